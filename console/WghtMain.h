@@ -1,0 +1,143 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "Beeper.h"
+#include "Clock.h"
+#include "ErrorReport.h"
+#include "SerialPort.h"
+#include "WghtElements.h"
+
+namespace ormik {
+
+// Request codes: the letter sent for code N is kRequestLetters[N].
+enum ReqCodes : std::uint8_t {
+  ReadMin = 1,
+  ReadMax = 2,
+  ReadDoza = 3,
+  ReadTotal = 4,
+  ReadSum = 5,
+  ReadInf = 6,
+  WriteMin = 7,
+  WriteDoza = 8,
+  WriteMax = 9,
+  CmdStop = 10,
+  CmdStart = 11,
+  CmdZero = 12,
+  CmdZeroTotal = 13,
+  ReadWeight = 14,
+};
+
+// Alarm codes the console raises itself.
+constexpr std::uint8_t kAlarmReceive = 8;
+constexpr std::uint8_t kAlarmTransmit = 9;
+
+constexpr int kComPortInBufSize = 13;
+constexpr int kWorkBufSize = 17;
+constexpr int kTickIntervalMs = 100;
+constexpr int kBeepBurst = 50;
+
+// Key codes the parameter edit reacts to.
+constexpr std::uint16_t kKeyEnter = 13;
+constexpr std::uint16_t kKeyEscape = 27;
+
+// Close action that frees the window once it is closed.
+constexpr int kCloseActionFree = 2;
+
+using WorkBuffer = std::array<std::uint8_t, kWorkBufSize>;
+
+// The operator console of the batch weighing and dosing controller: one object driven by
+// the 100 ms tick, the chunks received from the port and the operator's clicks and keys.
+// Every handler runs on one thread; none of them blocks.
+class TFrmMainWght {
+ public:
+  TFrmMainWght(WghtElements& elements, SerialPort& portDriver, Clock& clock, Beeper& beeper,
+               ErrorReport& errorReport);
+  ~TFrmMainWght();
+  TFrmMainWght(const TFrmMainWght&) = delete;
+  TFrmMainWght& operator=(const TFrmMainWght&) = delete;
+
+  // Form events.
+  void FormCreate();
+  int FormClose();
+
+  // The 100 ms tick.
+  void TimerTimer();
+  // One chunk received from the port.
+  void PortDriverReceiveData(const std::uint8_t* dataPtr, std::int32_t dataSize);
+
+  // Operator commands and header toggles.
+  void WghtParamDesignedCleanPanelClick();
+  void WghtParamDesignedCleanSsPanelClick();
+  void WghtParamDesignedInPanelClick();
+  void WghtParamDesignedOutPanelClick();
+  void WeightHeadPanelClick();
+  void InfHeadPanelClick();
+
+  // Parameter entry.
+  void WghtParamDesignedMinPanelClick();
+  void WghtParamDesignedDozaPanelClick();
+  void WghtParamDesignedMaxPanelClick();
+  void WghtParamEditClick();
+  void WghtParamEditDblClick();
+  void WghtParamEditKeyUp(std::uint16_t key);
+
+  // Alarm banner.
+  void AvarVisible(std::uint8_t value);
+  void AvarWarning(std::uint8_t code);
+
+  // Scheduler and intake helpers; public so that the wire rules can be checked directly.
+  std::uint8_t InData();
+  std::uint8_t Contrl() const;
+  void ReciveDriver(const WorkBuffer& reply);
+  std::string ConvrtStr(const WorkBuffer& reply, std::uint8_t allowComma);
+  static std::string Convrt16(std::uint8_t value);
+  std::string AnalParam(std::uint8_t withComma);
+
+  // Console state.
+  std::uint8_t ReadCycleOn = 0;
+  std::uint8_t WaitAnswer = 0;
+  std::uint8_t DozaRun = 0;
+  std::uint8_t BeepReq = 0;
+  std::uint8_t InfOn = 0;
+  std::uint8_t StopReq = 0;
+  std::uint8_t SendLock = 0;
+  std::uint8_t ReReadReq = 0;
+  std::uint8_t ParamEdit = 0;
+  std::uint8_t CycleStep = 0;
+  std::uint8_t ReqCode = 0;
+  std::uint8_t DevNum = 0;
+  std::uint8_t PendCmd = 0;
+  std::string EditBuf;
+  std::string ParamText;
+  std::int32_t AnswerSize = 0;
+  std::int32_t DecScale = 0;
+  double LastSum = 0.0;
+  DateTime AnswerDeadline = 0.0;
+  DateTime CurTime = 0.0;
+  DateTime AnswerTimeout = 0.0;
+  // The parameter field of the write taken into ReqCode, kept apart from ParamText so
+  // that an entry committed before that write goes out cannot change what it writes.
+  std::string TakenParamText;
+
+ private:
+  void IntakeReply(const std::uint8_t* dataPtr, std::int32_t dataSize);
+  void TakeNextRequest();
+  void CommandPanelClick(DisplayElement& panel, std::uint8_t command, bool refusedWhileDosing);
+  void OpenParamEdit(std::uint8_t param);
+  void EditEnter();
+  void EditCommit();
+  DisplayElement* ParamValuePanel(std::uint8_t param);
+  void SendFrame(const std::string& frame);
+  void ReportConversionError(const std::exception& error);
+
+  WghtElements& el_;
+  SerialPort& portDriver_;
+  Clock& clock_;
+  Beeper& beeper_;
+  ErrorReport& errorReport_;
+};
+
+}  // namespace ormik

@@ -1,0 +1,52 @@
+#include "FakePlatform.h"
+
+namespace ormik::fakes {
+
+ConsoleRig::ConsoleRig()
+    : elements{WeightWPanel,
+               WeightSPanel,
+               WeightSsPanel,
+               WeightHeadPanel,
+               InfHeadPanel,
+               InfPanel,
+               AvarTrmnlLabel,
+               WghtParamDesignedCleanPanel,
+               WghtParamDesignedCleanSsPanel,
+               WghtParamDesignedInPanel,
+               WghtParamDesignedOutPanel,
+               WghtParamMinPanel,
+               WghtParamDozaPanel,
+               WghtParamMaxPanel,
+               WghtParamEdit,
+               LookLabel,
+               statusBar} {
+  // The window's start-up state.
+  WeightWPanel.caption = "0.000";
+  WeightSPanel.caption = "0.000";
+  WeightSsPanel.caption = "000";
+  AvarTrmnlLabel.caption = "АВАРИЯ";
+  AvarTrmnlLabel.visible = false;
+  InfPanel.caption = "00000000";
+  InfPanel.visible = false;
+  WghtParamMinPanel.caption = "1.50";
+  WghtParamDozaPanel.caption = "10.00";
+  WghtParamMaxPanel.caption = "500";
+  WghtParamEdit.caption = "1";
+  WghtParamEdit.visible = false;
+  WghtParamEdit.top = 17;
+  LookLabel.caption = "LookLabel";
+  LookLabel.visible = false;
+  statusBar.panels[1] = "   00:00:00";
+  console = std::make_unique<TFrmMainWght>(elements, port, clock, beeper, errors);
+}
+
+void ConsoleRig::Tick(int advanceMs) {
+  clock.ms += advanceMs;
+  console->TimerTimer();
+}
+
+void ConsoleRig::Ticks(int count) {
+  for (int i = 0; i < count; ++i) Tick();
+}
+
+}  // namespace ormik::fakes

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WghtMain.h"
+
+namespace ormik::fakes {
+
+// A display element that remembers what the console last did to it.
+struct FakeElement : DisplayElement {
+  std::string caption;
+  bool visible = true;
+  Colour colour = kColourWhite;
+  Bevel bevel = Bevel::Raised;
+  int top = 0;
+  int focusCount = 0;
+
+  void SetCaption(const std::string& text) override { caption = text; }
+  std::string Text() const override { return caption; }
+  void SetVisible(bool v) override { visible = v; }
+  void SetColour(Colour c) override { colour = c; }
+  void SetBevels(Bevel b) override { bevel = b; }
+  void SetTop(int t) override { top = t; }
+  void GiveFocus() override { ++focusCount; }
+};
+
+struct FakeStatusBar : StatusBar {
+  std::string panels[2];
+  void SetPanelText(int index, const std::string& text) override {
+    if (index >= 0 && index < 2) panels[index] = text;
+  }
+};
+
+// Records every write as one frame; writes fail while `failWrites` is set.
+struct FakePort : SerialPort {
+  bool open = false;
+  bool failWrites = false;
+  int openCalls = 0;
+  int closeCalls = 0;
+  std::vector<std::string> writes;
+  ReceiveHandler handler;
+
+  void OpenPort() override {
+    ++openCalls;
+    open = true;
+  }
+  bool SendBytes(const std::uint8_t* data, std::size_t count) override {
+    writes.emplace_back(reinterpret_cast<const char*>(data), count);
+    return open && !failWrites;
+  }
+  void ClosePort() override {
+    ++closeCalls;
+    open = false;
+  }
+  void SetOnReceiveData(ReceiveHandler h) override { handler = std::move(h); }
+
+  // Delivers one chunk the way the link does.
+  void Receive(const std::string& bytes) {
+    handler(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+            static_cast<std::int32_t>(bytes.size()));
+  }
+  // Takes the writes recorded so far.
+  std::vector<std::string> TakeWrites() { return std::exchange(writes, {}); }
+};
+
+// Simulated time: starts at a fixed day and moves only when told to.
+struct FakeClock : Clock {
+  static constexpr DateTime kStartDay = 46371.0;  // 2026-12-15
+  std::int64_t ms = 8 * 3600 * 1000;              // 08:00:00.000
+  DateTime Now() override { return kStartDay + static_cast<double>(ms) / 86400000.0; }
+};
+
+struct FakeBeeper : Beeper {
+  int beeps = 0;
+  void Beep() override { ++beeps; }
+};
+
+struct FakeErrorReport : ErrorReport {
+  std::vector<std::string> messages;
+  void ShowError(const std::string& message) override { messages.push_back(message); }
+};
+
+// The whole console on fakes. Element names follow the window's.
+struct ConsoleRig {
+  FakeElement WeightWPanel, WeightSPanel, WeightSsPanel, WeightHeadPanel, InfHeadPanel, InfPanel,
+      AvarTrmnlLabel, WghtParamDesignedCleanPanel, WghtParamDesignedCleanSsPanel,
+      WghtParamDesignedInPanel, WghtParamDesignedOutPanel, WghtParamMinPanel, WghtParamDozaPanel,
+      WghtParamMaxPanel, WghtParamEdit, LookLabel;
+  FakeStatusBar statusBar;
+  FakePort port;
+  FakeClock clock;
+  FakeBeeper beeper;
+  FakeErrorReport errors;
+  WghtElements elements;
+  std::unique_ptr<TFrmMainWght> console;
+
+  ConsoleRig();
+
+  // One tick after `advanceMs` of simulated time.
+  void Tick(int advanceMs = kTickIntervalMs);
+  // Ticks `count` times, 100 ms apart.
+  void Ticks(int count);
+  void Advance(int ms) { clock.ms += ms; }
+};
+
+}  // namespace ormik::fakes

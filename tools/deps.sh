@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need, when missing.
+# Sourced by run.sh and test.sh; safe to run again.
+set -euo pipefail
+
+ormik_packages=(
+  g++ cmake make pkg-config
+  qt6-base-dev qt6-serialport-dev libgl-dev
+  fonts-dejavu-core
+)
+
+ormik_install_missing() {
+  local missing=()
+  local pkg
+  for pkg in "${ormik_packages[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" \
+      || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing missing packages: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
