@@ -4,6 +4,8 @@
 
 namespace ormik {
 
+using StatusBarPanels = StatusBar;
+
 // The window's controls that the console logic drives, under their layout names.
 // The window is built elsewhere and handed over as this bundle.
 struct WghtElements {
@@ -23,7 +25,7 @@ struct WghtElements {
   DisplayElement& WghtParamMaxPanel;
   DisplayElement& WghtParamEdit;
   DisplayElement& LookLabel;
-  StatusBar& StatusBar;
+  StatusBarPanels& StatusBar;
 };
 
 }  // namespace ormik

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace ormik {
+
+// A text that should have been a number was not. The message names the text.
+class ConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Numbers are read and written with "," as the decimal separator, whatever the
+// process locale says: the controller's fields and the operator's panels use it.
+
+// Optional spaces, an optional sign, digits with at most one ",", an optional exponent.
+// Throws ConvertError on anything else, including an empty text.
+double StrToFloat(const std::string& text);
+
+// Optional spaces, an optional sign and decimal digits within the 32-bit signed range.
+std::int32_t StrToInt(const std::string& text);
+
+// Fixed-point with `decimals` digits, right-aligned in at least `width` characters.
+std::string FormatFixed(double value, int width, int decimals);
+
+}  // namespace ormik

@@ -1,0 +1,38 @@
+#include <array>
+
+#include "WghtMain.h"
+
+namespace ormik {
+namespace {
+
+// Banner texts by alarm code; codes without a row leave the banner's caption as it was.
+constexpr std::array<const char*, 12> kAlarmTexts = {
+    nullptr,
+    "Не закрыта ВЫПУСКНАЯ заслонка.",
+    "Не закрыта ВПУСКНАЯ заслонка",
+    "Не открыта ВЫПУСКНАЯ заслонка",
+    "Не открыта ВПУСКНАЯ заслонка",
+    "Просып ВЫПУСКНАЯ заслонки",
+    "Просып ВПУСКНАЯ заслонки",
+    "Не закрыты ОБЕ заслонки",
+    "ОШИБКА при ПРИЕМЕ",
+    "ОШИБКА при ПЕРЕДАЧЕ",
+    "ПЕРЕГРУЗКА",
+    "ПОМЕХА",
+};
+
+}  // namespace
+
+void TFrmMainWght::AvarVisible(std::uint8_t value) {
+  el_.AvarTrmnlLabel.SetVisible(value != 0);
+  el_.WeightWPanel.SetVisible(value == 0);
+  el_.WeightSPanel.SetVisible(value == 0);
+}
+
+void TFrmMainWght::AvarWarning(std::uint8_t code) {
+  AvarVisible(1);
+  BeepReq = 1;
+  if (code >= 1 && code < kAlarmTexts.size()) el_.AvarTrmnlLabel.SetCaption(kAlarmTexts[code]);
+}
+
+}  // namespace ormik

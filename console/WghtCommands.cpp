@@ -1,0 +1,42 @@
+#include "WghtMain.h"
+
+namespace ormik {
+
+// A click only queues the command; the scheduler sends it between two weight requests and
+// the panel shows its progress: lowered when sent, raised again when a reply confirms it.
+void TFrmMainWght::CommandPanelClick(DisplayElement& panel, std::uint8_t command,
+                                     bool refusedWhileDosing) {
+  panel.SetBevels(Bevel::Raised);
+  if (refusedWhileDosing && DozaRun == 1) return;
+  PendCmd = command;
+}
+
+void TFrmMainWght::WghtParamDesignedCleanPanelClick() {
+  CommandPanelClick(el_.WghtParamDesignedCleanPanel, CmdZero, true);
+}
+
+void TFrmMainWght::WghtParamDesignedCleanSsPanelClick() {
+  CommandPanelClick(el_.WghtParamDesignedCleanSsPanel, CmdZeroTotal, true);
+}
+
+void TFrmMainWght::WghtParamDesignedInPanelClick() {
+  CommandPanelClick(el_.WghtParamDesignedInPanel, CmdStart, false);
+}
+
+void TFrmMainWght::WghtParamDesignedOutPanelClick() {
+  CommandPanelClick(el_.WghtParamDesignedOutPanel, CmdStop, false);
+  StopReq = 1;
+}
+
+void TFrmMainWght::WeightHeadPanelClick() {
+  el_.WeightHeadPanel.SetBevels(Bevel::Lowered);
+  ReReadReq = 1;
+}
+
+void TFrmMainWght::InfHeadPanelClick() {
+  InfOn = InfOn == 1 ? 0 : 1;
+  el_.InfPanel.SetVisible(InfOn == 1);
+  el_.InfHeadPanel.SetBevels(InfOn == 1 ? Bevel::Lowered : Bevel::Raised);
+}
+
+}  // namespace ormik

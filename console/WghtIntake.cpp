@@ -1,0 +1,131 @@
+#include <algorithm>
+
+#include "TextConvert.h"
+#include "WghtMain.h"
+
+namespace ormik {
+namespace {
+
+constexpr std::int32_t kShortReplySize = 7;
+constexpr std::int32_t kLongReplySize = 10;
+constexpr std::uint8_t kAlarmMark = 'A';
+
+}  // namespace
+
+void TFrmMainWght::PortDriverReceiveData(const std::uint8_t* dataPtr, std::int32_t dataSize) {
+  try {
+    IntakeReply(dataPtr, dataSize);
+  } catch (const ConvertError& error) {
+    // The rest of the intake is abandoned; polling goes on at the next tick.
+    ReportConversionError(error);
+  }
+}
+
+void TFrmMainWght::IntakeReply(const std::uint8_t* dataPtr, std::int32_t dataSize) {
+  AnswerSize = dataSize;
+  if (dataSize <= 0 || dataPtr == nullptr) return;
+  // Any chunk, accepted or not, frees the line and pushes the deadline back.
+  AnswerDeadline = CurTime + AnswerTimeout;
+  SendLock = 0;
+  if (Contrl() == 1) return;
+
+  WorkBuffer reply{};
+  std::copy(dataPtr, dataPtr + dataSize, reply.begin());
+
+  if (reply[0] == kAlarmMark) {
+    const auto code = static_cast<std::uint8_t>(reply[1] - '0');
+    portDriver_.ClosePort();
+    BeepReq = 1;
+    AvarWarning(code);
+    return;
+  }
+
+  ReciveDriver(reply);
+
+  if (DozaRun == 1) {
+    el_.WghtParamDesignedInPanel.SetBevels(Bevel::Raised);
+    el_.WeightSPanel.SetColour(kColourAqua);
+    el_.WeightWPanel.SetColour(kColourAqua);
+  } else {
+    el_.WghtParamDesignedOutPanel.SetBevels(Bevel::Raised);
+    el_.WeightSPanel.SetColour(kColourWhite);
+    el_.WeightWPanel.SetColour(kColourWhite);
+  }
+  WaitAnswer = 0;
+
+  if (ReadCycleOn == 1) {
+    ++CycleStep;
+    if (CycleStep == ReadInf && InfOn == 0) CycleStep = ReadInf + 1;
+    if (CycleStep > ReadInf) {
+      ReqCode = ReadWeight;
+      CycleStep = 1;
+      ReadCycleOn = 0;
+    }
+  }
+}
+
+std::uint8_t TFrmMainWght::Contrl() const {
+  const bool longReply = ReqCode == ReadTotal || ReqCode == ReadSum || ReqCode == ReadInf;
+  return AnswerSize == (longReply ? kLongReplySize : kShortReplySize) ? 0 : 1;
+}
+
+void TFrmMainWght::ReciveDriver(const WorkBuffer& reply) {
+  switch (ReqCode) {
+    case ReadMin:
+      el_.WghtParamMinPanel.SetCaption(" " + FormatFixed(StrToFloat(ConvrtStr(reply, 1)), 8, 3));
+      break;
+    case ReadMax:
+      el_.WghtParamMaxPanel.SetCaption(ConvrtStr(reply, 1));
+      break;
+    case ReadDoza:
+      el_.WghtParamDozaPanel.SetCaption(" " + FormatFixed(StrToFloat(ConvrtStr(reply, 1)), 8, 3));
+      break;
+    case ReadTotal: {
+      el_.WghtParamDesignedCleanSsPanel.SetBevels(Bevel::Raised);
+      const double tonnes = StrToInt(ConvrtStr(reply, 0)) / 1000.0;
+      el_.WeightSsPanel.SetCaption(FormatFixed(tonnes, 10, 3) + "т");
+      break;
+    }
+    case ReadSum: {
+      const double sum = StrToFloat(ConvrtStr(reply, 1));
+      const double growth = sum - LastSum;
+      if (growth >= 0.01) {
+        CycleStep = 2;
+        ReadCycleOn = 1;
+      }
+      LastSum = sum;
+      el_.WeightSPanel.SetCaption(FormatFixed(sum, 8, 2) + "кГ");
+      break;
+    }
+    case ReadInf: {
+      std::string text;
+      for (std::int32_t i = 0; i < AnswerSize; ++i) {
+        text += Convrt16(reply[i] >> 4);
+        text += Convrt16(reply[i] & 0x0F);
+      }
+      el_.InfPanel.SetCaption(text);
+      break;
+    }
+    case ReadWeight: {
+      el_.WghtParamDesignedCleanPanel.SetBevels(Bevel::Raised);
+      if (DozaRun == 1) {
+        CycleStep = 3;
+        ReadCycleOn = 1;
+      }
+      DecScale = 1;
+      const std::string text = ConvrtStr(reply, 1);
+      const double weight = StrToFloat(text);
+      // The number of places after the comma; a text without one counts whole. The
+      // parameter fields take their comma position from it.
+      for (auto it = text.rbegin(); it != text.rend() && *it != ','; ++it) {
+        if (*it != '-') DecScale *= 10;
+      }
+      el_.WeightWPanel.SetCaption(" " + FormatFixed(weight, 8, 3) + "кГ");
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace ormik

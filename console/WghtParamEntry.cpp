@@ -1,0 +1,138 @@
+#include "TextConvert.h"
+#include "WghtMain.h"
+
+namespace ormik {
+namespace {
+
+constexpr int kParamFieldSize = 5;
+constexpr std::int32_t kMaxLimit = 65500;
+// Top of the edit box for each parameter's row, in the parameter frame.
+constexpr int kEditTops[] = {0, 17, 39, 61};
+
+}  // namespace
+
+DisplayElement* TFrmMainWght::ParamValuePanel(std::uint8_t param) {
+  switch (param) {
+    case 1:
+      return &el_.WghtParamMinPanel;
+    case 2:
+      return &el_.WghtParamDozaPanel;
+    case 3:
+      return &el_.WghtParamMaxPanel;
+    default:
+      return nullptr;
+  }
+}
+
+void TFrmMainWght::WghtParamDesignedMinPanelClick() { OpenParamEdit(1); }
+void TFrmMainWght::WghtParamDesignedDozaPanelClick() { OpenParamEdit(2); }
+void TFrmMainWght::WghtParamDesignedMaxPanelClick() { OpenParamEdit(3); }
+
+void TFrmMainWght::OpenParamEdit(std::uint8_t param) {
+  if (DozaRun == 1) return;
+  for (std::uint8_t other = 1; other <= 3; ++other) {
+    ParamValuePanel(other)->SetVisible(other != param);
+  }
+  el_.WghtParamEdit.SetVisible(true);
+  el_.WghtParamEdit.GiveFocus();
+  el_.WghtParamEdit.SetCaption("");
+  el_.WghtParamEdit.SetTop(kEditTops[param]);
+  // Kept so that Esc can put the shown value back.
+  EditBuf = ParamValuePanel(param)->Text();
+  ParamEdit = param;
+}
+
+void TFrmMainWght::WghtParamEditClick() { el_.WghtParamEdit.GiveFocus(); }
+
+void TFrmMainWght::WghtParamEditDblClick() {
+  el_.WghtParamEdit.SetVisible(false);
+  ReReadReq = 0;
+  if (DisplayElement* panel = ParamValuePanel(ParamEdit)) panel->SetVisible(true);
+}
+
+void TFrmMainWght::WghtParamEditKeyUp(std::uint16_t key) {
+  try {
+    if (key == kKeyEnter) {
+      EditEnter();
+    } else if (key == kKeyEscape) {
+      el_.WghtParamEdit.SetCaption(EditBuf);
+      EditCommit();
+    }
+  } catch (const ConvertError& error) {
+    ReportConversionError(error);
+  }
+}
+
+// Gathers the digits typed; spaces, points and commas are passed over. Any other character
+// cuts the text back to the digits before it and leaves the edit open.
+void TFrmMainWght::EditEnter() {
+  EditBuf.clear();
+  for (const char c : el_.WghtParamEdit.Text()) {
+    if (c == ' ' || c == '.' || c == ',') continue;
+    if (c >= '0' && c <= '9') {
+      EditBuf += c;
+      continue;
+    }
+    el_.WghtParamEdit.SetCaption(EditBuf);
+    return;
+  }
+  EditCommit();
+}
+
+void TFrmMainWght::EditCommit() {
+  el_.WghtParamEdit.SetVisible(false);
+  switch (ParamEdit) {
+    case 1:
+      el_.WghtParamMinPanel.SetCaption(AnalParam(1));
+      el_.WghtParamMinPanel.SetVisible(true);
+      PendCmd = WriteMin;
+      break;
+    case 2:
+      el_.WghtParamDozaPanel.SetVisible(true);
+      PendCmd = WriteDoza;
+      el_.WghtParamDozaPanel.SetCaption(AnalParam(1));
+      break;
+    case 3: {
+      el_.WghtParamMaxPanel.SetVisible(true);
+      // A field that is no whole number must not reach the controller, nor replace the
+      // field of a write already queued.
+      const std::string queuedField = ParamText;
+      std::int32_t limit = 0;
+      try {
+        limit = StrToInt(AnalParam(0));
+      } catch (const ConvertError&) {
+        ParamText = queuedField;
+        throw;
+      }
+      PendCmd = WriteMax;
+      if (limit > kMaxLimit) limit = kMaxLimit;
+      EditBuf = std::to_string(limit);
+      el_.WghtParamMaxPanel.SetCaption(AnalParam(0));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// Composes the five-character field from the end of EditBuf and returns it for display,
+// with the comma placed as many characters in as the weight has decimals.
+std::string TFrmMainWght::AnalParam(std::uint8_t withComma) {
+  std::string field = EditBuf.size() >= kParamFieldSize
+                          ? EditBuf.substr(EditBuf.size() - kParamFieldSize)
+                          : std::string(kParamFieldSize - EditBuf.size(), '0') + EditBuf;
+  ParamText = field;
+  if (withComma == 1) {
+    std::int32_t power = 1;
+    for (int j = 1; j <= kParamFieldSize; ++j) {
+      power *= 10;
+      if (DecScale / power == 1) {
+        field.insert(j, ",");
+        break;
+      }
+    }
+  }
+  return field;
+}
+
+}  // namespace ormik

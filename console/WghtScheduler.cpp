@@ -1,0 +1,130 @@
+#include <string>
+
+#include "DateTimeText.h"
+#include "WghtMain.h"
+
+namespace ormik {
+namespace {
+
+// The third byte of the request frame, by request code.
+constexpr char kRequestLetters[] = "?MJNPFDKLIGHOBW";
+constexpr const char* kFieldPadding = "     ";
+
+bool IsParamWrite(std::uint8_t code) { return code >= WriteMin && code <= WriteMax; }
+bool IsCommand(std::uint8_t code) { return code >= CmdStop && code <= CmdZeroTotal; }
+
+}  // namespace
+
+void TFrmMainWght::TimerTimer() {
+  CurTime = clock_.Now();
+  if (BeepReq == 1) {
+    BeepReq = 0;
+    SendLock = 0;
+    WaitAnswer = 0;
+    for (int i = 0; i < kBeepBurst; ++i) beeper_.Beep();
+  }
+  el_.StatusBar.SetPanelText(1, "   Время :" + TimeOfDayText(CurTime));
+
+  if (WaitAnswer == 1) {
+    if (AnswerDeadline <= CurTime) {
+      BeepReq = 1;
+      AvarWarning(kAlarmReceive);
+    }
+  } else {
+    AvarVisible(0);
+  }
+
+  if (ReadCycleOn == 1) {
+    ReqCode = CycleStep;
+    InData();
+    return;
+  }
+
+  if (InData() == 1 || ReReadReq == 1) {
+    el_.WeightHeadPanel.SetBevels(Bevel::Raised);
+    CycleStep = 1;
+    ReReadReq = 0;
+    ReadCycleOn = 1;
+    return;
+  }
+
+  if (IsParamWrite(ReqCode)) {
+    CycleStep = 1;
+    ReadCycleOn = 1;
+  }
+  if (ReqCode >= WriteMin && ReqCode <= ReadWeight) TakeNextRequest();
+}
+
+// After a weight request or a command: the pending command if there is one, else the
+// weight request again.
+void TFrmMainWght::TakeNextRequest() {
+  if (PendCmd != 0) {
+    ReqCode = PendCmd;
+    if (IsParamWrite(PendCmd)) {
+      ReReadReq = 1;
+      TakenParamText = ParamText;
+    }
+  } else {
+    ReqCode = ReadWeight;
+  }
+}
+
+std::uint8_t TFrmMainWght::InData() {
+  if (ReqCode == 0 || ReqCode > ReadWeight || SendLock == 1) return 1;
+
+  std::string frame = "T" + std::to_string(DevNum - 1);
+  char letter = kRequestLetters[ReqCode];
+
+  if (ReqCode <= ReadInf || IsParamWrite(ReqCode) || ReqCode == ReadWeight) WaitAnswer = 1;
+  // A command leaves the slot only if it is still the one queued: a click that came after
+  // this command was taken stays queued and goes out next.
+  if ((IsParamWrite(ReqCode) || IsCommand(ReqCode)) && PendCmd == ReqCode) PendCmd = 0;
+  switch (ReqCode) {
+    case CmdStop:
+      el_.WghtParamDesignedOutPanel.SetBevels(Bevel::Lowered);
+      break;
+    case CmdStart:
+      el_.WghtParamDesignedInPanel.SetBevels(Bevel::Lowered);
+      break;
+    case CmdZero:
+      el_.WghtParamDesignedCleanPanel.SetBevels(Bevel::Lowered);
+      break;
+    case CmdZeroTotal:
+      el_.WghtParamDesignedCleanSsPanel.SetBevels(Bevel::Lowered);
+      CycleStep = ReadTotal;
+      ReadCycleOn = 1;
+      break;
+    case ReadWeight:
+      if (StopReq == 1) {
+        el_.WghtParamDesignedOutPanel.SetBevels(Bevel::Lowered);
+        letter = kRequestLetters[CmdStop];
+      }
+      break;
+    default:
+      break;
+  }
+  frame += letter;
+
+  if (WaitAnswer == 1) {
+    AnswerDeadline = CurTime + AnswerTimeout;
+    SendLock = 1;
+  }
+
+  portDriver_.OpenPort();
+  SendFrame(frame);
+  if (IsParamWrite(ReqCode)) {
+    el_.LookLabel.SetCaption(TakenParamText);
+    SendFrame(TakenParamText + kFieldPadding);
+  }
+  el_.LookLabel.SetCaption(std::to_string(ReqCode));
+  StopReq = 0;
+  return 0;
+}
+
+void TFrmMainWght::SendFrame(const std::string& frame) {
+  if (!portDriver_.SendBytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size())) {
+    AvarWarning(kAlarmTransmit);
+  }
+}
+
+}  // namespace ormik
