@@ -1,15 +1,20 @@
 #pragma once
-// Interface of the console window, agreed between the window and the program entry.
-// (The window's implementation fills this in.)
+// The console window: every control of the layout, bound to the console's elements.
 
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 
 #include "WghtElements.h"
+
+class QLabel;
 
 namespace ormik {
 
 class TFrmMainWght;
+class BevelPanel;
+class GroupFrame;
+class ParamLineEdit;
 
 class MainWindow : public QMainWindow {
  public:
@@ -22,6 +27,16 @@ class MainWindow : public QMainWindow {
   void bindConsole(TFrmMainWght& console);
   // Status-bar panel 0: the link's state in plain words.
   void setLinkStatus(const QString& text);
+
+ private:
+  struct Controls;
+  struct Adapters;
+
+  void buildLayout();
+
+  std::unique_ptr<Controls> controls_;
+  std::unique_ptr<Adapters> adapters_;
+  std::unique_ptr<QObject> binding_;
 };
 
 }  // namespace ormik

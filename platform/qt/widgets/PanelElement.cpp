@@ -1,0 +1,34 @@
+#include "PanelElement.h"
+
+#include "QtColour.h"
+
+namespace ormik {
+
+void PanelElement::SetCaption(const std::string& text) {
+  panel_.setCaption(QString::fromStdString(text));
+}
+
+std::string PanelElement::Text() const {
+  return panel_.caption().toStdString();
+}
+
+void PanelElement::SetVisible(bool visible) {
+  panel_.setVisible(visible);
+}
+
+void PanelElement::SetColour(Colour colour) {
+  panel_.setBackground(toQColor(colour));
+}
+
+void PanelElement::SetBevels(Bevel bevel) {
+  const BevelPanel::Cut cut =
+      bevel == Bevel::Raised ? BevelPanel::Cut::Raised : BevelPanel::Cut::Lowered;
+  panel_.setBevelOuter(cut);
+  panel_.setBevelInner(cut);
+}
+
+void PanelElement::SetTop(int top) {
+  panel_.move(panel_.x(), top);
+}
+
+}  // namespace ormik

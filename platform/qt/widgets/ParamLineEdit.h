@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QLineEdit>
+#include <cstdint>
+
+namespace ormik {
+
+// The single-line entry box. Besides editing it reports a click, a double click and the
+// release of Enter or Esc, each once, as a classic edit control's events would.
+class ParamLineEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  // Key codes reported by keyUp.
+  static constexpr std::uint16_t kKeyEnter = 13;
+  static constexpr std::uint16_t kKeyEscape = 27;
+
+  explicit ParamLineEdit(QWidget* parent = nullptr);
+
+ signals:
+  void clicked();
+  void doubleClicked();
+  void keyUp(std::uint16_t key);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  bool pressed_ = false;
+};
+
+}  // namespace ormik

@@ -1,0 +1,342 @@
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStatusBar>
+
+#include "BevelPanel.h"
+#include "EditElement.h"
+#include "GroupFrame.h"
+#include "LabelElement.h"
+#include "LayoutFont.h"
+#include "PanelElement.h"
+#include "ParamLineEdit.h"
+#include "StatusBarLabels.h"
+#include "WghtMain.h"
+
+namespace ormik {
+
+namespace {
+
+using Cut = BevelPanel::Cut;
+
+const QColor kTeal(0, 128, 128);
+const QColor kSilver(192, 192, 192);
+const QColor kNavy(0, 0, 128);
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+const QColor kWhite(255, 255, 255);
+
+// Client area the layout is drawn on, above the status bar.
+constexpr int kFormWidth = 604;
+constexpr int kFormHeight = 443;
+constexpr int kStatusBarHeight = 19;
+constexpr int kStatusPanel0Width = 350;
+// Restored window: outer 570 x 505 at 224, 80; inside a sizeable frame (4 px a side) and
+// a 19 px caption that leaves 562 x 478, one scroll bar's height more than the layout.
+constexpr QPoint kRestoredPos(224, 80);
+constexpr QSize kRestoredClientSize(562, 478);
+
+// How a panel looks at start.
+struct PanelLook {
+  QColor background;
+  QFont font;
+  QColor text;
+  Cut outer;
+  Cut inner;
+  Qt::Alignment alignment = Qt::AlignCenter;
+};
+
+BevelPanel* makePanel(QWidget* parent, const char* name, const QRect& geometry,
+                      const QString& caption, const PanelLook& look) {
+  auto* panel = new BevelPanel(parent);
+  panel->setObjectName(QLatin1String(name));
+  panel->setGeometry(geometry);
+  panel->setCaption(caption);
+  panel->setBackground(look.background);
+  panel->setFont(look.font);
+  panel->setTextColour(look.text);
+  panel->setBevelOuter(look.outer);
+  panel->setBevelInner(look.inner);
+  // Two-pixel bevels on the button-like panels, one pixel on the value panels.
+  panel->setBevelWidth(look.inner == Cut::Raised ? 2 : 1);
+  panel->setAlignment(look.alignment);
+  return panel;
+}
+
+GroupFrame* makeGroup(QWidget* parent, const char* name, const QRect& geometry,
+                      const QString& title, const QFont& font) {
+  auto* group = new GroupFrame(parent);
+  group->setObjectName(QLatin1String(name));
+  group->setGeometry(geometry);
+  group->setTitle(title);
+  group->setFont(font);
+  QPalette p = group->palette();
+  p.setColor(QPalette::WindowText, kBlue);
+  group->setPalette(p);
+  return group;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, const QString& text,
+                  const QFont& font, const QColor& colour) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QLatin1String(name));
+  label->setGeometry(geometry);
+  label->setFont(font);
+  label->setAlignment(Qt::AlignCenter);
+  label->setAutoFillBackground(true);
+  QPalette p = label->palette();
+  p.setColor(QPalette::Window, kWhite);
+  p.setColor(QPalette::WindowText, colour);
+  label->setPalette(p);
+  label->hide();
+  return label;
+}
+
+void paintTeal(QWidget* widget) {
+  QPalette p = widget->palette();
+  p.setColor(QPalette::Window, kTeal);
+  widget->setPalette(p);
+  widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+struct MainWindow::Controls {
+  BevelPanel* WeightWPanel;
+  BevelPanel* WeightSPanel;
+  BevelPanel* WeightSsPanel;
+  BevelPanel* WeightHeadPanel;
+  BevelPanel* InfHeadPanel;
+  BevelPanel* InfPanel;
+  QLabel* AvarTrmnlLabel;
+  BevelPanel* WghtParamDesignedCleanPanel;
+  BevelPanel* WghtParamDesignedCleanSsPanel;
+  BevelPanel* WghtParamDesignedInPanel;
+  BevelPanel* WghtParamDesignedOutPanel;
+  BevelPanel* WghtParamDesignedMinPanel;
+  BevelPanel* WghtParamDesignedDozaPanel;
+  BevelPanel* WghtParamDesignedMaxPanel;
+  BevelPanel* WghtParamMinPanel;
+  BevelPanel* WghtParamDozaPanel;
+  BevelPanel* WghtParamMaxPanel;
+  ParamLineEdit* WghtParamEdit;
+  QLabel* LookLabel;
+  QLabel* StatusPanel0;
+  QLabel* StatusPanel1;
+};
+
+struct MainWindow::Adapters {
+  explicit Adapters(const Controls& c)
+      : WeightWPanel(*c.WeightWPanel),
+        WeightSPanel(*c.WeightSPanel),
+        WeightSsPanel(*c.WeightSsPanel),
+        WeightHeadPanel(*c.WeightHeadPanel),
+        InfHeadPanel(*c.InfHeadPanel),
+        InfPanel(*c.InfPanel),
+        AvarTrmnlLabel(*c.AvarTrmnlLabel),
+        WghtParamDesignedCleanPanel(*c.WghtParamDesignedCleanPanel),
+        WghtParamDesignedCleanSsPanel(*c.WghtParamDesignedCleanSsPanel),
+        WghtParamDesignedInPanel(*c.WghtParamDesignedInPanel),
+        WghtParamDesignedOutPanel(*c.WghtParamDesignedOutPanel),
+        WghtParamMinPanel(*c.WghtParamMinPanel),
+        WghtParamDozaPanel(*c.WghtParamDozaPanel),
+        WghtParamMaxPanel(*c.WghtParamMaxPanel),
+        WghtParamEdit(*c.WghtParamEdit),
+        LookLabel(*c.LookLabel),
+        StatusBar(*c.StatusPanel0, *c.StatusPanel1),
+        elements{WeightWPanel,
+                 WeightSPanel,
+                 WeightSsPanel,
+                 WeightHeadPanel,
+                 InfHeadPanel,
+                 InfPanel,
+                 AvarTrmnlLabel,
+                 WghtParamDesignedCleanPanel,
+                 WghtParamDesignedCleanSsPanel,
+                 WghtParamDesignedInPanel,
+                 WghtParamDesignedOutPanel,
+                 WghtParamMinPanel,
+                 WghtParamDozaPanel,
+                 WghtParamMaxPanel,
+                 WghtParamEdit,
+                 LookLabel,
+                 StatusBar} {}
+
+  PanelElement WeightWPanel, WeightSPanel, WeightSsPanel, WeightHeadPanel, InfHeadPanel, InfPanel;
+  LabelElement AvarTrmnlLabel;
+  PanelElement WghtParamDesignedCleanPanel, WghtParamDesignedCleanSsPanel, WghtParamDesignedInPanel,
+      WghtParamDesignedOutPanel;
+  PanelElement WghtParamMinPanel, WghtParamDozaPanel, WghtParamMaxPanel;
+  EditElement WghtParamEdit;
+  LabelElement LookLabel;
+  StatusBarLabels StatusBar;
+  WghtElements elements;
+};
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), controls_(std::make_unique<Controls>()) {
+  setObjectName(QStringLiteral("FrmMainWght"));
+  setWindowTitle(QStringLiteral("В Е С Ы      ОРМИК"));
+  setWindowIcon(QIcon(QStringLiteral(":/ormik/ormik.xpm")));
+  setFont(layoutFont(11));
+  buildLayout();
+  adapters_ = std::make_unique<Adapters>(*controls_);
+
+  move(kRestoredPos);
+  resize(kRestoredClientSize);
+  setWindowState(Qt::WindowMaximized);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildLayout() {
+  Controls& c = *controls_;
+  const QColor buttonFace = palette().color(QPalette::Button);
+  const QColor windowText = palette().color(QPalette::WindowText);
+
+  // The layout sits at the top left of a scrolling area, so a window narrower than the
+  // layout scrolls instead of squeezing it.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("FormScrollArea"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  paintTeal(scroll->viewport());
+  auto* form = new QWidget;
+  form->setObjectName(QStringLiteral("Form"));
+  form->setFixedSize(kFormWidth, kFormHeight);
+  paintTeal(form);
+  scroll->setWidget(form);
+  setCentralWidget(scroll);
+
+  makePanel(form, "HeadPanel", {116, 10, 410, 30}, QStringLiteral("В е с ы    ОРМИК"),
+            {kTeal, layoutFont(32, true, true), kWhite, Cut::None, Cut::None});
+
+  // Weight frame.
+  auto* weight = makeGroup(form, "WeightGroupBox", {10, 50, 460, 207}, QStringLiteral("Весы"),
+                           layoutFont(16, true));
+  const PanelLook weightValue{kWhite, layoutFont(16, true), kNavy, Cut::Raised, Cut::None};
+  c.WeightHeadPanel =
+      makePanel(weight, "WeightHeadPanel", {8, 21, 448, 30},
+                QStringLiteral("  Текущий вес  |        С у м м а          |    И т о г о"),
+                {kSilver, layoutFont(16, true), kNavy, Cut::Raised, Cut::Raised, Qt::AlignLeft});
+  c.WeightWPanel =
+      makePanel(weight, "WeightWPanel", {8, 53, 130, 30}, QStringLiteral("0.000"), weightValue);
+  c.WeightSPanel =
+      makePanel(weight, "WeightSPanel", {138, 53, 170, 30}, QStringLiteral("0.000"), weightValue);
+  c.WeightSsPanel =
+      makePanel(weight, "WeightSsPanel", {308, 53, 148, 30}, QStringLiteral("000"), weightValue);
+  // The banner takes the place of the weight and sum panels while an alarm is shown.
+  c.AvarTrmnlLabel = makeLabel(weight, "AvarTrmnlLabel", {8, 53, 300, 30}, QStringLiteral("АВАРИЯ"),
+                               layoutFont(16, true), kRed);
+  c.InfHeadPanel = makePanel(weight, "InfHeadPanel", {8, 128, 448, 30},
+                             QStringLiteral("Вспомогательная  Информация"),
+                             {buttonFace, layoutFont(19, true), kNavy, Cut::Raised, Cut::Raised});
+  c.InfPanel = makePanel(weight, "InfPanel", {8, 158, 448, 30}, QStringLiteral("00000000"),
+                         {kWhite, layoutFont(23, true), kNavy, Cut::Raised, Cut::None});
+  c.InfPanel->hide();
+
+  // Command frame.
+  auto* driver = makeGroup(form, "WghtDriverGroupBox", {470, 51, 134, 118},
+                           QStringLiteral("Управление"), layoutFont(15));
+  const PanelLook button{buttonFace, layoutFont(12, true), windowText, Cut::Raised, Cut::Raised};
+  c.WghtParamDesignedCleanPanel = makePanel(driver, "WghtParamDesignedCleanPanel", {2, 20, 130, 24},
+                                            QStringLiteral("Обнулить"), button);
+  c.WghtParamDesignedCleanSsPanel =
+      makePanel(driver, "WghtParamDesignedCleanSsPanel", {2, 44, 130, 24},
+                QStringLiteral("Обнулить Итог"), button);
+  c.WghtParamDesignedInPanel = makePanel(driver, "WghtParamDesignedInPanel", {2, 68, 130, 24},
+                                         QStringLiteral("Пуск"), button);
+  c.WghtParamDesignedOutPanel = makePanel(driver, "WghtParamDesignedOutPanel", {2, 92, 130, 24},
+                                          QStringLiteral("Стоп"), button);
+
+  // Parameter frame.
+  auto* params = makeGroup(form, "WghtParamGroupBox", {470, 170, 134, 85},
+                           QStringLiteral("Параметры"), layoutFont(15));
+  const PanelLook paramValue{kWhite, layoutFont(12, true), windowText, Cut::Raised, Cut::None};
+  c.WghtParamDesignedMinPanel = makePanel(params, "WghtParamDesignedMinPanel", {2, 17, 58, 22},
+                                          QStringLiteral("Остаток"), button);
+  c.WghtParamDesignedDozaPanel = makePanel(params, "WghtParamDesignedDozaPanel", {2, 39, 58, 22},
+                                           QStringLiteral("Доза"), button);
+  c.WghtParamDesignedMaxPanel = makePanel(params, "WghtParamDesignedMaxPanel", {2, 61, 58, 22},
+                                          QStringLiteral("Предел"), button);
+  c.WghtParamMinPanel =
+      makePanel(params, "WghtParamMinPanel", {61, 17, 70, 22}, QStringLiteral("1.50"), paramValue);
+  c.WghtParamDozaPanel = makePanel(params, "WghtParamDozaPanel", {61, 39, 70, 22},
+                                   QStringLiteral("10.00"), paramValue);
+  c.WghtParamMaxPanel =
+      makePanel(params, "WghtParamMaxPanel", {61, 61, 70, 22}, QStringLiteral("500"), paramValue);
+  // Above the value panels, so that it covers the one of the row being edited.
+  c.WghtParamEdit = new ParamLineEdit(params);
+  c.WghtParamEdit->setObjectName(QStringLiteral("WghtParamEdit"));
+  c.WghtParamEdit->setGeometry(61, 17, 70, 21);
+  c.WghtParamEdit->setText(QStringLiteral("1"));
+  c.WghtParamEdit->setFont(layoutFont(12, true));
+  c.WghtParamEdit->raise();
+  c.WghtParamEdit->hide();
+
+  c.LookLabel = makeLabel(form, "LookLabel", {136, 304, 74, 16}, QStringLiteral("LookLabel"),
+                          layoutFont(13, true), kNavy);
+
+  // Status bar: the link's state, then the clock.
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar"));
+  bar->setFont(QApplication::font("QStatusBar"));
+  bar->setFixedHeight(kStatusBarHeight);
+  bar->setSizeGripEnabled(true);
+  QPalette barPalette = bar->palette();
+  barPalette.setColor(QPalette::Window, buttonFace);
+  bar->setPalette(barPalette);
+  bar->setAutoFillBackground(true);
+  auto makeStatusPanel = [bar](const char* name, const QString& text) {
+    auto* panel = new QLabel(text, bar);
+    panel->setObjectName(QLatin1String(name));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return panel;
+  };
+  c.StatusPanel0 = makeStatusPanel("StatusPanel0", QString());
+  c.StatusPanel0->setFixedWidth(kStatusPanel0Width);
+  c.StatusPanel1 = makeStatusPanel("StatusPanel1", QStringLiteral("   00:00:00"));
+  bar->addWidget(c.StatusPanel0);
+  bar->addWidget(c.StatusPanel1, 1);
+}
+
+WghtElements& MainWindow::elements() {
+  return adapters_->elements;
+}
+
+void MainWindow::bindConsole(TFrmMainWght& console) {
+  // One binding at a time: dropping the old context object drops its connections.
+  binding_ = std::make_unique<QObject>();
+  QObject* context = binding_.get();
+  const Controls& c = *controls_;
+  const auto onClick = [context](BevelPanel* panel, auto handler) {
+    QObject::connect(panel, &BevelPanel::clicked, context, handler);
+  };
+  onClick(c.WghtParamDesignedCleanPanel,
+          [&console] { console.WghtParamDesignedCleanPanelClick(); });
+  onClick(c.WghtParamDesignedCleanSsPanel,
+          [&console] { console.WghtParamDesignedCleanSsPanelClick(); });
+  onClick(c.WghtParamDesignedInPanel, [&console] { console.WghtParamDesignedInPanelClick(); });
+  onClick(c.WghtParamDesignedOutPanel, [&console] { console.WghtParamDesignedOutPanelClick(); });
+  onClick(c.WeightHeadPanel, [&console] { console.WeightHeadPanelClick(); });
+  onClick(c.InfHeadPanel, [&console] { console.InfHeadPanelClick(); });
+  onClick(c.WghtParamDesignedMinPanel, [&console] { console.WghtParamDesignedMinPanelClick(); });
+  onClick(c.WghtParamDesignedDozaPanel, [&console] { console.WghtParamDesignedDozaPanelClick(); });
+  onClick(c.WghtParamDesignedMaxPanel, [&console] { console.WghtParamDesignedMaxPanelClick(); });
+  QObject::connect(c.WghtParamEdit, &ParamLineEdit::clicked, context,
+                   [&console] { console.WghtParamEditClick(); });
+  QObject::connect(c.WghtParamEdit, &ParamLineEdit::doubleClicked, context,
+                   [&console] { console.WghtParamEditDblClick(); });
+  QObject::connect(c.WghtParamEdit, &ParamLineEdit::keyUp, context,
+                   [&console](std::uint16_t key) { console.WghtParamEditKeyUp(key); });
+}
+
+void MainWindow::setLinkStatus(const QString& text) {
+  controls_->StatusPanel0->setText(text);
+}
+
+}  // namespace ormik
