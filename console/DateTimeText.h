@@ -10,6 +10,8 @@ namespace ormik {
 std::string TimeOfDayText(DateTime moment);
 
 // The span of `seconds` as a day-based real number.
-constexpr DateTime SecondsSpan(double seconds) { return seconds / 86400.0; }
+constexpr DateTime SecondsSpan(double seconds) {
+  return seconds / 86400.0;
+}
 
 }  // namespace ormik

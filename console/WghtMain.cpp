@@ -11,9 +11,8 @@ TFrmMainWght::TFrmMainWght(WghtElements& elements, SerialPort& portDriver, Clock
       clock_(clock),
       beeper_(beeper),
       errorReport_(errorReport) {
-  portDriver_.SetOnReceiveData([this](const std::uint8_t* data, std::int32_t size) {
-    PortDriverReceiveData(data, size);
-  });
+  portDriver_.SetOnReceiveData(
+      [this](const std::uint8_t* data, std::int32_t size) { PortDriverReceiveData(data, size); });
   FormCreate();
 }
 

@@ -24,9 +24,15 @@ DisplayElement* TFrmMainWght::ParamValuePanel(std::uint8_t param) {
   }
 }
 
-void TFrmMainWght::WghtParamDesignedMinPanelClick() { OpenParamEdit(1); }
-void TFrmMainWght::WghtParamDesignedDozaPanelClick() { OpenParamEdit(2); }
-void TFrmMainWght::WghtParamDesignedMaxPanelClick() { OpenParamEdit(3); }
+void TFrmMainWght::WghtParamDesignedMinPanelClick() {
+  OpenParamEdit(1);
+}
+void TFrmMainWght::WghtParamDesignedDozaPanelClick() {
+  OpenParamEdit(2);
+}
+void TFrmMainWght::WghtParamDesignedMaxPanelClick() {
+  OpenParamEdit(3);
+}
 
 void TFrmMainWght::OpenParamEdit(std::uint8_t param) {
   if (DozaRun == 1) return;
@@ -42,7 +48,9 @@ void TFrmMainWght::OpenParamEdit(std::uint8_t param) {
   ParamEdit = param;
 }
 
-void TFrmMainWght::WghtParamEditClick() { el_.WghtParamEdit.GiveFocus(); }
+void TFrmMainWght::WghtParamEditClick() {
+  el_.WghtParamEdit.GiveFocus();
+}
 
 void TFrmMainWght::WghtParamEditDblClick() {
   el_.WghtParamEdit.SetVisible(false);

@@ -10,8 +10,12 @@ namespace {
 constexpr char kRequestLetters[] = "?MJNPFDKLIGHOBW";
 constexpr const char* kFieldPadding = "     ";
 
-bool IsParamWrite(std::uint8_t code) { return code >= WriteMin && code <= WriteMax; }
-bool IsCommand(std::uint8_t code) { return code >= CmdStop && code <= CmdZeroTotal; }
+bool IsParamWrite(std::uint8_t code) {
+  return code >= WriteMin && code <= WriteMax;
+}
+bool IsCommand(std::uint8_t code) {
+  return code >= CmdStop && code <= CmdZeroTotal;
+}
 
 }  // namespace
 

@@ -1,0 +1,325 @@
+#include <QtTest>
+
+#include "ScriptedController.h"
+#include "TextConvert.h"
+
+using namespace ormik;
+using namespace ormik::testkit;
+using fakes::ConsoleRig;
+
+class TestIntake : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void alarmReplies_data() {
+    QTest::addColumn<char>("codeByte");
+    QTest::addColumn<QString>("banner");
+    QTest::newRow("1") << '1' << "Не закрыта ВЫПУСКНАЯ заслонка.";
+    QTest::newRow("2") << '2' << "Не закрыта ВПУСКНАЯ заслонка";
+    QTest::newRow("3") << '3' << "Не открыта ВЫПУСКНАЯ заслонка";
+    QTest::newRow("4") << '4' << "Не открыта ВПУСКНАЯ заслонка";
+    QTest::newRow("5") << '5' << "Просып ВЫПУСКНАЯ заслонки";
+    QTest::newRow("6") << '6' << "Просып ВПУСКНАЯ заслонки";
+    QTest::newRow("7") << '7' << "Не закрыты ОБЕ заслонки";
+    QTest::newRow("8") << '8' << "ОШИБКА при ПРИЕМЕ";
+    QTest::newRow("9") << '9' << "ОШИБКА при ПЕРЕДАЧЕ";
+    QTest::newRow("10 colon") << ':' << "ПЕРЕГРУЗКА";
+    QTest::newRow("11 semicolon") << ';' << "ПОМЕХА";
+    QTest::newRow("0 keeps caption") << '0' << "АВАРИЯ";
+    QTest::newRow("12 keeps caption") << '<' << "АВАРИЯ";
+    QTest::newRow("below zero keeps caption") << '/' << "АВАРИЯ";
+  }
+  // An alarm reply shows its banner and closes the port; the next tick beeps once, hides
+  // the banner and the next request reopens the port.
+  void alarmReplies() {
+    QFETCH(char, codeByte);
+    QFETCH(QString, banner);
+    ConsoleRig rig;
+    rig.Tick();
+    QCOMPARE(Frames(rig.port.TakeWrites()), QStringList{"T0M"});
+    rig.port.Receive(std::string("A") + codeByte + "12,34");
+    QVERIFY(!rig.port.open);
+    QVERIFY(rig.AvarTrmnlLabel.visible);
+    QVERIFY(!rig.WeightWPanel.visible && !rig.WeightSPanel.visible);
+    QCOMPARE(Q(rig.AvarTrmnlLabel.caption), banner);
+    QCOMPARE(Q(rig.WghtParamMinPanel.caption), QString("1.50"));  // nothing else is used
+    QCOMPARE(int(rig.console->WaitAnswer), 1);
+
+    rig.Tick();
+    QCOMPARE(rig.beeper.beeps, kBeepBurst);
+    QVERIFY(!rig.AvarTrmnlLabel.visible);
+    QVERIFY(rig.WeightWPanel.visible && rig.WeightSPanel.visible);
+    QCOMPARE(Frames(rig.port.TakeWrites()), QStringList{"T0M"});
+    QVERIFY(rig.port.open);
+    rig.Tick();
+    QCOMPARE(rig.beeper.beeps, kBeepBurst);
+  }
+
+  // A long reply is an alarm too when it starts with "A"; the auxiliary line keeps its text.
+  void alarmInLongReply() {
+    ConsoleRig rig;
+    ScriptedController controller;
+    for (int i = 0; i < 5; ++i) TickAndAnswer(rig, controller);
+    rig.Tick();
+    QCOMPARE(Frames(rig.port.TakeWrites()), QStringList{"T0D"});
+    rig.port.Receive("A5xxxxxxxx");
+    QCOMPARE(Q(rig.AvarTrmnlLabel.caption), QString("Просып ВЫПУСКНАЯ заслонки"));
+    QCOMPARE(Q(rig.InfPanel.caption), QString("00000000"));
+    QVERIFY(!rig.port.open);
+  }
+
+  // Two alarms before a tick: the later text where it has one; one burst.
+  void twoAlarmsBeforeATick() {
+    ConsoleRig rig;
+    rig.console->AvarWarning(10);
+    rig.console->AvarWarning(12);
+    QCOMPARE(Q(rig.AvarTrmnlLabel.caption), QString("ПЕРЕГРУЗКА"));
+    rig.console->AvarWarning(2);
+    QCOMPARE(Q(rig.AvarTrmnlLabel.caption), QString("Не закрыта ВПУСКНАЯ заслонка"));
+    rig.Tick();
+    QCOMPARE(rig.beeper.beeps, kBeepBurst);
+  }
+
+  void avarVisibleShowsPanels() {
+    ConsoleRig rig;
+    rig.WeightWPanel.visible = false;
+    rig.console->AvarVisible(0);
+    QVERIFY(rig.WeightWPanel.visible && rig.WeightSPanel.visible && !rig.AvarTrmnlLabel.visible);
+  }
+
+  // A chunk of the wrong length is dropped but frees the line: the same step goes again.
+  void wrongLengthChunks_data() {
+    QTest::addColumn<QString>("chunk");
+    QTest::newRow("short reply to the sum") << "0012,50";
+    QTest::newRow("one byte") << "0";
+    QTest::newRow("thirteen bytes") << "0000000012,50";
+    QTest::newRow("alarm of wrong length") << "A5";
+  }
+  void wrongLengthChunks() {
+    QFETCH(QString, chunk);
+    ConsoleRig rig;
+    ScriptedController controller;
+    for (int i = 0; i < 4; ++i) TickAndAnswer(rig, controller);
+    rig.Tick();
+    QCOMPARE(Frames(rig.port.TakeWrites()), QStringList{"T0F"});
+    rig.Advance(3000);
+    rig.port.Receive(chunk.toStdString());
+    QCOMPARE(int(rig.console->SendLock), 0);
+    QCOMPARE(int(rig.console->WaitAnswer), 1);
+    QCOMPARE(rig.console->AnswerSize, chunk.size());
+    QVERIFY(rig.port.open);
+    QVERIFY(!rig.AvarTrmnlLabel.visible);
+    QCOMPARE(rig.console->AnswerDeadline, rig.console->CurTime + rig.console->AnswerTimeout);
+    QCOMPARE(TickAndAnswer(rig, controller), QStringList{"T0F"});
+    QCOMPARE(TickAndAnswer(rig, controller), QStringList{"T0D"});
+  }
+
+  void emptyChunkChangesNothingButSize() {
+    ConsoleRig rig;
+    rig.Tick();
+    rig.console->AnswerSize = 7;
+    rig.console->PortDriverReceiveData(nullptr, 0);
+    QCOMPARE(rig.console->AnswerSize, 0);
+    QCOMPARE(int(rig.console->SendLock), 1);
+  }
+
+  void contrl_data() {
+    QTest::addColumn<int>("reqCode");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("result");
+    for (int code = 0; code <= 15; ++code) {
+      const bool longReply = code >= 4 && code <= 6;
+      QTest::addRow("code %d, 7", code) << code << 7 << (longReply ? 1 : 0);
+      QTest::addRow("code %d, 10", code) << code << 10 << (longReply ? 0 : 1);
+    }
+  }
+  void contrl() {
+    QFETCH(int, reqCode);
+    QFETCH(int, size);
+    QFETCH(int, result);
+    ConsoleRig rig;
+    rig.console->ReqCode = std::uint8_t(reqCode);
+    rig.console->AnswerSize = size;
+    QCOMPARE(int(rig.console->Contrl()), result);
+  }
+
+  // The sum restarts the cycle from Доза when it grows by 0.01 or more, as doubles see it.
+  void sumGrowth_data() {
+    QTest::addColumn<QString>("previous");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("restarts");
+    QTest::newRow("0 to 0.01") << "0,00"
+                               << "0,01" << true;
+    QTest::newRow("100 to 100.01") << "100,00"
+                                   << "100,01" << true;
+    QTest::newRow("123.45 to 123.46") << "123,45"
+                                      << "123,46" << false;
+    QTest::newRow("growth 0.009") << "5,000"
+                                  << "5,009" << false;
+    QTest::newRow("growth 0.011") << "5,000"
+                                  << "5,011" << true;
+    QTest::newRow("large growth") << "0"
+                                  << "9999,99" << true;
+    QTest::newRow("fall") << "10,00"
+                          << "9,00" << false;
+    QTest::newRow("unchanged") << "42,50"
+                               << "42,50" << false;
+  }
+  void sumGrowth() {
+    QFETCH(QString, previous);
+    QFETCH(QString, current);
+    QFETCH(bool, restarts);
+    ConsoleRig rig;
+    ScriptedController controller;
+    controller.sum = Field(previous.toStdString(), 10);
+    RunStartUp(rig, controller);
+    QCOMPARE(rig.console->ReadCycleOn, 0);
+    rig.console->ReqCode = ReadSum;
+    rig.port.Receive(Field(current.toStdString(), 10));
+    QCOMPARE(int(rig.console->ReadCycleOn), restarts ? 1 : 0);
+    if (restarts) QCOMPARE(int(rig.console->CycleStep), 3);
+    QCOMPARE(rig.console->LastSum, current.replace(',', '.').toDouble());
+  }
+
+  // The weight reply's separator tells the running state.
+  void dosingStateFromWeight() {
+    ConsoleRig rig;
+    ScriptedController controller;
+    RunStartUp(rig, controller);
+    rig.WghtParamDesignedInPanel.bevel = Bevel::Lowered;
+    controller.weight = "012.345";
+    QCOMPARE(TickAndAnswer(rig, controller), QStringList{"T0W"});
+    QCOMPARE(int(rig.console->DozaRun), 1);
+    QCOMPARE(rig.WeightWPanel.colour, kColourAqua);
+    QCOMPARE(rig.WeightSPanel.colour, kColourAqua);
+    QCOMPARE(rig.WghtParamDesignedInPanel.bevel, Bevel::Raised);
+    QCOMPARE(Q(rig.WeightWPanel.caption), QString("   12,345кГ"));
+    QCOMPARE(int(rig.console->ReadCycleOn), 0);
+
+    // While dosing, each weight reply re-reads from the total.
+    QCOMPARE(TickAndAnswer(rig, controller), QStringList{"T0W"});
+    QCOMPARE(int(rig.console->ReadCycleOn), 1);
+    QCOMPARE(int(rig.console->CycleStep), 4);
+    QCOMPARE(TickAndAnswer(rig, controller), QStringList{"T0P"});
+
+    // Stopped again: white, and Стоп is raised by the next accepted reply.
+    controller.weight = "012,345";
+    rig.WghtParamDesignedOutPanel.bevel = Bevel::Lowered;
+    QStringList sent;
+    for (int i = 0; i < 4; ++i) sent << TickAndAnswer(rig, controller);
+    // The first stopped reply still re-reads: the state before it was dosing.
+    QCOMPARE(sent, QStringList({"T0F", "T0D", "T0W", "T0P"}));
+    QCOMPARE(int(rig.console->DozaRun), 0);
+    QCOMPARE(rig.WeightWPanel.colour, kColourWhite);
+    QCOMPARE(rig.WghtParamDesignedOutPanel.bevel, Bevel::Raised);
+  }
+
+  void decScaleFromWeight_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<int>("decScale");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("three places") << "012,345" << 1000 << "   12,345кГ";
+    QTest::newRow("one place") << "00012,3" << 10 << "   12,300кГ";
+    QTest::newRow("zero") << "0000000" << 10 << "    0,000кГ";
+    QTest::newRow("no comma") << "0001234" << 10000 << " 1234,000кГ";
+    QTest::newRow("negative") << "-01,234" << 1000 << "   -1,234кГ";
+    QTest::newRow("negative whole") << "-000012" << 100 << "  -12,000кГ";
+  }
+  void decScaleFromWeight() {
+    QFETCH(QString, reply);
+    QFETCH(int, decScale);
+    QFETCH(QString, caption);
+    ConsoleRig rig;
+    ScriptedController controller;
+    RunStartUp(rig, controller);
+    controller.weight = reply.toStdString();
+    TickAndAnswer(rig, controller);
+    QCOMPARE(rig.console->DecScale, decScale);
+    QCOMPARE(Q(rig.WeightWPanel.caption), caption);
+  }
+
+  // A value that will not convert is reported; what was done before it stays done, the rest
+  // of the intake is skipped and the request goes again at the next tick.
+  void unconvertibleWeight() {
+    ConsoleRig rig;
+    ScriptedController controller;
+    RunStartUp(rig, controller);
+    TickAndAnswer(rig, controller);
+    const QString shown = Q(rig.WeightWPanel.caption);
+    rig.WghtParamDesignedCleanPanel.bevel = Bevel::Lowered;
+    controller.weight = "01.2.34";
+    QCOMPARE(TickAndAnswer(rig, controller), QStringList{"T0W"});
+    QCOMPARE(rig.errors.messages.size(), std::size_t(1));
+    QVERIFY(Q(rig.errors.messages[0]).contains("'1,2,34'"));
+    QCOMPARE(rig.WghtParamDesignedCleanPanel.bevel, Bevel::Raised);
+    QCOMPARE(rig.console->DecScale, 1);
+    QCOMPARE(int(rig.console->DozaRun), 1);
+    QCOMPARE(rig.WeightWPanel.colour, kColourWhite);  // colours not updated
+    QCOMPARE(int(rig.console->WaitAnswer), 1);
+    QCOMPARE(int(rig.console->SendLock), 0);
+    QCOMPARE(Q(rig.WeightWPanel.caption), shown);
+    // Each repeat is reported again; no alarm while the controller answers.
+    QCOMPARE(TickAndAnswer(rig, controller), QStringList{"T0W"});
+    QCOMPARE(rig.errors.messages.size(), std::size_t(2));
+    QVERIFY(!rig.AvarTrmnlLabel.visible);
+    // The failed replies left the dosing state on, and the second one, seeing it, had
+    // already started a read cycle from the dose.
+    QCOMPARE(int(rig.console->ReadCycleOn), 1);
+    controller.weight = "001,000";
+    QCOMPARE(TickAndAnswer(rig, controller), QStringList{"T0N"});
+    QCOMPARE(int(rig.console->WaitAnswer), 0);
+    QStringList sent;
+    for (int i = 0; i < 4; ++i) sent << TickAndAnswer(rig, controller);
+    QCOMPARE(sent, QStringList({"T0P", "T0F", "T0D", "T0W"}));
+    QCOMPARE(Q(rig.WeightWPanel.caption), QString("    1,000кГ"));
+  }
+
+  void unconvertibleTotalInCycle_data() {
+    QTest::addColumn<QString>("total");
+    QTest::newRow("above 32 bits") << "2147483648";
+    QTest::newRow("ten nines") << "9999999999";
+  }
+  void unconvertibleTotalInCycle() {
+    QFETCH(QString, total);
+    ConsoleRig rig;
+    ScriptedController controller;
+    controller.total = total.toStdString();
+    QStringList sent;
+    for (int i = 0; i < 6; ++i) sent << TickAndAnswer(rig, controller);
+    QCOMPARE(sent, QStringList({"T0M", "T0J", "T0N", "T0P", "T0P", "T0P"}));
+    QCOMPARE(rig.errors.messages.size(), std::size_t(3));
+    QVERIFY(Q(rig.errors.messages[0]).contains("'" + total + "'"));
+    QCOMPARE(Q(rig.WeightSsPanel.caption), QString("000"));
+    controller.total = "2147483647";
+    sent = TickAndAnswer(rig, controller);
+    QCOMPARE(Q(rig.WeightSsPanel.caption), QString("2147483,647т"));
+    QCOMPARE(TickAndAnswer(rig, controller), QStringList{"T0F"});
+  }
+
+  // A reply that arrives under a command's code decodes nothing but still confirms the
+  // running state; the command's own reply comes under the weight request taken after it.
+  void replyUnderCommandCode() {
+    ConsoleRig rig;
+    ScriptedController controller;
+    RunStartUp(rig, controller);
+    TickAndAnswer(rig, controller);
+    QCOMPARE(Q(rig.WeightWPanel.caption), QString("   12,345кГ"));
+    rig.console->WghtParamDesignedInPanelClick();
+    controller.weight = "055,555";
+    TickAndAnswer(rig, controller);  // the weight request; Пуск taken before its reply
+    QCOMPARE(int(rig.console->ReqCode), int(CmdStart));
+    QCOMPARE(Q(rig.WeightWPanel.caption), QString("   12,345кГ"));
+    QCOMPARE(int(rig.console->WaitAnswer), 0);
+
+    rig.Tick();
+    QCOMPARE(Frames(rig.port.TakeWrites()), QStringList{"T0H"});
+    QCOMPARE(rig.WghtParamDesignedInPanel.bevel, Bevel::Lowered);
+    rig.port.Receive("099.999");
+    QCOMPARE(Q(rig.WeightWPanel.caption), QString("   99,999кГ"));
+    QCOMPARE(rig.WghtParamDesignedInPanel.bevel, Bevel::Raised);
+    QCOMPARE(rig.WeightWPanel.colour, kColourAqua);
+  }
+};
+
+QTEST_APPLESS_MAIN(TestIntake)
+#include "tst_intake.moc"
