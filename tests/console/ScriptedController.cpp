@@ -33,14 +33,20 @@ QStringList Frames(const std::vector<std::string>& writes) {
   return frames;
 }
 
-QStringList TickAndAnswer(fakes::ConsoleRig& rig, const ScriptedController& controller) {
-  rig.Tick();
-  const auto writes = rig.port.TakeWrites();
+QStringList TickAndAnswer(TFrmMainWght& console, fakes::FakePort& port, fakes::FakeClock& clock,
+                          const ScriptedController& controller) {
+  clock.ms += kTickIntervalMs;
+  console.TimerTimer();
+  const auto writes = port.TakeWrites();
   for (const auto& frame : writes) {
     const std::string reply = controller.ReplyTo(frame);
-    if (!reply.empty()) rig.port.Receive(reply);
+    if (!reply.empty()) port.Receive(reply);
   }
   return Frames(writes);
+}
+
+QStringList TickAndAnswer(fakes::ConsoleRig& rig, const ScriptedController& controller) {
+  return TickAndAnswer(*rig.console, rig.port, rig.clock, controller);
 }
 
 void RunStartUp(fakes::ConsoleRig& rig, const ScriptedController& controller) {

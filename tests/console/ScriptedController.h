@@ -33,6 +33,8 @@ struct ScriptedController {
 // Ticks the rig once, then lets the controller answer what was sent.
 // Returns the frames written during the tick.
 QStringList TickAndAnswer(fakes::ConsoleRig& rig, const ScriptedController& controller);
+QStringList TickAndAnswer(TFrmMainWght& console, fakes::FakePort& port, fakes::FakeClock& clock,
+                          const ScriptedController& controller);
 
 // Runs the start-up read cycle against the controller until the weight is being polled.
 void RunStartUp(fakes::ConsoleRig& rig, const ScriptedController& controller);

@@ -1,0 +1,245 @@
+#include <QLineEdit>
+#include <QtTest>
+
+#include "BevelPanel.h"
+#include "MainWindow.h"
+#include "ScriptedController.h"
+
+using namespace ormik;
+using namespace ormik::testkit;
+
+namespace {
+
+// The real window bound to a console that talks to a fake port in simulated time.
+struct WindowRig {
+  MainWindow window;
+  fakes::FakePort port;
+  fakes::FakeClock clock;
+  fakes::FakeBeeper beeper;
+  fakes::FakeErrorReport errors;
+  TFrmMainWght console{window.elements(), port, clock, beeper, errors};
+  ScriptedController controller;
+
+  WindowRig() {
+    window.bindConsole(console);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) qWarning("the window did not become active");
+  }
+
+  BevelPanel* Panel(const char* name) {
+    auto* panel = window.findChild<BevelPanel*>(QLatin1String(name));
+    if (!panel) qFatal("no panel %s", name);
+    return panel;
+  }
+  QLineEdit* Edit() { return window.findChild<QLineEdit*>(QStringLiteral("WghtParamEdit")); }
+  void Click(const char* name) { QTest::mouseClick(Panel(name), Qt::LeftButton); }
+  QStringList Step() { return TickAndAnswer(console, port, clock, controller); }
+  QStringList Steps(int count) {
+    QStringList sent;
+    for (int i = 0; i < count; ++i) sent << Step();
+    return sent;
+  }
+  // Runs the start-up read cycle and one weight reading, so the comma places are known.
+  void StartUp() {
+    for (int i = 0; i < 7; ++i) Step();
+  }
+  bool Lowered(const char* name) { return Panel(name)->bevelOuter() == BevelPanel::Cut::Lowered; }
+};
+
+}  // namespace
+
+class TestOperatorWidgets : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Each command goes out between two weight requests; its panel is lowered when it is
+  // sent and raised by the reply that confirms it.
+  void commandFrames_data() {
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("confirmingWeight");
+    QTest::newRow("Обнулить") << "WghtParamDesignedCleanPanel"
+                              << "T0O"
+                              << "000,000";
+    QTest::newRow("Пуск") << "WghtParamDesignedInPanel"
+                          << "T0H"
+                          << "000.100";
+    QTest::newRow("Стоп") << "WghtParamDesignedOutPanel"
+                          << "T0G"
+                          << "000,000";
+    QTest::newRow("Обнулить Итог") << "WghtParamDesignedCleanSsPanel"
+                                   << "T0B"
+                                   << "000,000";
+  }
+  void commandFrames() {
+    QFETCH(QString, panel);
+    QFETCH(QString, frame);
+    QFETCH(QString, confirmingWeight);
+    WindowRig rig;
+    const QByteArray name = panel.toLatin1();
+    rig.StartUp();
+    QCOMPARE(rig.Step(), QStringList{"T0W"});
+    rig.Click(name.constData());
+    QVERIFY(!rig.Lowered(name.constData()));
+    QVERIFY(rig.port.writes.empty());
+    QCOMPARE(rig.Step(), QStringList{frame == "T0G" ? "T0G" : "T0W"});
+    // The command goes out at the next tick with no reply awaited: its panel goes down.
+    rig.controller.silent = true;
+    QCOMPARE(rig.Step(), QStringList{frame});
+    QVERIFY(rig.Lowered(name.constData()));
+    // Zero-total is confirmed by the total it makes the console read.
+    rig.controller.silent = false;
+    rig.controller.weight = confirmingWeight.toStdString();
+    rig.controller.total = "0000000000";
+    QStringList after = rig.Steps(frame == "T0B" ? 4 : 2);
+    QVERIFY2(!rig.Lowered(name.constData()), qPrintable(after.join(' ')));
+    QVERIFY(!after.contains(frame) || frame == "T0G");
+  }
+
+  void stopReplacesTheNextWeightRequest() {
+    WindowRig rig;
+    rig.StartUp();
+    rig.Step();
+    rig.Click("WghtParamDesignedInPanel");
+    rig.Click("WghtParamDesignedOutPanel");
+    QCOMPARE(rig.Steps(3), QStringList({"T0G", "T0G", "T0W"}));
+  }
+
+  void zeroRefusedWhileDosing_data() {
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("Обнулить") << "WghtParamDesignedCleanPanel";
+    QTest::newRow("Обнулить Итог") << "WghtParamDesignedCleanSsPanel";
+  }
+  void zeroRefusedWhileDosing() {
+    QFETCH(QString, panel);
+    WindowRig rig;
+    rig.controller.weight = "005.000";
+    rig.StartUp();
+    QCOMPARE(int(rig.console.DozaRun), 1);
+    rig.Click(panel.toLatin1().constData());
+    const QStringList sent = rig.Steps(12);
+    QVERIFY2(!sent.contains("T0O") && !sent.contains("T0B"), qPrintable(sent.join(' ')));
+  }
+
+  // A zero taken by the scheduler, then Стоп before it goes out: both are sent, in order.
+  void stopAfterTakenZeroIsNotLost() {
+    WindowRig rig;
+    rig.StartUp();
+    rig.Click("WghtParamDesignedCleanPanel");
+    QCOMPARE(rig.Step(), QStringList{"T0W"});
+    rig.Click("WghtParamDesignedOutPanel");
+    QCOMPARE(rig.Steps(3), QStringList({"T0O", "T0G", "T0W"}));
+  }
+
+  void weightHeaderRereads() {
+    WindowRig rig;
+    rig.StartUp();
+    rig.Click("WeightHeadPanel");
+    QVERIFY(rig.Lowered("WeightHeadPanel"));
+    QCOMPARE(rig.Steps(2), QStringList({"T0W", "T0J"}));
+    QVERIFY(!rig.Lowered("WeightHeadPanel"));
+  }
+
+  void infHeaderHidesLine() {
+    WindowRig rig;
+    auto* inf = rig.window.findChild<QWidget*>(QStringLiteral("InfPanel"));
+    QVERIFY(inf->isVisible());
+    rig.Click("InfHeadPanel");
+    QVERIFY(!inf->isVisible());
+    QCOMPARE(rig.Steps(6), QStringList({"T0M", "T0J", "T0N", "T0P", "T0F", "T0W"}));
+    rig.Click("InfHeadPanel");
+    QVERIFY(inf->isVisible());
+  }
+
+  // Остаток typed as 1.5 and Enter: the write, its field, the panel, then a fresh read.
+  void parameterWrite() {
+    WindowRig rig;
+    rig.StartUp();
+    QCOMPARE(rig.console.DecScale, 1000);
+    rig.Click("WghtParamDesignedMinPanel");
+    QLineEdit* edit = rig.Edit();
+    QVERIFY(edit->isVisible());
+    QVERIFY(edit->hasFocus());
+    QCOMPARE(edit->y(), 17);
+    QTest::keyClicks(edit, "1.5");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(!edit->isVisible());
+    QCOMPARE(rig.Panel("WghtParamMinPanel")->caption(), QString("000,15"));
+    const QStringList sent = rig.Steps(4);
+    QCOMPARE(sent, QStringList({"T0W", "T0K", "00015     ", "T0J", "T0N"}));
+  }
+
+  void limitClampedAndCut_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("above 65500") << "99999"
+                                 << "65500";
+    QTest::newRow("six digits") << "123456"
+                                << "23456";
+    QTest::newRow("six digits, clamped") << "170000"
+                                         << "65500";
+  }
+  void limitClampedAndCut() {
+    QFETCH(QString, typed);
+    QFETCH(QString, field);
+    WindowRig rig;
+    rig.StartUp();
+    rig.Click("WghtParamDesignedMaxPanel");
+    QCOMPARE(rig.Edit()->y(), 61);
+    QTest::keyClicks(rig.Edit(), typed);
+    QTest::keyClick(rig.Edit(), Qt::Key_Enter);
+    QCOMPARE(rig.Panel("WghtParamMaxPanel")->caption(), field);
+    QCOMPARE(rig.Steps(2), QStringList({"T0W", "T0I", field + "     "}));
+  }
+
+  void refusedCharacterKeepsEditOpen() {
+    WindowRig rig;
+    rig.StartUp();
+    rig.Click("WghtParamDesignedDozaPanel");
+    QTest::keyClicks(rig.Edit(), "12a5");
+    QTest::keyClick(rig.Edit(), Qt::Key_Return);
+    QVERIFY(rig.Edit()->isVisible());
+    QCOMPARE(rig.Edit()->text(), QString("12"));
+    QCOMPARE(rig.Steps(2), QStringList({"T0W", "T0W"}));
+    // Esc commits the digits gathered.
+    QTest::keyClick(rig.Edit(), Qt::Key_Escape);
+    QVERIFY(!rig.Edit()->isVisible());
+    QCOMPARE(rig.Panel("WghtParamDozaPanel")->caption(), QString("000,12"));
+    QCOMPARE(rig.Steps(2), QStringList({"T0W", "T0L", "00012     "}));
+  }
+
+  void escapeWritesShownValue() {
+    WindowRig rig;
+    rig.StartUp();
+    rig.Click("WghtParamDesignedDozaPanel");
+    QTest::keyClicks(rig.Edit(), "777");
+    QTest::keyClick(rig.Edit(), Qt::Key_Escape);
+    // The panel showed "   10,000": its last five characters are the field.
+    QCOMPARE(rig.Panel("WghtParamDozaPanel")->caption(), QString("0,0,00"));
+    QCOMPARE(rig.Steps(2), QStringList({"T0W", "T0L", "0,000     "}));
+  }
+
+  void doubleClickAbandons() {
+    WindowRig rig;
+    rig.StartUp();
+    rig.Click("WghtParamDesignedMinPanel");
+    QTest::keyClicks(rig.Edit(), "42");
+    QTest::mouseDClick(rig.Edit(), Qt::LeftButton);
+    QVERIFY(!rig.Edit()->isVisible());
+    QVERIFY(rig.Panel("WghtParamMinPanel")->isVisible());
+    QCOMPARE(rig.Panel("WghtParamMinPanel")->caption(), QString("    1,500"));
+    QCOMPARE(rig.Steps(3), QStringList({"T0W", "T0W", "T0W"}));
+  }
+
+  void nameClickIgnoredWhileDosing() {
+    WindowRig rig;
+    rig.controller.weight = "005.000";
+    rig.StartUp();
+    rig.Click("WghtParamDesignedMinPanel");
+    QVERIFY(!rig.Edit()->isVisible());
+  }
+};
+
+QTEST_MAIN(TestOperatorWidgets)
+#include "tst_operatorwidgets.moc"
