@@ -1,0 +1,230 @@
+#include "QtSerialLink.h"
+
+#include <QFileInfo>
+#include <QTime>
+#include <cmath>
+
+#include "SerialTrace.h"
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
+namespace ormik {
+
+namespace {
+
+constexpr int kBitsPerCharacter = 10;  // start, 8 data, stop
+constexpr int kWriteMarginMs = 10;
+
+int LineTimeMs(std::size_t count) {
+  return static_cast<int>(
+      std::ceil(static_cast<double>(count * kBitsPerCharacter) * 1000.0 / QtSerialLink::kBaudRate));
+}
+
+QString Printable(const QByteArray& bytes) {
+  QString text;
+  for (const char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    text += (u >= 0x20 && u < 0x7F) ? QChar(u) : QChar('.');
+  }
+  return text;
+}
+
+void Trace(const char* direction, const QByteArray& bytes) {
+  qCDebug(lcSerialTrace).noquote()
+      << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) << direction
+      << QStringLiteral("%1 [%2]").arg(Printable(bytes), QString::fromLatin1(bytes.toHex(' ')));
+}
+
+}  // namespace
+
+QtSerialLink::QtSerialLink(const QString& portName, int frameGapMs, QObject* parent)
+    : QObject(parent), assembler_(frameGapMs, static_cast<std::size_t>(13)) {
+  port_.setPortName(portName);
+  // Applied by open(); an open that cannot apply them fails.
+  port_.setBaudRate(kBaudRate);
+  port_.setDataBits(QSerialPort::Data8);
+  port_.setParity(QSerialPort::NoParity);
+  port_.setStopBits(QSerialPort::OneStop);
+  port_.setFlowControl(QSerialPort::NoFlowControl);
+
+  frameGapTimer_.setSingleShot(true);
+  frameGapTimer_.setTimerType(Qt::PreciseTimer);
+  writeGiveUpTimer_.setSingleShot(true);
+  monotonic_.start();
+
+  connect(&port_, &QSerialPort::readyRead, this, &QtSerialLink::onReadyRead);
+  connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialLink::onErrorOccurred);
+  connect(&port_, &QSerialPort::bytesWritten, this, &QtSerialLink::onBytesWritten);
+  connect(&frameGapTimer_, &QTimer::timeout, this, &QtSerialLink::onFrameGapElapsed);
+  connect(&writeGiveUpTimer_, &QTimer::timeout, this, &QtSerialLink::onWriteGaveUp);
+
+  statusText_ = LinkStatusText(port_.portName(), LinkFault::None);
+}
+
+QtSerialLink::~QtSerialLink() = default;
+
+void QtSerialLink::SetOnReceiveData(ReceiveHandler handler) {
+  onReceive_ = std::move(handler);
+}
+
+void QtSerialLink::OpenPort() {
+  if (port_.isOpen()) return;
+  configuring_ = true;
+  const bool opened = port_.open(QIODevice::ReadWrite);
+  if (!opened) {
+    configuring_ = false;
+    const LinkFault fault = classifyOpenFailure(port_.error());
+    qCDebug(lcSerialTrace).noquote()
+        << "open" << port_.portName() << "failed:" << port_.errorString();
+    setFault(fault, port_.errorString());
+    port_.clearError();
+    return;
+  }
+  // A pseudo-terminal has no modem lines: these fail there, and that is fine.
+  port_.setDataTerminalReady(true);
+  port_.setRequestToSend(false);
+  // Bytes the driver collected before we opened belong to nobody's request.
+  port_.clear(QSerialPort::Input);
+  port_.clearError();
+  configuring_ = false;
+  assembler_.Clear();
+  qCDebug(lcSerialTrace).noquote() << "open" << port_.portName();
+  setFault(LinkFault::None);
+}
+
+bool QtSerialLink::SendBytes(const std::uint8_t* data, std::size_t count) {
+  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
+  if (!port_.isOpen() || failureClosePending_ || writeGiveUpTimer_.isActive()) {
+    Trace("tx refused", bytes);
+    return false;
+  }
+  if (port_.write(bytes) != bytes.size()) {
+    Trace("tx failed", bytes);
+    return false;
+  }
+  if (!waitForDriverToTakeOutput(LineTimeMs(count) + kWriteMarginMs)) {
+    // Still queued: it may go yet, but a line that takes nothing for a second is dead.
+    writeGiveUpTimer_.start(kWriteGiveUpMs);
+    Trace("tx late", bytes);
+    return false;
+  }
+  Trace("tx", bytes);
+  return true;
+}
+
+void QtSerialLink::ClosePort() {
+  frameGapTimer_.stop();
+  writeGiveUpTimer_.stop();
+  assembler_.Clear();
+  if (port_.isOpen()) {
+    port_.close();
+    qCDebug(lcSerialTrace).noquote() << "close" << port_.portName();
+  }
+  port_.clearError();
+}
+
+bool QtSerialLink::waitForDriverToTakeOutput(int budgetMs) {
+  QElapsedTimer spent;
+  spent.start();
+  port_.flush();  // hands Qt's buffer to the driver as far as it takes it, without waiting
+#ifdef Q_OS_UNIX
+  while (port_.isOpen() && port_.bytesToWrite() > 0) {
+    const auto left = budgetMs - spent.elapsed();
+    if (left <= 0) break;
+    pollfd output{static_cast<int>(port_.handle()), POLLOUT, 0};
+    ::poll(&output, 1, static_cast<int>(left));
+    port_.flush();
+  }
+  return port_.isOpen() && port_.bytesToWrite() == 0;
+#else
+  // Windows queues the write to the driver at once; the give-up timer watches it.
+  Q_UNUSED(budgetMs);
+  return port_.isOpen();
+#endif
+}
+
+void QtSerialLink::onReadyRead() {
+  const QByteArray piece = port_.readAll();
+  if (piece.isEmpty()) return;
+  assembler_.Add(reinterpret_cast<const std::uint8_t*>(piece.constData()),
+                 static_cast<std::size_t>(piece.size()), nowMs());
+  frameGapTimer_.start(static_cast<int>(assembler_.GapMs()));
+}
+
+void QtSerialLink::onFrameGapElapsed() {
+  const std::int64_t now = nowMs();
+  if (now < assembler_.DueAtMs()) {
+    frameGapTimer_.start(static_cast<int>(assembler_.DueAtMs() - now));
+    return;
+  }
+  for (const FrameAssembler::Chunk& chunk : assembler_.TakeIfSilent(now)) {
+    Trace("rx", QByteArray(reinterpret_cast<const char*>(chunk.data()),
+                           static_cast<qsizetype>(chunk.size())));
+    if (onReceive_) onReceive_(chunk.data(), static_cast<std::int32_t>(chunk.size()));
+  }
+}
+
+void QtSerialLink::onErrorOccurred(QSerialPort::SerialPortError error) {
+  if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError) return;
+  // Failures while opening are reported by OpenPort itself.
+  if (configuring_ || !port_.isOpen() || failureClosePending_) return;
+  // Qt keeps signalling a hung-up device from its read notifier until the port is
+  // closed, and closing from inside this signal is unsafe: close from the event loop.
+  failureClosePending_ = true;
+  const bool vanished = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+                        error == QSerialPort::WriteError;
+  pendingFault_ = vanished ? LinkFault::Vanished : LinkFault::Other;
+  pendingDetail_ = port_.errorString();
+  QTimer::singleShot(0, this, &QtSerialLink::closeAfterFailure);
+}
+
+void QtSerialLink::closeAfterFailure() {
+  if (!failureClosePending_) return;
+  failureClosePending_ = false;
+  qCDebug(lcSerialTrace).noquote() << "device failure:" << pendingDetail_;
+  ClosePort();
+  setFault(pendingFault_, pendingDetail_);
+}
+
+void QtSerialLink::onBytesWritten() {
+  if (port_.bytesToWrite() == 0) writeGiveUpTimer_.stop();
+}
+
+void QtSerialLink::onWriteGaveUp() {
+  if (!port_.isOpen() || port_.bytesToWrite() == 0) return;
+  failureClosePending_ = true;
+  pendingFault_ = LinkFault::WriteStuck;
+  pendingDetail_.clear();
+  closeAfterFailure();
+}
+
+LinkFault QtSerialLink::classifyOpenFailure(QSerialPort::SerialPortError error) const {
+  switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+      return LinkFault::NoDevice;
+    case QSerialPort::PermissionError: {
+#ifndef Q_OS_UNIX
+      return LinkFault::Busy;  // Windows denies access to a port another program holds
+#endif
+      // Qt reports a lock held by another program as a permission error too.
+      const QFileInfo device(port_.portName().startsWith(QLatin1Char('/'))
+                                 ? port_.portName()
+                                 : QStringLiteral("/dev/") + port_.portName());
+      if (!device.exists()) return LinkFault::NoDevice;
+      return device.isReadable() && device.isWritable() ? LinkFault::Busy : LinkFault::NoPermission;
+    }
+    default:
+      return LinkFault::Other;
+  }
+}
+
+void QtSerialLink::setFault(LinkFault fault, const QString& detail) {
+  const QString text = LinkStatusText(port_.portName(), fault, detail);
+  if (text == statusText_) return;
+  statusText_ = text;
+  emit statusChanged(statusText_);
+}
+
+}  // namespace ormik

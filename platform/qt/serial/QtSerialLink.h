@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <QTimer>
+
+#include "FrameAssembler.h"
+#include "LinkStatus.h"
+#include "SerialPort.h"
+
+namespace ormik {
+
+// The console's serial link on Qt SerialPort: 4800 baud 8N1, no flow control, DTR on and
+// RTS off where the device has modem lines. Received bytes are joined into one receive
+// event per burst (see FrameAssembler). Any device failure closes the port, so writes
+// fail until a later OpenPort finds the device again. Lives on the GUI thread.
+class QtSerialLink : public QObject, public SerialPort {
+  Q_OBJECT
+
+ public:
+  static constexpr int kDefaultFrameGapMs = 25;
+  static constexpr int kBaudRate = 4800;
+  static constexpr int kWriteGiveUpMs = 1000;
+
+  explicit QtSerialLink(const QString& portName, int frameGapMs = kDefaultFrameGapMs,
+                        QObject* parent = nullptr);
+  ~QtSerialLink() override;
+
+  void OpenPort() override;
+  bool SendBytes(const std::uint8_t* data, std::size_t count) override;
+  void ClosePort() override;
+  void SetOnReceiveData(ReceiveHandler handler) override;
+
+  bool IsOpen() const { return port_.isOpen(); }
+  QString PortName() const { return port_.portName(); }
+  QString StatusText() const { return statusText_; }
+
+ signals:
+  // The link's state in plain words changed (see LinkStatusText).
+  void statusChanged(const QString& text);
+
+ private:
+  void onReadyRead();
+  void onFrameGapElapsed();
+  void onErrorOccurred(QSerialPort::SerialPortError error);
+  void onBytesWritten();
+  void onWriteGaveUp();
+  void closeAfterFailure();
+  bool configureOpenPort();
+  bool waitForDriverToTakeOutput(int budgetMs);
+  LinkFault classifyOpenFailure(QSerialPort::SerialPortError error) const;
+  void setFault(LinkFault fault, const QString& detail = {});
+  std::int64_t nowMs() const { return monotonic_.elapsed(); }
+
+  QSerialPort port_;
+  QTimer frameGapTimer_;
+  QTimer writeGiveUpTimer_;
+  QElapsedTimer monotonic_;
+  FrameAssembler assembler_;
+  ReceiveHandler onReceive_;
+  bool configuring_ = false;
+  bool failureClosePending_ = false;
+  LinkFault pendingFault_ = LinkFault::None;
+  QString pendingDetail_;
+  QString statusText_;
+};
+
+}  // namespace ormik
