@@ -13,9 +13,9 @@ QtBeeper::QtBeeper(std::function<void()> bell, int spacingMs)
 void QtBeeper::Beep() {
   if (pending_ < kMaxPending) ++pending_;
   if (!timer_.isActive()) {
-    // The first bell of a burst sounds at once.
+    // The first bell of a burst sounds at once, the others one timer period apart.
     ringNext();
-    if (pending_ > 0) timer_.start();
+    timer_.start();
   }
 }
 

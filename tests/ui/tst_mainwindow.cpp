@@ -1,0 +1,490 @@
+// The console window at start, and the console driving it through its display elements.
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QtTest>
+
+#include "BevelPanel.h"
+#include "FakePlatform.h"
+#include "GroupFrame.h"
+#include "MainWindow.h"
+#include "WghtMain.h"
+
+using namespace ormik;
+using Cut = BevelPanel::Cut;
+
+namespace {
+
+const QColor kTeal(0, 128, 128);
+const QColor kSilver(192, 192, 192);
+const QColor kNavy(0, 0, 128);
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+const QColor kWhite(255, 255, 255);
+const QColor kAqua(0, 255, 255);
+
+// Bevels of an element that has none to speak of (labels, frames, the edit box).
+constexpr int kNoBevel = -1;
+
+// Which element of the console's bundle carries a name of the layout.
+DisplayElement* elementNamed(WghtElements& e, const QString& name) {
+  const std::pair<const char*, DisplayElement*> all[] = {
+      {"WeightWPanel", &e.WeightWPanel},
+      {"WeightSPanel", &e.WeightSPanel},
+      {"WeightSsPanel", &e.WeightSsPanel},
+      {"WeightHeadPanel", &e.WeightHeadPanel},
+      {"InfHeadPanel", &e.InfHeadPanel},
+      {"InfPanel", &e.InfPanel},
+      {"AvarTrmnlLabel", &e.AvarTrmnlLabel},
+      {"WghtParamDesignedCleanPanel", &e.WghtParamDesignedCleanPanel},
+      {"WghtParamDesignedCleanSsPanel", &e.WghtParamDesignedCleanSsPanel},
+      {"WghtParamDesignedInPanel", &e.WghtParamDesignedInPanel},
+      {"WghtParamDesignedOutPanel", &e.WghtParamDesignedOutPanel},
+      {"WghtParamMinPanel", &e.WghtParamMinPanel},
+      {"WghtParamDozaPanel", &e.WghtParamDozaPanel},
+      {"WghtParamMaxPanel", &e.WghtParamMaxPanel},
+      {"WghtParamEdit", &e.WghtParamEdit},
+      {"LookLabel", &e.LookLabel},
+  };
+  for (const auto& [n, element] : all)
+    if (name == QLatin1String(n)) return element;
+  return nullptr;
+}
+
+QString captionOf(const QWidget* w) {
+  if (auto* p = qobject_cast<const BevelPanel*>(w)) return p->caption();
+  if (auto* g = qobject_cast<const GroupFrame*>(w)) return g->title();
+  if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+  if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+  return QStringLiteral("<no caption>");
+}
+
+QColor backgroundOf(const QWidget* w) {
+  if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->palette().color(QPalette::Base);
+  return w->palette().color(QPalette::Window);
+}
+
+QColor textColourOf(const QWidget* w) {
+  if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->palette().color(QPalette::Text);
+  return w->palette().color(QPalette::WindowText);
+}
+
+// The console on the real window, with fakes for the port, the clock and the bells.
+struct WindowRig {
+  MainWindow window;
+  fakes::FakePort port;
+  fakes::FakeClock clock;
+  fakes::FakeBeeper beeper;
+  fakes::FakeErrorReport errors;
+  TFrmMainWght console{window.elements(), port, clock, beeper, errors};
+
+  WindowRig() { window.bindConsole(console); }
+
+  template <typename T = QWidget>
+  T* widget(const QString& name) {
+    T* w = window.findChild<T*>(name);
+    if (!w) qFatal("no widget named %s", qPrintable(name));
+    return w;
+  }
+  BevelPanel* panel(const QString& name) { return widget<BevelPanel>(name); }
+  bool showAndActivate() {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitForWindowActive(&window);
+  }
+};
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void window();
+  void restoredWindowScrollsSideways();
+  void layoutAtStart_data();
+  void layoutAtStart();
+  void bareLayoutHidesTheInformationLine();
+  void statusBar();
+  void fontsShowCyrillic();
+  void elementsDriveTheirWidgets_data();
+  void elementsDriveTheirWidgets();
+  void alarmBannerReplacesWeightAndSum();
+  void tickShowsClockInStatusBar();
+  void commandPanelClickQueuesCommand_data();
+  void commandPanelClickQueuesCommand();
+  void headerClicks();
+  void nameClickOpensEditOverValue_data();
+  void nameClickOpensEditOverValue();
+  void enterReachesConsoleOnce();
+  void escapeCommitsEntry();
+  void doubleClickAbandonsEntry();
+};
+
+void TestMainWindow::window() {
+  MainWindow window;
+  QCOMPARE(window.windowTitle(), QStringLiteral("В Е С Ы      ОРМИК"));
+  QVERIFY(window.windowState() & Qt::WindowMaximized);
+  QCOMPARE(window.normalGeometry().topLeft(), QPoint(224, 80));
+  QVERIFY(window.windowIcon().availableSizes().contains(QSize(32, 32)));
+  QCOMPARE(window.font().pixelSize(), 11);
+
+  // Only the parameter edit box takes the keyboard focus.
+  const auto widgets = window.findChildren<QWidget*>();
+  for (QWidget* w : widgets) {
+    if (w->objectName() == QLatin1String("WghtParamEdit")) continue;
+    if (w->isAncestorOf(window.findChild<QWidget*>(QStringLiteral("WghtParamEdit")))) continue;
+    if (qobject_cast<QScrollBar*>(w) || !w->isVisibleTo(&window)) continue;
+    QVERIFY2(w->focusPolicy() == Qt::NoFocus, qPrintable(w->objectName()));
+  }
+}
+
+void TestMainWindow::restoredWindowScrollsSideways() {
+  // The restored window is narrower than the layout, not lower.
+  WindowRig rig;
+  rig.window.showNormal();
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  auto* scroll = rig.widget<QScrollArea>(QStringLiteral("FormScrollArea"));
+  QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
+  QVERIFY(!scroll->verticalScrollBar()->isVisible());
+  QCOMPARE(scroll->widget()->size(), QSize(604, 443));
+}
+
+void TestMainWindow::layoutAtStart_data() {
+  QTest::addColumn<QString>("container");
+  QTest::addColumn<QRect>("geometry");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<bool>("visible");
+  QTest::addColumn<QColor>("background");
+  QTest::addColumn<QColor>("text");
+  QTest::addColumn<int>("fontPixels");
+  QTest::addColumn<bool>("bold");
+  QTest::addColumn<bool>("italic");
+  QTest::addColumn<int>("outer");
+  QTest::addColumn<int>("inner");
+  QTest::addColumn<int>("bevelWidth");
+
+  const QColor face = QApplication::palette().color(QPalette::Button);
+  const QColor windowText = QApplication::palette().color(QPalette::WindowText);
+  const QColor base = QApplication::palette().color(QPalette::Base);
+  const QString window = QStringLiteral("Form");
+  const int none = int(Cut::None), up = int(Cut::Raised), down = int(Cut::Lowered);
+
+  // clang-format off
+  QTest::newRow("HeadPanel") << window << QRect(116, 10, 410, 30) << "В е с ы    ОРМИК" << true << kTeal << kWhite << 32 << true << true << none << none << 1;
+  QTest::newRow("WeightGroupBox") << window << QRect(10, 50, 460, 207) << "Весы" << true << kTeal << kBlue << 16 << true << false << kNoBevel << kNoBevel << kNoBevel;
+  QTest::newRow("WeightHeadPanel") << "WeightGroupBox" << QRect(8, 21, 448, 30) << "  Текущий вес  |        С у м м а          |    И т о г о" << true << kSilver << kNavy << 16 << true << false << up << up << 2;
+  QTest::newRow("WeightWPanel") << "WeightGroupBox" << QRect(8, 53, 130, 30) << "0.000" << true << kWhite << kNavy << 16 << true << false << up << none << 1;
+  QTest::newRow("WeightSPanel") << "WeightGroupBox" << QRect(138, 53, 170, 30) << "0.000" << true << kWhite << kNavy << 16 << true << false << up << none << 1;
+  QTest::newRow("WeightSsPanel") << "WeightGroupBox" << QRect(308, 53, 148, 30) << "000" << true << kWhite << kNavy << 16 << true << false << up << none << 1;
+  QTest::newRow("AvarTrmnlLabel") << "WeightGroupBox" << QRect(8, 53, 300, 30) << "АВАРИЯ" << false << kWhite << kRed << 16 << true << false << kNoBevel << kNoBevel << kNoBevel;
+  // Lowered by the console's start-up, and the line below it shown.
+  QTest::newRow("InfHeadPanel") << "WeightGroupBox" << QRect(8, 128, 448, 30) << "Вспомогательная  Информация" << true << face << kNavy << 19 << true << false << down << down << 2;
+  QTest::newRow("InfPanel") << "WeightGroupBox" << QRect(8, 158, 448, 30) << "00000000" << true << kWhite << kNavy << 23 << true << false << up << none << 1;
+  QTest::newRow("WghtDriverGroupBox") << window << QRect(470, 51, 134, 118) << "Управление" << true << kTeal << kBlue << 15 << false << false << kNoBevel << kNoBevel << kNoBevel;
+  QTest::newRow("WghtParamDesignedCleanPanel") << "WghtDriverGroupBox" << QRect(2, 20, 130, 24) << "Обнулить" << true << face << windowText << 12 << true << false << up << up << 2;
+  QTest::newRow("WghtParamDesignedCleanSsPanel") << "WghtDriverGroupBox" << QRect(2, 44, 130, 24) << "Обнулить Итог" << true << face << windowText << 12 << true << false << up << up << 2;
+  QTest::newRow("WghtParamDesignedInPanel") << "WghtDriverGroupBox" << QRect(2, 68, 130, 24) << "Пуск" << true << face << windowText << 12 << true << false << up << up << 2;
+  QTest::newRow("WghtParamDesignedOutPanel") << "WghtDriverGroupBox" << QRect(2, 92, 130, 24) << "Стоп" << true << face << windowText << 12 << true << false << up << up << 2;
+  QTest::newRow("WghtParamGroupBox") << window << QRect(470, 170, 134, 85) << "Параметры" << true << kTeal << kBlue << 15 << false << false << kNoBevel << kNoBevel << kNoBevel;
+  QTest::newRow("WghtParamDesignedMinPanel") << "WghtParamGroupBox" << QRect(2, 17, 58, 22) << "Остаток" << true << face << windowText << 12 << true << false << up << up << 2;
+  QTest::newRow("WghtParamDesignedDozaPanel") << "WghtParamGroupBox" << QRect(2, 39, 58, 22) << "Доза" << true << face << windowText << 12 << true << false << up << up << 2;
+  QTest::newRow("WghtParamDesignedMaxPanel") << "WghtParamGroupBox" << QRect(2, 61, 58, 22) << "Предел" << true << face << windowText << 12 << true << false << up << up << 2;
+  QTest::newRow("WghtParamMinPanel") << "WghtParamGroupBox" << QRect(61, 17, 70, 22) << "1.50" << true << kWhite << windowText << 12 << true << false << up << none << 1;
+  QTest::newRow("WghtParamDozaPanel") << "WghtParamGroupBox" << QRect(61, 39, 70, 22) << "10.00" << true << kWhite << windowText << 12 << true << false << up << none << 1;
+  QTest::newRow("WghtParamMaxPanel") << "WghtParamGroupBox" << QRect(61, 61, 70, 22) << "500" << true << kWhite << windowText << 12 << true << false << up << none << 1;
+  QTest::newRow("WghtParamEdit") << "WghtParamGroupBox" << QRect(61, 17, 70, 21) << "1" << false << base << QApplication::palette().color(QPalette::Text) << 12 << true << false << kNoBevel << kNoBevel << kNoBevel;
+  QTest::newRow("LookLabel") << window << QRect(136, 304, 74, 16) << "LookLabel" << false << kWhite << kNavy << 13 << true << false << kNoBevel << kNoBevel << kNoBevel;
+  // clang-format on
+}
+
+void TestMainWindow::layoutAtStart() {
+  QFETCH(QString, container);
+  QFETCH(QRect, geometry);
+  QFETCH(QString, caption);
+  QFETCH(bool, visible);
+  QFETCH(QColor, background);
+  QFETCH(QColor, text);
+  QFETCH(int, fontPixels);
+  QFETCH(bool, bold);
+  QFETCH(bool, italic);
+  QFETCH(int, outer);
+  QFETCH(int, inner);
+  QFETCH(int, bevelWidth);
+
+  WindowRig rig;
+  QVERIFY(rig.showAndActivate());
+  const QWidget* w = rig.widget(QString::fromLatin1(QTest::currentDataTag()));
+
+  QCOMPARE(w->parentWidget()->objectName(), container);
+  QCOMPARE(w->geometry(), geometry);
+  QCOMPARE(captionOf(w), caption);
+  QCOMPARE(w->isVisible(), visible);
+  QCOMPARE(backgroundOf(w), background);
+  QCOMPARE(textColourOf(w), text);
+  QCOMPARE(w->font().pixelSize(), fontPixels);
+  QCOMPARE(w->font().bold(), bold);
+  QCOMPARE(w->font().italic(), italic);
+  if (auto* panel = qobject_cast<const BevelPanel*>(w)) {
+    QCOMPARE(int(panel->bevelOuter()), outer);
+    QCOMPARE(int(panel->bevelInner()), inner);
+    QCOMPARE(panel->bevelWidth(), bevelWidth);
+  } else {
+    QCOMPARE(outer, kNoBevel);
+  }
+  // Backgrounds of their own are painted; the frames show the window's teal through.
+  if (!qobject_cast<const GroupFrame*>(w) && !qobject_cast<const QLineEdit*>(w))
+    QVERIFY(w->autoFillBackground());
+}
+
+void TestMainWindow::bareLayoutHidesTheInformationLine() {
+  // Before the console starts: its start-up is what shows the line and lowers its header.
+  MainWindow window;
+  auto* inf = window.findChild<BevelPanel*>(QStringLiteral("InfPanel"));
+  auto* head = window.findChild<BevelPanel*>(QStringLiteral("InfHeadPanel"));
+  QVERIFY(inf->isHidden());
+  QCOMPARE(head->bevelOuter(), Cut::Raised);
+  QCOMPARE(head->bevelInner(), Cut::Raised);
+}
+
+void TestMainWindow::statusBar() {
+  WindowRig rig;
+  QVERIFY(rig.showAndActivate());
+  QStatusBar* bar = rig.window.statusBar();
+  auto* panel0 = rig.widget<QLabel>(QStringLiteral("StatusPanel0"));
+  auto* panel1 = rig.widget<QLabel>(QStringLiteral("StatusPanel1"));
+
+  QCOMPARE(bar->height(), 19);
+  QCOMPARE(bar->geometry().bottom(), rig.window.rect().bottom());
+  QCOMPARE(bar->width(), rig.window.width());
+  QVERIFY(bar->isSizeGripEnabled());
+  QCOMPARE(bar->palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+  QCOMPARE(panel0->width(), 350);
+  QCOMPARE(panel0->text(), QString());
+  QCOMPARE(panel1->text(), QStringLiteral("   00:00:00"));
+  QVERIFY(panel1->geometry().left() >= panel0->geometry().right());
+  QVERIFY(panel1->width() > bar->width() - 350 - 40);  // the rest of the bar, less the grip
+  for (QLabel* panel : {panel0, panel1}) {
+    QCOMPARE(panel->frameShadow(), QFrame::Sunken);
+    QVERIFY(panel->alignment() & Qt::AlignLeft);
+  }
+
+  rig.window.setLinkStatus(QStringLiteral("COM1 открыт"));
+  QCOMPARE(panel0->text(), QStringLiteral("COM1 открыт"));
+}
+
+void TestMainWindow::fontsShowCyrillic() {
+  WindowRig rig;
+  for (const QWidget* w : rig.window.findChildren<QWidget*>()) {
+    const QFontMetrics metrics(w->font());
+    QVERIFY2(metrics.inFontUcs4(U'Ж') && metrics.inFontUcs4(U'ы'), qPrintable(w->objectName()));
+  }
+}
+
+void TestMainWindow::elementsDriveTheirWidgets_data() {
+  QTest::addColumn<bool>("hasBevels");
+  for (const char* name :
+       {"WeightWPanel", "WeightSPanel", "WeightSsPanel", "WeightHeadPanel", "InfHeadPanel",
+        "InfPanel", "WghtParamDesignedCleanPanel", "WghtParamDesignedCleanSsPanel",
+        "WghtParamDesignedInPanel", "WghtParamDesignedOutPanel", "WghtParamMinPanel",
+        "WghtParamDozaPanel", "WghtParamMaxPanel"})
+    QTest::newRow(name) << true;
+  QTest::newRow("AvarTrmnlLabel") << false;
+  QTest::newRow("WghtParamEdit") << false;
+  QTest::newRow("LookLabel") << false;
+}
+
+void TestMainWindow::elementsDriveTheirWidgets() {
+  QFETCH(bool, hasBevels);
+  WindowRig rig;
+  QVERIFY(rig.showAndActivate());
+  const QString name = QString::fromLatin1(QTest::currentDataTag());
+  DisplayElement* element = elementNamed(rig.window.elements(), name);
+  QVERIFY(element);
+  QWidget* w = rig.widget(name);
+
+  element->SetCaption("  1,250кГ т");
+  QCOMPARE(captionOf(w), QStringLiteral("  1,250кГ т"));
+  QCOMPARE(element->Text(), std::string("  1,250кГ т"));
+
+  element->SetVisible(true);
+  QVERIFY(w->isVisible());
+  element->SetVisible(false);
+  QVERIFY(w->isHidden());
+
+  const int left = w->x();
+  element->SetTop(39);
+  QCOMPARE(w->pos(), QPoint(left, 39));
+
+  if (hasBevels) {
+    auto* panel = qobject_cast<BevelPanel*>(w);
+    element->SetColour(kColourAqua);
+    QCOMPARE(panel->background(), kAqua);
+    element->SetColour(kColourWhite);
+    QCOMPARE(panel->background(), kWhite);
+    element->SetBevels(Bevel::Lowered);
+    QCOMPARE(panel->bevelOuter(), Cut::Lowered);
+    QCOMPARE(panel->bevelInner(), Cut::Lowered);
+    element->SetBevels(Bevel::Raised);
+    QCOMPARE(panel->bevelOuter(), Cut::Raised);
+    QCOMPARE(panel->bevelInner(), Cut::Raised);
+  }
+}
+
+void TestMainWindow::alarmBannerReplacesWeightAndSum() {
+  WindowRig rig;
+  QVERIFY(rig.showAndActivate());
+  auto* banner = rig.widget<QLabel>(QStringLiteral("AvarTrmnlLabel"));
+  BevelPanel* weight = rig.panel(QStringLiteral("WeightWPanel"));
+  BevelPanel* sum = rig.panel(QStringLiteral("WeightSPanel"));
+  QCOMPARE(banner->geometry(), weight->geometry().united(sum->geometry()));
+
+  rig.console.AvarWarning(8);
+  QVERIFY(banner->isVisible());
+  QCOMPARE(banner->text(), QStringLiteral("ОШИБКА при ПРИЕМЕ"));
+  QVERIFY(!weight->isVisible());
+  QVERIFY(!sum->isVisible());
+  QVERIFY(rig.panel(QStringLiteral("WeightSsPanel"))->isVisible());
+
+  rig.console.AvarVisible(0);
+  QVERIFY(!banner->isVisible());
+  QVERIFY(weight->isVisible());
+  QVERIFY(sum->isVisible());
+}
+
+void TestMainWindow::tickShowsClockInStatusBar() {
+  WindowRig rig;
+  auto* clock = rig.widget<QLabel>(QStringLiteral("StatusPanel1"));
+  rig.clock.ms += 100;
+  rig.console.TimerTimer();
+  QVERIFY2(clock->text().startsWith(QStringLiteral("   Время :")), qPrintable(clock->text()));
+  QVERIFY(clock->text().endsWith(QStringLiteral("8:00:00")));
+}
+
+void TestMainWindow::commandPanelClickQueuesCommand_data() {
+  QTest::addColumn<int>("command");
+  QTest::newRow("WghtParamDesignedCleanPanel") << int(CmdZero);
+  QTest::newRow("WghtParamDesignedCleanSsPanel") << int(CmdZeroTotal);
+  QTest::newRow("WghtParamDesignedInPanel") << int(CmdStart);
+  QTest::newRow("WghtParamDesignedOutPanel") << int(CmdStop);
+}
+
+void TestMainWindow::commandPanelClickQueuesCommand() {
+  QFETCH(int, command);
+  WindowRig rig;
+  QVERIFY(rig.showAndActivate());
+  BevelPanel* panel = rig.panel(QString::fromLatin1(QTest::currentDataTag()));
+  panel->setBevelOuter(Cut::Lowered);
+  panel->setBevelInner(Cut::Lowered);
+
+  // Pressed inside and released outside is no click.
+  QTest::mousePress(panel, Qt::LeftButton);
+  QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(-5, -5));
+  QCOMPARE(int(rig.console.PendCmd), 0);
+
+  QTest::mouseClick(panel, Qt::LeftButton);
+  QCOMPARE(int(rig.console.PendCmd), command);
+  QCOMPARE(panel->bevelOuter(), Cut::Raised);
+  QCOMPARE(panel->bevelInner(), Cut::Raised);
+}
+
+void TestMainWindow::headerClicks() {
+  WindowRig rig;
+  QVERIFY(rig.showAndActivate());
+  BevelPanel* weightHead = rig.panel(QStringLiteral("WeightHeadPanel"));
+  QTest::mouseClick(weightHead, Qt::LeftButton);
+  QCOMPARE(weightHead->bevelOuter(), Cut::Lowered);
+  QCOMPARE(int(rig.console.ReReadReq), 1);
+
+  BevelPanel* infHead = rig.panel(QStringLiteral("InfHeadPanel"));
+  BevelPanel* inf = rig.panel(QStringLiteral("InfPanel"));
+  QTest::mouseClick(infHead, Qt::LeftButton);
+  QVERIFY(!inf->isVisible());
+  QCOMPARE(infHead->bevelOuter(), Cut::Raised);
+  QTest::mouseClick(infHead, Qt::LeftButton);
+  QVERIFY(inf->isVisible());
+  QCOMPARE(infHead->bevelOuter(), Cut::Lowered);
+}
+
+void TestMainWindow::nameClickOpensEditOverValue_data() {
+  QTest::addColumn<QString>("valuePanel");
+  QTest::addColumn<int>("param");
+  QTest::newRow("WghtParamDesignedMinPanel") << "WghtParamMinPanel" << 1;
+  QTest::newRow("WghtParamDesignedDozaPanel") << "WghtParamDozaPanel" << 2;
+  QTest::newRow("WghtParamDesignedMaxPanel") << "WghtParamMaxPanel" << 3;
+}
+
+void TestMainWindow::nameClickOpensEditOverValue() {
+  QFETCH(QString, valuePanel);
+  QFETCH(int, param);
+  WindowRig rig;
+  QVERIFY(rig.showAndActivate());
+  auto* edit = rig.widget<QLineEdit>(QStringLiteral("WghtParamEdit"));
+  BevelPanel* value = rig.panel(valuePanel);
+
+  QTest::mouseClick(rig.panel(QString::fromLatin1(QTest::currentDataTag())), Qt::LeftButton);
+  QCOMPARE(int(rig.console.ParamEdit), param);
+  QVERIFY(edit->isVisible());
+  QVERIFY(!value->isVisible());
+  QCOMPARE(edit->text(), QString());
+  QTRY_VERIFY(edit->hasFocus());
+  // The box covers the value panel's row, one pixel lower than the panel.
+  QCOMPARE(edit->geometry(), value->geometry().adjusted(0, 0, 0, -1));
+}
+
+void TestMainWindow::enterReachesConsoleOnce() {
+  WindowRig rig;
+  QVERIFY(rig.showAndActivate());
+  auto* edit = rig.widget<QLineEdit>(QStringLiteral("WghtParamEdit"));
+  QTest::mouseClick(rig.panel(QStringLiteral("WghtParamDesignedMinPanel")), Qt::LeftButton);
+  QTRY_VERIFY(edit->hasFocus());
+
+  // A refused entry is cut back to its digits and stays open; had Enter reached the
+  // console twice, the second would have committed the digits.
+  QTest::keyClicks(edit, QStringLiteral("12a"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  QVERIFY(edit->isVisible());
+  QCOMPARE(edit->text(), QStringLiteral("12"));
+  QCOMPARE(int(rig.console.PendCmd), 0);
+
+  QTest::keyClick(edit, Qt::Key_Enter);  // the keypad's Enter
+  QVERIFY(!edit->isVisible());
+  QCOMPARE(rig.panel(QStringLiteral("WghtParamMinPanel"))->caption(), QStringLiteral("00012"));
+  QCOMPARE(int(rig.console.PendCmd), int(WriteMin));
+}
+
+void TestMainWindow::escapeCommitsEntry() {
+  WindowRig rig;
+  QVERIFY(rig.showAndActivate());
+  auto* edit = rig.widget<QLineEdit>(QStringLiteral("WghtParamEdit"));
+  QTest::mouseClick(rig.panel(QStringLiteral("WghtParamDesignedMaxPanel")), Qt::LeftButton);
+  QTRY_VERIFY(edit->hasFocus());
+  QTest::keyClicks(edit, QStringLiteral("777"));
+  QTest::keyClick(edit, Qt::Key_Escape);
+  // Esc restores the caption saved when the edit opened and commits it.
+  QVERIFY(!edit->isVisible());
+  QCOMPARE(rig.panel(QStringLiteral("WghtParamMaxPanel"))->caption(), QStringLiteral("00500"));
+  QCOMPARE(int(rig.console.PendCmd), int(WriteMax));
+}
+
+void TestMainWindow::doubleClickAbandonsEntry() {
+  WindowRig rig;
+  QVERIFY(rig.showAndActivate());
+  auto* edit = rig.widget<QLineEdit>(QStringLiteral("WghtParamEdit"));
+  BevelPanel* value = rig.panel(QStringLiteral("WghtParamDozaPanel"));
+  QTest::mouseClick(rig.panel(QStringLiteral("WghtParamDesignedDozaPanel")), Qt::LeftButton);
+  QTest::keyClicks(edit, QStringLiteral("5"));
+  QTest::mouseDClick(edit, Qt::LeftButton);
+  QVERIFY(!edit->isVisible());
+  QVERIFY(value->isVisible());
+  QCOMPARE(value->caption(), QStringLiteral("10.00"));
+  QCOMPARE(int(rig.console.PendCmd), 0);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
