@@ -130,7 +130,7 @@ void TestMainWindow::window() {
   MainWindow window;
   QCOMPARE(window.windowTitle(), QStringLiteral("В Е С Ы      ОРМИК"));
   QVERIFY(window.windowState() & Qt::WindowMaximized);
-  QCOMPARE(window.normalGeometry().topLeft(), QPoint(224, 80));
+  QCOMPARE(window.normalGeometry(), QRect(224, 80, 562, 478));
   QVERIFY(window.windowIcon().availableSizes().contains(QSize(32, 32)));
   QCOMPARE(window.font().pixelSize(), 11);
 
