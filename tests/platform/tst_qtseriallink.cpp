@@ -1,0 +1,188 @@
+// The serial link on a pseudo-terminal, with the simulator's line as the other end.
+#include <unistd.h>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <ctime>
+#include <random>
+
+#include "LineFaults.h"
+#include "PtyLine.h"
+#include "QtSerialLink.h"
+#include "ReplySender.h"
+
+using ormik::QtSerialLink;
+using ormik::sim::LineFaults;
+using ormik::sim::PtyLine;
+
+namespace {
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+std::string Bytes(const char* text) {
+  return std::string(text);
+}
+
+bool Send(QtSerialLink& link, const std::string& bytes) {
+  return link.SendBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+}  // namespace
+
+class TstQtSerialLink : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  std::unique_ptr<PtyLine> peer_;
+  std::unique_ptr<QtSerialLink> link_;
+  std::vector<std::string> chunks_;
+  std::string peerGot_;
+
+  QString linkPath() const { return dir_.filePath(QStringLiteral("ttyORMIK")); }
+
+ private slots:
+  void init() {
+    QVERIFY(dir_.isValid());
+    peer_ = std::make_unique<PtyLine>(linkPath());
+    QString error;
+    if (!peer_->Plug(&error)) QSKIP(qPrintable("no pseudo-terminal here: " + error));
+    connect(peer_.get(), &PtyLine::received, this, [this](const std::string& b) { peerGot_ += b; });
+    link_ = std::make_unique<QtSerialLink>(linkPath());
+    link_->SetOnReceiveData([this](const std::uint8_t* data, std::int32_t size) {
+      chunks_.emplace_back(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
+    });
+    chunks_.clear();
+    peerGot_.clear();
+  }
+  void cleanup() {
+    link_.reset();
+    peer_.reset();
+  }
+
+  void opensATerminalWithoutModemLinesAndWrites() {
+    link_->OpenPort();
+    QVERIFY(link_->IsOpen());
+    QCOMPARE(link_->StatusText(), QStringLiteral("Порт ") + linkPath());
+    QVERIFY(Send(*link_, Bytes("T0W")));
+    QTRY_COMPARE(peerGot_, Bytes("T0W"));
+  }
+
+  void openingAnOpenPortKeepsItAndItsInput() {
+    link_->OpenPort();
+    peer_->Write("012,345");
+    QTest::qWait(5);
+    link_->OpenPort();
+    QTRY_COMPARE(chunks_, std::vector<std::string>{"012,345"});
+  }
+
+  void discardsWhatArrivedBeforeTheOpen() {
+    peer_->Write("stale bytes");
+    QTest::qWait(20);
+    link_->OpenPort();
+    peer_->Write("012,345");
+    QTRY_COMPARE(chunks_, std::vector<std::string>{"012,345"});
+    QTest::qWait(60);
+    QCOMPARE(chunks_.size(), std::size_t{1});
+  }
+
+  void deliversEachBurstAsOneEvent_data() {
+    QTest::addColumn<std::string>("reply");
+    QTest::addColumn<bool>("paced");
+    QTest::addColumn<int>("splitMs");
+    QTest::addColumn<std::vector<std::string>>("expected");
+    QTest::newRow("whole") << Bytes("012,345") << false << 0 << std::vector<std::string>{"012,345"};
+    QTest::newRow("paced at 4800 baud")
+        << Bytes("0000017,50") << true << 0 << std::vector<std::string>{"0000017,50"};
+    QTest::newRow("two pieces 16 ms apart")
+        << Bytes("012,345") << false << 16 << std::vector<std::string>{"012,345"};
+    QTest::newRow("two pieces 60 ms apart")
+        << Bytes("012,345") << false << 60 << std::vector<std::string>{"012,", "345"};
+    QTest::newRow("20-byte burst") << Bytes("ABCDEFGHIJKLMNOPQRST") << false << 0
+                                   << std::vector<std::string>{"ABCDEFGHIJKLM", "NOPQRST"};
+  }
+  void deliversEachBurstAsOneEvent() {
+    QFETCH(std::string, reply);
+    QFETCH(bool, paced);
+    QFETCH(int, splitMs);
+    QFETCH(std::vector<std::string>, expected);
+    link_->OpenPort();
+    LineFaults faults;
+    faults.paced = paced;
+    faults.splitMs = splitMs;
+    std::mt19937 random(1);
+    ormik::sim::ReplySender sender(peer_.get());
+    sender.Send(ormik::sim::ShapeReply(reply, faults, random));
+    QTRY_COMPARE(chunks_.size(), expected.size());
+    QTest::qWait(80);
+    QCOMPARE(chunks_, expected);
+  }
+
+  void writesFailWhileClosed() {
+    QVERIFY(!Send(*link_, Bytes("T0W")));
+    link_->OpenPort();
+    link_->ClosePort();
+    QVERIFY(!link_->IsOpen());
+    QVERIFY(!Send(*link_, Bytes("T0W")));
+    QTest::qWait(20);
+    QVERIFY(peerGot_.empty());
+  }
+
+  void aMissingDeviceIsReportedAndFoundLater() {
+    peer_->Unplug();
+    link_->OpenPort();
+    QVERIFY(!link_->IsOpen());
+    QCOMPARE(link_->StatusText(), QStringLiteral("Порт %1: нет устройства").arg(linkPath()));
+    QVERIFY(!Send(*link_, Bytes("T0W")));
+    QVERIFY(peer_->Plug());
+    link_->OpenPort();
+    QVERIFY(link_->IsOpen());
+    QCOMPARE(link_->StatusText(), QStringLiteral("Порт ") + linkPath());
+  }
+
+  void aDeviceHeldByAnotherProgramIsBusy() {
+    QSerialPort other(linkPath());
+    if (!other.open(QIODevice::ReadWrite)) QSKIP("cannot hold the terminal for the test");
+    QSignalSpy status(link_.get(), &QtSerialLink::statusChanged);
+    link_->OpenPort();
+    QVERIFY(!link_->IsOpen());
+    QCOMPARE(link_->StatusText(),
+             QStringLiteral("Порт %1: занят другой программой").arg(linkPath()));
+    link_->OpenPort();
+    QCOMPARE(status.count(), 1);  // one report, not one per attempt
+    other.close();
+    link_->OpenPort();
+    QVERIFY(link_->IsOpen());
+  }
+
+  void aDeviceWithoutAccessRightsIsReported() {
+    if (::geteuid() == 0) QSKIP("running as root: access rights are not enforced");
+    QVERIFY(QFile::setPermissions(peer_->TerminalName(), QFileDevice::ReadOwner));
+    link_->OpenPort();
+    QVERIFY(!link_->IsOpen());
+    QCOMPARE(link_->StatusText(), QStringLiteral("Порт %1: нет прав доступа").arg(linkPath()));
+  }
+
+  void aHangUpClosesThePortWithoutSpinning() {
+    link_->OpenPort();
+    QVERIFY(link_->IsOpen());
+    const double cpuBefore = ProcessCpuSeconds();
+    peer_->Unplug();  // the terminal's other end goes, as an unplugged adapter does
+    QTRY_VERIFY_WITH_TIMEOUT(!link_->IsOpen(), 500);
+    QCOMPARE(link_->StatusText(), QStringLiteral("Порт %1: устройство пропало").arg(linkPath()));
+    QVERIFY(!Send(*link_, Bytes("T0W")));
+    QTest::qWait(1000);
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
+    QVERIFY2(cpu < 0.1, qPrintable(QStringLiteral("%1 s of CPU in 1 s").arg(cpu)));
+    link_->OpenPort();
+    QCOMPARE(link_->StatusText(), QStringLiteral("Порт %1: нет устройства").arg(linkPath()));
+  }
+};
+
+QTEST_GUILESS_MAIN(TstQtSerialLink)
+#include "tst_qtseriallink.moc"
