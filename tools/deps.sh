@@ -9,6 +9,12 @@ ormik_packages=(
   fonts-dejavu-core
 )
 
+# The sanitizer, fuzz, soak and benchmark runs: clang with libFuzzer and its sanitizer
+# runtimes, Google Benchmark, gnuplot for the soak plot.
+ormik_proof_packages=(
+  clang libclang-rt-14-dev libbenchmark-dev gnuplot-nox
+)
+
 ormik_install_missing() {
   local missing=()
   local pkg

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Benchmark: the console polling the simulator and a bare Qt Widgets program (one label,
+# a 100 ms timer) run side by side, offscreen, for the same minute; then the console
+# logic's cost per poll cycle with Google Benchmark.
+#
+#   bash tools/bench.sh [--seconds N] [--out DIR]        (defaults: 60, out/bench)
+#
+# Reports CPU time per minute and peak resident memory of both programs and their ratios
+# (target: console within 1.2 times the bare program), and the console's poll rate against
+# a prompt simulator (target: at least 9.9 requests per second). Writes DIR/report.txt.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+seconds=60
+out=out/bench
+while [ $# -gt 0 ]; do
+  case $1 in
+    --seconds) seconds=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    *) echo "usage: $0 [--seconds N] [--out DIR]" >&2; exit 2 ;;
+  esac
+done
+
+source tools/deps.sh
+ormik_install_missing "${ormik_proof_packages[@]}"
+build=${ORMIK_PROOF_BUILD:-build-proof}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORMIK_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j 2 --target ormik-console ormik-sim ormik-bare-qt ormik_core_bench
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+work=$(mktemp -d)
+line=$work/tty
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The simulator answers at once; its log has one line per request it answered.
+"$root/$build/sim/ormik-sim" --link "$line" --verbose </dev/null 2>"$work/sim.log" >/dev/null &
+pids+=($!)
+for _ in $(seq 50); do [ -e "$line" ] && break; sleep 0.1; done
+[ -e "$line" ] || { echo "the simulator did not create $line" >&2; exit 1; }
+
+export QT_QPA_PLATFORM=offscreen
+"$root/$build/app/ormik-console" --port "$line" >/dev/null 2>"$work/console.log" &
+console_pid=$!
+pids+=($console_pid)
+"$root/$build/bench/ormik-bare-qt" >/dev/null 2>"$work/bare.log" &
+bare_pid=$!
+pids+=($bare_pid)
+
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
+requests() { grep -c -- ' -> ' "$work/sim.log" || true; }
+
+# Start-up (fonts, first paint, the read cycle) is left out of the measured minute.
+sleep 5
+c0=$(cpu_ticks $console_pid)
+b0=$(cpu_ticks $bare_pid)
+r0=$(requests)
+t0=$(date +%s.%N)
+sleep "$seconds"
+c1=$(cpu_ticks $console_pid)
+b1=$(cpu_ticks $bare_pid)
+r1=$(requests)
+t1=$(date +%s.%N)
+console_peak=$(peak_kb $console_pid)
+bare_peak=$(peak_kb $bare_pid)
+
+"$root/$build/bench/ormik_core_bench" --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true >"$work/core.txt" 2>&1
+
+hz=$(getconf CLK_TCK)
+{
+  awk -v c="$((c1 - c0))" -v b="$((b1 - b0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" \
+    -v cp="$console_peak" -v bp="$bare_peak" -v r="$((r1 - r0))" '
+    BEGIN {
+      wall = t1 - t0
+      cm = c / hz * 60 / wall; bm = b / hz * 60 / wall
+      printf "Console against the bare Qt program, side by side, offscreen, %.0f s measured\n\n", wall
+      printf "| %-32s | %14s | %14s | %8s | %8s |\n", "measure", "ormik-console", "bare Qt", "ratio", "target"
+      printf "|%s|%s|%s|%s|%s|\n", "----------------------------------", "----------------", "----------------", "----------", "----------"
+      printf "| %-32s | %14.3f | %14.3f | %8.2f | %8s |\n", "CPU time per minute (s)", cm, bm, bm > 0 ? cm / bm : 0, "<= 1.20"
+      printf "| %-32s | %14d | %14d | %8.2f | %8s |\n", "peak resident memory (kB)", cp, bp, cp / bp, "<= 1.20"
+      printf "| %-32s | %14.2f | %14s | %8s | %8s |\n", "requests per second", r / wall, "-", "-", ">= 9.90"
+      printf "\nCPU clock ticks measured: console %d, bare %d (%d per second)\n", c, b, hz
+    }'
+  echo
+  echo "Console logic per poll cycle (tick + accepted weight reply, on the fakes):"
+  grep -E '^(BM_|-|Benchmark)' "$work/core.txt" || cat "$work/core.txt"
+} | tee "$out/report.txt"
