@@ -122,6 +122,7 @@ class TestMainWindow : public QObject {
   void nameClickOpensEditOverValue_data();
   void nameClickOpensEditOverValue();
   void enterReachesConsoleOnce();
+  void strayReleaseIsNoKeyUp();
   void escapeCommitsEntry();
   void doubleClickAbandonsEntry();
 };
@@ -456,6 +457,27 @@ void TestMainWindow::enterReachesConsoleOnce() {
   QVERIFY(!edit->isVisible());
   QCOMPARE(rig.panel(QStringLiteral("WghtParamMinPanel"))->caption(), QStringLiteral("00012"));
   QCOMPARE(int(rig.console.PendCmd), int(WriteMin));
+}
+
+void TestMainWindow::strayReleaseIsNoKeyUp() {
+  WindowRig rig;
+  QVERIFY(rig.showAndActivate());
+  auto* edit = rig.widget<QLineEdit>(QStringLiteral("WghtParamEdit"));
+  QTest::mouseClick(rig.panel(QStringLiteral("WghtParamDesignedDozaPanel")), Qt::LeftButton);
+  QTRY_VERIFY(edit->hasFocus());
+  QTest::keyClicks(edit, QStringLiteral("25"));
+
+  // The release of an Enter pressed elsewhere, as when Enter closes a message box.
+  QTest::keyRelease(edit, Qt::Key_Return);
+  // An Esc pressed here whose release comes after the focus has left and come back.
+  QTest::keyPress(edit, Qt::Key_Escape);
+  QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(edit, &focusOut);
+  QTest::keyRelease(edit, Qt::Key_Escape);
+
+  QVERIFY(edit->isVisible());
+  QCOMPARE(edit->text(), QStringLiteral("25"));
+  QCOMPARE(int(rig.console.PendCmd), 0);
 }
 
 void TestMainWindow::escapeCommitsEntry() {

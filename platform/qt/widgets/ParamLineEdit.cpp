@@ -1,5 +1,6 @@
 #include "ParamLineEdit.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -26,25 +27,44 @@ void ParamLineEdit::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit doubleClicked();
 }
 
-void ParamLineEdit::keyReleaseEvent(QKeyEvent* event) {
-  // A held key repeats its press, not its release: only the real release counts.
-  if (event->isAutoRepeat()) {
-    event->accept();
-    return;
-  }
-  switch (event->key()) {
+namespace {
+
+std::uint16_t reportedKey(int qtKey) {
+  switch (qtKey) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      event->accept();
-      emit keyUp(kKeyEnter);
-      return;
+      return ParamLineEdit::kKeyEnter;
     case Qt::Key_Escape:
-      event->accept();
-      emit keyUp(kKeyEscape);
-      return;
+      return ParamLineEdit::kKeyEscape;
     default:
-      QLineEdit::keyReleaseEvent(event);
+      return 0;
   }
+}
+
+}  // namespace
+
+void ParamLineEdit::keyPressEvent(QKeyEvent* event) {
+  if (reportedKey(event->key()) != 0) pressedKey_ = event->key();
+  QLineEdit::keyPressEvent(event);
+}
+
+void ParamLineEdit::keyReleaseEvent(QKeyEvent* event) {
+  const std::uint16_t key = reportedKey(event->key());
+  if (key == 0) {
+    QLineEdit::keyReleaseEvent(event);
+    return;
+  }
+  event->accept();
+  // A held key repeats its press, not its release: only the real release counts.
+  if (event->isAutoRepeat() || event->key() != pressedKey_) return;
+  pressedKey_ = 0;
+  emit keyUp(key);
+}
+
+// A key pressed here and released after the focus went elsewhere is not a key-up here.
+void ParamLineEdit::focusOutEvent(QFocusEvent* event) {
+  pressedKey_ = 0;
+  QLineEdit::focusOutEvent(event);
 }
 
 }  // namespace ormik
