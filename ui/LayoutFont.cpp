@@ -9,7 +9,7 @@ namespace {
 const QString kLayoutFamily = QStringLiteral("MS Sans Serif");
 // The fallback faces run wider than the layout's face at the same height; narrowed to
 // this percentage the captions fit their panels as the layout means them to.
-constexpr int kFallbackStretch = 88;
+constexpr int kFallbackStretch = 85;
 }  // namespace
 
 QFont layoutFont(int pixelSize, bool bold, bool italic) {

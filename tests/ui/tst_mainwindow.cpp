@@ -112,6 +112,8 @@ class TestMainWindow : public QObject {
   void bareLayoutHidesTheInformationLine();
   void statusBar();
   void fontsShowCyrillic();
+  void textsFitTheirControls_data();
+  void textsFitTheirControls();
   void elementsDriveTheirWidgets_data();
   void elementsDriveTheirWidgets();
   void alarmBannerReplacesWeightAndSum();
@@ -285,6 +287,45 @@ void TestMainWindow::fontsShowCyrillic() {
     const QFontMetrics metrics(w->font());
     QVERIFY2(metrics.inFontUcs4(U'Ж') && metrics.inFontUcs4(U'ы'), qPrintable(w->objectName()));
   }
+}
+
+void TestMainWindow::textsFitTheirControls_data() {
+  QTest::addColumn<QString>("text");
+  const auto startCaption = [](const char* name) {
+    MainWindow window;
+    return captionOf(window.findChild<QWidget*>(QLatin1String(name)));
+  };
+  for (const char* name :
+       {"HeadPanel", "WeightHeadPanel", "InfHeadPanel", "WghtParamDesignedCleanPanel",
+        "WghtParamDesignedCleanSsPanel", "WghtParamDesignedInPanel", "WghtParamDesignedOutPanel",
+        "WghtParamDesignedMinPanel", "WghtParamDesignedDozaPanel", "WghtParamDesignedMaxPanel"})
+    QTest::newRow(name) << startCaption(name);
+  // The widest texts the console writes in their formats.
+  QTest::newRow("WeightWPanel") << " 1234,567кГ";
+  QTest::newRow("WeightSPanel") << "123456,78кГ";
+  QTest::newRow("WeightSsPanel") << "2147483,647т";
+  QTest::newRow("InfPanel") << "DDDDDDDDDDDDDDDDDDDD";
+  QTest::newRow("WghtParamMinPanel") << " 9999,999";
+  QTest::newRow("WghtParamDozaPanel") << "0,0,0,00";
+  QTest::newRow("WghtParamMaxPanel") << "9999999";
+  QTest::newRow("AvarTrmnlLabel") << "Не закрыта ВЫПУСКНАЯ заслонка.";
+}
+
+void TestMainWindow::textsFitTheirControls() {
+  QFETCH(QString, text);
+  MainWindow window;
+  const QWidget* w = window.findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
+  int room = w->width();
+  if (auto* panel = qobject_cast<const BevelPanel*>(w)) {
+    const int bevels =
+        int(panel->bevelOuter() != Cut::None) + int(panel->bevelInner() != Cut::None);
+    room -= 2 * bevels * panel->bevelWidth();
+  }
+  const QFontMetrics metrics(w->font());
+  QVERIFY2(
+      metrics.horizontalAdvance(text) <= room,
+      qPrintable(QStringLiteral("%1 px for %2 px").arg(metrics.horizontalAdvance(text)).arg(room)));
+  QVERIFY(metrics.tightBoundingRect(text).height() <= w->height());
 }
 
 void TestMainWindow::elementsDriveTheirWidgets_data() {
