@@ -1,21 +1,22 @@
-// Renders the console window as it looks right after start to a PNG, without a display:
-//   QT_QPA_PLATFORM=offscreen ormik_render_window window.png [--restored] [--alarm CODE]
-// The window is shown maximised unless --restored asks for its restored size; --alarm
-// raises an alarm first, to show the banner in its place.
+// Renders the console window to a PNG without a display (run with QT_QPA_PLATFORM=offscreen).
+// By default it draws the window as it looks right after start; with --port it first runs
+// the console on that serial device (say, the simulator's link) and draws what it shows.
 
 #include <QApplication>
-#include <QStringList>
-#include <QTextStream>
-#include <algorithm>
+#include <QCommandLineParser>
+#include <QTimer>
+#include <memory>
 
 #include "MainWindow.h"
 #include "QtBeeper.h"
+#include "QtClock.h"
 #include "QtErrorReport.h"
+#include "QtSerialLink.h"
 #include "WghtMain.h"
 
 namespace {
 
-// Nothing is sent before the first tick, and the picture is taken before it.
+// Nothing is sent before the first tick, and the start picture is taken before it.
 class UnconnectedPort : public ormik::SerialPort {
  public:
   void OpenPort() override {}
@@ -24,50 +25,83 @@ class UnconnectedPort : public ormik::SerialPort {
   void SetOnReceiveData(ReceiveHandler) override {}
 };
 
-class StartClock : public ormik::Clock {
- public:
-  ormik::DateTime Now() override { return 0.0; }
-};
+int fail(const QString& message) {
+  qCritical("%s", qPrintable(message));
+  return 2;
+}
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  QStringList args = QApplication::arguments().mid(1);
-  const bool restored = args.removeAll(QStringLiteral("--restored")) > 0;
-  int alarm = -1;
-  if (const qsizetype at = args.indexOf(QStringLiteral("--alarm")); at >= 0) {
-    bool ok = false;
-    alarm = at + 1 < args.size() ? args.at(at + 1).toInt(&ok) : -1;
-    if (!ok || alarm < 0 || alarm > 255) alarm = -2;
-    args.remove(at, std::min<qsizetype>(2, args.size() - at));
-  }
-  if (args.size() != 1 || alarm == -2) {
-    QTextStream(stderr) << "usage: ormik_render_window OUTPUT.png [--restored] [--alarm CODE]\n";
-    return 2;
-  }
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Draws the console window into a PNG file."));
+  parser.addHelpOption();
+  parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("the PNG file to write"));
+  const QCommandLineOption restoredOption(QStringLiteral("restored"),
+                                          QStringLiteral("restored size instead of maximised"));
+  const QCommandLineOption alarmOption(QStringLiteral("alarm"),
+                                       QStringLiteral("raise alarm CODE before drawing"),
+                                       QStringLiteral("CODE"));
+  const QCommandLineOption portOption(QStringLiteral("port"),
+                                      QStringLiteral("run the console on DEVICE first"),
+                                      QStringLiteral("DEVICE"));
+  const QCommandLineOption runOption(QStringLiteral("run-ms"),
+                                     QStringLiteral("how long to run on --port (default 3000)"),
+                                     QStringLiteral("MS"), QStringLiteral("3000"));
+  parser.addOptions({restoredOption, alarmOption, portOption, runOption});
+  parser.process(app);
+
+  if (parser.positionalArguments().size() != 1) return fail(parser.helpText());
+  const QString output = parser.positionalArguments().front();
+  bool ok = true;
+  const int alarm = parser.isSet(alarmOption) ? parser.value(alarmOption).toInt(&ok) : -1;
+  if (!ok || alarm > 255) return fail(QStringLiteral("--alarm takes a code from 0 to 255"));
+  const int runMs = parser.value(runOption).toInt(&ok);
+  if (!ok || runMs < 0) return fail(QStringLiteral("--run-ms takes a number of milliseconds"));
 
   ormik::MainWindow window;
-  UnconnectedPort port;
-  StartClock clock;
+  std::unique_ptr<ormik::SerialPort> port;
+  if (parser.isSet(portOption)) {
+    auto link = std::make_unique<ormik::QtSerialLink>(parser.value(portOption));
+    window.setLinkStatus(link->StatusText());
+    QObject::connect(link.get(), &ormik::QtSerialLink::statusChanged, &window,
+                     [&window](const QString& text) { window.setLinkStatus(text); });
+    port = std::move(link);
+  } else {
+    port = std::make_unique<UnconnectedPort>();
+  }
+  ormik::QtClock clock;
   ormik::QtBeeper beeper;
   ormik::QtErrorReport errors(&window);
-  ormik::TFrmMainWght console(window.elements(), port, clock, beeper, errors);
+  ormik::TFrmMainWght console(window.elements(), *port, clock, beeper, errors);
   window.bindConsole(console);
   if (alarm >= 0) console.AvarWarning(static_cast<std::uint8_t>(alarm));
 
-  if (restored) {
+  if (parser.isSet(restoredOption)) {
     window.showNormal();
   } else {
     window.show();
   }
-  for (int i = 0; i < 3; ++i) QApplication::processEvents();
 
-  if (!window.grab().save(args.front(), "PNG")) {
-    QTextStream(stderr) << "cannot write " << args.front() << "\n";
-    return 1;
+  QTimer tick;
+  if (parser.isSet(portOption)) {
+    QObject::connect(&tick, &QTimer::timeout, &window, [&console] { console.TimerTimer(); });
+    tick.start(ormik::kTickIntervalMs);
   }
-  QTextStream(stdout) << "wrote " << args.front() << " (" << window.width() << " x "
-                      << window.height() << ")\n";
-  return 0;
+  int status = 0;
+  // A moment for the window system to apply the window's state and size.
+  constexpr int kSettleMs = 200;
+  QTimer::singleShot(parser.isSet(portOption) ? runMs : kSettleMs, &window, [&] {
+    tick.stop();
+    if (window.grab().save(output, "PNG")) {
+      qInfo("wrote %s (%d x %d)", qPrintable(output), window.width(), window.height());
+    } else {
+      qCritical("cannot write %s", qPrintable(output));
+      status = 1;
+    }
+    QApplication::quit();
+  });
+  QApplication::exec();
+  return status;
 }
