@@ -114,6 +114,8 @@ class TestMainWindow : public QObject {
   void fontsShowCyrillic();
   void textsFitTheirControls_data();
   void textsFitTheirControls();
+  void bevelsLookRaisedOrPressed_data();
+  void bevelsLookRaisedOrPressed();
   void elementsDriveTheirWidgets_data();
   void elementsDriveTheirWidgets();
   void alarmBannerReplacesWeightAndSum();
@@ -326,6 +328,37 @@ void TestMainWindow::textsFitTheirControls() {
       metrics.horizontalAdvance(text) <= room,
       qPrintable(QStringLiteral("%1 px for %2 px").arg(metrics.horizontalAdvance(text)).arg(room)));
   QVERIFY(metrics.tightBoundingRect(text).height() <= w->height());
+}
+
+void TestMainWindow::bevelsLookRaisedOrPressed_data() {
+  QTest::addColumn<QString>("panel");
+  QTest::addColumn<int>("bevel");
+  for (const char* name : {"WghtParamDesignedInPanel", "WeightHeadPanel", "WeightWPanel"}) {
+    QTest::addRow("%s raised", name) << name << int(Bevel::Raised);
+    QTest::addRow("%s lowered", name) << name << int(Bevel::Lowered);
+  }
+}
+
+// Lit from the top left: a raised panel has a light top edge and a dark bottom edge, a
+// pressed one the other way round.
+void TestMainWindow::bevelsLookRaisedOrPressed() {
+  QFETCH(QString, panel);
+  QFETCH(int, bevel);
+  WindowRig rig;
+  elementNamed(rig.window.elements(), panel)->SetBevels(Bevel(bevel));
+  const QImage image = rig.panel(panel)->grab().toImage();
+  const int middle = image.width() / 2;
+  const int top = qGray(image.pixel(middle, 0));
+  const int bottom = qGray(image.pixel(middle, image.height() - 1));
+  const int left = qGray(image.pixel(0, image.height() / 2));
+  const int right = qGray(image.pixel(image.width() - 1, image.height() / 2));
+  if (Bevel(bevel) == Bevel::Raised) {
+    QVERIFY(top > bottom + 40);
+    QVERIFY(left > right + 40);
+  } else {
+    QVERIFY(bottom > top + 40);
+    QVERIFY(right > left + 40);
+  }
 }
 
 void TestMainWindow::elementsDriveTheirWidgets_data() {
