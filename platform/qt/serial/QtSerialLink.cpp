@@ -31,16 +31,21 @@ QString Printable(const QByteArray& bytes) {
   return text;
 }
 
-void Trace(const char* direction, const QByteArray& bytes) {
+void TraceEvent(const QString& what) {
   qCDebug(lcSerialTrace).noquote()
-      << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) << direction
-      << QStringLiteral("%1 [%2]").arg(Printable(bytes), QString::fromLatin1(bytes.toHex(' ')));
+      << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) << what;
+}
+
+void Trace(const char* direction, const QByteArray& bytes) {
+  TraceEvent(
+      QStringLiteral("%1 %2 [%3]")
+          .arg(QLatin1String(direction), Printable(bytes), QString::fromLatin1(bytes.toHex(' '))));
 }
 
 }  // namespace
 
 QtSerialLink::QtSerialLink(const QString& portName, int frameGapMs, QObject* parent)
-    : QObject(parent), assembler_(frameGapMs, static_cast<std::size_t>(13)) {
+    : QObject(parent), assembler_(frameGapMs, kComPortInBufSize), deviceName_(portName) {
   port_.setPortName(portName);
   // Applied by open(); an open that cannot apply them fails.
   port_.setBaudRate(kBaudRate);
@@ -60,7 +65,7 @@ QtSerialLink::QtSerialLink(const QString& portName, int frameGapMs, QObject* par
   connect(&frameGapTimer_, &QTimer::timeout, this, &QtSerialLink::onFrameGapElapsed);
   connect(&writeGiveUpTimer_, &QTimer::timeout, this, &QtSerialLink::onWriteGaveUp);
 
-  statusText_ = LinkStatusText(port_.portName(), LinkFault::None);
+  statusText_ = LinkStatusText(deviceName_, LinkFault::None);
 }
 
 QtSerialLink::~QtSerialLink() = default;
@@ -90,7 +95,7 @@ void QtSerialLink::OpenPort() {
   port_.clearError();
   configuring_ = false;
   assembler_.Clear();
-  qCDebug(lcSerialTrace).noquote() << "open" << port_.portName();
+  TraceEvent(QStringLiteral("open ") + deviceName_);
   setFault(LinkFault::None);
 }
 
@@ -120,7 +125,7 @@ void QtSerialLink::ClosePort() {
   assembler_.Clear();
   if (port_.isOpen()) {
     port_.close();
-    qCDebug(lcSerialTrace).noquote() << "close" << port_.portName();
+    TraceEvent(QStringLiteral("close ") + deviceName_);
   }
   port_.clearError();
 }
@@ -183,7 +188,7 @@ void QtSerialLink::onErrorOccurred(QSerialPort::SerialPortError error) {
 void QtSerialLink::closeAfterFailure() {
   if (!failureClosePending_) return;
   failureClosePending_ = false;
-  qCDebug(lcSerialTrace).noquote() << "device failure:" << pendingDetail_;
+  TraceEvent(QStringLiteral("device failure: ") + pendingDetail_);
   ClosePort();
   setFault(pendingFault_, pendingDetail_);
 }
@@ -209,9 +214,9 @@ LinkFault QtSerialLink::classifyOpenFailure(QSerialPort::SerialPortError error) 
       return LinkFault::Busy;  // Windows denies access to a port another program holds
 #endif
       // Qt reports a lock held by another program as a permission error too.
-      const QFileInfo device(port_.portName().startsWith(QLatin1Char('/'))
-                                 ? port_.portName()
-                                 : QStringLiteral("/dev/") + port_.portName());
+      const QFileInfo device(deviceName_.startsWith(QLatin1Char('/'))
+                                 ? deviceName_
+                                 : QStringLiteral("/dev/") + deviceName_);
       if (!device.exists()) return LinkFault::NoDevice;
       return device.isReadable() && device.isWritable() ? LinkFault::Busy : LinkFault::NoPermission;
     }
@@ -221,7 +226,7 @@ LinkFault QtSerialLink::classifyOpenFailure(QSerialPort::SerialPortError error) 
 }
 
 void QtSerialLink::setFault(LinkFault fault, const QString& detail) {
-  const QString text = LinkStatusText(port_.portName(), fault, detail);
+  const QString text = LinkStatusText(deviceName_, fault, detail);
   if (text == statusText_) return;
   statusText_ = text;
   emit statusChanged(statusText_);

@@ -23,6 +23,8 @@ class QtSerialLink : public QObject, public SerialPort {
   static constexpr int kDefaultFrameGapMs = 25;
   static constexpr int kBaudRate = 4800;
   static constexpr int kWriteGiveUpMs = 1000;
+  // The largest chunk one receive event carries.
+  static constexpr std::size_t kComPortInBufSize = 13;
 
   explicit QtSerialLink(const QString& portName, int frameGapMs = kDefaultFrameGapMs,
                         QObject* parent = nullptr);
@@ -34,7 +36,7 @@ class QtSerialLink : public QObject, public SerialPort {
   void SetOnReceiveData(ReceiveHandler handler) override;
 
   bool IsOpen() const { return port_.isOpen(); }
-  QString PortName() const { return port_.portName(); }
+  QString PortName() const { return deviceName_; }
   QString StatusText() const { return statusText_; }
 
  signals:
@@ -64,6 +66,7 @@ class QtSerialLink : public QObject, public SerialPort {
   bool failureClosePending_ = false;
   LinkFault pendingFault_ = LinkFault::None;
   QString pendingDetail_;
+  QString deviceName_;  // as the user named it, for the status bar and the trace
   QString statusText_;
 };
 

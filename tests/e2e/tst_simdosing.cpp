@@ -1,0 +1,94 @@
+// The console drives the simulator's dosing process through its own requests.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "LiveConsole.h"
+
+using ormik::e2e::LiveConsole;
+
+namespace {
+
+double Shown(const std::string& caption) {
+  QString text = QString::fromStdString(caption);
+  text.remove(QStringLiteral("кГ")).remove(QStringLiteral("т")).replace(',', '.');
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  return ok ? value : -1.0;
+}
+
+}  // namespace
+
+class TstSimDosing : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  QProcess sim_;
+
+ private slots:
+  void init() {
+    QVERIFY(dir_.isValid());
+    sim_.setProgram(QStringLiteral(ORMIK_SIM_PATH));
+    // Small, quick batches: 3.5 kg in at 10 kg/s, 0.5 kg in flight, 4 kg out at 20 kg/s.
+    sim_.setArguments({"--link", dir_.filePath("ttySIM"), "--dose", "4", "--residual", "0.5",
+                       "--fill-rate", "10", "--empty-rate", "20", "--settle-ms", "200"});
+    sim_.start();
+    QVERIFY(sim_.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += sim_.readAllStandardOutput()).contains("controller on"),
+                             3000);
+    if (sim_.state() != QProcess::Running) QSKIP("the simulator could not make a pseudo-terminal");
+  }
+  void cleanup() {
+    sim_.terminate();
+    QVERIFY(sim_.waitForFinished(2000));
+    QCOMPARE(sim_.exitStatus(), QProcess::NormalExit);
+  }
+
+  void startFillsEmptiesAndCountsStopHalts() {
+    LiveConsole rig(dir_.filePath("ttySIM"));
+    rig.Start();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.WghtParamDozaPanel.caption, std::string("    4,000"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.console->ReadCycleOn, std::uint8_t{0}, 3000);
+    QCOMPARE(rig.WeightWPanel.colour, ormik::kColourWhite);
+
+    rig.console->WghtParamDesignedInPanelClick();
+    // Dosing: the weight comes with a point, the panels turn aqua and the weight rises.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.WeightWPanel.colour, ormik::kColourAqua, 1000);
+    double highest = 0.0;
+    QTRY_VERIFY_WITH_TIMEOUT((highest = std::max(highest, Shown(rig.WeightWPanel.caption))) >= 3.0,
+                             2000);
+    // The batch goes out through the outlet and lands in the sum and the total.
+    QTRY_VERIFY_WITH_TIMEOUT(Shown(rig.WeightSPanel.caption) >= 4.0, 3000);
+    QCOMPARE(rig.WeightSPanel.caption, std::string("    4,00кГ"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.WeightSsPanel.caption, std::string("     0,004т"), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(Shown(rig.WeightSPanel.caption) >= 8.0, 3000);  // and on
+
+    rig.console->WghtParamDesignedOutPanelClick();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.WeightWPanel.colour, ormik::kColourWhite, 1000);
+    const std::string stoppedAt = rig.WeightWPanel.caption;
+    QTest::qWait(600);
+    QCOMPARE(rig.WeightWPanel.caption, stoppedAt);
+    QCOMPARE(rig.beeper.beeps, 0);
+  }
+
+  void zeroTotalClearsTheCounters() {
+    LiveConsole rig(dir_.filePath("ttySIM"));
+    rig.Start();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.console->ReadCycleOn, std::uint8_t{0}, 3000);
+    rig.console->WghtParamDesignedInPanelClick();
+    QTRY_VERIFY_WITH_TIMEOUT(Shown(rig.WeightSPanel.caption) >= 4.0, 4000);
+    rig.console->WghtParamDesignedOutPanelClick();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.WeightWPanel.colour, ormik::kColourWhite, 1000);
+    QVERIFY(rig.WeightSsPanel.caption != std::string("     0,000т"));
+    rig.console->WghtParamDesignedCleanSsPanelClick();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.WeightSPanel.caption, std::string("    0,00кГ"), 2000);
+    // The controller answers the command before the next tick, and that reply moves the
+    // re-read past the total: a fresh read shows the total's new value.
+    rig.console->WeightHeadPanelClick();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.WeightSsPanel.caption, std::string("     0,000т"), 2000);
+  }
+};
+
+QTEST_GUILESS_MAIN(TstSimDosing)
+#include "tst_simdosing.moc"

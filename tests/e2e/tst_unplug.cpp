@@ -1,0 +1,69 @@
+// The adapter is unplugged and plugged in again: a symlink that moves to a new
+// pseudo-terminal stands in for its device name.
+#include <QTemporaryDir>
+#include <QTest>
+#include <ctime>
+
+#include "LiveConsole.h"
+#include "ScriptedPeer.h"
+
+using ormik::e2e::LiveConsole;
+using ormik::e2e::ScriptedPeer;
+
+namespace {
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+}  // namespace
+
+class TstUnplug : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theConsoleReportsTheLossAndResumesByItself() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString device = dir.filePath(QStringLiteral("ttyUSB0"));
+    ScriptedPeer peer(device);
+    QString error;
+    if (!peer.Plug(&error)) QSKIP(qPrintable("no pseudo-terminal here: " + error));
+    peer.replies = {{'M', "001,500"},    {'J', "0000500"},    {'N', "010,000"},
+                    {'P', "0000000000"}, {'F', "0000000,00"}, {'D', std::string(10, '\0')},
+                    {'W', "012,345"}};
+    LiveConsole rig(device);
+    rig.Start();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.WeightWPanel.caption, std::string("   12,345кГ"), 3000);
+    QCOMPARE(rig.beeper.beeps, 0);
+
+    const double cpuBefore = ProcessCpuSeconds();
+    peer.Unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.AvarTrmnlLabel.caption, std::string("ОШИБКА при ПЕРЕДАЧЕ"), 1000);
+    QTest::qWait(2000);
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
+    qInfo("CPU while the device was gone: %.3f s in 2 s, %d beeps", cpu, rig.beeper.beeps);
+    // Every tick fails its write and the next one beeps: the burst repeats.
+    QVERIFY2(rig.beeper.beeps >= 5 * 50, qPrintable(QString::number(rig.beeper.beeps)));
+    QVERIFY2(cpu < 0.2, qPrintable(QStringLiteral("%1 s of CPU in 2 s").arg(cpu)));
+    QVERIFY2(rig.linkStatus.contains(QStringLiteral("Порт %1: устройство пропало").arg(device)),
+             qPrintable(rig.linkStatus.join(" | ")));
+    QCOMPARE(rig.linkStatus.last(), QStringLiteral("Порт %1: нет устройства").arg(device));
+
+    const std::size_t before = peer.requests.size();
+    peer.replies['W'] = "004,321";
+    QVERIFY(peer.Plug());
+    QTRY_VERIFY_WITH_TIMEOUT(peer.requests.size() > before, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.WeightWPanel.caption, std::string("    4,321кГ"), 3000);
+    QCOMPARE(rig.linkStatus.last(), QStringLiteral("Порт ") + device);
+    const int beeps = rig.beeper.beeps;
+    QTest::qWait(500);
+    QCOMPARE(rig.beeper.beeps, beeps);  // polling again, no more alarms
+    QVERIFY(!rig.AvarTrmnlLabel.visible);
+  }
+};
+
+QTEST_GUILESS_MAIN(TstUnplug)
+#include "tst_unplug.moc"
