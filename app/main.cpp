@@ -1,15 +1,9 @@
 // ormik-console: the operator console of the weighing and dosing controller.
 #include <QApplication>
-#include <QTimer>
 #include <cstdio>
 
 #include "CommandLine.h"
-#include "MainWindow.h"
-#include "QtBeeper.h"
-#include "QtClock.h"
-#include "QtErrorReport.h"
-#include "QtSerialLink.h"
-#include "WghtMain.h"
+#include "ConsoleProgram.h"
 
 int main(int argc, char* argv[]) {
   // Parsed before Qt starts, so that --help and usage errors need no display.
@@ -25,31 +19,7 @@ int main(int argc, char* argv[]) {
   }
 
   QApplication app(argc, argv);
-  ormik::MainWindow window;
-  ormik::QtSerialLink portDriver(QString::fromStdString(parsed.options.port),
-                                 parsed.options.frameGapMs);
-  ormik::QtClock clock;
-  ormik::QtBeeper beeper;
-  ormik::QtErrorReport errorReport(&window);
-  ormik::TFrmMainWght console(window.elements(), portDriver, clock, beeper, errorReport);
-  window.bindConsole(console);
-
-  window.setLinkStatus(portDriver.StatusText());
-  QObject::connect(&portDriver, &ormik::QtSerialLink::statusChanged, &window,
-                   [&window](const QString& text) { window.setLinkStatus(text); });
-
-  QTimer timer;
-  timer.setTimerType(Qt::PreciseTimer);
-  timer.setInterval(ormik::kTickIntervalMs);
-  QObject::connect(&timer, &QTimer::timeout, &window, [&console] { console.TimerTimer(); });
-  timer.start();
-
-  // Closing the window ends the program at once; an outstanding request is abandoned.
-  QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, [&console, &timer] {
-    timer.stop();
-    console.FormClose();
-  });
-
-  window.showMaximized();
+  ormik::ConsoleProgram program(parsed.options);
+  program.Show();
   return app.exec();
 }
