@@ -89,6 +89,13 @@ void TestErrorReport::badRepliesLeaveOneBoxAndPollingGoesOn() {
   const std::vector<std::string> expected(kTicks, "T0M");
   QCOMPARE(port.writes, expected);
   QVERIFY(!window.findChild<QWidget*>(QStringLiteral("AvarTrmnlLabel"))->isVisible());
+
+  // The box blocks nothing: Стоп can still be pressed while it is open.
+  QVERIFY(QApplication::activeModalWidget() == nullptr);
+  QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("WghtParamDesignedOutPanel")),
+                    Qt::LeftButton);
+  QCOMPARE(int(console.PendCmd), int(CmdStop));
+  QCOMPARE(int(console.StopReq), 1);
 }
 
 QTEST_MAIN(TestErrorReport)

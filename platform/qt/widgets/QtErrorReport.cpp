@@ -22,7 +22,9 @@ void QtErrorReport::ShowError(const std::string& message) {
   const QString title = parent_ ? parent_->window()->windowTitle() : QString();
   box_ = new QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok, parent_);
   box_->setAttribute(Qt::WA_DeleteOnClose);
-  box_->open();
+  // Not modal: the operator must still be able to press Стоп while the box is up.
+  box_->setWindowModality(Qt::NonModal);
+  box_->show();
 }
 
 }  // namespace ormik
