@@ -107,7 +107,7 @@ while [ "$now" -lt "$duration" ]; do
   ticks=$(cpu_ticks "$console_pid")
   at=$(elapsed)
   percent=$(awk -v d=$((ticks - ticks_before)) -v hz="$hz" -v span="$(awk -v a="$at" -v b="$last_at" 'BEGIN {print a - b}')" \
-    'BEGIN {printf "%.2f", span > 0 ? d / hz / span * 100 : 0}')
+    'BEGIN {printf "%.2f", (span > 0 ? d / hz / span * 100 : 0)}')
   ticks_total=$((ticks_total + ticks - ticks_before))
   ticks_before=$ticks
   last_at=$at
@@ -173,7 +173,7 @@ sim_requests=$(grep -c -- ' -> ' "$out/sim.log" || true)
 awk -v wall="$wall" -v ticks="$ticks_total" -v hz="$hz" -v crashes="$crashes" \
   -v requests="$requests" -v accepted="$accepted" -v alarm_replies="$alarm_replies" \
   -v timeouts="$timeouts" -v failed="$failed_writes" -v other="$other_chunks" \
-  -v sim_requests="$sim_requests" -v faults="$(($(wc -l <"$out/faults.log") - 1))" '
+  -v sim_requests="$sim_requests" -v faults="$(($(wc -l <"$out/faults.log") - 1))" -F '\t' '
   NR == 1 { next }
   NR == 2 { rss_start = $3 }
   $1 <= 60 { rss_minute = $3 }

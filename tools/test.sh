@@ -1,13 +1,56 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite. Installs missing packages first.
+#   1. the normal build and every test (build/);
+#   2. the console and link tests again with AddressSanitizer and UBSan (build-sanitize/);
+#   3. a bounded libFuzzer run over the console on its fakes, sanitizers on (build-fuzz/).
+# Any failure, sanitizer report or fuzzer finding stops the run with a non-zero status.
+# ORMIK_FUZZ_SECONDS sets the length of the fuzz run (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
-ormik_install_missing
+ormik_install_missing "${ormik_proof_packages[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
+[ "$jobs" -gt 2 ] && jobs=2
 export QT_QPA_PLATFORM=offscreen
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 
+# Runs ctest and keeps its output, so that the closing line can add every run up.
+run_ctest() {
+  local name=$1
+  shift
+  ctest --output-on-failure "$@" 2>&1 | tee "$logs/$name.log"
+}
+
+echo "== build and test =="
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure
+run_ctest main --test-dir build
+
+echo "== console and link tests under AddressSanitizer and UBSan =="
+# Only our code is instrumented; Qt is linked as installed. Built with clang: g++ 12 with
+# -fsanitize=bounds miscompiles calls through pointers to member functions taken from an
+# array (the console tests' data tables), so its runs fail where the code is right.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DORMIK_ADDRESS_SANITIZE=ON -DORMIK_UB_SANITIZE=ON
+cmake --build build-sanitize -j "$jobs"
+for dir in console platform e2e; do
+  [ -f "build-sanitize/tests/$dir/CTestTestfile.cmake" ] || continue
+  run_ctest "sanitize-$dir" --test-dir "build-sanitize/tests/$dir"
+done
+
+echo "== bounded fuzz run of the console =="
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DORMIK_WITH_QT=OFF -DORMIK_BUILD_FUZZ=ON -DORMIK_ADDRESS_SANITIZE=ON -DORMIK_UB_SANITIZE=ON \
+  -DORMIK_FUZZ_SECONDS="${ORMIK_FUZZ_SECONDS:-60}"
+cmake --build build-fuzz -j "$jobs"
+run_ctest fuzz --test-dir build-fuzz -V
+
+# Every run above passed, or this line would not be reached.
+total=$(sed -nE 's/.* tests failed out of ([0-9]+)$/\1/p' "$logs"/*.log | awk '{n += $1} END {print n + 0}')
+skipped=$(cat "$logs"/*.log | awk '/\(Skipped\)$/ {n++} END {print n + 0}')
+echo "All builds: $((total - skipped)) passed, 0 failed, $skipped skipped"
