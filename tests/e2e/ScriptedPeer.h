@@ -35,6 +35,7 @@ class ScriptedPeer : public QObject {
 
   std::map<char, std::string> replies;  // by request letter; a letter not here gets nothing
   std::string nextReplyOverride;        // when set, answers the next request instead
+  int repliesLeft = -1;                 // when not negative, how many more replies are sent
   sim::LineFaults faults;
   std::vector<Request> requests;
 
@@ -60,6 +61,8 @@ class ScriptedPeer : public QObject {
       } else {
         continue;
       }
+      if (repliesLeft == 0) continue;
+      if (repliesLeft > 0) --repliesLeft;
       sender_.Send(sim::ShapeReply(reply, faults, random_));
     }
   }

@@ -134,13 +134,20 @@ class TstConsoleLink : public QObject {
 
   void aReplySplitByALongerPauseIsDropped() {
     startAndSettle();
+    // One reply only: the second half of a reply and the first half of the next would
+    // otherwise make up seven bytes of nonsense whenever a busy machine delays them.
     peer_->faults.splitMs = 60;
     peer_->replies['W'] = "009,999";
+    peer_->repliesLeft = 1;
     const std::size_t before = peer_->requests.size();
-    QTRY_VERIFY(peer_->requests.size() >= before + 5);
+    // The pieces free the line, so the console asks again at the next tick.
+    QTRY_VERIFY(peer_->requests.size() >= before + 2);
+    const qint64 again = peer_->requests[before + 1].atMs - peer_->requests[before].atMs;
+    QVERIFY2(again < 250, qPrintable(QString::number(again)));
+    QTest::qWait(100);
     QCOMPARE(rig_->WeightWPanel.caption, std::string("   12,345кГ"));
-    QCOMPARE(rig_->beeper.beeps, 0);  // the pieces keep the line alive: no alarm
     QCOMPARE(rig_->console->WaitAnswer, std::uint8_t{1});
+    QCOMPARE(rig_->beeper.beeps, 0);
   }
 
   void aSilentControllerTimesOutAndIsAskedAgain() {
