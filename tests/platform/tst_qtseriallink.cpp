@@ -1,5 +1,9 @@
 // The serial link on a pseudo-terminal, with the simulator's line as the other end.
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
+
+#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -166,6 +170,37 @@ class TstQtSerialLink : public QObject {
     link_->OpenPort();
     QVERIFY(!link_->IsOpen());
     QCOMPARE(link_->StatusText(), QStringLiteral("Порт %1: нет прав доступа").arg(linkPath()));
+  }
+
+  void aLineThatTakesNothingFailsWritesQuicklyAndCloses() {
+    // A terminal whose other end is never read fills up, as a stuck line would.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+      QSKIP("no pseudo-terminal here");
+    }
+    QtSerialLink stuck(QString::fromLocal8Bit(::ptsname(master)));
+    stuck.OpenPort();
+    QVERIFY(stuck.IsOpen());
+    const std::string frame = "T0W";
+    qint64 longestMs = 0;
+    bool failed = false;
+    for (int i = 0; i < 200000 && !failed; ++i) {
+      QElapsedTimer call;
+      call.start();
+      failed = !Send(stuck, frame);
+      longestMs = std::max(longestMs, call.elapsed());
+    }
+    QVERIFY2(failed, "the terminal never filled up");
+    // 3 characters take 6.25 ms on the line; the link waits that and a 10 ms margin.
+    QVERIFY2(longestMs <= 25, qPrintable(QStringLiteral("a write took %1 ms").arg(longestMs)));
+    QVERIFY(stuck.IsOpen());
+    QVERIFY(!Send(stuck, frame));  // refused at once while the earlier bytes wait
+    qInfo("longest write: %lld ms", longestMs);
+    // Qt reports the full driver at once; the give-up timer would close it after 1 s.
+    QTRY_VERIFY_WITH_TIMEOUT(!stuck.IsOpen(), 1500);
+    QCOMPARE(stuck.StatusText(), QStringLiteral("Порт %1: линия не принимает данные")
+                                     .arg(QString::fromLocal8Bit(::ptsname(master))));
+    ::close(master);
   }
 
   void aHangUpClosesThePortWithoutSpinning() {

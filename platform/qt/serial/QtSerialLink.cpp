@@ -105,11 +105,15 @@ bool QtSerialLink::SendBytes(const std::uint8_t* data, std::size_t count) {
     Trace("tx refused", bytes);
     return false;
   }
-  if (port_.write(bytes) != bytes.size()) {
+  sending_ = true;
+  const bool queued = port_.write(bytes) == bytes.size();
+  const bool taken = queued && waitForDriverToTakeOutput(LineTimeMs(count) + kWriteMarginMs);
+  sending_ = false;
+  if (!queued) {
     Trace("tx failed", bytes);
     return false;
   }
-  if (!waitForDriverToTakeOutput(LineTimeMs(count) + kWriteMarginMs)) {
+  if (!taken) {
     // Still queued: it may go yet, but a line that takes nothing for a second is dead.
     writeGiveUpTimer_.start(kWriteGiveUpMs);
     Trace("tx late", bytes);
@@ -178,9 +182,12 @@ void QtSerialLink::onErrorOccurred(QSerialPort::SerialPortError error) {
   // Qt keeps signalling a hung-up device from its read notifier until the port is
   // closed, and closing from inside this signal is unsafe: close from the event loop.
   failureClosePending_ = true;
+  // Qt reports a driver that takes no more output (EAGAIN) as a resource error. At 130
+  // bytes a second on a line that carries 480 that means a stuck line.
+  const bool stuck = sending_ || writeGiveUpTimer_.isActive();
   const bool vanished = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
                         error == QSerialPort::WriteError;
-  pendingFault_ = vanished ? LinkFault::Vanished : LinkFault::Other;
+  pendingFault_ = stuck ? LinkFault::WriteStuck : vanished ? LinkFault::Vanished : LinkFault::Other;
   pendingDetail_ = port_.errorString();
   QTimer::singleShot(0, this, &QtSerialLink::closeAfterFailure);
 }

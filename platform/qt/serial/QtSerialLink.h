@@ -63,6 +63,7 @@ class QtSerialLink : public QObject, public SerialPort {
   FrameAssembler assembler_;
   ReceiveHandler onReceive_;
   bool configuring_ = false;
+  bool sending_ = false;
   bool failureClosePending_ = false;
   LinkFault pendingFault_ = LinkFault::None;
   QString pendingDetail_;
