@@ -81,7 +81,7 @@ class TstConsoleLink : public QObject {
 
   void anAlarmReplyClosesThePortAndTheNextRequestReopensIt() {
     startAndSettle();
-    qInstallMessageHandler(CollectTrace);
+    const QtMessageHandler testHandler = qInstallMessageHandler(CollectTrace);
     QLoggingCategory::setFilterRules(QStringLiteral("ormik.serial.trace.debug=true"));
     const std::size_t before = peer_->requests.size();
     peer_->nextReplyOverride = "A500000";
@@ -89,7 +89,7 @@ class TstConsoleLink : public QObject {
     QCOMPARE(rig_->AvarTrmnlLabel.caption, std::string("Просып ВЫПУСКНАЯ заслонки"));
     QTRY_VERIFY_WITH_TIMEOUT(peer_->requests.size() >= before + 3, 1000);
     QLoggingCategory::setFilterRules(QStringLiteral("ormik.serial.trace.debug=false"));
-    qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(testHandler);
     QTRY_COMPARE(rig_->WeightWPanel.caption, std::string("   12,345кГ"));
     QVERIFY(rig_->link.IsOpen());
 
