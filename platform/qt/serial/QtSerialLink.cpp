@@ -81,8 +81,7 @@ void QtSerialLink::OpenPort() {
   if (!opened) {
     configuring_ = false;
     const LinkFault fault = classifyOpenFailure(port_.error());
-    qCDebug(lcSerialTrace).noquote()
-        << "open" << port_.portName() << "failed:" << port_.errorString();
+    TraceEvent(QStringLiteral("open %1 failed: %2").arg(deviceName_, port_.errorString()));
     setFault(fault, port_.errorString());
     port_.clearError();
     return;
