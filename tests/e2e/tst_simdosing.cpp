@@ -1,4 +1,10 @@
 // The console drives the simulator's dosing process through its own requests.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,6 +76,40 @@ class TstSimDosing : public QObject {
     QTest::qWait(600);
     QCOMPARE(rig.WeightWPanel.caption, stoppedAt);
     QCOMPARE(rig.beeper.beeps, 0);
+  }
+
+  void answersOnASerialDeviceToo() {
+    // A pseudo-terminal opened as a serial port stands in for a null-modem cable.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+      QSKIP("no pseudo-terminal here");
+    }
+    QProcess device;
+    device.start(QStringLiteral(ORMIK_SIM_PATH),
+                 {"--device", QString::fromLocal8Bit(::ptsname(master)), "--do", "alarm-once 10"});
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += device.readAllStandardOutput()).contains("controller on"),
+                             3000);
+    auto ask = [master](const char* request) {
+      [[maybe_unused]] const auto n = ::write(master, request, 3);
+      std::string reply;
+      QElapsedTimer waited;
+      waited.start();
+      char buffer[32];
+      while (waited.elapsed() < 1000 && reply.size() < 7) {
+        pollfd in{master, POLLIN, 0};
+        if (::poll(&in, 1, 50) > 0) {
+          const auto got = ::read(master, buffer, sizeof buffer);
+          if (got > 0) reply.append(buffer, static_cast<std::size_t>(got));
+        }
+      }
+      return reply;
+    };
+    QCOMPARE(ask("T0W"), std::string("A:00000"));
+    QCOMPARE(ask("T0W"), std::string("000,000"));
+    device.terminate();
+    QVERIFY(device.waitForFinished(2000));
+    ::close(master);
   }
 
   void zeroTotalClearsTheCounters() {
