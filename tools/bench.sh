@@ -85,7 +85,7 @@ hz=$(getconf CLK_TCK)
       printf "Console against the bare Qt program, side by side, offscreen, %.0f s measured\n\n", wall
       printf "| %-32s | %14s | %14s | %8s | %8s |\n", "measure", "ormik-console", "bare Qt", "ratio", "target"
       printf "|%s|%s|%s|%s|%s|\n", "----------------------------------", "----------------", "----------------", "----------", "----------"
-      printf "| %-32s | %14.3f | %14.3f | %8.2f | %8s |\n", "CPU time per minute (s)", cm, bm, bm > 0 ? cm / bm : 0, "<= 1.20"
+      printf "| %-32s | %14.3f | %14.3f | %8.2f | %8s |\n", "CPU time per minute (s)", cm, bm, (bm > 0 ? cm / bm : 0), "<= 1.20"
       printf "| %-32s | %14d | %14d | %8.2f | %8s |\n", "peak resident memory (kB)", cp, bp, cp / bp, "<= 1.20"
       printf "| %-32s | %14.2f | %14s | %8s | %8s |\n", "requests per second", r / wall, "-", "-", ">= 9.90"
       printf "\nCPU clock ticks measured: console %d, bare %d (%d per second)\n", c, b, hz
