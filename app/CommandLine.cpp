@@ -39,7 +39,8 @@ std::string ConsoleUsage() {
          "  --help            this text\n"
          "\n"
          "The line traffic is traced on stderr with\n"
-         "  QT_LOGGING_RULES=\"ormik.serial.trace.debug=true\"\n";
+         "  QT_LOGGING_RULES=\"ormik.serial.trace.debug=true\"\n"
+         "Qt's own settings come from the environment, e.g. QT_QPA_PLATFORM=offscreen.\n";
 }
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
