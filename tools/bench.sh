@@ -54,19 +54,20 @@ pids+=($console_pid)
 bare_pid=$!
 pids+=($bare_pid)
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# User and system time, in clock ticks: "user system".
+cpu_ticks() { awk '{print $14, $15}' "/proc/$1/stat"; }
 peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 requests() { grep -c -- ' -> ' "$work/sim.log" || true; }
 
 # Start-up (fonts, first paint, the read cycle) is left out of the measured minute.
 sleep 5
-c0=$(cpu_ticks $console_pid)
-b0=$(cpu_ticks $bare_pid)
+read -r cu0 cs0 < <(cpu_ticks $console_pid)
+read -r bu0 bs0 < <(cpu_ticks $bare_pid)
 r0=$(requests)
 t0=$(date +%s.%N)
 sleep "$seconds"
-c1=$(cpu_ticks $console_pid)
-b1=$(cpu_ticks $bare_pid)
+read -r cu1 cs1 < <(cpu_ticks $console_pid)
+read -r bu1 bs1 < <(cpu_ticks $bare_pid)
 r1=$(requests)
 t1=$(date +%s.%N)
 console_peak=$(peak_kb $console_pid)
@@ -77,16 +78,20 @@ bare_peak=$(peak_kb $bare_pid)
 
 hz=$(getconf CLK_TCK)
 {
-  awk -v c="$((c1 - c0))" -v b="$((b1 - b0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" \
+  awk -v cu="$((cu1 - cu0))" -v cs="$((cs1 - cs0))" -v bu="$((bu1 - bu0))" -v bs="$((bs1 - bs0))" \
+    -v hz="$hz" -v t0="$t0" -v t1="$t1" \
     -v cp="$console_peak" -v bp="$bare_peak" -v r="$((r1 - r0))" '
     BEGIN {
       wall = t1 - t0
+      c = cu + cs; b = bu + bs
       cm = c / hz * 60 / wall; bm = b / hz * 60 / wall
       printf "Console against the bare Qt program, side by side, offscreen, %.0f s measured\n\n", wall
       printf "| %-32s | %14s | %14s | %8s | %8s |\n", "measure", "ormik-console", "bare Qt", "ratio", "target"
       printf "|%s|%s|%s|%s|%s|\n", "----------------------------------", "----------------", "----------------", "----------", "----------"
       printf "| %-32s | %14.3f | %14.3f | %8.2f | %8s |\n", "CPU time per minute (s)", cm, bm, (bm > 0 ? cm / bm : 0), "<= 1.20"
       printf "| %-32s | %14d | %14d | %8.2f | %8s |\n", "peak resident memory (kB)", cp, bp, cp / bp, "<= 1.20"
+      printf "| %-32s | %14.3f | %14.3f | %8.2f | %8s |\n", "  of which user (s)", cu / hz * 60 / wall, bu / hz * 60 / wall, (bu > 0 ? cu / bu : 0), ""
+      printf "| %-32s | %14.3f | %14.3f | %8.2f | %8s |\n", "  of which system (s)", cs / hz * 60 / wall, bs / hz * 60 / wall, (bs > 0 ? cs / bs : 0), ""
       printf "| %-32s | %14.2f | %14s | %8s | %8s |\n", "requests per second", r / wall, "-", "-", ">= 9.90"
       printf "\nCPU clock ticks measured: console %d, bare %d (%d per second)\n", c, b, hz
     }'
