@@ -40,26 +40,32 @@ void BevelPanel::setCaption(const QString& caption) {
 }
 
 void BevelPanel::setAlignment(Qt::Alignment alignment) {
+  if (alignment_ == alignment) return;
   alignment_ = alignment;
   update();
 }
 
 void BevelPanel::setBevelOuter(Cut cut) {
+  if (outer_ == cut) return;
   outer_ = cut;
   update();
 }
 
 void BevelPanel::setBevelInner(Cut cut) {
+  if (inner_ == cut) return;
   inner_ = cut;
   update();
 }
 
 void BevelPanel::setBevelWidth(int width) {
+  if (bevelWidth_ == width) return;
   bevelWidth_ = width;
   update();
 }
 
 void BevelPanel::setBackground(const QColor& colour) {
+  // Set again at every reply: repaint only when it changes.
+  if (palette().color(QPalette::Window) == colour) return;
   QPalette p = palette();
   p.setColor(QPalette::Window, colour);
   setPalette(p);
