@@ -116,6 +116,7 @@ std::string ControllerModel::ReplyFor(char letter) {
     lastAlarm_ = alarm;
     return AlarmReply(alarm, length);
   }
+  if (badValues_ && letter != 'D') return length == kLongReply ? "9999999999" : "01,2,34";
   switch (letter) {
     case 'M':
       return Fixed(params_.residualKg, 7, 3, ',');

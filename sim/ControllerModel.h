@@ -37,6 +37,10 @@ class ControllerModel {
   void SetAlarm(int code) { standingAlarm_ = code; }
   // The next reply only is an alarm reply with this code.
   void SetAlarmOnce(int code) { onceAlarm_ = code; }
+  // Number replies carry values the console cannot convert (two separators, a total past
+  // the 32-bit range), as a faulty controller would.
+  void SetBadValues(bool on) { badValues_ = on; }
+  bool BadValues() const { return badValues_; }
 
   // Operator actions, also reachable from the line.
   void Start();
@@ -82,6 +86,7 @@ class ControllerModel {
   int standingAlarm_ = 0;
   int onceAlarm_ = 0;
   int lastAlarm_ = 0;
+  bool badValues_ = false;
   std::string input_;
   std::string requestLog_;
 };

@@ -58,6 +58,7 @@ std::string SimCommandHelp() {
          "  split MS        send each reply in two bursts MS ms apart (0 = off)\n"
          "  garbage on|off  answer with noise of the wrong length\n"
          "  pace on|off     send byte by byte at the 4800-baud character time\n"
+         "  badvalue on|off number replies carry values that do not convert\n"
          "  clear           no alarm, no line faults\n"
          "  start | stop | zero | zero-total   as the console's commands\n"
          "  weight KG | dose KG | residual KG | limit KG\n"
@@ -69,11 +70,11 @@ std::string SimStatus(const ControllerModel& c, const LineFaults& f) {
   char text[256];
   std::snprintf(text, sizeof text,
                 "%s weight %.3f sum %.2f total %.0f batches %d | dose %.2f residual %.2f "
-                "limit %d | silence %s split %d garbage %s pace %s",
+                "limit %d | silence %s split %d garbage %s pace %s badvalue %s",
                 PhaseName(c.phase()), c.WeightKg(), c.SumKg(), c.TotalKg(), c.Batches(),
                 c.params().doseKg, c.params().residualKg, c.params().limitKg,
                 f.silent ? "on" : "off", f.splitMs, f.garbage ? "on" : "off",
-                f.paced ? "on" : "off");
+                f.paced ? "on" : "off", c.BadValues() ? "on" : "off");
   return text;
 }
 
@@ -86,7 +87,8 @@ CommandResult RunCommand(const std::string& line, ControllerModel& controller, L
 
   const bool needsArg = verb == "alarm" || verb == "alarm-once" || verb == "silence" ||
                         verb == "split" || verb == "garbage" || verb == "pace" ||
-                        verb == "weight" || verb == "dose" || verb == "residual" || verb == "limit";
+                        verb == "badvalue" || verb == "weight" || verb == "dose" ||
+                        verb == "residual" || verb == "limit";
   if (needsArg && arg.empty()) return Refused(verb + " needs a value");
   if (!needsArg && !arg.empty()) return Refused(verb + " takes no value");
 
@@ -103,12 +105,17 @@ CommandResult RunCommand(const std::string& line, ControllerModel& controller, L
                  : verb == "garbage" ? faults.garbage
                                      : faults.paced;
     if (!ParseOnOff(arg, flag)) return Refused(verb + " is on or off");
+  } else if (verb == "badvalue") {
+    bool on = false;
+    if (!ParseOnOff(arg, on)) return Refused("badvalue is on or off");
+    controller.SetBadValues(on);
   } else if (verb == "split") {
     if (!ParseInt(arg, 0, 10000, faults.splitMs)) return Refused("split takes 0..10000 ms");
   } else if (verb == "clear") {
     faults = LineFaults{};
     controller.SetAlarm(0);
     controller.SetAlarmOnce(0);
+    controller.SetBadValues(false);
   } else if (verb == "start") {
     controller.Start();
   } else if (verb == "stop") {

@@ -5,7 +5,8 @@
 #   bash tools/soak.sh [--minutes N] [--seed N] [--out DIR]      (defaults: 10, 1, out/soak)
 #
 # Faults: silence (reply time-outs), split replies, garbage, alarm replies (single and
-# standing), unplug and return of the line, paced bytes, and start/stop of dosing.
+# standing), unplug and return of the line, paced bytes, values that do not convert, and
+# start/stop of dosing.
 # Writes DIR/report.txt (a text table), DIR/soak.png (CPU and memory over time) and the raw
 # logs. Exits non-zero if the console crashed or its memory grew by 1 MB or more after the
 # first minute.
@@ -119,7 +120,7 @@ while [ "$now" -lt "$duration" ]; do
     fault_end=0
     next_fault=$((now + $(between 5 20)))
   elif [ "$fault_end" -eq 0 ] && [ "$now" -ge "$next_fault" ]; then
-    case $((RANDOM % 8)) in
+    case $((RANDOM % 9)) in
       0) sim_do "silence on"; clear_cmds="clear"; fault_end=$((now + $(between 6 12))) ;;
       1) sim_do "split $(between 30 200)"; clear_cmds="clear"; fault_end=$((now + $(between 5 15))) ;;
       2) sim_do "garbage on"; clear_cmds="clear"; fault_end=$((now + $(between 3 10))) ;;
@@ -128,6 +129,7 @@ while [ "$now" -lt "$duration" ]; do
       5) sim_do "unplug"; clear_cmds="plug"; fault_end=$((now + $(between 3 10))) ;;
       6) sim_do "pace on"; clear_cmds="clear"; fault_end=$((now + $(between 5 15))) ;;
       7) sim_do "start"; clear_cmds="stop"; fault_end=$((now + $(between 10 30))) ;;
+      8) sim_do "badvalue on"; clear_cmds="clear"; fault_end=$((now + $(between 3 10))) ;;
     esac
   fi
 done

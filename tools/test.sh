@@ -53,4 +53,4 @@ run_ctest fuzz --test-dir build-fuzz -V
 # Every run above passed, or this line would not be reached.
 total=$(sed -nE 's/.* tests failed out of ([0-9]+)$/\1/p' "$logs"/*.log | awk '{n += $1} END {print n + 0}')
 skipped=$(cat "$logs"/*.log | awk '/\(Skipped\)$/ {n++} END {print n + 0}')
-echo "All builds: $((total - skipped)) passed, 0 failed, $skipped skipped"
+echo "Total: $((total - skipped)) passed, 0 failed, $skipped skipped"

@@ -37,6 +37,18 @@ class TstSimCommand : public QObject {
     QCOMPARE(controller_.Receive("T0W").front(), std::string("000,000"));
   }
 
+  // Values that do not convert, in the reply lengths the console accepts.
+  void badValueRepliesKeepTheirLength() {
+    QVERIFY(RunCommand("badvalue on", controller_, faults_).ok);
+    QCOMPARE(controller_.Receive("T0W").front(), std::string("01,2,34"));
+    QCOMPARE(controller_.Receive("T0M").front(), std::string("01,2,34"));
+    QCOMPARE(controller_.Receive("T0P").front(), std::string("9999999999"));
+    QCOMPARE(controller_.Receive("T0D").front().size(), std::size_t(10));
+    QVERIFY(RunCommand("clear", controller_, faults_).ok);
+    QCOMPARE(controller_.Receive("T0W").front(), std::string("000,000"));
+    QVERIFY(!RunCommand("badvalue maybe", controller_, faults_).ok);
+  }
+
   void processCommandsActOnTheController() {
     QVERIFY(RunCommand("dose 5", controller_, faults_).ok);
     QVERIFY(RunCommand("start", controller_, faults_).ok);
