@@ -15,42 +15,16 @@ namespace ormik::e2e {
 // The console as the program runs it: the real serial link, the local clock and the
 // 100 ms precise tick; the window's elements, the bell and the error box are fakes that
 // remember what the console showed.
-struct LiveConsole {
-  fakes::FakeElement WeightWPanel, WeightSPanel, WeightSsPanel, WeightHeadPanel, InfHeadPanel,
-      InfPanel, AvarTrmnlLabel, WghtParamDesignedCleanPanel, WghtParamDesignedCleanSsPanel,
-      WghtParamDesignedInPanel, WghtParamDesignedOutPanel, WghtParamMinPanel, WghtParamDozaPanel,
-      WghtParamMaxPanel, WghtParamEdit, LookLabel;
-  fakes::FakeStatusBar statusBar;
+struct LiveConsole : fakes::FakeWindow {
   fakes::FakeBeeper beeper;
   fakes::FakeErrorReport errors;
-  WghtElements elements;
   QtSerialLink link;
   QtClock clock;
   QStringList linkStatus;  // panel 0, every text it was given
   std::unique_ptr<TFrmMainWght> console;
   QTimer tick;
 
-  explicit LiveConsole(const QString& port)
-      : elements{WeightWPanel,
-                 WeightSPanel,
-                 WeightSsPanel,
-                 WeightHeadPanel,
-                 InfHeadPanel,
-                 InfPanel,
-                 AvarTrmnlLabel,
-                 WghtParamDesignedCleanPanel,
-                 WghtParamDesignedCleanSsPanel,
-                 WghtParamDesignedInPanel,
-                 WghtParamDesignedOutPanel,
-                 WghtParamMinPanel,
-                 WghtParamDozaPanel,
-                 WghtParamMaxPanel,
-                 WghtParamEdit,
-                 LookLabel,
-                 statusBar},
-        link(port) {
-    AvarTrmnlLabel.caption = "АВАРИЯ";
-    AvarTrmnlLabel.visible = false;
+  explicit LiveConsole(const QString& port) : link(port) {
     linkStatus << link.StatusText();
     QObject::connect(&link, &QtSerialLink::statusChanged,
                      [this](const QString& text) { linkStatus << text; });

@@ -2,7 +2,7 @@
 
 namespace ormik::fakes {
 
-ConsoleRig::ConsoleRig()
+FakeWindow::FakeWindow()
     : elements{WeightWPanel,
                WeightSPanel,
                WeightSsPanel,
@@ -37,8 +37,10 @@ ConsoleRig::ConsoleRig()
   LookLabel.caption = "LookLabel";
   LookLabel.visible = false;
   statusBar.panels[1] = "   00:00:00";
-  console = std::make_unique<TFrmMainWght>(elements, port, clock, beeper, errors);
 }
+
+ConsoleRig::ConsoleRig()
+    : console(std::make_unique<TFrmMainWght>(elements, port, clock, beeper, errors)) {}
 
 void ConsoleRig::Tick(int advanceMs) {
   clock.ms += advanceMs;

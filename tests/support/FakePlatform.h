@@ -84,18 +84,26 @@ struct FakeErrorReport : ErrorReport {
   void ShowError(const std::string& message) override { messages.push_back(message); }
 };
 
-// The whole console on fakes. Element names follow the window's.
-struct ConsoleRig {
+// The window's elements as fakes, in their start-up state, bundled for the console.
+struct FakeWindow {
   FakeElement WeightWPanel, WeightSPanel, WeightSsPanel, WeightHeadPanel, InfHeadPanel, InfPanel,
       AvarTrmnlLabel, WghtParamDesignedCleanPanel, WghtParamDesignedCleanSsPanel,
       WghtParamDesignedInPanel, WghtParamDesignedOutPanel, WghtParamMinPanel, WghtParamDozaPanel,
       WghtParamMaxPanel, WghtParamEdit, LookLabel;
   FakeStatusBar statusBar;
+  WghtElements elements;
+
+  FakeWindow();
+  FakeWindow(const FakeWindow&) = delete;
+  FakeWindow& operator=(const FakeWindow&) = delete;
+};
+
+// The whole console on fakes, in simulated time.
+struct ConsoleRig : FakeWindow {
   FakePort port;
   FakeClock clock;
   FakeBeeper beeper;
   FakeErrorReport errors;
-  WghtElements elements;
   std::unique_ptr<TFrmMainWght> console;
 
   ConsoleRig();
