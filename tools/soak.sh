@@ -83,8 +83,12 @@ duration=$((minutes * 60))
 hz=$(getconf CLK_TCK)
 crashes=0
 fault_end=0
-next_fault=$(between 10 20)
+next_fault=10
 clear_cmds=""
+# The first minute meets each kind of fault once, briefly, so that one-time costs (the
+# first error box, the first alarm, a reopened port) lie before the memory baseline and
+# only growth that keeps coming shows after it.
+warmup=(8 3 5 2 4 1)
 ticks_before=$(cpu_ticks "$console_pid")
 last_at=0
 ticks_total=0
@@ -118,9 +122,15 @@ while [ "$now" -lt "$duration" ]; do
   if [ "$fault_end" -gt 0 ] && [ "$now" -ge "$fault_end" ]; then
     for cmd in $clear_cmds; do sim_do "${cmd//_/ }"; done
     fault_end=0
-    next_fault=$((now + $(between 5 20)))
+    if [ ${#warmup[@]} -gt 0 ]; then next_fault=$((now + 2)); else next_fault=$((now + $(between 5 20))); fi
   elif [ "$fault_end" -eq 0 ] && [ "$now" -ge "$next_fault" ]; then
-    case $((RANDOM % 9)) in
+    kind=$((RANDOM % 9))
+    in_warmup=${#warmup[@]}
+    if [ "$in_warmup" -gt 0 ]; then
+      kind=${warmup[0]}
+      warmup=("${warmup[@]:1}")
+    fi
+    case $kind in
       0) sim_do "silence on"; clear_cmds="clear"; fault_end=$((now + $(between 6 12))) ;;
       1) sim_do "split $(between 30 200)"; clear_cmds="clear"; fault_end=$((now + $(between 5 15))) ;;
       2) sim_do "garbage on"; clear_cmds="clear"; fault_end=$((now + $(between 3 10))) ;;
@@ -131,6 +141,7 @@ while [ "$now" -lt "$duration" ]; do
       7) sim_do "start"; clear_cmds="stop"; fault_end=$((now + $(between 10 30))) ;;
       8) sim_do "badvalue on"; clear_cmds="clear"; fault_end=$((now + $(between 3 10))) ;;
     esac
+    if [ "$in_warmup" -gt 0 ]; then fault_end=$((now + 3)); fi
   fi
 done
 wall=$(elapsed)

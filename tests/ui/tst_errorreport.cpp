@@ -57,7 +57,7 @@ void TestErrorReport::closedBoxMakesWayForTheNext() {
   QTest::mouseClick(openBoxes().front()->button(QMessageBox::Ok), Qt::LeftButton);
   QVERIFY(openBoxes().isEmpty());
 
-  // Closed but not yet deleted: the next error still gets a box of its own.
+  // Closed: the next error opens the box again.
   report.ShowError("second");
   QCOMPARE(openBoxes().size(), 1);
   QCOMPARE(openBoxes().front()->text(), QStringLiteral("second"));
