@@ -1,37 +1,24 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "BevelPanel.h"
-#include "MainWindow.h"
 #include "ScriptedController.h"
+#include "WindowRig.h"
 
 using namespace ormik;
 using namespace ormik::testkit;
 
 namespace {
 
-// The real window bound to a console that talks to a fake port in simulated time.
-struct WindowRig {
-  MainWindow window;
-  fakes::FakePort port;
-  fakes::FakeClock clock;
-  fakes::FakeBeeper beeper;
-  fakes::FakeErrorReport errors;
-  TFrmMainWght console{window.elements(), port, clock, beeper, errors};
+// The real window bound to a console that talks to a scripted controller through a fake
+// port, in simulated time.
+struct OperatorRig : WindowRig {
   ScriptedController controller;
 
-  WindowRig() {
-    window.bindConsole(console);
-    window.show();
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window)) qWarning("the window did not become active");
+  OperatorRig() {
+    if (!showAndActivate()) qWarning("the window did not become active");
   }
 
-  BevelPanel* Panel(const char* name) {
-    auto* panel = window.findChild<BevelPanel*>(QLatin1String(name));
-    if (!panel) qFatal("no panel %s", name);
-    return panel;
-  }
+  BevelPanel* Panel(const char* name) { return panel(QLatin1String(name)); }
   QLineEdit* Edit() { return window.findChild<QLineEdit*>(QStringLiteral("WghtParamEdit")); }
   void Click(const char* name) { QTest::mouseClick(Panel(name), Qt::LeftButton); }
   QStringList Step() { return TickAndAnswer(console, port, clock, controller); }
@@ -76,7 +63,7 @@ class TestOperatorWidgets : public QObject {
     QFETCH(QString, panel);
     QFETCH(QString, frame);
     QFETCH(QString, confirmingWeight);
-    WindowRig rig;
+    OperatorRig rig;
     const QByteArray name = panel.toLatin1();
     rig.StartUp();
     QCOMPARE(rig.Step(), QStringList{"T0W"});
@@ -98,7 +85,7 @@ class TestOperatorWidgets : public QObject {
   }
 
   void stopReplacesTheNextWeightRequest() {
-    WindowRig rig;
+    OperatorRig rig;
     rig.StartUp();
     rig.Step();
     rig.Click("WghtParamDesignedInPanel");
@@ -113,7 +100,7 @@ class TestOperatorWidgets : public QObject {
   }
   void zeroRefusedWhileDosing() {
     QFETCH(QString, panel);
-    WindowRig rig;
+    OperatorRig rig;
     rig.controller.weight = "005.000";
     rig.StartUp();
     QCOMPARE(int(rig.console.DozaRun), 1);
@@ -124,7 +111,7 @@ class TestOperatorWidgets : public QObject {
 
   // A zero taken by the scheduler, then Стоп before it goes out: both are sent, in order.
   void stopAfterTakenZeroIsNotLost() {
-    WindowRig rig;
+    OperatorRig rig;
     rig.StartUp();
     rig.Click("WghtParamDesignedCleanPanel");
     QCOMPARE(rig.Step(), QStringList{"T0W"});
@@ -133,7 +120,7 @@ class TestOperatorWidgets : public QObject {
   }
 
   void weightHeaderRereads() {
-    WindowRig rig;
+    OperatorRig rig;
     rig.StartUp();
     rig.Click("WeightHeadPanel");
     QVERIFY(rig.Lowered("WeightHeadPanel"));
@@ -142,7 +129,7 @@ class TestOperatorWidgets : public QObject {
   }
 
   void infHeaderHidesLine() {
-    WindowRig rig;
+    OperatorRig rig;
     auto* inf = rig.window.findChild<QWidget*>(QStringLiteral("InfPanel"));
     QVERIFY(inf->isVisible());
     rig.Click("InfHeadPanel");
@@ -154,7 +141,7 @@ class TestOperatorWidgets : public QObject {
 
   // Остаток typed as 1.5 and Enter: the write, its field, the panel, then a fresh read.
   void parameterWrite() {
-    WindowRig rig;
+    OperatorRig rig;
     rig.StartUp();
     QCOMPARE(rig.console.DecScale, 1000);
     rig.Click("WghtParamDesignedMinPanel");
@@ -183,7 +170,7 @@ class TestOperatorWidgets : public QObject {
   void limitClampedAndCut() {
     QFETCH(QString, typed);
     QFETCH(QString, field);
-    WindowRig rig;
+    OperatorRig rig;
     rig.StartUp();
     rig.Click("WghtParamDesignedMaxPanel");
     QCOMPARE(rig.Edit()->y(), 61);
@@ -194,7 +181,7 @@ class TestOperatorWidgets : public QObject {
   }
 
   void refusedCharacterKeepsEditOpen() {
-    WindowRig rig;
+    OperatorRig rig;
     rig.StartUp();
     rig.Click("WghtParamDesignedDozaPanel");
     QTest::keyClicks(rig.Edit(), "12a5");
@@ -210,7 +197,7 @@ class TestOperatorWidgets : public QObject {
   }
 
   void escapeWritesShownValue() {
-    WindowRig rig;
+    OperatorRig rig;
     rig.StartUp();
     rig.Click("WghtParamDesignedDozaPanel");
     QTest::keyClicks(rig.Edit(), "777");
@@ -221,7 +208,7 @@ class TestOperatorWidgets : public QObject {
   }
 
   void doubleClickAbandons() {
-    WindowRig rig;
+    OperatorRig rig;
     rig.StartUp();
     rig.Click("WghtParamDesignedMinPanel");
     QTest::keyClicks(rig.Edit(), "42");
@@ -233,7 +220,7 @@ class TestOperatorWidgets : public QObject {
   }
 
   void nameClickIgnoredWhileDosing() {
-    WindowRig rig;
+    OperatorRig rig;
     rig.controller.weight = "005.000";
     rig.StartUp();
     rig.Click("WghtParamDesignedMinPanel");
