@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "WghtMain.h"
 
 namespace ormik {

@@ -79,7 +79,7 @@ std::uint8_t TFrmMainWght::InData() {
   std::string frame = "T" + std::to_string(DevNum - 1);
   char letter = kRequestLetters[ReqCode];
 
-  if (ReqCode <= ReadInf || IsParamWrite(ReqCode) || ReqCode == ReadWeight) WaitAnswer = 1;
+  if (!IsCommand(ReqCode)) WaitAnswer = 1;
   // A command leaves the slot only if it is still the one queued: a click that came after
   // this command was taken stays queued and goes out next.
   if ((IsParamWrite(ReqCode) || IsCommand(ReqCode)) && PendCmd == ReqCode) PendCmd = 0;

@@ -23,10 +23,7 @@ while [ $# -gt 0 ]; do
 done
 
 source tools/deps.sh
-ormik_install_missing "${ormik_proof_packages[@]}"
-build=${ORMIK_PROOF_BUILD:-build-proof}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORMIK_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j 2 --target ormik-console ormik-sim ormik-bare-qt ormik_core_bench
+ormik_proof_build ormik-console ormik-sim ormik-bare-qt ormik_core_bench
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 

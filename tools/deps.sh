@@ -30,3 +30,12 @@ ormik_install_missing() {
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
+
+# Builds the given targets into the measurement build (ORMIK_PROOF_BUILD, default
+# build-proof/) after installing what the measurements need; sets `build` to its folder.
+ormik_proof_build() {
+  ormik_install_missing "${ormik_proof_packages[@]}"
+  build=${ORMIK_PROOF_BUILD:-build-proof}
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORMIK_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" -j 2 --target "$@"
+}

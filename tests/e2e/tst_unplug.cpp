@@ -2,23 +2,14 @@
 // pseudo-terminal stands in for its device name.
 #include <QTemporaryDir>
 #include <QTest>
-#include <ctime>
 
 #include "LiveConsole.h"
+#include "ProcessCpu.h"
 #include "ScriptedPeer.h"
 
 using ormik::e2e::LiveConsole;
 using ormik::e2e::ScriptedPeer;
-
-namespace {
-
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-}  // namespace
+using ormik::testkit::ProcessCpuSeconds;
 
 class TstUnplug : public QObject {
   Q_OBJECT

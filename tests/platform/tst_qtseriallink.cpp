@@ -8,10 +8,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <ctime>
 #include <random>
 
 #include "LineFaults.h"
+#include "ProcessCpu.h"
 #include "PtyLine.h"
 #include "QtSerialLink.h"
 #include "ReplySender.h"
@@ -19,14 +19,9 @@
 using ormik::QtSerialLink;
 using ormik::sim::LineFaults;
 using ormik::sim::PtyLine;
+using ormik::testkit::ProcessCpuSeconds;
 
 namespace {
-
-double ProcessCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
 
 std::string Bytes(const char* text) {
   return std::string(text);

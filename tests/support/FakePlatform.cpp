@@ -47,8 +47,4 @@ void ConsoleRig::Tick(int advanceMs) {
   console->TimerTimer();
 }
 
-void ConsoleRig::Ticks(int count) {
-  for (int i = 0; i < count; ++i) Tick();
-}
-
 }  // namespace ormik::fakes

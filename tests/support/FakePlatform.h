@@ -110,8 +110,6 @@ struct ConsoleRig : FakeWindow {
 
   // One tick after `advanceMs` of simulated time.
   void Tick(int advanceMs = kTickIntervalMs);
-  // Ticks `count` times, 100 ms apart.
-  void Ticks(int count);
   void Advance(int ms) { clock.ms += ms; }
 };
 
