@@ -1,4 +1,5 @@
 #include <array>
+#include <utility>
 
 #include "WghtMain.h"
 
@@ -33,6 +34,17 @@ void TFrmMainWght::AvarWarning(std::uint8_t code) {
   AvarVisible(1);
   BeepReq = 1;
   if (code >= 1 && code < kAlarmTexts.size()) el_.AvarTrmnlLabel.SetCaption(kAlarmTexts[code]);
+}
+
+void TFrmMainWght::RaiseAlarm(std::uint8_t code, AlarmCause cause) {
+  AvarWarning(code);
+  if (events_ == nullptr) return;
+  ConsoleEvent event;
+  event.kind = ConsoleEventKind::AlarmRaised;
+  event.code = code;
+  event.cause = cause;
+  if (code >= 1 && code < kAlarmTexts.size()) event.text = kAlarmTexts[code];
+  Tell(std::move(event));
 }
 
 }  // namespace ormik

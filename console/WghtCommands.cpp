@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "WghtMain.h"
 
 namespace ormik {
@@ -7,8 +9,20 @@ namespace ormik {
 void TFrmMainWght::CommandPanelClick(DisplayElement& panel, std::uint8_t command,
                                      bool refusedWhileDosing) {
   panel.SetBevels(Bevel::Raised);
-  if (refusedWhileDosing && DozaRun == 1) return;
+  if (refusedWhileDosing && DozaRun == 1) {
+    TellRefused(command);
+    return;
+  }
   PendCmd = command;
+}
+
+void TFrmMainWght::TellRefused(std::uint8_t code) {
+  if (events_ == nullptr) return;
+  ConsoleEvent event;
+  event.kind = ConsoleEventKind::ClickRefused;
+  event.code = code;
+  event.dosing = true;
+  Tell(std::move(event));
 }
 
 void TFrmMainWght::WghtParamDesignedCleanPanelClick() {

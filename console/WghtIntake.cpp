@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "TextConvert.h"
 #include "WghtMain.h"
@@ -36,11 +37,12 @@ void TFrmMainWght::IntakeReply(const std::uint8_t* dataPtr, std::int32_t dataSiz
     const auto code = static_cast<std::uint8_t>(reply[1] - '0');
     portDriver_.ClosePort();
     BeepReq = 1;
-    AvarWarning(code);
+    RaiseAlarm(code, AlarmCause::Reply);
     return;
   }
 
   ReciveDriver(reply);
+  ReportDecoded();
 
   if (DozaRun == 1) {
     el_.WghtParamDesignedInPanel.SetBevels(Bevel::Raised);
@@ -72,18 +74,24 @@ std::uint8_t TFrmMainWght::Contrl() const {
 void TFrmMainWght::ReciveDriver(const WorkBuffer& reply) {
   switch (ReqCode) {
     case ReadMin:
-      el_.WghtParamMinPanel.SetCaption(" " + FormatFixed(StrToFloat(ConvrtStr(reply, 1)), 8, 3));
+    case ReadDoza: {
+      const double value = StrToFloat(ConvrtStr(reply, 1));
+      const std::string shown = " " + FormatFixed(value, 8, 3);
+      (ReqCode == ReadMin ? el_.WghtParamMinPanel : el_.WghtParamDozaPanel).SetCaption(shown);
+      TellValue(ConsoleEventKind::ParamRead, value, shown);
       break;
-    case ReadMax:
-      el_.WghtParamMaxPanel.SetCaption(ConvrtStr(reply, 1));
+    }
+    case ReadMax: {
+      const std::string shown = ConvrtStr(reply, 1);
+      el_.WghtParamMaxPanel.SetCaption(shown);
+      TellValue(ConsoleEventKind::ParamRead, 0.0, shown);
       break;
-    case ReadDoza:
-      el_.WghtParamDozaPanel.SetCaption(" " + FormatFixed(StrToFloat(ConvrtStr(reply, 1)), 8, 3));
-      break;
+    }
     case ReadTotal: {
       el_.WghtParamDesignedCleanSsPanel.SetBevels(Bevel::Raised);
       const double tonnes = StrToInt(ConvrtStr(reply, 0)) / 1000.0;
       el_.WeightSsPanel.SetCaption(FormatFixed(tonnes, 10, 3) + "т");
+      TellValue(ConsoleEventKind::TotalRead, tonnes, {});
       break;
     }
     case ReadSum: {
@@ -95,6 +103,7 @@ void TFrmMainWght::ReciveDriver(const WorkBuffer& reply) {
       }
       LastSum = sum;
       el_.WeightSPanel.SetCaption(FormatFixed(sum, 8, 2) + "кГ");
+      TellValue(ConsoleEventKind::SumRead, sum, {});
       break;
     }
     case ReadInf: {
@@ -121,11 +130,37 @@ void TFrmMainWght::ReciveDriver(const WorkBuffer& reply) {
         if (*it != '-') DecScale *= 10;
       }
       el_.WeightWPanel.SetCaption(" " + FormatFixed(weight, 8, 3) + "кГ");
+      TellValue(ConsoleEventKind::WeightRead, weight, {});
       break;
     }
     default:
       break;
   }
+}
+
+void TFrmMainWght::TellValue(ConsoleEventKind kind, double value, const std::string& shown) {
+  if (events_ == nullptr) return;
+  ConsoleEvent event;
+  event.kind = kind;
+  event.code = ReqCode;
+  event.value = value;
+  event.dosing = DozaRun == 1;
+  event.text = shown;
+  if (kind == ConsoleEventKind::SumRead) {
+    event.shownResidual = el_.WghtParamMinPanel.Text();
+    event.shownDose = el_.WghtParamDozaPanel.Text();
+    event.shownTotal = el_.WeightSsPanel.Text();
+  }
+  Tell(std::move(event));
+}
+
+void TFrmMainWght::ReportDecoded() {
+  if (events_ == nullptr) return;
+  ConsoleEvent event;
+  event.kind = ConsoleEventKind::ReplyAccepted;
+  event.code = ReqCode;
+  event.dosing = DozaRun == 1;
+  Tell(std::move(event));
 }
 
 }  // namespace ormik

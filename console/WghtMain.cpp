@@ -45,6 +45,12 @@ int TFrmMainWght::FormClose() {
   return kCloseActionFree;
 }
 
+void TFrmMainWght::Tell(ConsoleEvent event) {
+  if (events_ == nullptr) return;
+  event.at = CurTime;
+  events_->Report(event);
+}
+
 void TFrmMainWght::ReportConversionError(const std::exception& error) {
   errorReport_.ShowError(error.what());
 }

@@ -6,6 +6,7 @@
 
 #include "Beeper.h"
 #include "Clock.h"
+#include "ConsoleEvents.h"
 #include "ErrorReport.h"
 #include "SerialPort.h"
 #include "WghtElements.h"
@@ -58,6 +59,9 @@ class TFrmMainWght {
   ~TFrmMainWght();
   TFrmMainWght(const TFrmMainWght&) = delete;
   TFrmMainWght& operator=(const TFrmMainWght&) = delete;
+
+  // Observers of what the console does (the journal, the network); none by default.
+  void SetEvents(ConsoleEvents* events) { events_ = events; }
 
   // Form events.
   void FormCreate();
@@ -121,6 +125,10 @@ class TFrmMainWght {
   // The parameter field of the write taken into ReqCode, kept apart from ParamText so
   // that an entry committed before that write goes out cannot change what it writes.
   std::string TakenParamText;
+  // What the value panel showed before the entry now waiting in PendCmd, and before the
+  // write taken into ReqCode: the journal's record of a parameter change names both.
+  std::string CommittedShownBefore;
+  std::string TakenShownBefore;
 
  private:
   void IntakeReply(const std::uint8_t* dataPtr, std::int32_t dataSize);
@@ -130,14 +138,23 @@ class TFrmMainWght {
   void EditEnter();
   void EditCommit();
   DisplayElement* ParamValuePanel(std::uint8_t param);
-  void SendFrame(const std::string& frame);
+  bool SendFrame(const std::string& frame);
+  void TellSent(char letter, const std::string& shownTotal);
+  void TellRefused(std::uint8_t code);
   void ReportConversionError(const std::exception& error);
+  void RaiseAlarm(std::uint8_t code, AlarmCause cause);
+  void ReportDecoded();
+  void TellValue(ConsoleEventKind kind, double value, const std::string& shown);
+  void Tell(ConsoleEvent event);
 
   WghtElements& el_;
   SerialPort& portDriver_;
   Clock& clock_;
   Beeper& beeper_;
   ErrorReport& errorReport_;
+  ConsoleEvents* events_ = nullptr;
+  // The caption of the value panel when the open entry began.
+  std::string editShownBefore_;
 };
 
 }  // namespace ormik

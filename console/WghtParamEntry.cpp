@@ -35,7 +35,10 @@ void TFrmMainWght::WghtParamDesignedMaxPanelClick() {
 }
 
 void TFrmMainWght::OpenParamEdit(std::uint8_t param) {
-  if (DozaRun == 1) return;
+  if (DozaRun == 1) {
+    TellRefused(static_cast<std::uint8_t>(WriteMin + param - 1));
+    return;
+  }
   for (std::uint8_t other = 1; other <= 3; ++other) {
     ParamValuePanel(other)->SetVisible(other != param);
   }
@@ -45,6 +48,7 @@ void TFrmMainWght::OpenParamEdit(std::uint8_t param) {
   el_.WghtParamEdit.SetTop(kEditTops[param]);
   // Kept so that Esc can put the shown value back.
   EditBuf = ParamValuePanel(param)->Text();
+  editShownBefore_ = EditBuf;
   ParamEdit = param;
 }
 
@@ -94,10 +98,12 @@ void TFrmMainWght::EditCommit() {
       el_.WghtParamMinPanel.SetCaption(AnalParam(1));
       el_.WghtParamMinPanel.SetVisible(true);
       PendCmd = WriteMin;
+      CommittedShownBefore = editShownBefore_;
       break;
     case 2:
       el_.WghtParamDozaPanel.SetVisible(true);
       PendCmd = WriteDoza;
+      CommittedShownBefore = editShownBefore_;
       el_.WghtParamDozaPanel.SetCaption(AnalParam(1));
       break;
     case 3: {
@@ -113,6 +119,7 @@ void TFrmMainWght::EditCommit() {
         throw;
       }
       PendCmd = WriteMax;
+      CommittedShownBefore = editShownBefore_;
       if (limit > kMaxLimit) limit = kMaxLimit;
       EditBuf = std::to_string(limit);
       el_.WghtParamMaxPanel.SetCaption(AnalParam(0));

@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include "DateTimeText.h"
 #include "WghtMain.h"
@@ -32,7 +33,7 @@ void TFrmMainWght::TimerTimer() {
   if (WaitAnswer == 1) {
     if (AnswerDeadline <= CurTime) {
       BeepReq = 1;
-      AvarWarning(kAlarmReceive);
+      RaiseAlarm(kAlarmReceive, AlarmCause::Timeout);
     }
   } else {
     AvarVisible(0);
@@ -67,6 +68,7 @@ void TFrmMainWght::TakeNextRequest() {
     if (IsParamWrite(PendCmd)) {
       ReReadReq = 1;
       TakenParamText = ParamText;
+      TakenShownBefore = CommittedShownBefore;
     }
   } else {
     ReqCode = ReadWeight;
@@ -78,6 +80,9 @@ std::uint8_t TFrmMainWght::InData() {
 
   std::string frame = "T" + std::to_string(DevNum - 1);
   char letter = kRequestLetters[ReqCode];
+  // Taken before the send changes the panels, for the journal's record of the command.
+  const std::string shownTotal =
+      ReqCode == CmdZeroTotal && events_ != nullptr ? el_.WeightSsPanel.Text() : std::string();
 
   if (!IsCommand(ReqCode)) WaitAnswer = 1;
   // A command leaves the slot only if it is still the one queued: a click that came after
@@ -115,20 +120,42 @@ std::uint8_t TFrmMainWght::InData() {
   }
 
   portDriver_.OpenPort();
-  SendFrame(frame);
+  bool written = SendFrame(frame);
   if (IsParamWrite(ReqCode)) {
     el_.LookLabel.SetCaption(TakenParamText);
-    SendFrame(TakenParamText + kFieldPadding);
+    written = SendFrame(TakenParamText + kFieldPadding) && written;
   }
   el_.LookLabel.SetCaption(std::to_string(ReqCode));
+  if (written) TellSent(letter, shownTotal);
   StopReq = 0;
   return 0;
 }
 
-void TFrmMainWght::SendFrame(const std::string& frame) {
-  if (!portDriver_.SendBytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size())) {
-    AvarWarning(kAlarmTransmit);
+bool TFrmMainWght::SendFrame(const std::string& frame) {
+  if (portDriver_.SendBytes(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size())) {
+    return true;
   }
+  RaiseAlarm(kAlarmTransmit, AlarmCause::WriteFailure);
+  return false;
+}
+
+// Commands and parameter writes that reached the line, for the journal; reads are not told.
+void TFrmMainWght::TellSent(char letter, const std::string& shownTotal) {
+  if (events_ == nullptr) return;
+  ConsoleEvent event;
+  if (IsParamWrite(ReqCode)) {
+    event.kind = ConsoleEventKind::ParamWriteSent;
+    event.code = ReqCode;
+    event.text = TakenParamText;
+    event.before = TakenShownBefore;
+  } else if (IsCommand(ReqCode) || letter == kRequestLetters[CmdStop]) {
+    event.kind = ConsoleEventKind::CommandSent;
+    event.code = IsCommand(ReqCode) ? ReqCode : std::uint8_t{CmdStop};
+    event.shownTotal = shownTotal;
+  } else {
+    return;
+  }
+  Tell(std::move(event));
 }
 
 }  // namespace ormik

@@ -40,7 +40,9 @@ FakeWindow::FakeWindow()
 }
 
 ConsoleRig::ConsoleRig()
-    : console(std::make_unique<TFrmMainWght>(elements, port, clock, beeper, errors)) {}
+    : console(std::make_unique<TFrmMainWght>(elements, port, clock, beeper, errors)) {
+  console->SetEvents(&events);
+}
 
 void ConsoleRig::Tick(int advanceMs) {
   clock.ms += advanceMs;

@@ -84,6 +84,13 @@ struct FakeErrorReport : ErrorReport {
   void ShowError(const std::string& message) override { messages.push_back(message); }
 };
 
+// Keeps every event the console reports, in order.
+struct FakeConsoleEvents : ConsoleEvents {
+  std::vector<ConsoleEvent> events;
+  void Report(const ConsoleEvent& event) override { events.push_back(event); }
+  std::vector<ConsoleEvent> Take() { return std::exchange(events, {}); }
+};
+
 // The window's elements as fakes, in their start-up state, bundled for the console.
 struct FakeWindow {
   FakeElement WeightWPanel, WeightSPanel, WeightSsPanel, WeightHeadPanel, InfHeadPanel, InfPanel,
@@ -104,6 +111,7 @@ struct ConsoleRig : FakeWindow {
   FakeClock clock;
   FakeBeeper beeper;
   FakeErrorReport errors;
+  FakeConsoleEvents events;
   std::unique_ptr<TFrmMainWght> console;
 
   ConsoleRig();

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Clock.h"
+
+namespace ormik {
+
+// What the console tells its observers (the journal, the trend, the plant network). The
+// console only reports; an observer never changes what the console sends or shows.
+enum class ConsoleEventKind : std::uint8_t {
+  WeightRead,      // a weight reply decoded: value (kg), dosing (the state after it)
+  SumRead,         // a sum reply decoded: value (kg), shown* as displayed at that moment
+  TotalRead,       // a total reply decoded: value (t)
+  ParamRead,       // a parameter reply decoded: code (1 Остаток, 2 Предел, 3 Доза), text shown
+  ReplyAccepted,   // any reply accepted and decoded that is not an alarm: a fault has ended
+  AlarmRaised,     // the banner raised: code, text (empty for a code without one), cause
+  CommandSent,     // code 10 to 13 written (10 also when Stop goes out in place of a weight
+                   // request); for 13, shownTotal is the total shown before it
+  ParamWriteSent,  // code 7 to 9 written: text is the field, before the value shown before
+  ClickRefused,    // code: the command (12, 13) or parameter write (7 to 9) refused while dosing
+};
+
+enum class AlarmCause : std::uint8_t {
+  None,
+  Reply,         // the controller answered with an alarm reply
+  Timeout,       // no reply within the time-out (code 8)
+  WriteFailure,  // a request could not be written (code 9)
+};
+
+struct ConsoleEvent {
+  ConsoleEventKind kind = ConsoleEventKind::ReplyAccepted;
+  DateTime at = 0.0;  // the console's time of the latest tick
+  std::uint8_t code = 0;
+  double value = 0.0;
+  bool dosing = false;
+  AlarmCause cause = AlarmCause::None;
+  std::string text;
+  std::string before;
+  // The parameter and total panels as shown when the event happened (SumRead, CommandSent).
+  std::string shownResidual;
+  std::string shownDose;
+  std::string shownTotal;
+};
+
+class ConsoleEvents {
+ public:
+  virtual ~ConsoleEvents() = default;
+  // Called on the console's thread, inside its handlers: must return at once.
+  virtual void Report(const ConsoleEvent& event) = 0;
+};
+
+}  // namespace ormik
