@@ -8,11 +8,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-std::int64_t DroppedCount(const JournalRecord& record) {
-  const JournalValue* count = record.Find("count");
-  return count && std::holds_alternative<std::int64_t>(*count) ? std::get<std::int64_t>(*count) : 0;
-}
-
 }  // namespace
 
 JournalWriter::JournalWriter(std::unique_ptr<JournalStorage> storage, QString path,
@@ -87,10 +82,9 @@ std::int64_t JournalWriter::lastCommittedSeq() const {
 
 void JournalWriter::DropOldest() {
   const JournalRecord& oldest = queue_.front();
-  const std::int64_t count = oldest.kind == "records_dropped" ? DroppedCount(oldest) : 1;
   if (dropped_ == 0) firstDroppedAt_ = oldest.at;
   lastDroppedAt_ = oldest.at;
-  dropped_ += count;
+  ++dropped_;
   queue_.pop_front();
 }
 
@@ -104,7 +98,10 @@ void JournalWriter::TakeBatch(std::vector<JournalRecord>& batch) {
                    {"first_at", LocalIsoText(firstDroppedAt_).toStdString()},
                    {"last_at", LocalIsoText(lastDroppedAt_).toStdString()}};
     batch.push_back(std::move(note));
+    noteInFlight_ = {dropped_, firstDroppedAt_, lastDroppedAt_};
     dropped_ = 0;
+  } else {
+    noteInFlight_.count = 0;
   }
   const std::size_t take = std::min(queue_.size(), settings_.maxBatch);
   batch.reserve(batch.size() + take);
@@ -116,7 +113,17 @@ void JournalWriter::TakeBatch(std::vector<JournalRecord>& batch) {
 
 void JournalWriter::PutBack(std::vector<JournalRecord>& batch) {
   std::lock_guard<std::mutex> lock(mutex_);
-  for (auto it = batch.rbegin(); it != batch.rend(); ++it) queue_.push_front(std::move(*it));
+  // The count of dropped records goes back to the counters, not into the queue: it is
+  // made afresh, with any later drops added, when writing works again.
+  std::size_t from = 0;
+  if (noteInFlight_.count > 0) {
+    from = 1;
+    if (dropped_ == 0) lastDroppedAt_ = noteInFlight_.last;
+    dropped_ += noteInFlight_.count;
+    firstDroppedAt_ = noteInFlight_.first;
+    noteInFlight_.count = 0;
+  }
+  for (std::size_t i = batch.size(); i > from; --i) queue_.push_front(std::move(batch[i - 1]));
   while (queue_.size() > settings_.capacity) DropOldest();
 }
 
@@ -147,12 +154,6 @@ bool JournalWriter::WaitToRetry() {
 
 bool JournalWriter::OpenStorage(bool first) {
   const JournalOpened opened = storage_->Open();
-  if (first) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    firstOpen_ = opened;
-    firstOpenDone_ = true;
-  }
-  if (first) done_.notify_all();
   if (opened.ok) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -162,19 +163,25 @@ bool JournalWriter::OpenStorage(bool first) {
       emit notice(JournalSetAsideText(path_, opened.setAsideReason, opened.setAsidePath));
     }
     SetState(JournalState::Ok, {});
-    return true;
-  }
-  if (opened.fault.problem == JournalProblem::Busy) {
+  } else if (opened.fault.problem == JournalProblem::Busy) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       discard_ = true;
       queue_.clear();
     }
     SetState(JournalState::Busy, opened.fault);
-    return false;
+  } else {
+    SetState(JournalState::CannotOpen, opened.fault);
   }
-  SetState(JournalState::CannotOpen, opened.fault);
-  return false;
+  if (first) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      firstOpen_ = opened;
+      firstOpenDone_ = true;
+    }
+    done_.notify_all();
+  }
+  return opened.ok;
 }
 
 bool JournalWriter::WriteBatch() {

@@ -85,6 +85,11 @@ class JournalWriter : public QObject, public JournalSink {
   std::int64_t dropped_ = 0;
   WallTime firstDroppedAt_;
   WallTime lastDroppedAt_;
+  struct DropNote {
+    std::int64_t count = 0;
+    WallTime first;
+    WallTime last;
+  } noteInFlight_;  // the records_dropped record of the batch being written
   bool started_ = false;
   bool firstOpenDone_ = false;
   JournalOpened firstOpen_;
