@@ -25,6 +25,7 @@ constexpr std::array<const char*, 12> kAlarmTexts = {
 }  // namespace
 
 void TFrmMainWght::AvarVisible(std::uint8_t value) {
+  bannerUp_ = value != 0;
   el_.AvarTrmnlLabel.SetVisible(value != 0);
   el_.WeightWPanel.SetVisible(value == 0);
   el_.WeightSPanel.SetVisible(value == 0);

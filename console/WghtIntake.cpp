@@ -41,7 +41,12 @@ void TFrmMainWght::IntakeReply(const std::uint8_t* dataPtr, std::int32_t dataSiz
     return;
   }
 
+  // A chunk that came while no reply was awaited (the reply to a command, or one after a
+  // time-out dropped the wait) is shown, but it answers no step of the read cycle.
+  const bool awaited = WaitAnswer == 1;
+  cycleRestartedByReply_ = false;
   ReciveDriver(reply);
+  if (bannerUp_) AvarVisible(0);
   ReportDecoded();
 
   if (DozaRun == 1) {
@@ -55,15 +60,25 @@ void TFrmMainWght::IntakeReply(const std::uint8_t* dataPtr, std::int32_t dataSiz
   }
   WaitAnswer = 0;
 
-  if (ReadCycleOn == 1) {
-    ++CycleStep;
-    if (CycleStep == ReadInf && InfOn == 0) CycleStep = ReadInf + 1;
-    if (CycleStep > ReadInf) {
-      ReqCode = ReadWeight;
-      CycleStep = 1;
-      ReadCycleOn = 0;
-    }
+  if (ReadCycleOn == 1 && (awaited || cycleRestartedByReply_)) AdvanceReadCycle();
+}
+
+void TFrmMainWght::AdvanceReadCycle() {
+  ++CycleStep;
+  if (CycleStep == ReadInf && InfOn == 0) CycleStep = ReadInf + 1;
+  if (CycleStep > ReadInf) {
+    ReqCode = ReadWeight;
+    CycleStep = 1;
+    ReadCycleOn = 0;
   }
+}
+
+// Called while a reply is decoded: the intake advances the cycle once the reply is taken
+// in, and `nextCode` is the first request of the new cycle.
+void TFrmMainWght::RestartReadCycleAfterThisReply(std::uint8_t nextCode) {
+  CycleStep = static_cast<std::uint8_t>(nextCode - 1);
+  ReadCycleOn = 1;
+  cycleRestartedByReply_ = true;
 }
 
 std::uint8_t TFrmMainWght::Contrl() const {
@@ -97,10 +112,7 @@ void TFrmMainWght::ReciveDriver(const WorkBuffer& reply) {
     case ReadSum: {
       const double sum = StrToFloat(ConvrtStr(reply, 1));
       const double growth = sum - LastSum;
-      if (growth >= 0.01) {
-        CycleStep = 2;
-        ReadCycleOn = 1;
-      }
+      if (growth >= 0.01) RestartReadCycleAfterThisReply(ReadDoza);
       LastSum = sum;
       el_.WeightSPanel.SetCaption(FormatFixed(sum, 8, 2) + "кГ");
       TellValue(ConsoleEventKind::SumRead, sum, {});
@@ -117,10 +129,8 @@ void TFrmMainWght::ReciveDriver(const WorkBuffer& reply) {
     }
     case ReadWeight: {
       el_.WghtParamDesignedCleanPanel.SetBevels(Bevel::Raised);
-      if (DozaRun == 1) {
-        CycleStep = 3;
-        ReadCycleOn = 1;
-      }
+      // While dosing, the parameters and the total are read again after every weight.
+      if (DozaRun == 1) RestartReadCycleAfterThisReply(ReadTotal);
       DecScale = 1;
       const std::string text = ConvrtStr(reply, 1);
       const double weight = StrToFloat(text);

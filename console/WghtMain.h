@@ -144,6 +144,9 @@ class TFrmMainWght {
   void ReportConversionError(const std::exception& error);
   void RaiseAlarm(std::uint8_t code, AlarmCause cause);
   void ReportDecoded();
+  void StartReadCycleAt(std::uint8_t firstCode);
+  void AdvanceReadCycle();
+  void RestartReadCycleAfterThisReply(std::uint8_t nextCode);
   void TellValue(ConsoleEventKind kind, double value, const std::string& shown);
   void Tell(ConsoleEvent event);
 
@@ -153,6 +156,8 @@ class TFrmMainWght {
   Beeper& beeper_;
   ErrorReport& errorReport_;
   ConsoleEvents* events_ = nullptr;
+  bool bannerUp_ = false;
+  bool cycleRestartedByReply_ = false;
   // The caption of the value panel when the open entry began.
   std::string editShownBefore_;
 };

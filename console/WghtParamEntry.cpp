@@ -67,8 +67,9 @@ void TFrmMainWght::WghtParamEditKeyUp(std::uint16_t key) {
     if (key == kKeyEnter) {
       EditEnter();
     } else if (key == kKeyEscape) {
+      // The saved text goes back and is written as shown: its digits, as Enter takes them.
       el_.WghtParamEdit.SetCaption(EditBuf);
-      EditCommit();
+      EditEnter();
     }
   } catch (const ConvertError& error) {
     ReportConversionError(error);
@@ -108,16 +109,8 @@ void TFrmMainWght::EditCommit() {
       break;
     case 3: {
       el_.WghtParamMaxPanel.SetVisible(true);
-      // A field that is no whole number must not reach the controller, nor replace the
-      // field of a write already queued.
-      const std::string queuedField = ParamText;
-      std::int32_t limit = 0;
-      try {
-        limit = StrToInt(AnalParam(0));
-      } catch (const ConvertError&) {
-        ParamText = queuedField;
-        throw;
-      }
+      // EditBuf holds digits only, so the field always reads as a whole number.
+      std::int32_t limit = StrToInt(AnalParam(0));
       PendCmd = WriteMax;
       CommittedShownBefore = editShownBefore_;
       if (limit > kMaxLimit) limit = kMaxLimit;

@@ -30,34 +30,35 @@ void TFrmMainWght::TimerTimer() {
   }
   el_.StatusBar.SetPanelText(1, "   Время :" + TimeOfDayText(CurTime));
 
-  if (WaitAnswer == 1) {
-    if (AnswerDeadline <= CurTime) {
-      BeepReq = 1;
-      RaiseAlarm(kAlarmReceive, AlarmCause::Timeout);
-    }
-  } else {
-    AvarVisible(0);
+  // The banner stays up while the fault stands: only a decoded reply takes it down.
+  if (WaitAnswer == 1 && AnswerDeadline <= CurTime) {
+    BeepReq = 1;
+    RaiseAlarm(kAlarmReceive, AlarmCause::Timeout);
   }
 
   if (ReadCycleOn == 1) {
-    ReqCode = CycleStep;
+    // A send refused because a reply is still awaited leaves ReqCode naming the request
+    // that reply answers, so that a late reply is decoded as what it is.
+    if (SendLock == 0) ReqCode = CycleStep;
     InData();
     return;
   }
 
   if (InData() == 1 || ReReadReq == 1) {
     el_.WeightHeadPanel.SetBevels(Bevel::Raised);
-    CycleStep = 1;
     ReReadReq = 0;
-    ReadCycleOn = 1;
+    StartReadCycleAt(ReadMin);
     return;
   }
 
-  if (IsParamWrite(ReqCode)) {
-    CycleStep = 1;
-    ReadCycleOn = 1;
-  }
+  if (IsParamWrite(ReqCode)) StartReadCycleAt(ReadMin);
   if (ReqCode >= WriteMin && ReqCode <= ReadWeight) TakeNextRequest();
+}
+
+// The read cycle's next request is `firstCode`.
+void TFrmMainWght::StartReadCycleAt(std::uint8_t firstCode) {
+  CycleStep = firstCode;
+  ReadCycleOn = 1;
 }
 
 // After a weight request or a command: the pending command if there is one, else the
@@ -100,8 +101,7 @@ std::uint8_t TFrmMainWght::InData() {
       break;
     case CmdZeroTotal:
       el_.WghtParamDesignedCleanSsPanel.SetBevels(Bevel::Lowered);
-      CycleStep = ReadTotal;
-      ReadCycleOn = 1;
+      StartReadCycleAt(ReadTotal);
       break;
     case ReadWeight:
       if (StopReq == 1) {
@@ -121,10 +121,9 @@ std::uint8_t TFrmMainWght::InData() {
 
   portDriver_.OpenPort();
   bool written = SendFrame(frame);
-  if (IsParamWrite(ReqCode)) {
-    el_.LookLabel.SetCaption(TakenParamText);
-    written = SendFrame(TakenParamText + kFieldPadding) && written;
-  }
+  if (IsParamWrite(ReqCode)) written = SendFrame(TakenParamText + kFieldPadding) && written;
+  // The diagnostic label ends every send naming the request; the field it held for a
+  // moment in between was never seen, so it is not set.
   el_.LookLabel.SetCaption(std::to_string(ReqCode));
   if (written) TellSent(letter, shownTotal);
   StopReq = 0;

@@ -31,7 +31,7 @@ class JournalRules : public ConsoleEvents {
   JournalRules(JournalSink& sink, WallClock& clock);
 
   void ProgramStarted(const ProgramInfo& info, const std::optional<UncleanEnd>& previous);
-  // Ends an open alarm episode and dosing period, then records the clean stop.
+  // Ends an open alarm episode, then records the clean stop.
   void ProgramStopped();
   // The link's state as shown in status panel 0: `state` as listed in JournalRecord.h.
   void LinkChanged(const std::string& state, const std::string& text);

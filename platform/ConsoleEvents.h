@@ -10,10 +10,10 @@ namespace ormik {
 // What the console tells its observers (the journal, the trend, the plant network). The
 // console only reports; an observer never changes what the console sends or shows.
 enum class ConsoleEventKind : std::uint8_t {
-  WeightRead,      // a weight reply decoded: value (kg), dosing (the state after it)
-  SumRead,         // a sum reply decoded: value (kg), shown* as displayed at that moment
-  TotalRead,       // a total reply decoded: value (t)
-  ParamRead,       // a parameter reply decoded: code (1 Остаток, 2 Предел, 3 Доза), text shown
+  WeightRead,  // a weight reply decoded: value (kg), dosing (the state after it)
+  SumRead,     // a sum reply decoded: value (kg), shown* as displayed at that moment
+  TotalRead,   // a total reply decoded: value (t)
+  ParamRead,  // a parameter reply decoded: code (1 Остаток, 2 Предел, 3 Доза), text shown
   ReplyAccepted,   // any reply accepted and decoded that is not an alarm: a fault has ended
   AlarmRaised,     // the banner raised: code, text (empty for a code without one), cause
   CommandSent,     // code 10 to 13 written (10 also when Stop goes out in place of a weight

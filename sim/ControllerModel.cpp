@@ -1,8 +1,9 @@
 #include "ControllerModel.h"
 
+#include "SimNumber.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 namespace ormik::sim {
@@ -21,15 +22,6 @@ bool IsParamWrite(char letter) {
 }
 bool IsKnownLetter(char letter) {
   return std::string("MJNPFDKLIGHOBW").find(letter) != std::string::npos;
-}
-
-// The controller writes decimals with a comma; a point in the weight marks dosing.
-std::string Fixed(double value, int width, int decimals, char separator) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%0*.*f", width, decimals, value);
-  std::string result(text);
-  std::replace(result.begin(), result.end(), '.', separator);
-  return result;
 }
 
 }  // namespace
@@ -119,15 +111,15 @@ std::string ControllerModel::ReplyFor(char letter) {
   if (badValues_ && letter != 'D') return length == kLongReply ? "9999999999" : "01,2,34";
   switch (letter) {
     case 'M':
-      return Fixed(params_.residualKg, 7, 3, ',');
+      return ZeroPaddedFixed(params_.residualKg, 7, 3, ',');
     case 'N':
-      return Fixed(params_.doseKg, 7, 3, ',');
+      return ZeroPaddedFixed(params_.doseKg, 7, 3, ',');
     case 'J':
-      return Fixed(params_.limitKg, 7, 0, ',');
+      return ZeroPaddedFixed(params_.limitKg, 7, 0, ',');
     case 'P':
-      return Fixed(std::round(totalKg_), 10, 0, ',');
+      return ZeroPaddedFixed(std::round(totalKg_), 10, 0, ',');
     case 'F':
-      return Fixed(sumKg_, 10, 2, ',');
+      return ZeroPaddedFixed(sumKg_, 10, 2, ',');
     case 'D':
       return InfField();
     default:
@@ -137,7 +129,7 @@ std::string ControllerModel::ReplyFor(char letter) {
 
 std::string ControllerModel::WeightField() const {
   const double shown = std::clamp(weightKg_, 0.0, kMaxWeightKg);
-  return Fixed(shown, 7, 3, Dosing() ? '.' : ',');
+  return ZeroPaddedFixed(shown, 7, 3, Dosing() ? '.' : ',');
 }
 
 std::string ControllerModel::AlarmReply(int code, std::size_t length) const {

@@ -1,6 +1,7 @@
 #include "SimCommand.h"
 
-#include <cstdio>
+#include "SimNumber.h"
+
 #include <sstream>
 
 namespace ormik::sim {
@@ -14,13 +15,7 @@ bool ParseOnOff(const std::string& word, bool& value) {
 }
 
 bool ParseNumber(const std::string& word, double& value) {
-  try {
-    std::size_t used = 0;
-    value = std::stod(word, &used);
-    return used == word.size() && value >= 0.0;
-  } catch (const std::exception&) {
-    return false;
-  }
+  return ParseNonNegative(word, value);
 }
 
 bool ParseInt(const std::string& word, int low, int high, int& value) {
@@ -67,15 +62,13 @@ std::string SimCommandHelp() {
 }
 
 std::string SimStatus(const ControllerModel& c, const LineFaults& f) {
-  char text[256];
-  std::snprintf(text, sizeof text,
-                "%s weight %.3f sum %.2f total %.0f batches %d | dose %.2f residual %.2f "
-                "limit %d | silence %s split %d garbage %s pace %s badvalue %s",
-                PhaseName(c.phase()), c.WeightKg(), c.SumKg(), c.TotalKg(), c.Batches(),
-                c.params().doseKg, c.params().residualKg, c.params().limitKg,
-                f.silent ? "on" : "off", f.splitMs, f.garbage ? "on" : "off",
-                f.paced ? "on" : "off", c.BadValues() ? "on" : "off");
-  return text;
+  const auto onOff = [](bool on) { return on ? "on" : "off"; };
+  return std::string(PhaseName(c.phase())) + " weight " + FixedText(c.WeightKg(), 3) + " sum " +
+         FixedText(c.SumKg(), 2) + " total " + FixedText(c.TotalKg(), 0) + " batches " +
+         std::to_string(c.Batches()) + " | dose " + FixedText(c.params().doseKg, 2) + " residual " +
+         FixedText(c.params().residualKg, 2) + " limit " + std::to_string(c.params().limitKg) +
+         " | silence " + onOff(f.silent) + " split " + std::to_string(f.splitMs) + " garbage " +
+         onOff(f.garbage) + " pace " + onOff(f.paced) + " badvalue " + onOff(c.BadValues());
 }
 
 CommandResult RunCommand(const std::string& line, ControllerModel& controller, LineFaults& faults) {

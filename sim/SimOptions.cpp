@@ -1,5 +1,7 @@
 #include "SimOptions.h"
 
+#include "SimNumber.h"
+
 #include <functional>
 #include <map>
 
@@ -8,13 +10,7 @@ namespace ormik::sim {
 namespace {
 
 bool ToDouble(const std::string& text, double& value) {
-  try {
-    std::size_t used = 0;
-    value = std::stod(text, &used);
-    return used == text.size() && value >= 0.0;
-  } catch (const std::exception&) {
-    return false;
-  }
+  return ParseNonNegative(text, value);
 }
 
 }  // namespace

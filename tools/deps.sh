@@ -32,6 +32,19 @@ ormik_install_missing() {
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The operators' machines run a Russian locale; the simulator and end-to-end tests run under
+# it too. Generates ru_RU.UTF-8 when the system lacks it.
+ormik_ensure_russian_locale() {
+  locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$' && return 0
+  ormik_install_missing locales
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  if ! grep -q '^ru_RU.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo "ru_RU.UTF-8 UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+  fi
+  $sudo locale-gen >/dev/null
+}
+
 # Builds the given targets into the measurement build (ORMIK_PROOF_BUILD, default
 # build-proof/) after installing what the measurements need; sets `build` to its folder.
 ormik_proof_build() {

@@ -29,8 +29,8 @@ class TestIntake : public QObject {
     QTest::newRow("12 keeps caption") << '<' << "АВАРИЯ";
     QTest::newRow("below zero keeps caption") << '/' << "АВАРИЯ";
   }
-  // An alarm reply shows its banner and closes the port; the next tick beeps once, hides
-  // the banner and the next request reopens the port.
+  // An alarm reply shows its banner and closes the port; the next tick beeps once and the
+  // next request reopens the port; the banner stays until a reply is decoded.
   void alarmReplies() {
     QFETCH(char, codeByte);
     QFETCH(QString, banner);
@@ -47,12 +47,62 @@ class TestIntake : public QObject {
 
     rig.Tick();
     QCOMPARE(rig.beeper.beeps, kBeepBurst);
-    QVERIFY(!rig.AvarTrmnlLabel.visible);
-    QVERIFY(rig.WeightWPanel.visible && rig.WeightSPanel.visible);
+    QVERIFY(rig.AvarTrmnlLabel.visible);
+    QVERIFY(!rig.WeightWPanel.visible && !rig.WeightSPanel.visible);
     QCOMPARE(Frames(rig.port.TakeWrites()), QStringList{"T0M"});
     QVERIFY(rig.port.open);
     rig.Tick();
     QCOMPARE(rig.beeper.beeps, kBeepBurst);
+    QVERIFY(rig.AvarTrmnlLabel.visible);
+
+    rig.port.Receive("001,500");
+    QVERIFY(!rig.AvarTrmnlLabel.visible);
+    QVERIFY(rig.WeightWPanel.visible && rig.WeightSPanel.visible);
+  }
+
+  // A standing alarm: every reply is alarm 5 for 2 s. The banner is up at every tick, with
+  // a burst for each alarm reply.
+  void standingAlarmKeepsBannerUp() {
+    ConsoleRig rig;
+    ScriptedController controller;
+    RunStartUp(rig, controller);
+    controller.weight = "A5,0000";
+    for (int i = 0; i < 20; ++i) {
+      TickAndAnswer(rig, controller);
+      QVERIFY2(rig.AvarTrmnlLabel.visible, qPrintable(QString("tick %1").arg(i)));
+      QVERIFY(!rig.WeightWPanel.visible && !rig.WeightSPanel.visible);
+    }
+    QCOMPARE(Q(rig.AvarTrmnlLabel.caption), QString("Просып ВЫПУСКНАЯ заслонки"));
+    QVERIFY(rig.beeper.beeps >= 9 * kBeepBurst);
+    controller.weight = "012,345";
+    for (int i = 0; i < 12 && rig.AvarTrmnlLabel.visible; ++i) TickAndAnswer(rig, controller);
+    QVERIFY(!rig.AvarTrmnlLabel.visible);
+    QVERIFY(rig.WeightWPanel.visible && rig.WeightSPanel.visible);
+  }
+
+  // Zero-total against a controller that answers every request at once: the command's
+  // own reply does not answer the total's step, so the total is read back.
+  void zeroTotalReadsTotalBack() {
+    ConsoleRig rig;
+    ScriptedController controller;
+    RunStartUp(rig, controller);
+    TickAndAnswer(rig, controller);
+    rig.console->WghtParamDesignedCleanSsPanelClick();
+    QStringList sent;
+    int ticksUntilRaised = -1;
+    for (int i = 0; i < 8; ++i) {
+      const QStringList frames = TickAndAnswer(rig, controller);
+      if (frames.contains("T0B")) controller.total = "0000000000";
+      sent << frames;
+      if (sent.contains("T0B") && ticksUntilRaised < 0 &&
+          rig.WghtParamDesignedCleanSsPanel.bevel == Bevel::Raised) {
+        ticksUntilRaised = i + 1;
+      }
+    }
+    QCOMPARE(sent.mid(sent.indexOf("T0B")),
+             QStringList({"T0B", "T0P", "T0F", "T0D", "T0W", "T0W", "T0W"}));
+    QCOMPARE(Q(rig.WeightSsPanel.caption), QString("     0,000т"));
+    QVERIFY(ticksUntilRaised > 0 && ticksUntilRaised <= 5);
   }
 
   // A long reply is an alarm too when it starts with "A"; the auxiliary line keeps its text.

@@ -225,61 +225,57 @@ class TestOperatorInput : public QObject {
     QCOMPARE(int(c.PendCmd), int(WriteMin));
   }
 
-  // Esc writes back what the panel showed, characters of every kind included.
-  void escapeCommitsSavedCaption_data() {
+  // Esc puts the shown value back and writes it as shown: its digits, spaces, points and
+  // commas skipped as Enter skips them.
+  void escapeWritesShownValue_data() {
+    QTest::addColumn<int>("param");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("panel");
-    QTest::newRow("start caption") << "1.50"
-                                   << "01.50"
-                                   << "01.,50";
-    QTest::newRow("value read") << "    1,500"
-                                << "1,500"
-                                << "1,5,00";
+    QTest::newRow("Остаток, start caption") << 1 << "1.50"
+                                            << "00150"
+                                            << "001,50";
+    QTest::newRow("Остаток, value read") << 1 << "    1,500"
+                                         << "01500"
+                                         << "015,00";
+    QTest::newRow("Доза, value read") << 2 << "   10,000"
+                                      << "10000"
+                                      << "100,00";
+    QTest::newRow("Предел, start caption") << 3 << "500"
+                                           << "00500"
+                                           << "00500";
+    QTest::newRow("Предел, a caption with a comma") << 3 << "1,5"
+                                                    << "00015"
+                                                    << "00015";
   }
-  void escapeCommitsSavedCaption() {
+  void escapeWritesShownValue() {
+    QFETCH(int, param);
     QFETCH(QString, caption);
     QFETCH(QString, field);
     QFETCH(QString, panel);
     ConsoleRig rig;
     auto& c = *rig.console;
     c.DecScale = 1000;
-    rig.WghtParamMinPanel.caption = caption.toStdString();
-    c.WghtParamDesignedMinPanelClick();
+    fakes::FakeElement* panels[] = {nullptr, &rig.WghtParamMinPanel, &rig.WghtParamDozaPanel,
+                                    &rig.WghtParamMaxPanel};
+    panels[param]->caption = caption.toStdString();
+    if (param == 1) c.WghtParamDesignedMinPanelClick();
+    if (param == 2) c.WghtParamDesignedDozaPanelClick();
+    if (param == 3) c.WghtParamDesignedMaxPanelClick();
     rig.WghtParamEdit.caption = "999";
     c.WghtParamEditKeyUp(kKeyEscape);
+    QVERIFY(!rig.WghtParamEdit.visible);
     QCOMPARE(Q(rig.WghtParamEdit.caption), caption);
     QCOMPARE(Q(c.ParamText), field);
-    QCOMPARE(Q(rig.WghtParamMinPanel.caption), panel);
-    QCOMPARE(int(c.PendCmd), int(WriteMin));
-  }
-
-  // Предел that is no whole number after Esc: reported, nothing queued, and a write queued
-  // earlier keeps its field.
-  void limitThatIsNoNumberIsNotWritten() {
-    ConsoleRig rig;
-    auto& c = *rig.console;
-    c.DecScale = 1000;
-    c.WghtParamDesignedDozaPanelClick();
-    rig.WghtParamEdit.caption = "2500";
-    c.WghtParamEditKeyUp(kKeyEnter);
-    QCOMPARE(int(c.PendCmd), int(WriteDoza));
-    rig.WghtParamMaxPanel.caption = "1,5";
-    c.WghtParamDesignedMaxPanelClick();
-    c.WghtParamEditKeyUp(kKeyEscape);
-    QCOMPARE(rig.errors.messages.size(), std::size_t(1));
-    QVERIFY(Q(rig.errors.messages[0]).contains("'001,5'"));
-    QVERIFY(!rig.WghtParamEdit.visible);
-    QVERIFY(rig.WghtParamMaxPanel.visible);
-    QCOMPARE(Q(rig.WghtParamMaxPanel.caption), QString("1,5"));
-    QCOMPARE(int(c.PendCmd), int(WriteDoza));
-    QCOMPARE(Q(c.ParamText), QString("02500"));
+    QCOMPARE(Q(panels[param]->caption), panel);
+    QCOMPARE(int(c.PendCmd), int(WriteMin + param - 1));
+    QVERIFY(rig.errors.messages.empty());
 
     ScriptedController controller;
     RunStartUp(rig, controller);
     QStringList sent;
     for (int i = 0; i < 3; ++i) sent << TickAndAnswer(rig, controller);
-    QCOMPARE(sent.mid(1, 2), QStringList({"T0L", "02500     "}));
+    QVERIFY2(sent.contains(field + "     "), qPrintable(sent.join('|')));
   }
 
   void otherKeysIgnored() {

@@ -70,7 +70,7 @@ class TestScheduler : public QObject {
   }
 
   // No controller: one request, then nothing until 5 s have passed; the alarm, one burst at
-  // the next tick and the request again.
+  // the next tick and the request again. The banner stands while the line is dead.
   void silentController() {
     ConsoleRig rig;
     rig.Tick();
@@ -88,14 +88,40 @@ class TestScheduler : public QObject {
 
     rig.Tick();
     QCOMPARE(rig.beeper.beeps, kBeepBurst);
-    QVERIFY(!rig.AvarTrmnlLabel.visible);
-    QVERIFY(rig.WeightWPanel.visible && rig.WeightSPanel.visible);
     QCOMPARE(Frames(rig.port.TakeWrites()), QStringList{"T0M"});
 
-    // And so on, about every 5.1 s, one burst each time.
-    for (int i = 0; i < 52; ++i) rig.Tick();
-    QCOMPARE(rig.beeper.beeps, 2 * kBeepBurst);
-    QCOMPARE(Frames(rig.port.TakeWrites()), QStringList{"T0M"});
+    // 12 s of dead line: the banner is up and the weight and sum hidden at every tick, with
+    // one burst and one request again about every 5.1 s.
+    QStringList sent;
+    for (int i = 0; i < 120; ++i) {
+      rig.Tick();
+      QVERIFY2(rig.AvarTrmnlLabel.visible, qPrintable(QString("tick %1").arg(i)));
+      QVERIFY(!rig.WeightWPanel.visible && !rig.WeightSPanel.visible);
+      sent << Frames(rig.port.TakeWrites());
+    }
+    QCOMPARE(rig.beeper.beeps, 3 * kBeepBurst);
+    QCOMPARE(sent, QStringList({"T0M", "T0M"}));
+
+    // The line is back: the first accepted reply takes the banner down.
+    rig.port.Receive("001,500");
+    QVERIFY(!rig.AvarTrmnlLabel.visible);
+    QVERIFY(rig.WeightWPanel.visible && rig.WeightSPanel.visible);
+    QCOMPARE(Q(rig.WghtParamMinPanel.caption), QString("    1,500"));
+  }
+
+  // A chunk of the wrong length is no accepted reply: the banner stays.
+  void wrongLengthChunkLeavesBannerUp() {
+    ConsoleRig rig;
+    rig.Tick();
+    rig.Advance(5000);
+    rig.Tick();
+    QVERIFY(rig.AvarTrmnlLabel.visible);
+    rig.Tick();
+    rig.port.Receive("01,5");
+    rig.Tick();
+    QVERIFY(rig.AvarTrmnlLabel.visible);
+    rig.port.Receive("001,500");
+    QVERIFY(!rig.AvarTrmnlLabel.visible);
   }
 
   // Every write fails: the transmit alarm at every tick, a burst at every following tick.
@@ -121,7 +147,9 @@ class TestScheduler : public QObject {
 
   // Outside the cycle, a weight reply still missing at the next tick: nothing is sent, a new
   // read cycle starts and the header is raised; the late reply advances that cycle.
-  void outstandingWeightStartsNewCycle() {
+  // A weight reply 250 ms late: the ticks that find the line busy send nothing and start a
+  // new read cycle, but the late reply is still decoded as the weight it is.
+  void lateWeightReplyIsDecodedAsWeight() {
     ConsoleRig rig;
     ScriptedController controller;
     RunStartUp(rig, controller);
@@ -135,9 +163,38 @@ class TestScheduler : public QObject {
     QCOMPARE(rig.WeightHeadPanel.bevel, Bevel::Raised);
     rig.Tick();  // the cycle's first request is refused too
     QVERIFY(rig.port.writes.empty());
-    rig.port.Receive(controller.min);  // the late weight reply, taken as code 1's
-    QCOMPARE(int(rig.console->CycleStep), 2);
-    QCOMPARE(TickAndAnswer(rig, controller), QStringList{"T0J"});
+    QCOMPARE(int(rig.console->ReqCode), int(ReadWeight));
+    rig.Advance(50);
+    rig.port.Receive("055,555");
+    QCOMPARE(Q(rig.WeightWPanel.caption), QString("   55,555кГ"));
+    QCOMPARE(Q(rig.WghtParamMinPanel.caption), QString("    1,500"));
+    // The reply was awaited, so it answers the fresh cycle's first step.
+    QStringList sent;
+    for (int i = 0; i < 7; ++i) sent << TickAndAnswer(rig, controller);
+    QCOMPARE(sent, QStringList({"T0J", "T0N", "T0P", "T0F", "T0D", "T0W", "T0W"}));
+    QCOMPARE(Q(rig.WghtParamMinPanel.caption), QString("    1,500"));
+  }
+
+  // Late while dosing: the weight reply goes on with the parameters and the total, as a
+  // prompt one does.
+  void lateWeightReplyWhileDosing() {
+    ConsoleRig rig;
+    ScriptedController controller;
+    controller.weight = "012.345";
+    RunStartUp(rig, controller);
+    for (int i = 0; i < 20 && !(rig.console->DozaRun == 1 && rig.console->ReadCycleOn == 0); ++i) {
+      TickAndAnswer(rig, controller);
+    }
+    QCOMPARE(int(rig.console->DozaRun), 1);
+    QCOMPARE(int(rig.console->ReadCycleOn), 0);
+    rig.Tick();
+    QCOMPARE(Frames(rig.port.TakeWrites()), QStringList{"T0W"});
+    rig.Tick();
+    rig.Tick();
+    QVERIFY(rig.port.writes.empty());
+    rig.port.Receive("013.000");
+    QCOMPARE(Q(rig.WeightWPanel.caption), QString("   13,000кГ"));
+    QCOMPARE(TickAndAnswer(rig, controller), QStringList{"T0P"});
   }
 
   void stopReplacesNextWeightRequest() {

@@ -202,9 +202,9 @@ class TestOperatorWidgets : public QObject {
     rig.Click("WghtParamDesignedDozaPanel");
     QTest::keyClicks(rig.Edit(), "777");
     QTest::keyClick(rig.Edit(), Qt::Key_Escape);
-    // The panel showed "   10,000": its last five characters are the field.
-    QCOMPARE(rig.Panel("WghtParamDozaPanel")->caption(), QString("0,0,00"));
-    QCOMPARE(rig.Steps(2), QStringList({"T0W", "T0L", "0,000     "}));
+    // The panel showed "   10,000": its digits are the field.
+    QCOMPARE(rig.Panel("WghtParamDozaPanel")->caption(), QString("100,00"));
+    QCOMPARE(rig.Steps(2), QStringList({"T0W", "T0L", "10000     "}));
   }
 
   void doubleClickAbandons() {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "WallClock.h"
 #include "WghtMain.h"
 
 namespace ormik::fakes {
@@ -72,6 +73,18 @@ struct FakeClock : Clock {
   static constexpr DateTime kStartDay = 46371.0;  // 2026-12-15
   std::int64_t ms = 8 * 3600 * 1000;              // 08:00:00.000
   DateTime Now() override { return kStartDay + static_cast<double>(ms) / 86400000.0; }
+};
+
+// Wall time that follows a FakeClock: its start of day is 2026-12-15 00:00 local, at a
+// fixed offset from UTC.
+struct FakeWallClock : WallClock {
+  static constexpr std::int64_t kStartDayUtcMs = 1797292800000;  // 2026-12-15T00:00Z
+  const FakeClock& clock;
+  std::int32_t utcOffsetS = 3 * 3600;
+  explicit FakeWallClock(const FakeClock& c) : clock(c) {}
+  WallTime Now() override {
+    return {kStartDayUtcMs + clock.ms - std::int64_t{utcOffsetS} * 1000, utcOffsetS};
+  }
 };
 
 struct FakeBeeper : Beeper {

@@ -1,0 +1,319 @@
+#include <QtTest>
+
+#include "JournalRules.h"
+#include "ScriptedController.h"
+
+using namespace ormik;
+using namespace ormik::testkit;
+
+namespace {
+
+struct RecordingSink : JournalSink {
+  std::vector<JournalRecord> records;
+  void Append(JournalRecord record) override { records.push_back(std::move(record)); }
+
+  std::vector<JournalRecord> OfKind(const std::string& kind) const {
+    std::vector<JournalRecord> found;
+    for (const auto& r : records) {
+      if (r.kind == kind) found.push_back(r);
+    }
+    return found;
+  }
+  QStringList Kinds() const {
+    QStringList kinds;
+    for (const auto& r : records) kinds << QString::fromStdString(r.kind);
+    return kinds;
+  }
+};
+
+QString Text(const JournalRecord& r, const char* key) {
+  const JournalValue* v = r.Find(key);
+  if (v == nullptr) return QStringLiteral("<missing>");
+  if (std::holds_alternative<std::monostate>(*v)) return QStringLiteral("null");
+  if (const auto* s = std::get_if<std::string>(v)) return QString::fromStdString(*s);
+  if (const auto* b = std::get_if<bool>(v)) return *b ? "true" : "false";
+  if (const auto* i = std::get_if<std::int64_t>(v)) return QString::number(*i);
+  return QString::number(std::get<double>(*v), 'f', 3);
+}
+
+double Number(const JournalRecord& r, const char* key) {
+  return std::get<double>(*r.Find(key));
+}
+
+// The rules fed with events directly, in simulated time (100 ms an event).
+struct RulesRig {
+  fakes::FakeClock clock;
+  fakes::FakeWallClock wall{clock};
+  RecordingSink sink;
+  JournalRules rules{sink, wall};
+
+  void Feed(ConsoleEventKind kind, double value = 0.0, std::uint8_t code = 0,
+            AlarmCause cause = AlarmCause::None) {
+    clock.ms += kTickIntervalMs;
+    ConsoleEvent e;
+    e.kind = kind;
+    e.value = value;
+    e.code = code;
+    e.cause = cause;
+    rules.Report(e);
+  }
+  // Tokens: a number is a sum reading; "A<code>" an alarm reply, "T" a time-out, "F" a
+  // failed write; "R" an accepted reply; "D"/"S" a weight read while dosing / stopped;
+  // "X" a clean program stop; "~<ms>" time passing.
+  void Script(const QString& script) {
+    for (const QString& token : script.split(' ', Qt::SkipEmptyParts)) {
+      if (token.startsWith('A')) {
+        Feed(ConsoleEventKind::AlarmRaised, 0, std::uint8_t(token.mid(1).toInt()),
+             AlarmCause::Reply);
+      } else if (token == "T") {
+        Feed(ConsoleEventKind::AlarmRaised, 0, kAlarmReceive, AlarmCause::Timeout);
+      } else if (token == "F") {
+        Feed(ConsoleEventKind::AlarmRaised, 0, kAlarmTransmit, AlarmCause::WriteFailure);
+      } else if (token == "R") {
+        Feed(ConsoleEventKind::ReplyAccepted);
+      } else if (token == "D" || token == "S") {
+        clock.ms += kTickIntervalMs;
+        ConsoleEvent e;
+        e.kind = ConsoleEventKind::WeightRead;
+        e.dosing = token == "D";
+        rules.Report(e);
+      } else if (token == "X") {
+        rules.ProgramStopped();
+      } else if (token.startsWith('~')) {
+        clock.ms += token.mid(1).toInt();
+      } else {
+        Feed(ConsoleEventKind::SumRead, token.toDouble());
+      }
+    }
+  }
+};
+
+}  // namespace
+
+class TestJournalRules : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void batchDetection_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("batches");  // net, before, after, after_gap
+
+    QTest::newRow("first reading after start is the baseline") << "12.5" << QStringList{};
+    QTest::newRow("0.01 from zero is a batch")
+        << "0 0.01" << QStringList{"0.010 0.000 0.010 false"};
+    QTest::newRow("0.01 from 100 is a batch")
+        << "100 100.01" << QStringList{"0.010 100.000 100.010 false"};
+    // 123.46 - 123.45 is 0.00999999999999 as a double: no batch, as the console sees it.
+    QTest::newRow("0.01 from 123.45 is not") << "123.45 123.46" << QStringList{};
+    QTest::newRow("0.009 is not") << "0 0.009" << QStringList{};
+    QTest::newRow("growth is measured from the previous reading")
+        << "10 10.005 10.011" << QStringList{};
+    QTest::newRow("unchanged sum") << "20 20 20" << QStringList{};
+    QTest::newRow("a fall only sets a new baseline")
+        << "50 0 10 10" << QStringList{"10.000 0.000 10.000 false"};
+    QTest::newRow("several batches")
+        << "0 10 20 35"
+        << QStringList{"10.000 0.000 10.000 false", "10.000 10.000 20.000 false",
+                       "15.000 20.000 35.000 false"};
+    QTest::newRow("growth seen at once after the link was down")
+        << "10 T ~5000 T R 40 50"
+        << QStringList{"30.000 10.000 40.000 true", "10.000 40.000 50.000 false"};
+    QTest::newRow("a controller alarm is no link gap")
+        << "10 A5 R 20" << QStringList{"10.000 10.000 20.000 false"};
+  }
+  void batchDetection() {
+    QFETCH(QString, script);
+    QFETCH(QStringList, batches);
+    RulesRig rig;
+    rig.Script(script);
+    QStringList found;
+    for (const auto& r : rig.sink.OfKind("batch")) {
+      found << QStringLiteral("%1 %2 %3 %4")
+                   .arg(Text(r, "net_kg"), Text(r, "sum_before_kg"), Text(r, "sum_after_kg"),
+                        Text(r, "after_gap"));
+    }
+    QCOMPARE(found, batches);
+  }
+
+  void episodes_data() {
+    QTest::addColumn<QString>("script");
+    // "begin CODE" for alarm_begin; "CODE count duration ended_by" for a closed episode.
+    QTest::addColumn<QStringList>("records");
+
+    QTest::newRow("a standing alarm is one episode")
+        << "A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 A5 R"
+        << QStringList{"begin 5", "5 20 2.000 reply"};
+    QTest::newRow("another code ends the first episode")
+        << "A5 A5 A10 R"
+        << QStringList{"begin 5", "5 2 0.200 other_alarm", "begin 10", "10 1 0.100 reply"};
+    QTest::newRow("time-out, then the line comes back")
+        << "T ~5000 T ~5000 T R" << QStringList{"begin 8", "8 3 10.300 reply"};
+    QTest::newRow("failed writes while unplugged")
+        << "F F F F R" << QStringList{"begin 9", "9 4 0.400 reply"};
+    QTest::newRow("an episode still open") << "A3 A3 A3" << QStringList{"begin 3"};
+    QTest::newRow("a clean stop ends it")
+        << "A3 A3 X" << QStringList{"begin 3", "3 2 0.100 program_stop"};
+    QTest::newRow("replies without an alarm record nothing") << "R R R" << QStringList{};
+  }
+  void episodes() {
+    QFETCH(QString, script);
+    QFETCH(QStringList, records);
+    RulesRig rig;
+    rig.Script(script);
+    QStringList found;
+    for (const auto& r : rig.sink.records) {
+      if (r.kind == "alarm_begin") found << "begin " + Text(r, "code");
+      if (r.kind == "alarm") {
+        found << QStringLiteral("%1 %2 %3 %4")
+                     .arg(Text(r, "code"), Text(r, "count"), Text(r, "duration_s"),
+                          Text(r, "ended_by"));
+      }
+    }
+    QCOMPARE(found, records);
+  }
+
+  void episodeTimesAndTexts() {
+    RulesRig rig;
+    rig.clock.ms = 8 * 3600 * 1000;  // 08:00:00.000 local
+    ConsoleEvent alarm;
+    alarm.kind = ConsoleEventKind::AlarmRaised;
+    alarm.code = 5;
+    alarm.text = "Просып ВЫПУСКНАЯ заслонки";
+    alarm.cause = AlarmCause::Reply;
+    rig.rules.Report(alarm);
+    rig.clock.ms += 61500;
+    rig.Feed(ConsoleEventKind::ReplyAccepted);
+    const auto episodes = rig.sink.OfKind("alarm");
+    QCOMPARE(int(episodes.size()), 1);
+    QCOMPARE(Text(episodes[0], "text"), QString("Просып ВЫПУСКНАЯ заслонки"));
+    QCOMPARE(Text(episodes[0], "cause"), QString("reply"));
+    QCOMPARE(Text(episodes[0], "begin"), QString("2026-12-15T08:00:00.000+03:00"));
+    QCOMPARE(Text(episodes[0], "end"), QString("2026-12-15T08:01:01.600+03:00"));
+    QCOMPARE(Number(episodes[0], "duration_s"), 61.6);
+    QCOMPARE(rig.sink.records.back().at.utcOffsetS, 3 * 3600);
+  }
+
+  void dosingPeriods() {
+    RulesRig rig;
+    rig.Script("S 100 D 110 D 120 D S 120 S D S");
+    QCOMPARE(rig.sink.Kinds(), QStringList({"dosing_start", "batch", "batch", "dosing_stop",
+                                            "dosing_start", "dosing_stop"}));
+    const auto stops = rig.sink.OfKind("dosing_stop");
+    QCOMPARE(Text(stops[0], "batches"), QString("2"));
+    QCOMPARE(Text(stops[0], "dosed_kg"), QString("20.000"));
+    QCOMPARE(Text(stops[1], "batches"), QString("0"));
+  }
+
+  void programStartAfterUncleanEnd() {
+    RulesRig rig;
+    JournalRules::UncleanEnd previous;
+    previous.lastSeq = 41;
+    previous.lastAt = {fakes::FakeWallClock::kStartDayUtcMs, 3 * 3600};
+    rig.rules.ProgramStarted({"1.0.0", "/dev/ttyUSB0", "/tmp/j.sqlite", "operator"}, previous);
+    QCOMPARE(rig.sink.Kinds(), QStringList({"unclean_stop", "program_start"}));
+    QCOMPARE(Text(rig.sink.records[0], "last_seq"), QString("41"));
+    QCOMPARE(Text(rig.sink.records[0], "last_at"), QString("2026-12-15T03:00:00.000+03:00"));
+    QCOMPARE(Text(rig.sink.records[1], "port"), QString("/dev/ttyUSB0"));
+    QCOMPARE(Text(rig.sink.records[1], "user"), QString("operator"));
+
+    RulesRig clean;
+    clean.rules.ProgramStarted({"1.0.0", "COM1", "j", "u"}, std::nullopt);
+    QCOMPARE(clean.sink.Kinds(), QStringList({"program_start"}));
+  }
+
+  // The console itself reporting to the rules: batches with the values shown, one episode
+  // for a standing alarm, commands, writes and refused clicks.
+  void fromTheConsole() {
+    fakes::ConsoleRig rig;
+    fakes::FakeWallClock wall(rig.clock);
+    RecordingSink sink;
+    JournalRules rules(sink, wall);
+    rig.console->SetEvents(&rules);
+    auto& c = *rig.console;
+    ScriptedController controller;
+    controller.sum = "000012,500";
+    RunStartUp(rig, controller);
+    QVERIFY(sink.OfKind("batch").empty());  // the first sum is the baseline
+
+    controller.sum = "000015,250";
+    c.WeightHeadPanelClick();
+    for (int i = 0; i < 10; ++i) TickAndAnswer(rig, controller);
+    auto batches = sink.OfKind("batch");
+    QCOMPARE(int(batches.size()), 1);
+    QCOMPARE(Text(batches[0], "net_kg"), QString("2.750"));
+    QCOMPARE(Text(batches[0], "dose"), QString("10,000"));
+    QCOMPARE(Number(batches[0], "dose_kg"), 10.0);
+    QCOMPARE(Text(batches[0], "residual"), QString("1,500"));
+    QCOMPARE(Number(batches[0], "total_t"), 12.345);
+
+    // A standing alarm for 2 s, then the controller answers again.
+    sink.records.clear();
+    const std::string weight = controller.weight;
+    controller.weight = "A5xxxxx";
+    for (int i = 0; i < 20; ++i) TickAndAnswer(rig, controller);
+    controller.weight = weight;
+    for (int i = 0; i < 10; ++i) TickAndAnswer(rig, controller);
+    QCOMPARE(sink.Kinds().first(), QString("alarm_begin"));
+    const auto episodes = sink.OfKind("alarm");
+    QCOMPARE(int(episodes.size()), 1);
+    QCOMPARE(Text(episodes[0], "code"), QString("5"));
+    QVERIFY(Text(episodes[0], "count").toInt() >= 5);
+    QCOMPARE(Text(episodes[0], "ended_by"), QString("reply"));
+
+    // Commands and a parameter write as sent; zero-total names the total shown before.
+    sink.records.clear();
+    c.WghtParamDesignedCleanSsPanelClick();
+    for (int i = 0; i < 3; ++i) TickAndAnswer(rig, controller);
+    c.WghtParamDesignedDozaPanelClick();
+    rig.WghtParamEdit.caption = "12";
+    c.WghtParamEditKeyUp(kKeyEnter);
+    RunStartUp(rig, controller);
+    for (int i = 0; i < 3; ++i) TickAndAnswer(rig, controller);
+    const auto commands = sink.OfKind("command");
+    QCOMPARE(int(commands.size()), 1);
+    QCOMPARE(Text(commands[0], "command"), QString("zero_total"));
+    QCOMPARE(Text(commands[0], "total_before"), QString("12,345т"));
+    const auto writes = sink.OfKind("param_write");
+    QCOMPARE(int(writes.size()), 1);
+    QCOMPARE(Text(writes[0], "param"), QString("dose"));
+    QCOMPARE(Text(writes[0], "before"), QString("10,000"));
+    QCOMPARE(Text(writes[0], "field"), QString("00012"));
+
+    // While dosing, Обнулить is refused and Стоп goes out.
+    sink.records.clear();
+    controller.weight = "012.345";
+    for (int i = 0; i < 12; ++i) TickAndAnswer(rig, controller);
+    QCOMPARE(int(c.DozaRun), 1);
+    c.WghtParamDesignedCleanPanelClick();
+    c.WghtParamDesignedMaxPanelClick();
+    c.WghtParamDesignedOutPanelClick();
+    for (int i = 0; i < 12; ++i) TickAndAnswer(rig, controller);
+    const auto refused = sink.OfKind("refused");
+    QCOMPARE(int(refused.size()), 2);
+    QCOMPARE(Text(refused[0], "what"), QString("zero"));
+    QCOMPARE(Text(refused[1], "what"), QString("limit"));
+    QCOMPARE(Text(sink.OfKind("command").at(0), "command"), QString("stop"));
+    QCOMPARE(int(sink.OfKind("dosing_start").size()), 1);
+  }
+
+  // A write that fails is no command sent; the failure is an episode of its own.
+  void failedWriteIsNoCommand() {
+    fakes::ConsoleRig rig;
+    fakes::FakeWallClock wall(rig.clock);
+    RecordingSink sink;
+    JournalRules rules(sink, wall);
+    rig.console->SetEvents(&rules);
+    ScriptedController controller;
+    RunStartUp(rig, controller);
+    rig.console->WghtParamDesignedInPanelClick();
+    rig.port.failWrites = true;
+    controller.silent = true;
+    for (int i = 0; i < 4; ++i) TickAndAnswer(rig, controller);
+    QVERIFY(sink.OfKind("command").empty());
+    QCOMPARE(int(sink.OfKind("alarm_begin").size()), 1);
+    QCOMPARE(Text(sink.OfKind("alarm_begin")[0], "cause"), QString("write"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestJournalRules)
+#include "tst_journalrules.moc"
