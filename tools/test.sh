@@ -28,11 +28,13 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 LC_ALL=C.UTF-8 run_ctest main --test-dir build
 
-echo "== simulator and end-to-end tests under a Russian locale =="
+echo "== simulator, end-to-end and journal tests under a Russian locale =="
 ormik_ensure_russian_locale
 for dir in sim e2e; do
   LC_ALL=ru_RU.UTF-8 run_ctest "ru-$dir" --test-dir "build/tests/$dir"
 done
+# The journal's real-time tests (label "realtime": the kill and fault tests) run once, above.
+LC_ALL=ru_RU.UTF-8 run_ctest ru-journal --test-dir build/tests/journal -LE realtime
 
 echo "== console and link tests under AddressSanitizer and UBSan =="
 # Only our code is instrumented; Qt is linked as installed. Built with clang: g++ 12 with
