@@ -172,22 +172,30 @@ int main(int argc, char* argv[]) {
   std::printf(
       "| journal | requests/s | tick jitter p50 (ms) | p99 (ms) | max (ms) | tick handler "
       "p50 / p99 (µs) | records written |\n|---|---|---|---|---|---|---|\n");
-  std::vector<double> offP99, onP99;
+  // All rounds pooled: the rounds alternate, so a machine busy with other work for a while
+  // weighs on both sides alike.
+  Round offAll;
+  Round onAll;
   for (int r = 0; r < rounds; ++r) {
     const Round off = bench.Run(false, seconds, QString());
     Print("off", off);
     const Round on = bench.Run(true, seconds, dir.filePath(QStringLiteral("journal.sqlite")));
     Print("on", on);
-    offP99.push_back(Percentile(off.jitterMs, 0.99));
-    onP99.push_back(Percentile(on.jitterMs, 0.99));
+    offAll.jitterMs.insert(offAll.jitterMs.end(), off.jitterMs.begin(), off.jitterMs.end());
+    offAll.handlerUs.insert(offAll.handlerUs.end(), off.handlerUs.begin(), off.handlerUs.end());
+    offAll.requestsPerSecond += off.requestsPerSecond / rounds;
+    onAll.jitterMs.insert(onAll.jitterMs.end(), on.jitterMs.begin(), on.jitterMs.end());
+    onAll.handlerUs.insert(onAll.handlerUs.end(), on.handlerUs.begin(), on.handlerUs.end());
+    onAll.requestsPerSecond += on.requestsPerSecond / rounds;
+    onAll.records += on.records;
+    std::fflush(stdout);
   }
   bench.StopSim();
-  std::sort(offP99.begin(), offP99.end());
-  std::sort(onP99.begin(), onP99.end());
-  const double worse = onP99[onP99.size() / 2] - offP99[offP99.size() / 2];
+  Print("off, all rounds", offAll);
+  Print("on, all rounds", onAll);
   std::printf(
-      "\ntick jitter p99, journal on less off (medians of the rounds): %+.3f ms "
-      "(target: at most +1 ms)\n",
-      worse);
+      "\ntick jitter p99, journal on less off (all rounds): %+.3f ms (target: at most "
+      "+1 ms)\n",
+      Percentile(onAll.jitterMs, 0.99) - Percentile(offAll.jitterMs, 0.99));
   return 0;
 }

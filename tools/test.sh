@@ -36,7 +36,7 @@ done
 # The journal's real-time tests (label "realtime": the kill and fault tests) run once, above.
 LC_ALL=ru_RU.UTF-8 run_ctest ru-journal --test-dir build/tests/journal -LE realtime
 
-echo "== console and link tests under AddressSanitizer and UBSan =="
+echo "== console, link and journal tests under AddressSanitizer and UBSan =="
 # Only our code is instrumented; Qt is linked as installed. Built with clang: g++ 12 with
 # -fsanitize=bounds miscompiles calls through pointers to member functions taken from an
 # array (the console tests' data tables), so its runs fail where the code is right.
@@ -46,9 +46,9 @@ export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DORMIK_ADDRESS_SANITIZE=ON -DORMIK_UB_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
-for dir in console platform e2e; do
+for dir in console platform e2e journal; do
   [ -f "build-sanitize/tests/$dir/CTestTestfile.cmake" ] || continue
-  run_ctest "sanitize-$dir" --test-dir "build-sanitize/tests/$dir"
+  run_ctest "sanitize-$dir" --test-dir "build-sanitize/tests/$dir" -LE realtime
 done
 
 echo "== bounded fuzz run of the console =="
