@@ -1,11 +1,13 @@
 #include "JournalStatusView.h"
 
+#include <QDir>
+
 #include "MainWindow.h"
 
 namespace ormik {
 
 JournalStatusView::JournalStatusView(JournalService& journal, MainWindow& window)
-    : window_(window), box_(&window) {
+    : window_(window), box_(&window), path_(journal.path()) {
   JournalWriter* writer = journal.writer();
   if (!writer) {
     window_.setLinkStatusToolTip(QStringLiteral("Журнал не ведётся"));
@@ -24,7 +26,11 @@ void JournalStatusView::onState(JournalState state, const QString& text) {
   window_.setLinkStatusToolTip(text);
   const bool quietStart = firstState_ && state == JournalState::Ok;
   firstState_ = false;
-  if (!quietStart) box_.ShowError(text.toStdString());
+  if (quietStart) return;
+  box_.ShowError(state == JournalState::Ok ? QStringLiteral("Журнал снова записывается: %1")
+                                                 .arg(QDir::toNativeSeparators(path_))
+                                                 .toStdString()
+                                           : text.toStdString());
 }
 
 }  // namespace ormik

@@ -66,11 +66,13 @@ class Bench {
     QtWallClock wallClock;
     std::unique_ptr<JournalWriter> writer;
     std::unique_ptr<JournalRules> rules;
+    std::int64_t firstSeq = 0;
     if (journalOn) {
       writer = std::make_unique<JournalWriter>(std::make_unique<JournalStore>(journalPath),
                                                journalPath, wallClock);
       rules = std::make_unique<JournalRules>(*writer, wallClock);
       const JournalOpened opened = writer->Start();
+      firstSeq = opened.lastSeq;
       rules->ProgramStarted({"bench", "sim", journalPath.toStdString(), "bench"},
                             opened.uncleanEnd);
     }
@@ -129,7 +131,7 @@ class Bench {
     if (writer) {
       rules->ProgramStopped();
       writer->Stop(5000);
-      round.records = writer->lastCommittedSeq();
+      round.records = writer->lastCommittedSeq() - firstSeq;
     }
     return round;
   }

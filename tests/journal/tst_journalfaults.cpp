@@ -140,6 +140,7 @@ class TstJournalFaults : public QObject {
 
       QVERIFY(disk.SetReadOnly(false));
       QTRY_COMPARE_WITH_TIMEOUT(ToolTip(program), QStringLiteral("Журнал: %1").arg(journal), 5000);
+      QTRY_COMPARE(BoxText(program), QStringLiteral("Журнал снова записывается: %1").arg(journal));
       QCOMPARE(program.journal().writer()->waiting(), std::size_t{0});
       WaitForBatches(1);
     }
