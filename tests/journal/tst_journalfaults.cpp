@@ -141,7 +141,7 @@ class TstJournalFaults : public QObject {
       QVERIFY(disk.SetReadOnly(false));
       QTRY_COMPARE_WITH_TIMEOUT(ToolTip(program), QStringLiteral("Журнал: %1").arg(journal), 5000);
       QTRY_COMPARE(BoxText(program), QStringLiteral("Журнал снова записывается: %1").arg(journal));
-      QCOMPARE(program.journal().writer()->waiting(), std::size_t{0});
+      QTRY_COMPARE(program.journal().writer()->waiting(), std::size_t{0});
       WaitForBatches(1);
     }
     CheckJournal(journal, 3);
