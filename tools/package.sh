@@ -7,7 +7,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
-ormik_package_packages=(dpkg-dev file)
 ormik_install_missing "${ormik_package_packages[@]}"
 
 build=${ORMIK_BUILD_DIR:-build}

@@ -1,5 +1,7 @@
 // The port chooser on pseudo-terminals and a missing device: what it lists, what its test
 // says, and OK moving the running console to another device and saving it.
+#include <unistd.h>
+
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
@@ -171,6 +173,30 @@ class TstPortChoice : public QObject {
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("/dev/ttyUSB3"));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+  }
+
+  void deniedAccessIsExplainedInTheTooltipAndTheChooser() {
+    if (::geteuid() == 0) QSKIP("running as root: access rights are not enforced");
+    PtyLine adapter(path("ttyLocked"));
+    QString error;
+    if (!adapter.Plug(&error)) QSKIP(qPrintable("no pseudo-terminal here: " + error));
+    QVERIFY(QFile::setPermissions(adapter.TerminalName(), QFileDevice::ReadOwner));
+    ormik::ConsoleProgram program({adapter.DeviceName().toStdString(), 25});
+    program.Show();
+    auto* panel0 = program.window().findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+    QTRY_VERIFY(panel0->text().endsWith(QStringLiteral(": нет прав доступа")));
+    QVERIFY2(panel0->toolTip().contains(QStringLiteral("войдите в систему заново")),
+             qPrintable(panel0->toolTip()));
+    QVERIFY(panel0->toolTip().contains(QStringLiteral("Ctrl+P")));
+
+    QTest::keyClick(&program.window(), Qt::Key_P, Qt::ControlModifier);
+    auto* dialog = program.window().findChild<PortChooserDialog*>();
+    QVERIFY(dialog);
+    QVERIFY2(ResultOf(*dialog).contains(QStringLiteral("usermod -aG")),
+             qPrintable(ResultOf(*dialog)));
+    TestPath(*dialog, adapter.DeviceName());
+    QVERIFY2(ResultOf(*dialog).contains(QStringLiteral("войдите в систему заново")),
+             qPrintable(ResultOf(*dialog)));
   }
 
   void okMovesTheRunningConsoleAndSavesThePort() {

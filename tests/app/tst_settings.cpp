@@ -183,21 +183,27 @@ class TstSettings : public QObject {
     QCOMPARE(user.value("port").toString(), "COM7");
   }
 
+  void aFolderThatCannotBeWrittenFailsTheSave_data() {
+    QTest::addColumn<QString>("locked");
+    QTest::newRow("config folder") << "home";
+    QTest::newRow("ormik folder") << "home/ormik";
+  }
   void aFolderThatCannotBeWrittenFailsTheSave() {
-    QVERIFY(QDir().mkpath(dir_.filePath("home")));
-    QVERIFY(QFile::setPermissions(dir_.filePath("home"),
-                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    if (QFileInfo(dir_.filePath("home")).isWritable()) {
-      QFile::setPermissions(dir_.filePath("home"), QFileDevice::ReadOwner |
-                                                       QFileDevice::WriteOwner |
-                                                       QFileDevice::ExeOwner);
+    QFETCH(QString, locked);
+    QDir(dir_.filePath("home")).removeRecursively();
+    QVERIFY(QDir().mkpath(dir_.filePath(locked)));
+    const QString folder = dir_.filePath(locked);
+    const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    if (QFileInfo(folder).isWritable()) {
+      QFile::setPermissions(folder, all);
       QSKIP("running as root: the folder stays writable");
     }
     QString error;
-    QVERIFY(!ormik::SaveUserSetting("port", "COM7", &error));
+    const bool saved = ormik::SaveUserSetting("port", "COM7", &error);
+    QFile::setPermissions(folder, all);
+    QVERIFY(!saved);
     QVERIFY2(error.contains(dir_.filePath("home")), qPrintable(error));
-    QFile::setPermissions(dir_.filePath("home"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
 };
 
