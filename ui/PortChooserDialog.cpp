@@ -66,6 +66,8 @@ PortChooserDialog::PortChooserDialog(const QtSerialLink& link, QWidget* parent, 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   ok_ = buttons->button(QDialogButtonBox::Ok);
   ok_->setDefault(true);
+  // Qt's own button texts are English unless its translations are installed and loaded.
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(listCaption, 0, 0, 1, 3);

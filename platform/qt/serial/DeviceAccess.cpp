@@ -16,12 +16,13 @@ LinkFault ClassifyOpenFailure(const QString& portName, QSerialPort::SerialPortEr
     case QSerialPort::DeviceNotFoundError:
       return LinkFault::NoDevice;
     case QSerialPort::PermissionError: {
-#ifndef Q_OS_UNIX
-      return LinkFault::Busy;  // Windows denies access to a port another program holds
-#endif
+#ifdef Q_OS_UNIX
       const QFileInfo device(DeviceFilePath(portName));
       if (!device.exists()) return LinkFault::NoDevice;
       return device.isReadable() && device.isWritable() ? LinkFault::Busy : LinkFault::NoPermission;
+#else
+      return LinkFault::Busy;  // Windows denies access to a port another program holds
+#endif
     }
     default:
       return LinkFault::Other;
