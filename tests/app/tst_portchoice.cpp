@@ -236,7 +236,9 @@ class TstPortChoice : public QObject {
     QCOMPARE(program.link().PortName(), second.DeviceName());
     QCOMPARE(panel0->text(), QStringLiteral("Порт ") + second.DeviceName());
     const std::size_t onFirst = first.requests.size();
-    QTRY_COMPARE_WITH_TIMEOUT(weight->caption(), QStringLiteral("    7,650кГ"), 8000);
+    // A request awaiting its reply on the old port at the switch first runs into its 5 s
+    // time-out (see the next test); the margin allows for that.
+    QTRY_COMPARE_WITH_TIMEOUT(weight->caption(), QStringLiteral("    7,650кГ"), 15000);
     QTRY_VERIFY(second.requests.size() >= 5);
     QCOMPARE(first.requests.size(), onFirst);
     for (const std::string& request : second.RequestBytes()) {
@@ -248,6 +250,25 @@ class TstPortChoice : public QObject {
     QCOMPARE(saved.allKeys(), (QStringList{"frame-gap", "port"}));
     QCOMPARE(saved.value("port").toString(), second.DeviceName());
     QCOMPARE(saved.value("frame-gap").toString(), QStringLiteral("30"));
+  }
+
+  void aSwitchWhileAReplyIsAwaitedGoesOnAfterTheTimeOut() {
+    ScriptedPeer silent(path("ttySilent"));  // answers nothing: the first request stays open
+    ScriptedPeer second(path("ttySecond"));
+    QString error;
+    if (!silent.Plug(&error) || !second.Plug(&error))
+      QSKIP(qPrintable("no pseudo-terminal: " + error));
+    second.replies = kReplies;
+    ormik::ConsoleProgram program({silent.DeviceName().toStdString(), 25});
+    program.Show();
+    QTRY_COMPARE(silent.requests.size(), std::size_t{1});
+    QCOMPARE(program.console().WaitAnswer, std::uint8_t{1});
+
+    program.link().SetPortName(second.DeviceName());
+    auto* weight = program.window().findChild<ormik::BevelPanel*>(QStringLiteral("WeightWPanel"));
+    QTRY_COMPARE_WITH_TIMEOUT(weight->caption(), QStringLiteral("    4,321кГ"), 15000);
+    QCOMPARE(silent.requests.size(), std::size_t{1});
+    QTRY_VERIFY(second.requests.size() >= 5);
   }
 };
 
