@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSerialPort>
 #include <QSettings>
@@ -17,6 +18,7 @@
 
 #include "BevelPanel.h"
 #include "ConsoleProgram.h"
+#include "PortChoice.h"
 #include "PortChooserDialog.h"
 #include "PtyLine.h"
 #include "ScriptedPeer.h"
@@ -250,6 +252,28 @@ class TstPortChoice : public QObject {
     QCOMPARE(saved.allKeys(), (QStringList{"frame-gap", "port"}));
     QCOMPARE(saved.value("port").toString(), second.DeviceName());
     QCOMPARE(saved.value("frame-gap").toString(), QStringLiteral("30"));
+  }
+
+  void aPortThatCannotBeSavedIsStillUsedAndTheOperatorTold() {
+    ormik::MainWindow window;
+    QtSerialLink link(path("ttyOld"));
+    ormik::AttachPortChoice(window, link, [](const QString&, QString* error) {
+      *error = QStringLiteral("cannot write the file");
+      return false;
+    });
+    window.show();
+    emit window.portChooserRequested();
+    emit window.portChooserRequested();  // one chooser at a time
+    QCOMPARE(window.findChildren<PortChooserDialog*>().size(), 1);
+    auto* dialog = window.findChild<PortChooserDialog*>();
+    dialog->findChild<QLineEdit*>(QStringLiteral("PortPath"))->setText(path("ttyNew"));
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(link.PortName(), path("ttyNew"));
+    auto* box = window.findChild<QMessageBox*>();
+    QVERIFY(box);
+    QVERIFY2(box->text().contains(QStringLiteral("не сохранён: cannot write the file")),
+             qPrintable(box->text()));
+    QVERIFY(!QFile::exists(ormik::UserSettingsPath()));
   }
 
   void aSwitchWhileAReplyIsAwaitedGoesOnAfterTheTimeOut() {
