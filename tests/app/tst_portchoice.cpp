@@ -62,6 +62,7 @@ class TstPortChoice : public QObject {
     QVERIFY(dir_.isValid());
     qputenv("XDG_CONFIG_HOME", path("home").toLocal8Bit());
     qputenv("XDG_CONFIG_DIRS", path("sys").toLocal8Bit());
+    QDir(path("home")).removeRecursively();  // each test starts with no settings file
   }
 
   void listsEachPortWithItsDetailsAndStableName() {
