@@ -1,5 +1,6 @@
 // The program as started from the command line.
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -117,6 +118,40 @@ class TstProgramEntry : public QObject {
                  .hasMatch(),
              qPrintable(out));
     QCOMPARE(ormik::ParseCommandLine({"--version=1"}).outcome, CommandLineResult::Outcome::Error);
+  }
+
+  void theExecutableRunsOnTheFilesPortUnlessTheCommandLineNamesOne_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("opened");  // the device it tries first
+    QTest::newRow("from the file") << QStringList{} << "ttyFromFile";
+    QTest::newRow("from the command line") << QStringList{"--port"} << "ttyFromArgs";
+  }
+  void theExecutableRunsOnTheFilesPortUnlessTheCommandLineNamesOne() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, opened);
+    const QString userFile = config_.filePath(QStringLiteral("home/ormik/ormik-console.conf"));
+    QVERIFY(QDir().mkpath(QFileInfo(userFile).absolutePath()));
+    {
+      QFile file(userFile);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("port=" + config_.filePath("ttyFromFile").toUtf8() + "\nframe-gap=200\n");
+    }
+    if (!args.isEmpty()) args << config_.filePath(QStringLiteral("ttyFromArgs"));
+    QProcess console;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ormik.serial.trace.debug=true"));
+    console.setProcessEnvironment(env);
+    console.start(QStringLiteral(ORMIK_CONSOLE_PATH), args);
+    QVERIFY(console.waitForStarted(5000));
+    QByteArray err;
+    const QByteArray failedOpen = "open " + config_.filePath(opened).toUtf8() + " failed";
+    QTRY_VERIFY_WITH_TIMEOUT((err += console.readAllStandardError()).contains(failedOpen), 10000);
+    console.kill();
+    console.waitForFinished(5000);
+    QVERIFY2(err.contains(userFile.toUtf8() + ": frame-gap takes 1 to 80 ms, not '200', ignored"),
+             err.constData());
+    QFile::remove(userFile);
   }
 
   void panelZeroSaysWhyTheDeviceCannotBeUsed() {
