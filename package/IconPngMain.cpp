@@ -26,7 +26,8 @@ int main(int argc, char* argv[]) {
     const QImage scaled = icon.scaled(size, size, Qt::IgnoreAspectRatio,
                                       whole ? Qt::FastTransformation : Qt::SmoothTransformation);
     const QString dir = QStringLiteral("%1x%1/apps").arg(size);
-    if (!out.mkpath(dir) || !scaled.save(out.filePath(dir + QStringLiteral("/ormik-console.png")))) {
+    if (!out.mkpath(dir) ||
+        !scaled.save(out.filePath(dir + QStringLiteral("/ormik-console.png")))) {
       std::fprintf(stderr, "ormik_icon_png: cannot write the %d px icon\n", size);
       return 1;
     }
