@@ -17,6 +17,8 @@ class GroupFrame;
 class ParamLineEdit;
 
 class MainWindow : public QMainWindow {
+  Q_OBJECT
+
  public:
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
@@ -27,6 +29,15 @@ class MainWindow : public QMainWindow {
   void bindConsole(TFrmMainWght& console);
   // Status-bar panel 0: the link's state in plain words.
   void setLinkStatus(const QString& text);
+  // Panel 0's tooltip adds this to how the port is chosen: e.g. how to get access to it.
+  void setLinkHint(const QString& hint);
+
+ signals:
+  // The operator clicked status panel 0 or pressed Ctrl+P: choose another port.
+  void portChooserRequested();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Controls;
