@@ -15,6 +15,8 @@ ConsoleProgram::ConsoleProgram(const ConsoleOptions& options)
   QObject::connect(&link_, &QtSerialLink::statusChanged, &window_,
                    [this](const QString& text) { window_.setLinkStatus(text); });
   AttachPortChoice(window_, link_);
+  QObject::connect(&link_, &QtSerialLink::portNameChanged, &window_,
+                   [this] { console_.LineReplaced(); });
 
   tick_.setTimerType(Qt::PreciseTimer);
   tick_.setInterval(kTickIntervalMs);

@@ -239,9 +239,7 @@ class TstPortChoice : public QObject {
     QCOMPARE(program.link().PortName(), second.DeviceName());
     QCOMPARE(panel0->text(), QStringLiteral("Порт ") + second.DeviceName());
     const std::size_t onFirst = first.requests.size();
-    // A request awaiting its reply on the old port at the switch first runs into its 5 s
-    // time-out (see the next test); the margin allows for that.
-    QTRY_COMPARE_WITH_TIMEOUT(weight->caption(), QStringLiteral("    7,650кГ"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(weight->caption(), QStringLiteral("    7,650кГ"), 5000);
     QTRY_VERIFY(second.requests.size() >= 5);
     QCOMPARE(first.requests.size(), onFirst);
     for (const std::string& request : second.RequestBytes()) {
@@ -277,7 +275,9 @@ class TstPortChoice : public QObject {
     QVERIFY(!QFile::exists(ormik::UserSettingsPath()));
   }
 
-  void aSwitchWhileAReplyIsAwaitedGoesOnAfterTheTimeOut() {
+  // The reply awaited on the old device will never come: polling goes on from the new one
+  // at once, with no time-out alarm.
+  void aSwitchWhileAReplyIsAwaitedGoesOnAtOnce() {
     ScriptedPeer silent(path("ttySilent"));  // answers nothing: the first request stays open
     ScriptedPeer second(path("ttySecond"));
     QString error;
@@ -291,9 +291,11 @@ class TstPortChoice : public QObject {
 
     program.link().SetPortName(second.DeviceName());
     auto* weight = program.window().findChild<ormik::BevelPanel*>(QStringLiteral("WeightWPanel"));
-    QTRY_COMPARE_WITH_TIMEOUT(weight->caption(), QStringLiteral("    4,321кГ"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(weight->caption(), QStringLiteral("    4,321кГ"), 4000);
     QCOMPARE(silent.requests.size(), std::size_t{1});
     QTRY_VERIFY(second.requests.size() >= 5);
+    auto* banner = program.window().findChild<QLabel*>(QStringLiteral("AvarTrmnlLabel"));
+    QVERIFY(banner && !banner->isVisible());
   }
 };
 

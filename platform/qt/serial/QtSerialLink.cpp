@@ -130,6 +130,7 @@ void QtSerialLink::SetPortName(const QString& portName) {
   deviceName_ = portName;
   port_.setPortName(portName);
   setFault(LinkFault::None);
+  emit portNameChanged(deviceName_);
 }
 
 QString QtSerialLink::StatusHint() const {

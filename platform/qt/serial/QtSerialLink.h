@@ -49,6 +49,8 @@ class QtSerialLink : public QObject, public SerialPort {
  signals:
   // The link's state in plain words changed (see LinkStatusText).
   void statusChanged(const QString& text);
+  // SetPortName moved the link to another device.
+  void portNameChanged(const QString& portName);
 
  private:
   void onReadyRead();
