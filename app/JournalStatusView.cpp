@@ -10,10 +10,10 @@ JournalStatusView::JournalStatusView(JournalService& journal, MainWindow& window
     : window_(window), box_(&window), path_(journal.path()) {
   JournalWriter* writer = journal.writer();
   if (!writer) {
-    window_.setLinkStatusToolTip(QStringLiteral("Журнал не ведётся"));
+    window_.setJournalStatus(QStringLiteral("Журнал не ведётся"));
     return;
   }
-  window_.setLinkStatusToolTip(writer->stateText());
+  window_.setJournalStatus(writer->stateText());
   // Emitted on the writer's thread, delivered here on the GUI thread.
   connect(writer, &JournalWriter::stateChanged, this, &JournalStatusView::onState,
           Qt::QueuedConnection);
@@ -23,7 +23,7 @@ JournalStatusView::JournalStatusView(JournalService& journal, MainWindow& window
 }
 
 void JournalStatusView::onState(JournalState state, const QString& text) {
-  window_.setLinkStatusToolTip(text);
+  window_.setJournalStatus(text);
   const bool quietStart = firstState_ && state == JournalState::Ok;
   firstState_ = false;
   if (quietStart) return;

@@ -65,7 +65,7 @@ class TstExportCommand : public QObject {
     const QStringList days{"--from", "2025-12-01", "--to", "2025-12-31"};
     QTest::newRow("journal") << QStringList{"--journal", "/x.sqlite"} << run;
     QTest::newRow("no journal") << QStringList{"--no-journal"} << run;
-    QTest::newRow("both") << QStringList{"--journal", "/x", "--no-journal"} << error;
+    QTest::newRow("both: no journal wins") << QStringList{"--journal", "/x", "--no-journal"} << run;
     QTest::newRow("empty journal") << QStringList{"--journal="} << error;
     for (const char* kind : {"batches", "alarms", "actions", "all"}) {
       QTest::newRow(kind) << (QStringList{"--export", kind} + days) << exp;

@@ -34,7 +34,12 @@ QString BoxText(ormik::ConsoleProgram& program) {
 QString ToolTip(ormik::ConsoleProgram& program) {
   const auto labels =
       program.window().statusBar()->findChildren<QLabel*>(QStringLiteral("StatusPanel0"));
-  return labels.isEmpty() ? QString() : labels.first()->toolTip();
+  if (labels.isEmpty()) return QString();
+  // The journal's line; the others tell how to choose the port.
+  for (const QString& line : labels.first()->toolTip().split(QLatin1Char('\n'))) {
+    if (line.startsWith(QStringLiteral("Журнал"))) return line;
+  }
+  return QString();
 }
 
 // A small file system of our own, where the test may mount one (root, and a system that
