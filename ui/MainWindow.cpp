@@ -95,6 +95,26 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, cons
   return label;
 }
 
+// Holds one status-bar panel and keeps it filling its place. A label given a new text asks
+// its parent to lay out again, and the status bar answers that by repainting itself whole,
+// both panels and the grip: with the clock's label straight in the bar, at every second.
+// In a holder without a layout the request ends there and only the label repaints.
+class PanelHolder : public QWidget {
+ public:
+  PanelHolder(QWidget* panel, QWidget* parent) : QWidget(parent), panel_(panel) {
+    panel_->setParent(this);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    panel_->setGeometry(rect());
+  }
+
+ private:
+  QWidget* panel_;
+};
+
 void paintTeal(QWidget* widget) {
   QPalette p = widget->palette();
   p.setColor(QPalette::Window, kTeal);
@@ -301,7 +321,7 @@ void MainWindow::buildLayout() {
   c.StatusPanel0->setFixedWidth(kStatusPanel0Width);
   c.StatusPanel1 = makeStatusPanel("StatusPanel1", QStringLiteral("   00:00:00"));
   bar->addWidget(c.StatusPanel0);
-  bar->addWidget(c.StatusPanel1, 1);
+  bar->addWidget(new PanelHolder(c.StatusPanel1, bar), 1);
 }
 
 WghtElements& MainWindow::elements() {

@@ -50,7 +50,6 @@ class QtSerialLink : public QObject, public SerialPort {
   void onBytesWritten();
   void onWriteGaveUp();
   void closeAfterFailure();
-  bool configureOpenPort();
   bool waitForDriverToTakeOutput(int budgetMs);
   LinkFault classifyOpenFailure(QSerialPort::SerialPortError error) const;
   void setFault(LinkFault fault, const QString& detail = {});
@@ -67,6 +66,8 @@ class QtSerialLink : public QObject, public SerialPort {
   bool failureClosePending_ = false;
   LinkFault pendingFault_ = LinkFault::None;
   QString pendingDetail_;
+  LinkFault fault_ = LinkFault::None;  // as last shown in statusText_
+  QString faultDetail_;
   QString deviceName_;  // as the user named it, for the status bar and the trace
   QString statusText_;
 };
