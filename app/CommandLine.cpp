@@ -1,10 +1,11 @@
 #include "CommandLine.h"
 
+#include "SerialPort.h"
+
 namespace ormik {
 
 namespace {
 
-constexpr int kDefaultFrameGapMs = 25;
 // A gap must end well inside the 100 ms tick for a reply to be taken before the next one.
 constexpr int kMaxFrameGapMs = 80;
 
@@ -34,7 +35,9 @@ std::string ConsoleUsage() {
          "  --port DEVICE     serial device of the controller (default " +
          DefaultPortName() +
          ")\n"
-         "  --frame-gap MS    line silence that ends a reply, 1 to 80 ms (default 25);\n"
+         "  --frame-gap MS    line silence that ends a reply, 1 to " +
+         std::to_string(kMaxFrameGapMs) + " ms (default " + std::to_string(kDefaultFrameGapMs) +
+         ");\n"
          "                    raise it for adapters that pass bytes on in long pauses\n"
          "  --help            this text\n"
          "\n"
@@ -75,7 +78,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       if (value.empty()) return fail("empty device name for --port");
       result.options.port = value;
     } else if (!ToGap(value, result.options.frameGapMs)) {
-      return fail("--frame-gap takes 1 to 80 ms, not '" + value + "'");
+      return fail("--frame-gap takes 1 to " + std::to_string(kMaxFrameGapMs) + " ms, not '" +
+                  value + "'");
     }
   }
   return result;

@@ -4,25 +4,26 @@
 
 namespace ormik {
 
-ConsoleProgram::ConsoleProgram(const ConsoleOptions& options)
-    : link_(QString::fromStdString(options.port), options.frameGapMs),
-      errorReport_(&window_),
-      console_(window_.elements(), link_, clock_, beeper_, errorReport_) {
+ConsoleProgram::ConsoleProgram(SerialPort& port)
+    : errorReport_(&window_), console_(window_.elements(), port, clock_, beeper_, errorReport_) {
   window_.bindConsole(console_);
-  window_.setLinkStatus(link_.StatusText());
-  QObject::connect(&link_, &QtSerialLink::statusChanged, &window_,
-                   [this](const QString& text) { window_.setLinkStatus(text); });
 
   tick_.setTimerType(Qt::PreciseTimer);
   tick_.setInterval(kTickIntervalMs);
   QObject::connect(&tick_, &QTimer::timeout, &window_, [this] { console_.TimerTimer(); });
-  tick_.start();
 
   // The last window closing quits the event loop; nothing waits for an outstanding reply.
   lastWindowClosed_ = QObject::connect(qApp, &QGuiApplication::lastWindowClosed, &window_, [this] {
     tick_.stop();
     console_.FormClose();
   });
+}
+
+ConsoleProgram::ConsoleProgram(QtSerialLink& link)
+    : ConsoleProgram(static_cast<SerialPort&>(link)) {
+  window_.setLinkStatus(link.StatusText());
+  QObject::connect(&link, &QtSerialLink::statusChanged, &window_,
+                   [this](const QString& text) { window_.setLinkStatus(text); });
 }
 
 ConsoleProgram::~ConsoleProgram() {
@@ -32,6 +33,15 @@ ConsoleProgram::~ConsoleProgram() {
 
 void ConsoleProgram::Show() {
   window_.showMaximized();
+  StartPolling();
+}
+
+void ConsoleProgram::StartPolling() {
+  tick_.start();
+}
+
+void ConsoleProgram::StopPolling() {
+  tick_.stop();
 }
 
 }  // namespace ormik

@@ -4,6 +4,7 @@
 
 #include "CommandLine.h"
 #include "ConsoleProgram.h"
+#include "QtSerialLink.h"
 
 int main(int argc, char* argv[]) {
   // Parsed before Qt starts, so that --help and usage errors need no display.
@@ -19,7 +20,8 @@ int main(int argc, char* argv[]) {
   }
 
   QApplication app(argc, argv);
-  ormik::ConsoleProgram program(parsed.options);
+  ormik::QtSerialLink link(QString::fromStdString(parsed.options.port), parsed.options.frameGapMs);
+  ormik::ConsoleProgram program(link);
   program.Show();
   return app.exec();
 }

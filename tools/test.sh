@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite. Installs missing packages first.
 #   1. the normal build and every test (build/);
-#   2. the console and link tests again with AddressSanitizer and UBSan (build-sanitize/);
+#   2. the console and link tests again with AddressSanitizer and UBSan (build-sanitize/),
+#      less those whose point is real time (label "timing"): the sanitizers slow the
+#      program down, and those run once, in step 1;
 #   3. a bounded libFuzzer run over the console on its fakes, sanitizers on (build-fuzz/).
 # Any failure, sanitizer report or fuzzer finding stops the run with a non-zero status.
 # ORMIK_FUZZ_SECONDS sets the length of the fuzz run (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
-ormik_install_missing "${ormik_proof_packages[@]}"
+ormik_install_missing "${ormik_sanitize_packages[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 2 ] && jobs=2
@@ -40,7 +42,7 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPI
 cmake --build build-sanitize -j "$jobs"
 for dir in console platform e2e; do
   [ -f "build-sanitize/tests/$dir/CTestTestfile.cmake" ] || continue
-  run_ctest "sanitize-$dir" --test-dir "build-sanitize/tests/$dir"
+  run_ctest "sanitize-$dir" --test-dir "build-sanitize/tests/$dir" -LE timing
 done
 
 echo "== bounded fuzz run of the console =="
@@ -50,7 +52,10 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=
 cmake --build build-fuzz -j "$jobs"
 run_ctest fuzz --test-dir build-fuzz -V
 
-# Every run above passed, or this line would not be reached.
+# Every run above passed, or this line would not be reached. A test counts as skipped when
+# something in it skipped (QSKIP: no pseudo-terminal, running as root) and nothing failed;
+# ctest lists those as "(Skipped)".
 total=$(sed -nE 's/.* tests failed out of ([0-9]+)$/\1/p' "$logs"/*.log | awk '{n += $1} END {print n + 0}')
 skipped=$(cat "$logs"/*.log | awk '/\(Skipped\)$/ {n++} END {print n + 0}')
-echo "Total: $((total - skipped)) passed, 0 failed, $skipped skipped"
+names=$(cat "$logs"/*.log | sed -nE 's/^[[:space:]]*[0-9]+ - ([^ ]+) \(Skipped\)$/\1/p' | sort -u | paste -sd, -)
+echo "Total: $((total - skipped)) passed, 0 failed, $skipped skipped${names:+ ($names)}"

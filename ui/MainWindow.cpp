@@ -15,6 +15,7 @@
 #include "ParamLineEdit.h"
 #include "StatusBarLabels.h"
 #include "WghtMain.h"
+#include "WghtParamRows.h"
 
 namespace ormik {
 
@@ -276,22 +277,24 @@ void MainWindow::buildLayout() {
   auto* params = makeGroup(form, "WghtParamGroupBox", {470, 170, 134, 85},
                            QStringLiteral("Параметры"), layoutFont(15));
   const PanelLook paramValue{kWhite, layoutFont(12, true), windowText, Cut::Raised, Cut::None};
-  c.WghtParamDesignedMinPanel = makePanel(params, "WghtParamDesignedMinPanel", {2, 17, 58, 22},
+  // Rows of Остаток, Доза and Предел: the name, which opens the entry, and the value.
+  const auto [minTop, dozaTop, maxTop] = kParamRowTops;
+  c.WghtParamDesignedMinPanel = makePanel(params, "WghtParamDesignedMinPanel", {2, minTop, 58, 22},
                                           QStringLiteral("Остаток"), button);
-  c.WghtParamDesignedDozaPanel = makePanel(params, "WghtParamDesignedDozaPanel", {2, 39, 58, 22},
-                                           QStringLiteral("Доза"), button);
-  c.WghtParamDesignedMaxPanel = makePanel(params, "WghtParamDesignedMaxPanel", {2, 61, 58, 22},
+  c.WghtParamDesignedDozaPanel = makePanel(params, "WghtParamDesignedDozaPanel",
+                                           {2, dozaTop, 58, 22}, QStringLiteral("Доза"), button);
+  c.WghtParamDesignedMaxPanel = makePanel(params, "WghtParamDesignedMaxPanel", {2, maxTop, 58, 22},
                                           QStringLiteral("Предел"), button);
-  c.WghtParamMinPanel =
-      makePanel(params, "WghtParamMinPanel", {61, 17, 70, 22}, QStringLiteral("1.50"), paramValue);
-  c.WghtParamDozaPanel = makePanel(params, "WghtParamDozaPanel", {61, 39, 70, 22},
+  c.WghtParamMinPanel = makePanel(params, "WghtParamMinPanel", {61, minTop, 70, 22},
+                                  QStringLiteral("1.50"), paramValue);
+  c.WghtParamDozaPanel = makePanel(params, "WghtParamDozaPanel", {61, dozaTop, 70, 22},
                                    QStringLiteral("10.00"), paramValue);
-  c.WghtParamMaxPanel =
-      makePanel(params, "WghtParamMaxPanel", {61, 61, 70, 22}, QStringLiteral("500"), paramValue);
+  c.WghtParamMaxPanel = makePanel(params, "WghtParamMaxPanel", {61, maxTop, 70, 22},
+                                  QStringLiteral("500"), paramValue);
   // Above the value panels, so that it covers the one of the row being edited.
   c.WghtParamEdit = new ParamLineEdit(params);
   c.WghtParamEdit->setObjectName(QStringLiteral("WghtParamEdit"));
-  c.WghtParamEdit->setGeometry(61, 17, 70, 21);
+  c.WghtParamEdit->setGeometry(61, minTop, 70, 21);
   c.WghtParamEdit->setText(QStringLiteral("1"));
   c.WghtParamEdit->setFont(layoutFont(12, true));
   c.WghtParamEdit->raise();

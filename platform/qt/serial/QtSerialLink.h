@@ -14,17 +14,15 @@ namespace ormik {
 
 // The console's serial link on Qt SerialPort: 4800 baud 8N1, no flow control, DTR on and
 // RTS off where the device has modem lines. Received bytes are joined into one receive
-// event per burst (see FrameAssembler). Any device failure closes the port, so writes
-// fail until a later OpenPort finds the device again. Lives on the GUI thread.
+// event per burst of at most kComPortInBufSize bytes (see FrameAssembler). Any device failure
+// closes the port, so writes fail until a later OpenPort finds the device again. Lives on the GUI
+// thread.
 class QtSerialLink : public QObject, public SerialPort {
   Q_OBJECT
 
  public:
-  static constexpr int kDefaultFrameGapMs = 25;
   static constexpr int kBaudRate = 4800;
   static constexpr int kWriteGiveUpMs = 1000;
-  // The largest chunk one receive event carries.
-  static constexpr std::size_t kComPortInBufSize = 13;
 
   explicit QtSerialLink(const QString& portName, int frameGapMs = kDefaultFrameGapMs,
                         QObject* parent = nullptr);
