@@ -8,7 +8,6 @@
 #include "BevelPanel.h"
 #include "ConsoleProgram.h"
 #include "FakePlatform.h"
-#include "QtColour.h"
 #include "QtSerialLink.h"
 
 namespace ormik::e2e {
