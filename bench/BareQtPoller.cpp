@@ -14,10 +14,11 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "SerialPort.h"
+
 namespace {
 
 constexpr int kTickMs = 100;
-constexpr int kFrameGapMs = 25;
 constexpr char kWeightRequest[] = "T0W";
 
 }  // namespace
@@ -53,7 +54,7 @@ int main(int argc, char* argv[]) {
   QTimer frameGap;
   frameGap.setSingleShot(true);
   frameGap.setTimerType(Qt::PreciseTimer);
-  frameGap.setInterval(kFrameGapMs);
+  frameGap.setInterval(ormik::kDefaultFrameGapMs);
   QObject::connect(&port, &QSerialPort::readyRead, &port, [&] {
     reply += port.readAll();
     frameGap.start();
