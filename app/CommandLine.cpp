@@ -4,12 +4,12 @@
 #include <string_view>
 
 #include "OrmikVersion.h"
+#include "SerialPort.h"
 
 namespace ormik {
 
 namespace {
 
-constexpr int kDefaultFrameGapMs = 25;
 // A gap must end well inside the 100 ms tick for a reply to be taken before the next one.
 constexpr int kMaxFrameGapMs = 80;
 
@@ -137,7 +137,9 @@ std::string ConsoleUsage() {
          DefaultPortName() +
          ");\n"
          "                    a click on the port in the status bar, or Ctrl+P, chooses another\n"
-         "  --frame-gap MS    line silence that ends a reply, 1 to 80 ms (default 25);\n"
+         "  --frame-gap MS    line silence that ends a reply, 1 to " +
+         std::to_string(kMaxFrameGapMs) + " ms (default " + std::to_string(kDefaultFrameGapMs) +
+         ");\n"
          "                    raise it for adapters that pass bytes on in long pauses\n"
          "  --journal PATH    the journal's file (default: journal-<device>.sqlite in the\n"
          "                    user's data folder, e.g. ~/.local/share/ormik-console/)\n"

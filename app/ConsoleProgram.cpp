@@ -2,33 +2,15 @@
 
 #include <QGuiApplication>
 
-#include "PortChoice.h"
-
 namespace ormik {
 
-ConsoleProgram::ConsoleProgram(const ConsoleOptions& options)
-    : link_(QString::fromStdString(options.port), options.frameGapMs),
-      errorReport_(&window_),
-      journal_(options),
-      journalView_(journal_, window_),
-      console_(window_.elements(), link_, clock_, beeper_, errorReport_) {
-  console_.SetEvents(journal_.events());
-  QObject::connect(
-      &link_, &QtSerialLink::faultChanged, &journal_,
-      [this](LinkFault fault, const QString& text) { journal_.LinkChanged(fault, text); });
-  journal_.Start();
+ConsoleProgram::ConsoleProgram(SerialPort& port)
+    : errorReport_(&window_), console_(window_.elements(), port, clock_, beeper_, errorReport_) {
   window_.bindConsole(console_);
-  window_.setLinkStatus(link_.StatusText());
-  QObject::connect(&link_, &QtSerialLink::statusChanged, &window_,
-                   [this](const QString& text) { window_.setLinkStatus(text); });
-  AttachPortChoice(window_, link_);
-  QObject::connect(&link_, &QtSerialLink::portNameChanged, &window_,
-                   [this] { console_.LineReplaced(); });
 
   tick_.setTimerType(Qt::PreciseTimer);
   tick_.setInterval(kTickIntervalMs);
   QObject::connect(&tick_, &QTimer::timeout, &window_, [this] { console_.TimerTimer(); });
-  tick_.start();
 
   // The last window closing quits the event loop; nothing waits for an outstanding reply.
   lastWindowClosed_ = QObject::connect(qApp, &QGuiApplication::lastWindowClosed, &window_, [this] {
@@ -37,13 +19,37 @@ ConsoleProgram::ConsoleProgram(const ConsoleOptions& options)
   });
 }
 
+ConsoleProgram::ConsoleProgram(QtSerialLink& link)
+    : ConsoleProgram(static_cast<SerialPort&>(link)) {
+  window_.setLinkStatus(link.StatusText());
+  QObject::connect(&link, &QtSerialLink::statusChanged, &window_,
+                   [this](const QString& text) { window_.setLinkStatus(text); });
+  QObject::connect(&link, &QtSerialLink::portNameChanged, &window_,
+                   [this] { console_.LineReplaced(); });
+}
+
 ConsoleProgram::~ConsoleProgram() {
   QObject::disconnect(lastWindowClosed_);
   tick_.stop();
+  console_.SetEvents(nullptr);
 }
 
 void ConsoleProgram::Show() {
   window_.showMaximized();
+  StartPolling();
+}
+
+void ConsoleProgram::StartPolling() {
+  tick_.start();
+}
+
+void ConsoleProgram::StopPolling() {
+  tick_.stop();
+}
+
+void ConsoleProgram::AddObserver(ConsoleEvents& observer) {
+  observers_.Add(observer);
+  console_.SetEvents(&observers_);
 }
 
 }  // namespace ormik

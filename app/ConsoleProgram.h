@@ -3,45 +3,50 @@
 #include <QObject>
 #include <QTimer>
 
-#include "CommandLine.h"
-#include "JournalService.h"
-#include "JournalStatusView.h"
+#include "ConsoleEventsFanOut.h"
 #include "MainWindow.h"
 #include "QtBeeper.h"
 #include "QtClock.h"
 #include "QtErrorReport.h"
 #include "QtSerialLink.h"
+#include "SerialPort.h"
 #include "WghtMain.h"
 
 namespace ormik {
 
-// Everything the running program consists of: the window, the link on the chosen device,
-// the clock, the bell, the error box, the console and its 100 ms tick. Needs a
-// QApplication. Closing the window ends the program at once, a request outstanding or not.
+// The running program on a link given from outside: the window, the clock, the bell, the
+// error box, the console and its 100 ms tick. Needs a QApplication. Closing the window
+// ends the program at once, a request outstanding or not.
 class ConsoleProgram {
  public:
-  explicit ConsoleProgram(const ConsoleOptions& options);
+  // `port` must outlive the program.
+  explicit ConsoleProgram(SerialPort& port);
+  // The same on the Qt serial link: the status bar follows the link's state, and a switch
+  // of the link to another device drops the wait for a reply from the old one.
+  explicit ConsoleProgram(QtSerialLink& link);
   ~ConsoleProgram();
   ConsoleProgram(const ConsoleProgram&) = delete;
   ConsoleProgram& operator=(const ConsoleProgram&) = delete;
 
-  // Shows the window maximised; the tick is already running.
+  // Shows the window maximised and starts polling.
   void Show();
+  // The tick alone, for a window that is not shown (drawing it, tests).
+  void StartPolling();
+  void StopPolling();
+
+  // Hands what the console reports to `observer` too (the journal, the network). The
+  // console reports nothing while nobody observes it.
+  void AddObserver(ConsoleEvents& observer);
 
   MainWindow& window() { return window_; }
-  QtSerialLink& link() { return link_; }
   TFrmMainWght& console() { return console_; }
-  JournalService& journal() { return journal_; }
-  JournalStatusView& journalView() { return journalView_; }
 
  private:
   MainWindow window_;
-  QtSerialLink link_;
   QtClock clock_;
   QtBeeper beeper_;
   QtErrorReport errorReport_;
-  JournalService journal_;  // outlives the console, which reports to it
-  JournalStatusView journalView_;
+  ConsoleEventsFanOut observers_;
   TFrmMainWght console_;
   QTimer tick_;
   QMetaObject::Connection lastWindowClosed_;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "CommandLine.h"
-#include "ConsoleProgram.h"
+#include "ConsoleApplication.h"
 #include "ExportCommand.h"
 #include "SettingsFiles.h"
 
@@ -39,7 +39,7 @@ int main(int argc, char* argv[]) {
   std::fputs(warningText.c_str(), stderr);
 
   QApplication app(argc, argv);
-  ormik::ConsoleProgram program(parsed.options);
+  ormik::ConsoleApplication program(parsed.options);
   program.Show();
   // Started from a desktop icon, nobody reads stderr: a bad setting is shown, and the
   // console runs on meanwhile with that key's default.

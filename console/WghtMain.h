@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "ConsoleEvents.h"
 #include "ErrorReport.h"
+#include "KeyCodes.h"
 #include "SerialPort.h"
 #include "WghtElements.h"
 
@@ -35,14 +36,8 @@ enum ReqCodes : std::uint8_t {
 constexpr std::uint8_t kAlarmReceive = 8;
 constexpr std::uint8_t kAlarmTransmit = 9;
 
-constexpr int kComPortInBufSize = 13;
 constexpr int kWorkBufSize = 17;
 constexpr int kTickIntervalMs = 100;
-constexpr int kBeepBurst = 50;
-
-// Key codes the parameter edit reacts to.
-constexpr std::uint16_t kKeyEnter = 13;
-constexpr std::uint16_t kKeyEscape = 27;
 
 // Close action that frees the window once it is closed.
 constexpr int kCloseActionFree = 2;

@@ -1,13 +1,12 @@
 #include "TextConvert.h"
 #include "WghtMain.h"
+#include "WghtParamRows.h"
 
 namespace ormik {
 namespace {
 
 constexpr int kParamFieldSize = 5;
 constexpr std::int32_t kMaxLimit = 65500;
-// Top of the edit box for each parameter's row, in the parameter frame.
-constexpr int kEditTops[] = {0, 17, 39, 61};
 
 }  // namespace
 
@@ -45,7 +44,7 @@ void TFrmMainWght::OpenParamEdit(std::uint8_t param) {
   el_.WghtParamEdit.SetVisible(true);
   el_.WghtParamEdit.GiveFocus();
   el_.WghtParamEdit.SetCaption("");
-  el_.WghtParamEdit.SetTop(kEditTops[param]);
+  el_.WghtParamEdit.SetTop(kParamRowTops[param - 1]);
   // Kept so that Esc can put the shown value back.
   EditBuf = ParamValuePanel(param)->Text();
   editShownBefore_ = EditBuf;

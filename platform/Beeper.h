@@ -2,6 +2,9 @@
 
 namespace ormik {
 
+// The beeps of one alarm.
+constexpr int kBeepBurst = 50;
+
 // The system's default beep. Must not block: a burst is many calls in a row.
 class Beeper {
  public:

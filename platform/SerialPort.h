@@ -6,10 +6,15 @@
 
 namespace ormik {
 
+// The most bytes one received chunk carries.
+constexpr std::size_t kComPortInBufSize = 13;
+// The line silence that ends a reply, unless the user sets another.
+constexpr int kDefaultFrameGapMs = 25;
+
 // The link to the controller: 4800 baud, 8N1, no handshaking.
 class SerialPort {
  public:
-  // Called on the GUI thread with the bytes of one received chunk (1 to 13 bytes).
+  // Called on the GUI thread with the bytes of one received chunk (1 to kComPortInBufSize bytes).
   // The bytes are only valid during the call.
   using ReceiveHandler = std::function<void(const std::uint8_t* data, std::int32_t size)>;
 

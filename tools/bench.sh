@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Benchmark: the console polling the simulator and a bare Qt Widgets program (one label,
-# a 100 ms timer) run side by side, offscreen, for the same minute; then the console
-# logic's cost per poll cycle with Google Benchmark.
+# Benchmark: the console and the bare Qt poller (bench/BareQtPoller.cpp: the same job, a
+# weight label and a clock, a 100 ms request, replies framed by 25 ms of silence, and
+# nothing else), each polling a simulator of its own, run side by side, offscreen, for the
+# same minute; then the console logic's cost per poll cycle with Google Benchmark.
 #
 #   bash tools/bench.sh [--seconds N] [--out DIR]        (defaults: 60, out/bench)
 #
 # Reports CPU time per minute and peak resident memory of both programs and their ratios
-# (target: console within 1.2 times the bare program), and the console's poll rate against
-# a prompt simulator (target: at least 9.9 requests per second). Writes DIR/report.txt.
+# (target: console within 1.2 times the bare program), and both poll rates against a prompt
+# simulator (target: at least 9.9 requests per second). Writes DIR/report.txt. Fails when
+# a program it measures has died.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -28,7 +30,6 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
 work=$(mktemp -d)
-line=$work/tty
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -37,35 +38,56 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The simulator answers at once; its log has one line per request it answered.
-"$root/$build/sim/ormik-sim" --link "$line" --verbose </dev/null 2>"$work/sim.log" >/dev/null &
-pids+=($!)
-for _ in $(seq 50); do [ -e "$line" ] && break; sleep 0.1; done
-[ -e "$line" ] || { echo "the simulator did not create $line" >&2; exit 1; }
+# A simulator that answers at once, on the link $work/NAME.tty; its log, $work/NAME.sim.log,
+# has one line per request it answered.
+start_sim() {
+  local line=$work/$1.tty
+  "$root/$build/sim/ormik-sim" --link "$line" --verbose </dev/null 2>"$work/$1.sim.log" >/dev/null &
+  pids+=($!)
+  for _ in $(seq 50); do [ -e "$line" ] && break; sleep 0.1; done
+  [ -e "$line" ] || { echo "bench.sh: the simulator did not create $line" >&2; exit 1; }
+}
+start_sim console
+start_sim bare
 
 export QT_QPA_PLATFORM=offscreen
-"$root/$build/app/ormik-console" --port "$line" >/dev/null 2>"$work/console.log" &
+"$root/$build/app/ormik-console" --port "$work/console.tty" >/dev/null 2>"$work/console.log" &
 console_pid=$!
 pids+=($console_pid)
-"$root/$build/bench/ormik-bare-qt" >/dev/null 2>"$work/bare.log" &
+"$root/$build/bench/ormik-bare-qt" "$work/bare.tty" >/dev/null 2>"$work/bare.log" &
 bare_pid=$!
 pids+=($bare_pid)
 
+# A program that died would leave no /proc entry, or a stale one: check before every read.
+alive() {
+  local pid
+  for pid in "${pids[@]}"; do
+    if ! kill -0 "$pid" 2>/dev/null || [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" = Z ]; then
+      echo "bench.sh: process $pid ($(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)) is gone" >&2
+      tail -n 5 "$work"/*.log >&2
+      exit 1
+    fi
+  done
+}
 # User and system time, in clock ticks: "user system".
 cpu_ticks() { awk '{print $14, $15}' "/proc/$1/stat"; }
 peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
-requests() { grep -c -- ' -> ' "$work/sim.log" || true; }
+requests() { grep -c -- ' -> ' "$work/$1.sim.log" || true; }
 
 # Start-up (fonts, first paint, the read cycle) is left out of the measured minute.
 sleep 5
+alive
 read -r cu0 cs0 < <(cpu_ticks $console_pid)
 read -r bu0 bs0 < <(cpu_ticks $bare_pid)
-r0=$(requests)
+r0=$(requests console)
+b0=$(requests bare)
 t0=$(date +%s.%N)
 sleep "$seconds"
+alive
 read -r cu1 cs1 < <(cpu_ticks $console_pid)
 read -r bu1 bs1 < <(cpu_ticks $bare_pid)
-r1=$(requests)
+r1=$(requests console)
+b1=$(requests bare)
 t1=$(date +%s.%N)
 console_peak=$(peak_kb $console_pid)
 bare_peak=$(peak_kb $bare_pid)
@@ -77,19 +99,19 @@ hz=$(getconf CLK_TCK)
 {
   awk -v cu="$((cu1 - cu0))" -v cs="$((cs1 - cs0))" -v bu="$((bu1 - bu0))" -v bs="$((bs1 - bs0))" \
     -v hz="$hz" -v t0="$t0" -v t1="$t1" \
-    -v cp="$console_peak" -v bp="$bare_peak" -v r="$((r1 - r0))" '
+    -v cp="$console_peak" -v bp="$bare_peak" -v r="$((r1 - r0))" -v rb="$((b1 - b0))" '
     BEGIN {
       wall = t1 - t0
       c = cu + cs; b = bu + bs
       cm = c / hz * 60 / wall; bm = b / hz * 60 / wall
-      printf "Console against the bare Qt program, side by side, offscreen, %.0f s measured\n\n", wall
-      printf "| %-32s | %14s | %14s | %8s | %8s |\n", "measure", "ormik-console", "bare Qt", "ratio", "target"
+      printf "Console against the bare Qt poller, side by side, offscreen, %.0f s measured\n\n", wall
+      printf "| %-32s | %14s | %14s | %8s | %8s |\n", "measure", "ormik-console", "bare Qt poller", "ratio", "target"
       printf "|%s|%s|%s|%s|%s|\n", "----------------------------------", "----------------", "----------------", "----------", "----------"
       printf "| %-32s | %14.3f | %14.3f | %8.2f | %8s |\n", "CPU time per minute (s)", cm, bm, (bm > 0 ? cm / bm : 0), "<= 1.20"
       printf "| %-32s | %14d | %14d | %8.2f | %8s |\n", "peak resident memory (kB)", cp, bp, cp / bp, "<= 1.20"
       printf "| %-32s | %14.3f | %14.3f | %8.2f | %8s |\n", "  of which user (s)", cu / hz * 60 / wall, bu / hz * 60 / wall, (bu > 0 ? cu / bu : 0), ""
       printf "| %-32s | %14.3f | %14.3f | %8.2f | %8s |\n", "  of which system (s)", cs / hz * 60 / wall, bs / hz * 60 / wall, (bs > 0 ? cs / bs : 0), ""
-      printf "| %-32s | %14.2f | %14s | %8s | %8s |\n", "requests per second", r / wall, "-", "-", ">= 9.90"
+      printf "| %-32s | %14.2f | %14.2f | %8s | %8s |\n", "requests per second", r / wall, rb / wall, "-", ">= 9.90"
       printf "\nCPU clock ticks measured: console %d, bare %d (%d per second)\n", c, b, hz
     }'
   echo

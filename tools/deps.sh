@@ -10,10 +10,15 @@ ormik_packages=(
   fonts-dejavu-core
 )
 
-# The sanitizer, fuzz, soak and benchmark runs: clang with libFuzzer and its sanitizer
-# runtimes, Google Benchmark, gnuplot for the soak plot.
-ormik_proof_packages=(
-  clang libclang-rt-14-dev libbenchmark-dev gnuplot-nox
+# The sanitizer and fuzz builds of the test command: clang with libFuzzer and its
+# sanitizer runtimes.
+ormik_sanitize_packages=(
+  clang libclang-rt-14-dev
+)
+
+# The soak and benchmark runs: Google Benchmark, gnuplot for the soak plot.
+ormik_measure_packages=(
+  libbenchmark-dev gnuplot-nox
 )
 
 # Building the Debian package (tools/package.sh only): dpkg-shlibdeps in dpkg-dev computes
@@ -54,7 +59,7 @@ ormik_ensure_russian_locale() {
 # Builds the given targets into the measurement build (ORMIK_PROOF_BUILD, default
 # build-proof/) after installing what the measurements need; sets `build` to its folder.
 ormik_proof_build() {
-  ormik_install_missing "${ormik_proof_packages[@]}"
+  ormik_install_missing "${ormik_measure_packages[@]}"
   build=${ORMIK_PROOF_BUILD:-build-proof}
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORMIK_BUILD_BENCH=ON >/dev/null
   cmake --build "$build" -j 2 --target "$@"

@@ -19,7 +19,7 @@ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" -j "$jobs" --target ormik_render_window ormik-sim >/dev/null
 
 export QT_QPA_PLATFORM=offscreen
-render="$build_dir/ui/ormik_render_window"
+render="$build_dir/tools/render/ormik_render_window"
 "$render" "$out_dir/window.png"
 "$render" "$out_dir/window-restored.png" --restored
 

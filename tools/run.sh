@@ -39,7 +39,22 @@ trap cleanup EXIT
 # The simulator reads its commands from this terminal while the console runs.
 "$sim" --link "$link" 0<&0 &
 sim_pid=$!
-for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
-[ -e "$link" ] || { echo "run.sh: the simulator did not start" >&2; exit 1; }
+sim_gone() {
+  local status=0
+  kill -0 "$sim_pid" 2>/dev/null && return 1
+  wait "$sim_pid" || status=$?
+  sim_pid=""
+  echo "run.sh: the simulator ended at start (status $status); see its message above" >&2
+  return 0
+}
+for _ in $(seq 50); do
+  [ -e "$link" ] && break
+  sim_gone && exit 1
+  sleep 0.1
+done
+[ -e "$link" ] || { echo "run.sh: the simulator did not create $link" >&2; exit 1; }
+# A simulator that made the link and failed just after leaves a dead end behind it.
+sleep 0.2
+sim_gone && exit 1
 echo "run.sh: console on $link; type simulator commands here ('help' lists them)"
 "$console" --port "$link" "$@"

@@ -2,14 +2,16 @@
 # Builds everything and runs the whole test suite. Installs missing packages first.
 #   1. the normal build and every test (build/);
 #   2. the Debian package built from build/ and checked (tools/package.sh);
-#   3. the console and link tests again with AddressSanitizer and UBSan (build-sanitize/);
+#   3. the console, link, program and journal tests again with AddressSanitizer and
+#      UBSan (build-sanitize/), less those whose point is real time (label "realtime"):
+#      the sanitizers slow the program down, and those run once, in step 1;
 #   4. a bounded libFuzzer run over the console on its fakes, sanitizers on (build-fuzz/).
 # Any failure, sanitizer report or fuzzer finding stops the run with a non-zero status.
 # ORMIK_FUZZ_SECONDS sets the length of the fuzz run (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
-ormik_install_missing "${ormik_proof_packages[@]}"
+ormik_install_missing "${ormik_sanitize_packages[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 2 ] && jobs=2
@@ -31,11 +33,11 @@ LC_ALL=C.UTF-8 run_ctest main --test-dir build
 
 echo "== simulator, end-to-end and journal tests under a Russian locale =="
 ormik_ensure_russian_locale
-for dir in sim e2e; do
-  LC_ALL=ru_RU.UTF-8 run_ctest "ru-$dir" --test-dir "build/tests/$dir"
+# Real-time tests (label "realtime": line timing, the journal's kill and fault tests) run
+# once, above.
+for dir in sim e2e journal; do
+  LC_ALL=ru_RU.UTF-8 run_ctest "ru-$dir" --test-dir "build/tests/$dir" -LE realtime
 done
-# The journal's real-time tests (label "realtime": the kill and fault tests) run once, above.
-LC_ALL=ru_RU.UTF-8 run_ctest ru-journal --test-dir build/tests/journal -LE realtime
 
 echo "== the Debian package =="
 bash tools/package.sh | tee "$logs/package.txt"
@@ -62,8 +64,11 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=
 cmake --build build-fuzz -j "$jobs"
 run_ctest fuzz --test-dir build-fuzz -V
 
-# Every run above passed, or this line would not be reached.
+# Every run above passed, or this line would not be reached. A test counts as skipped when
+# something in it skipped (QSKIP: no pseudo-terminal, running as root) and nothing failed;
+# ctest lists those as "(Skipped)".
 total=$(sed -nE 's/.* tests failed out of ([0-9]+)$/\1/p' "$logs"/*.log | awk '{n += $1} END {print n + 0}')
 skipped=$(cat "$logs"/*.log | awk '/\(Skipped\)$/ {n++} END {print n + 0}')
 package=$(sed -nE 's/^package: ([0-9]+) passed.*/\1/p' "$logs/package.txt")
-echo "Total: $((total - skipped + package)) passed, 0 failed, $skipped skipped"
+names=$(cat "$logs"/*.log | sed -nE 's/^[[:space:]]*[0-9]+ - ([^ ]+) \(Skipped\)$/\1/p' | sort -u | paste -sd, -)
+echo "Total: $((total - skipped + package)) passed, 0 failed, $skipped skipped${names:+ ($names)}"

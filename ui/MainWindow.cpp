@@ -17,6 +17,7 @@
 #include "ParamLineEdit.h"
 #include "StatusBarLabels.h"
 #include "WghtMain.h"
+#include "WghtParamRows.h"
 
 namespace ormik {
 
@@ -99,6 +100,26 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, cons
   label->hide();
   return label;
 }
+
+// Holds one status-bar panel and keeps it filling its place. A label given a new text asks
+// its parent to lay out again, and the status bar answers that by repainting itself whole,
+// both panels and the grip: with the clock's label straight in the bar, at every second.
+// In a holder without a layout the request ends there and only the label repaints.
+class PanelHolder : public QWidget {
+ public:
+  PanelHolder(QWidget* panel, QWidget* parent) : QWidget(parent), panel_(panel) {
+    panel_->setParent(this);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    panel_->setGeometry(rect());
+  }
+
+ private:
+  QWidget* panel_;
+};
 
 void paintTeal(QWidget* widget) {
   QPalette p = widget->palette();
@@ -261,22 +282,24 @@ void MainWindow::buildLayout() {
   auto* params = makeGroup(form, "WghtParamGroupBox", {470, 170, 134, 85},
                            QStringLiteral("Параметры"), layoutFont(15));
   const PanelLook paramValue{kWhite, layoutFont(12, true), windowText, Cut::Raised, Cut::None};
-  c.WghtParamDesignedMinPanel = makePanel(params, "WghtParamDesignedMinPanel", {2, 17, 58, 22},
+  // Rows of Остаток, Доза and Предел: the name, which opens the entry, and the value.
+  const auto [minTop, dozaTop, maxTop] = kParamRowTops;
+  c.WghtParamDesignedMinPanel = makePanel(params, "WghtParamDesignedMinPanel", {2, minTop, 58, 22},
                                           QStringLiteral("Остаток"), button);
-  c.WghtParamDesignedDozaPanel = makePanel(params, "WghtParamDesignedDozaPanel", {2, 39, 58, 22},
-                                           QStringLiteral("Доза"), button);
-  c.WghtParamDesignedMaxPanel = makePanel(params, "WghtParamDesignedMaxPanel", {2, 61, 58, 22},
+  c.WghtParamDesignedDozaPanel = makePanel(params, "WghtParamDesignedDozaPanel",
+                                           {2, dozaTop, 58, 22}, QStringLiteral("Доза"), button);
+  c.WghtParamDesignedMaxPanel = makePanel(params, "WghtParamDesignedMaxPanel", {2, maxTop, 58, 22},
                                           QStringLiteral("Предел"), button);
-  c.WghtParamMinPanel =
-      makePanel(params, "WghtParamMinPanel", {61, 17, 70, 22}, QStringLiteral("1.50"), paramValue);
-  c.WghtParamDozaPanel = makePanel(params, "WghtParamDozaPanel", {61, 39, 70, 22},
+  c.WghtParamMinPanel = makePanel(params, "WghtParamMinPanel", {61, minTop, 70, 22},
+                                  QStringLiteral("1.50"), paramValue);
+  c.WghtParamDozaPanel = makePanel(params, "WghtParamDozaPanel", {61, dozaTop, 70, 22},
                                    QStringLiteral("10.00"), paramValue);
-  c.WghtParamMaxPanel =
-      makePanel(params, "WghtParamMaxPanel", {61, 61, 70, 22}, QStringLiteral("500"), paramValue);
+  c.WghtParamMaxPanel = makePanel(params, "WghtParamMaxPanel", {61, maxTop, 70, 22},
+                                  QStringLiteral("500"), paramValue);
   // Above the value panels, so that it covers the one of the row being edited.
   c.WghtParamEdit = new ParamLineEdit(params);
   c.WghtParamEdit->setObjectName(QStringLiteral("WghtParamEdit"));
-  c.WghtParamEdit->setGeometry(61, 17, 70, 21);
+  c.WghtParamEdit->setGeometry(61, minTop, 70, 21);
   c.WghtParamEdit->setText(QStringLiteral("1"));
   c.WghtParamEdit->setFont(layoutFont(12, true));
   c.WghtParamEdit->raise();
@@ -313,7 +336,7 @@ void MainWindow::buildLayout() {
   connect(choosePort, &QShortcut::activated, this, &MainWindow::portChooserRequested);
   c.StatusPanel1 = makeStatusPanel("StatusPanel1", QStringLiteral("   00:00:00"));
   bar->addWidget(c.StatusPanel0);
-  bar->addWidget(c.StatusPanel1, 1);
+  bar->addWidget(new PanelHolder(c.StatusPanel1, bar), 1);
 }
 
 WghtElements& MainWindow::elements() {

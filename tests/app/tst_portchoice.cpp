@@ -17,7 +17,7 @@
 #include <QTreeWidget>
 
 #include "BevelPanel.h"
-#include "ConsoleProgram.h"
+#include "ConsoleApplication.h"
 #include "PortChoice.h"
 #include "PortChooserDialog.h"
 #include "PtyLine.h"
@@ -184,7 +184,7 @@ class TstPortChoice : public QObject {
     QString error;
     if (!adapter.Plug(&error)) QSKIP(qPrintable("no pseudo-terminal here: " + error));
     QVERIFY(QFile::setPermissions(adapter.TerminalName(), QFileDevice::ReadOwner));
-    ormik::ConsoleProgram program({adapter.DeviceName().toStdString(), 25});
+    ormik::ConsoleApplication program({adapter.DeviceName().toStdString(), 25});
     program.Show();
     auto* panel0 = program.window().findChild<QLabel*>(QStringLiteral("StatusPanel0"));
     QTRY_VERIFY(panel0->text().endsWith(QStringLiteral(": нет прав доступа")));
@@ -217,7 +217,7 @@ class TstPortChoice : public QObject {
       seed.setValue("frame-gap", "30");
     }
 
-    ormik::ConsoleProgram program({first.DeviceName().toStdString(), 25});
+    ormik::ConsoleApplication program({first.DeviceName().toStdString(), 25});
     program.Show();
     auto* weight = program.window().findChild<ormik::BevelPanel*>(QStringLiteral("WeightWPanel"));
     auto* panel0 = program.window().findChild<QLabel*>(QStringLiteral("StatusPanel0"));
@@ -284,7 +284,7 @@ class TstPortChoice : public QObject {
     if (!silent.Plug(&error) || !second.Plug(&error))
       QSKIP(qPrintable("no pseudo-terminal: " + error));
     second.replies = kReplies;
-    ormik::ConsoleProgram program({silent.DeviceName().toStdString(), 25});
+    ormik::ConsoleApplication program({silent.DeviceName().toStdString(), 25});
     program.Show();
     QTRY_COMPARE(silent.requests.size(), std::size_t{1});
     QCOMPARE(program.console().WaitAnswer, std::uint8_t{1});

@@ -177,11 +177,31 @@ class TestIntake : public QObject {
     QTest::addColumn<int>("reqCode");
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("result");
-    for (int code = 0; code <= 15; ++code) {
-      const bool longReply = code >= 4 && code <= 6;
-      QTest::addRow("code %d, 7", code) << code << 7 << (longReply ? 1 : 0);
-      QTest::addRow("code %d, 10", code) << code << 10 << (longReply ? 0 : 1);
+    // 0: the answer has the length the request expects; 1: it does not.
+    struct Row {
+      const char* request;
+      int code;
+      int verdictOn7;
+      int verdictOn10;
+    };
+    const Row rows[] = {
+        {"none", 0, 0, 1},       {"Остаток", 1, 0, 1},
+        {"Предел", 2, 0, 1},     {"Доза", 3, 0, 1},
+        {"total", 4, 1, 0},      {"sum", 5, 1, 0},
+        {"auxiliary", 6, 1, 0},  {"write Остаток", 7, 0, 1},
+        {"write Доза", 8, 0, 1}, {"write Предел", 9, 0, 1},
+        {"Стоп", 10, 0, 1},      {"Пуск", 11, 0, 1},
+        {"Обнулить", 12, 0, 1},  {"Обнулить Итог", 13, 0, 1},
+        {"weight", 14, 0, 1},    {"past the codes", 15, 0, 1},
+    };
+    for (const Row& row : rows) {
+      QTest::addRow("%s, 7 bytes", row.request) << row.code << 7 << row.verdictOn7;
+      QTest::addRow("%s, 10 bytes", row.request) << row.code << 10 << row.verdictOn10;
     }
+    QTest::newRow("weight, nothing") << 14 << 0 << 1;
+    QTest::newRow("weight, 8 bytes") << 14 << 8 << 1;
+    QTest::newRow("total, 9 bytes") << 4 << 9 << 1;
+    QTest::newRow("total, 13 bytes") << 4 << 13 << 1;
   }
   void contrl() {
     QFETCH(int, reqCode);

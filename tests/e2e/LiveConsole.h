@@ -1,43 +1,56 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QObject>
+#include <QLabel>
 #include <QStringList>
-#include <QTimer>
-#include <memory>
+#include <algorithm>
+#include <string>
 
+#include "BevelPanel.h"
+#include "ConsoleProgram.h"
 #include "FakePlatform.h"
-#include "QtClock.h"
 #include "QtSerialLink.h"
 
 namespace ormik::e2e {
 
-// The console as the program runs it: the real serial link, the local clock and the
-// 100 ms precise tick; the window's elements, the bell and the error box are fakes that
-// remember what the console showed.
-struct LiveConsole : fakes::FakeWindow {
-  fakes::FakeBeeper beeper;
-  fakes::FakeErrorReport errors;
+// The console as the program runs it, window and all (offscreen, not shown), on the real
+// serial link. What it shows is read off the window's widgets; the alarms it raises are
+// counted through its observer interface.
+struct LiveConsole {
   QtSerialLink link;
-  QtClock clock;
   QStringList linkStatus;  // panel 0, every text it was given
-  std::unique_ptr<TFrmMainWght> console;
-  QTimer tick;
+  fakes::FakeConsoleEvents events;
+  ConsoleProgram program;
 
-  explicit LiveConsole(const QString& port) : link(port) {
+  explicit LiveConsole(const QString& port) : link(port), program(link) {
     linkStatus << link.StatusText();
     QObject::connect(&link, &QtSerialLink::statusChanged,
                      [this](const QString& text) { linkStatus << text; });
-    console = std::make_unique<TFrmMainWght>(elements, link, clock, beeper, errors);
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(kTickIntervalMs);
-    QObject::connect(&tick, &QTimer::timeout, [this] { console->TimerTimer(); });
+    program.console().SetEvents(&events);
   }
-  ~LiveConsole() {
-    tick.stop();
-    console.reset();
+  void Start() { program.StartPolling(); }
+
+  TFrmMainWght& console() { return program.console(); }
+  // The caption of the panel with that layout name, as UTF-8.
+  std::string Caption(const char* panel) { return Panel(panel)->caption().toStdString(); }
+  Colour PanelColour(const char* panel) {
+    const QColor c = Panel(panel)->background();
+    return Colour(c.red()) | Colour(c.green()) << 8 | Colour(c.blue()) << 16;
   }
-  void Start() { tick.start(); }
+  bool BannerShown() { return !Banner()->isHidden(); }
+  std::string BannerText() { return Banner()->text().toStdString(); }
+  int Alarms() const {
+    return int(std::count_if(events.events.begin(), events.events.end(), [](const auto& e) {
+      return e.kind == ConsoleEventKind::AlarmRaised;
+    }));
+  }
+
+ private:
+  BevelPanel* Panel(const char* name) {
+    auto* panel = program.window().findChild<BevelPanel*>(QLatin1String(name));
+    if (!panel) qFatal("no panel named %s", name);
+    return panel;
+  }
+  QLabel* Banner() { return program.window().findChild<QLabel*>(QStringLiteral("AvarTrmnlLabel")); }
 };
 
 }  // namespace ormik::e2e

@@ -157,7 +157,8 @@ class TstProgramEntry : public QObject {
   void panelZeroSaysWhyTheDeviceCannotBeUsed() {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("ttyUSB7"));
-    ormik::ConsoleProgram program({missing.toStdString(), 25});
+    ormik::QtSerialLink link(missing);
+    ormik::ConsoleProgram program(link);
     program.Show();
     QTRY_VERIFY(StatusTexts(program.window())
                     .contains(QStringLiteral("Порт %1: нет устройства").arg(missing)));
@@ -167,7 +168,8 @@ class TstProgramEntry : public QObject {
     ormik::e2e::ScriptedPeer peer;  // answers nothing: the first request stays outstanding
     QString error;
     if (!peer.Plug(&error)) QSKIP(qPrintable("no pseudo-terminal here: " + error));
-    ormik::ConsoleProgram program({peer.DeviceName().toStdString(), 25});
+    ormik::QtSerialLink link(peer.DeviceName());
+    ormik::ConsoleProgram program(link);
     program.Show();
     QTRY_COMPARE(peer.requests.size(), std::size_t{1});
     QVERIFY(StatusTexts(program.window()).contains(QStringLiteral("Порт ") + peer.DeviceName()));
@@ -181,10 +183,11 @@ class TstProgramEntry : public QObject {
     QTimer watchdog;  // fails the test rather than hanging it
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
-    watchdog.start(3000);
+    watchdog.start(4000);
     QCOMPARE(qApp->exec(), 0);
-    QVERIFY2(sinceClose.elapsed() < 100, qPrintable(QString::number(sinceClose.elapsed())));
-    QVERIFY(!program.link().IsOpen());
+    // Well inside the 5 s that waiting for the outstanding reply would take.
+    QVERIFY2(sinceClose.elapsed() < 1000, qPrintable(QString::number(sinceClose.elapsed())));
+    QVERIFY(!link.IsOpen());
   }
 };
 

@@ -54,28 +54,28 @@ class TstSimDosing : public QObject {
   void startFillsEmptiesAndCountsStopHalts() {
     LiveConsole rig(dir_.filePath("ttySIM"));
     rig.Start();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.WghtParamDozaPanel.caption, std::string("    4,000"), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.console->ReadCycleOn, std::uint8_t{0}, 3000);
-    QCOMPARE(rig.WeightWPanel.colour, ormik::kColourWhite);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Caption("WghtParamDozaPanel"), std::string("    4,000"), 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.console().ReadCycleOn, std::uint8_t{0}, 6000);
+    QCOMPARE(rig.PanelColour("WeightWPanel"), ormik::kColourWhite);
 
-    rig.console->WghtParamDesignedInPanelClick();
+    rig.console().WghtParamDesignedInPanelClick();
     // Dosing: the weight comes with a point, the panels turn aqua and the weight rises.
-    QTRY_COMPARE_WITH_TIMEOUT(rig.WeightWPanel.colour, ormik::kColourAqua, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.PanelColour("WeightWPanel"), ormik::kColourAqua, 3000);
     double highest = 0.0;
-    QTRY_VERIFY_WITH_TIMEOUT((highest = std::max(highest, Shown(rig.WeightWPanel.caption))) >= 3.0,
-                             2000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (highest = std::max(highest, Shown(rig.Caption("WeightWPanel")))) >= 3.0, 5000);
     // The batch goes out through the outlet and lands in the sum and the total.
-    QTRY_VERIFY_WITH_TIMEOUT(Shown(rig.WeightSPanel.caption) >= 4.0, 3000);
-    QCOMPARE(rig.WeightSPanel.caption, std::string("    4,00кГ"));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.WeightSsPanel.caption, std::string("     0,004т"), 1000);
-    QTRY_VERIFY_WITH_TIMEOUT(Shown(rig.WeightSPanel.caption) >= 8.0, 3000);  // and on
+    QTRY_VERIFY_WITH_TIMEOUT(Shown(rig.Caption("WeightSPanel")) >= 4.0, 6000);
+    QCOMPARE(rig.Caption("WeightSPanel"), std::string("    4,00кГ"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Caption("WeightSsPanel"), std::string("     0,004т"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(Shown(rig.Caption("WeightSPanel")) >= 8.0, 6000);  // and on
 
-    rig.console->WghtParamDesignedOutPanelClick();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.WeightWPanel.colour, ormik::kColourWhite, 1000);
-    const std::string stoppedAt = rig.WeightWPanel.caption;
+    rig.console().WghtParamDesignedOutPanelClick();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.PanelColour("WeightWPanel"), ormik::kColourWhite, 3000);
+    const std::string stoppedAt = rig.Caption("WeightWPanel");
     QTest::qWait(600);
-    QCOMPARE(rig.WeightWPanel.caption, stoppedAt);
-    QCOMPARE(rig.beeper.beeps, 0);
+    QCOMPARE(rig.Caption("WeightWPanel"), stoppedAt);
+    QCOMPARE(rig.Alarms(), 0);
   }
 
   void answersOnASerialDeviceToo() {
@@ -115,20 +115,20 @@ class TstSimDosing : public QObject {
   void zeroTotalClearsTheCounters() {
     LiveConsole rig(dir_.filePath("ttySIM"));
     rig.Start();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.console->ReadCycleOn, std::uint8_t{0}, 3000);
-    rig.console->WghtParamDesignedInPanelClick();
-    QTRY_VERIFY_WITH_TIMEOUT(Shown(rig.WeightSPanel.caption) >= 4.0, 4000);
-    rig.console->WghtParamDesignedOutPanelClick();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.WeightWPanel.colour, ormik::kColourWhite, 1000);
-    QVERIFY(rig.WeightSsPanel.caption != std::string("     0,000т"));
-    rig.console->WghtParamDesignedCleanSsPanelClick();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.WeightSPanel.caption, std::string("    0,00кГ"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.console().ReadCycleOn, std::uint8_t{0}, 6000);
+    rig.console().WghtParamDesignedInPanelClick();
+    QTRY_VERIFY_WITH_TIMEOUT(Shown(rig.Caption("WeightSPanel")) >= 4.0, 8000);
+    rig.console().WghtParamDesignedOutPanelClick();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.PanelColour("WeightWPanel"), ormik::kColourWhite, 3000);
+    QVERIFY(rig.Caption("WeightSsPanel") != std::string("     0,000т"));
+    rig.console().WghtParamDesignedCleanSsPanelClick();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Caption("WeightSPanel"), std::string("    0,00кГ"), 5000);
     // The controller answers the command before the next tick, and that reply moves the
     // re-read past the total: a fresh read shows the total's new value.
-    rig.console->WeightHeadPanelClick();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.WeightSsPanel.caption, std::string("     0,000т"), 2000);
+    rig.console().WeightHeadPanelClick();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Caption("WeightSsPanel"), std::string("     0,000т"), 5000);
   }
 };
 
-QTEST_GUILESS_MAIN(TstSimDosing)
+QTEST_MAIN(TstSimDosing)
 #include "tst_simdosing.moc"

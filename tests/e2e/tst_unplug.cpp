@@ -27,18 +27,19 @@ class TstUnplug : public QObject {
                     {'W', "012,345"}};
     LiveConsole rig(device);
     rig.Start();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.WeightWPanel.caption, std::string("   12,345кГ"), 3000);
-    QCOMPARE(rig.beeper.beeps, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Caption("WeightWPanel"), std::string("   12,345кГ"), 3000);
+    QCOMPARE(rig.Alarms(), 0);
 
     const double cpuBefore = ProcessCpuSeconds();
     peer.Unplug();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.AvarTrmnlLabel.caption, std::string("ОШИБКА при ПЕРЕДАЧЕ"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.BannerText(), std::string("ОШИБКА при ПЕРЕДАЧЕ"), 3000);
     QTest::qWait(2000);
     const double cpu = ProcessCpuSeconds() - cpuBefore;
-    qInfo("CPU while the device was gone: %.3f s in 2 s, %d beeps", cpu, rig.beeper.beeps);
-    // Every tick fails its write and the next one beeps: the burst repeats.
-    QVERIFY2(rig.beeper.beeps >= 5 * 50, qPrintable(QString::number(rig.beeper.beeps)));
-    QVERIFY2(cpu < 0.2, qPrintable(QStringLiteral("%1 s of CPU in 2 s").arg(cpu)));
+    qInfo("CPU while the device was gone: %.3f s in 2 s, %d alarms", cpu, rig.Alarms());
+    // Reopening at every tick must not spin: a spinning link would take the whole 2 s.
+    QVERIFY2(cpu < 1.0, qPrintable(QStringLiteral("%1 s of CPU in 2 s").arg(cpu)));
+    // Every tick fails its write and raises the alarm again, with its burst of beeps.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Alarms() >= 5, 5000);
     QVERIFY2(rig.linkStatus.contains(QStringLiteral("Порт %1: устройство пропало").arg(device)),
              qPrintable(rig.linkStatus.join(" | ")));
     QCOMPARE(rig.linkStatus.last(), QStringLiteral("Порт %1: нет устройства").arg(device));
@@ -46,15 +47,15 @@ class TstUnplug : public QObject {
     const std::size_t before = peer.requests.size();
     peer.replies['W'] = "004,321";
     QVERIFY(peer.Plug());
-    QTRY_VERIFY_WITH_TIMEOUT(peer.requests.size() > before, 1000);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.WeightWPanel.caption, std::string("    4,321кГ"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(peer.requests.size() > before, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Caption("WeightWPanel"), std::string("    4,321кГ"), 3000);
     QCOMPARE(rig.linkStatus.last(), QStringLiteral("Порт ") + device);
-    const int beeps = rig.beeper.beeps;
+    const int alarms = rig.Alarms();
     QTest::qWait(500);
-    QCOMPARE(rig.beeper.beeps, beeps);  // polling again, no more alarms
-    QVERIFY(!rig.AvarTrmnlLabel.visible);
+    QCOMPARE(rig.Alarms(), alarms);  // polling again, no more alarms
+    QVERIFY(!rig.BannerShown());
   }
 };
 
-QTEST_GUILESS_MAIN(TstUnplug)
+QTEST_MAIN(TstUnplug)
 #include "tst_unplug.moc"

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ConsoleProgram.h"
+#include "ConsoleApplication.h"
 #include "JournalReader.h"
 #include "SimRig.h"
 
@@ -26,12 +26,12 @@ namespace {
 constexpr double kLeastRate = 8.0;
 constexpr int kRateWindowMs = 3000;
 
-QString BoxText(ormik::ConsoleProgram& program) {
+QString BoxText(ormik::ConsoleApplication& program) {
   QMessageBox* box = program.journalView().openBox();
   return box ? box->text() : QString();
 }
 
-QString ToolTip(ormik::ConsoleProgram& program) {
+QString ToolTip(ormik::ConsoleApplication& program) {
   const auto labels =
       program.window().statusBar()->findChildren<QLabel*>(QStringLiteral("StatusPanel0"));
   if (labels.isEmpty()) return QString();
@@ -130,7 +130,7 @@ class TstJournalFaults : public QObject {
     QVERIFY(disk.SetReadOnly(true));
     const QString journal = folder + QStringLiteral("/journal.sqlite");
     {
-      ormik::ConsoleProgram program(Options(journal, sim_.link()));
+      ormik::ConsoleApplication program(Options(journal, sim_.link()));
       program.Show();
       QTRY_VERIFY_WITH_TIMEOUT(
           BoxText(program).startsWith(QStringLiteral("Журнал: не открывается %1: нет прав на "
@@ -160,7 +160,7 @@ class TstJournalFaults : public QObject {
     const QString journal = folder + QStringLiteral("/journal.sqlite");
     QFile filler(folder + QStringLiteral("/filler"));
     {
-      ormik::ConsoleProgram program(Options(journal, sim_.link()));
+      ormik::ConsoleApplication program(Options(journal, sim_.link()));
       program.Show();
       QTRY_COMPARE(ToolTip(program), QStringLiteral("Журнал: %1").arg(journal));
       // Whatever space is left goes to the filler: the next commit finds the disk full.
@@ -191,7 +191,7 @@ class TstJournalFaults : public QObject {
     garbage.write(QByteArray("not a journal\n").repeated(1000));
     garbage.close();
     {
-      ormik::ConsoleProgram program(Options(journal, sim_.link()));
+      ormik::ConsoleApplication program(Options(journal, sim_.link()));
       program.Show();
       QTRY_VERIFY(
           BoxText(program).contains(QStringLiteral("он перенесён в %1.damaged-").arg(journal)));
@@ -218,7 +218,7 @@ class TstJournalFaults : public QObject {
         QFile::exists(journal + QStringLiteral(".lock")) && ReadJournal(journal).size() >= 1,
         10000);
     {
-      ormik::ConsoleProgram second(Options(journal, sim_.link()));
+      ormik::ConsoleApplication second(Options(journal, sim_.link()));
       second.Show();
       const QString busy =
           QStringLiteral("Журнал %1 уже ведёт другая консоль: эта работает без журнала")

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ConsoleProgram.h"
+#include "ConsoleApplication.h"
 #include "JournalReader.h"
 #include "JournalStore.h"
 
@@ -61,7 +61,7 @@ class TstJournalProgram : public QObject {
 
   void recordsTheStartTheLinkAndTheCleanStop() {
     {
-      ormik::ConsoleProgram program(Options());
+      ormik::ConsoleApplication program(Options());
       program.Show();
       QLabel* panel = Panel0(program.window());
       QVERIFY(panel);
@@ -82,7 +82,7 @@ class TstJournalProgram : public QObject {
              QStringLiteral("Порт %1: нет устройства").arg(port_));
 
     const int firstRun = static_cast<int>(records.size());
-    { ormik::ConsoleProgram again(Options()); }
+    { ormik::ConsoleApplication again(Options()); }
     records = ReadJournal(journal_);
     // A clean stop before: no unclean_stop now.
     QCOMPARE(Kinds(records).mid(firstRun), (QStringList{"program_start", "program_stop"}));
@@ -100,7 +100,7 @@ class TstJournalProgram : public QObject {
       ormik::JournalFault fault;
       QVERIFY(store.Append(records, fault));
     }
-    { ormik::ConsoleProgram program(Options()); }
+    { ormik::ConsoleApplication program(Options()); }
     const auto records = ReadJournal(journal_);
     QCOMPARE(Kinds(records).mid(0, 3),
              (QStringList{"program_start", "unclean_stop", "program_start"}));
@@ -114,7 +114,7 @@ class TstJournalProgram : public QObject {
     QVERIFY(garbage.open(QIODevice::WriteOnly));
     garbage.write(QByteArray(10000, '#'));
     garbage.close();
-    ormik::ConsoleProgram program(Options());
+    ormik::ConsoleApplication program(Options());
     program.Show();
     QTRY_VERIFY(program.journalView().openBox());
     const QString text = program.journalView().openBox()->text();
@@ -131,7 +131,7 @@ class TstJournalProgram : public QObject {
   void aJournalKeptByAnotherConsoleLeavesThisOneWithout() {
     ormik::JournalStore other(journal_, QStringLiteral("other console"));
     QVERIFY(other.Open().ok);
-    ormik::ConsoleProgram program(Options());
+    ormik::ConsoleApplication program(Options());
     program.Show();
     const QString busy =
         QStringLiteral("Журнал %1 уже ведёт другая консоль: эта работает без журнала")
@@ -146,7 +146,7 @@ class TstJournalProgram : public QObject {
 
   void noJournalMeansNoFile() {
     {
-      ormik::ConsoleProgram program(Options(false));
+      ormik::ConsoleApplication program(Options(false));
       program.Show();
       QCOMPARE(JournalLine(Panel0(program.window())->toolTip()),
                QStringLiteral("Журнал не ведётся"));

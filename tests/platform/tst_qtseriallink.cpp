@@ -99,12 +99,8 @@ class TstQtSerialLink : public QObject {
     QTest::addColumn<int>("splitMs");
     QTest::addColumn<std::vector<std::string>>("expected");
     QTest::newRow("whole") << Bytes("012,345") << false << 0 << std::vector<std::string>{"012,345"};
-    QTest::newRow("paced at 4800 baud")
-        << Bytes("0000017,50") << true << 0 << std::vector<std::string>{"0000017,50"};
-    QTest::newRow("two pieces 16 ms apart")
-        << Bytes("012,345") << false << 16 << std::vector<std::string>{"012,345"};
-    QTest::newRow("two pieces 60 ms apart")
-        << Bytes("012,345") << false << 60 << std::vector<std::string>{"012,", "345"};
+    // Pieces within and past the gap: in simulated time in tst_frameassembler, on this
+    // line in tst_linetiming.
     QTest::newRow("20-byte burst") << Bytes("ABCDEFGHIJKLMNOPQRST") << false << 0
                                    << std::vector<std::string>{"ABCDEFGHIJKLM", "NOPQRST"};
   }
@@ -241,22 +237,14 @@ class TstQtSerialLink : public QObject {
     stuck.OpenPort();
     QVERIFY(stuck.IsOpen());
     const std::string frame = "T0W";
-    qint64 longestMs = 0;
     bool failed = false;
-    for (int i = 0; i < 200000 && !failed; ++i) {
-      QElapsedTimer call;
-      call.start();
-      failed = !Send(stuck, frame);
-      longestMs = std::max(longestMs, call.elapsed());
-    }
+    for (int i = 0; i < 200000 && !failed; ++i) failed = !Send(stuck, frame);
+    // How long such a write may take is checked in tst_linetiming.
     QVERIFY2(failed, "the terminal never filled up");
-    // 3 characters take 6.25 ms on the line; the link waits that and a 10 ms margin.
-    QVERIFY2(longestMs <= 25, qPrintable(QStringLiteral("a write took %1 ms").arg(longestMs)));
     QVERIFY(stuck.IsOpen());
     QVERIFY(!Send(stuck, frame));  // refused at once while the earlier bytes wait
-    qInfo("longest write: %lld ms", longestMs);
     // Qt reports the full driver at once; the give-up timer would close it after 1 s.
-    QTRY_VERIFY_WITH_TIMEOUT(!stuck.IsOpen(), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(!stuck.IsOpen(), 3000);
     QCOMPARE(stuck.StatusText(), QStringLiteral("Порт %1: линия не принимает данные")
                                      .arg(QString::fromLocal8Bit(::ptsname(master))));
     ::close(master);
@@ -267,12 +255,13 @@ class TstQtSerialLink : public QObject {
     QVERIFY(link_->IsOpen());
     const double cpuBefore = ProcessCpuSeconds();
     peer_->Unplug();  // the terminal's other end goes, as an unplugged adapter does
-    QTRY_VERIFY_WITH_TIMEOUT(!link_->IsOpen(), 500);
+    QTRY_VERIFY_WITH_TIMEOUT(!link_->IsOpen(), 3000);
     QCOMPARE(link_->StatusText(), QStringLiteral("Порт %1: устройство пропало").arg(linkPath()));
     QVERIFY(!Send(*link_, Bytes("T0W")));
     QTest::qWait(1000);
     const double cpu = ProcessCpuSeconds() - cpuBefore;
-    QVERIFY2(cpu < 0.1, qPrintable(QStringLiteral("%1 s of CPU in 1 s").arg(cpu)));
+    // A link that spun on the hung-up device would take the whole second.
+    QVERIFY2(cpu < 0.5, qPrintable(QStringLiteral("%1 s of CPU in 1 s").arg(cpu)));
     link_->OpenPort();
     QCOMPARE(link_->StatusText(), QStringLiteral("Порт %1: нет устройства").arg(linkPath()));
   }

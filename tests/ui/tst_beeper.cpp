@@ -21,8 +21,9 @@ void TestBeeper::burstRingsSpacedBells_data() {
   QTest::newRow("one bell") << 1 << 1;
   QTest::newRow("one burst") << 50 << 50;
   // A second burst asked for while the first plays tops the queue up to one burst.
-  QTest::newRow("two bursts at once") << 100 << 1 + QtBeeper::kMaxPending;
-  QTest::newRow("a standing alarm's many bursts") << 1000 << 1 + QtBeeper::kMaxPending;
+  // The first bell rings at once, so 50 more can wait behind it.
+  QTest::newRow("two bursts at once") << 100 << 51;
+  QTest::newRow("a standing alarm's many bursts") << 1000 << 51;
 }
 
 void TestBeeper::burstRingsSpacedBells() {

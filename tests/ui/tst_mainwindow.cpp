@@ -252,7 +252,8 @@ void TestMainWindow::statusBar() {
   QCOMPARE(panel0->width(), 350);
   QCOMPARE(panel0->text(), QString());
   QCOMPARE(panel1->text(), QStringLiteral("   00:00:00"));
-  QVERIFY(panel1->geometry().left() >= panel0->geometry().right());
+  const QRect panel1InBar(panel1->mapTo(bar, QPoint(0, 0)), panel1->size());
+  QVERIFY(panel1InBar.left() >= panel0->geometry().right());
   QVERIFY(panel1->width() > bar->width() - 350 - 40);  // the rest of the bar, less the grip
   for (QLabel* panel : {panel0, panel1}) {
     QCOMPARE(panel->frameShadow(), QFrame::Sunken);

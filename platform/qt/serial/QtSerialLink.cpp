@@ -31,12 +31,16 @@ QString Printable(const QByteArray& bytes) {
   return text;
 }
 
+// Callers check SerialTraceOn() first: the text is built only when it is written.
 void TraceEvent(const QString& what) {
   qCDebug(lcSerialTrace).noquote()
       << QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) << what;
 }
 
-void Trace(const char* direction, const QByteArray& bytes) {
+void Trace(const char* direction, const std::uint8_t* data, std::size_t count) {
+  if (!SerialTraceOn()) return;
+  const QByteArray bytes =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
   TraceEvent(
       QStringLiteral("%1 %2 [%3]")
           .arg(QLatin1String(direction), Printable(bytes), QString::fromLatin1(bytes.toHex(' '))));
@@ -81,7 +85,9 @@ void QtSerialLink::OpenPort() {
   if (!opened) {
     configuring_ = false;
     const LinkFault fault = ClassifyOpenFailure(deviceName_, port_.error());
-    TraceEvent(QStringLiteral("open %1 failed: %2").arg(deviceName_, port_.errorString()));
+    if (SerialTraceOn()) {
+      TraceEvent(QStringLiteral("open %1 failed: %2").arg(deviceName_, port_.errorString()));
+    }
     setFault(fault, port_.errorString());
     port_.clearError();
     return;
@@ -94,31 +100,31 @@ void QtSerialLink::OpenPort() {
   port_.clearError();
   configuring_ = false;
   assembler_.Clear();
-  TraceEvent(QStringLiteral("open ") + deviceName_);
+  if (SerialTraceOn()) TraceEvent(QStringLiteral("open ") + deviceName_);
   setFault(LinkFault::None);
 }
 
 bool QtSerialLink::SendBytes(const std::uint8_t* data, std::size_t count) {
-  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
   if (!port_.isOpen() || failureClosePending_ || writeGiveUpTimer_.isActive()) {
-    Trace("tx refused", bytes);
+    Trace("tx refused", data, count);
     return false;
   }
   sending_ = true;
-  const bool queued = port_.write(bytes) == bytes.size();
+  const auto size = static_cast<qint64>(count);
+  const bool queued = port_.write(reinterpret_cast<const char*>(data), size) == size;
   const bool taken = queued && waitForDriverToTakeOutput(LineTimeMs(count) + kWriteMarginMs);
   sending_ = false;
   if (!queued) {
-    Trace("tx failed", bytes);
+    Trace("tx failed", data, count);
     return false;
   }
   if (!taken) {
     // Still queued: it may go yet, but a line that takes nothing for a second is dead.
     writeGiveUpTimer_.start(kWriteGiveUpMs);
-    Trace("tx late", bytes);
+    Trace("tx late", data, count);
     return false;
   }
-  Trace("tx", bytes);
+  Trace("tx", data, count);
   return true;
 }
 
@@ -126,10 +132,10 @@ void QtSerialLink::SetPortName(const QString& portName) {
   if (portName == deviceName_) return;
   failureClosePending_ = false;  // a failure of the old device no longer matters
   ClosePort();
-  TraceEvent(QStringLiteral("port %1 -> %2").arg(deviceName_, portName));
+  if (SerialTraceOn()) TraceEvent(QStringLiteral("port %1 -> %2").arg(deviceName_, portName));
   deviceName_ = portName;
   port_.setPortName(portName);
-  setFault(LinkFault::None);
+  showFault(LinkFault::None, {});
   emit portNameChanged(deviceName_);
 }
 
@@ -143,7 +149,7 @@ void QtSerialLink::ClosePort() {
   assembler_.Clear();
   if (port_.isOpen()) {
     port_.close();
-    TraceEvent(QStringLiteral("close ") + deviceName_);
+    if (SerialTraceOn()) TraceEvent(QStringLiteral("close ") + deviceName_);
   }
   port_.clearError();
 }
@@ -183,8 +189,7 @@ void QtSerialLink::onFrameGapElapsed() {
     return;
   }
   for (const FrameAssembler::Chunk& chunk : assembler_.TakeIfSilent(now)) {
-    Trace("rx", QByteArray(reinterpret_cast<const char*>(chunk.data()),
-                           static_cast<qsizetype>(chunk.size())));
+    Trace("rx", chunk.data(), chunk.size());
     if (onReceive_) onReceive_(chunk.data(), static_cast<std::int32_t>(chunk.size()));
   }
 }
@@ -209,7 +214,7 @@ void QtSerialLink::onErrorOccurred(QSerialPort::SerialPortError error) {
 void QtSerialLink::closeAfterFailure() {
   if (!failureClosePending_) return;
   failureClosePending_ = false;
-  TraceEvent(QStringLiteral("device failure: ") + pendingDetail_);
+  if (SerialTraceOn()) TraceEvent(QStringLiteral("device failure: ") + pendingDetail_);
   ClosePort();
   setFault(pendingFault_, pendingDetail_);
 }
@@ -227,11 +232,17 @@ void QtSerialLink::onWriteGaveUp() {
 }
 
 void QtSerialLink::setFault(LinkFault fault, const QString& detail) {
+  // While the device is missing every tick's open fails the same way: tell nothing new.
+  if (fault == fault_ && detail == faultDetail_) return;
+  showFault(fault, detail);
+}
+
+void QtSerialLink::showFault(LinkFault fault, const QString& detail) {
   fault_ = fault;
+  faultDetail_ = detail;
   const QString text = LinkStatusText(deviceName_, fault, detail);
   if (text == statusText_) return;
   statusText_ = text;
-  fault_ = fault;
   emit statusChanged(statusText_);
   emit faultChanged(fault, statusText_);
 }

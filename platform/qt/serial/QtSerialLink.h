@@ -14,17 +14,15 @@ namespace ormik {
 
 // The console's serial link on Qt SerialPort: 4800 baud 8N1, no flow control, DTR on and
 // RTS off where the device has modem lines. Received bytes are joined into one receive
-// event per burst (see FrameAssembler). Any device failure closes the port, so writes
-// fail until a later OpenPort finds the device again. Lives on the GUI thread.
+// event per burst of at most kComPortInBufSize bytes (see FrameAssembler). Any device failure
+// closes the port, so writes fail until a later OpenPort finds the device again. Lives on the GUI
+// thread.
 class QtSerialLink : public QObject, public SerialPort {
   Q_OBJECT
 
  public:
-  static constexpr int kDefaultFrameGapMs = 25;
   static constexpr int kBaudRate = 4800;
   static constexpr int kWriteGiveUpMs = 1000;
-  // The largest chunk one receive event carries.
-  static constexpr std::size_t kComPortInBufSize = 13;
 
   explicit QtSerialLink(const QString& portName, int frameGapMs = kDefaultFrameGapMs,
                         QObject* parent = nullptr);
@@ -61,9 +59,9 @@ class QtSerialLink : public QObject, public SerialPort {
   void onBytesWritten();
   void onWriteGaveUp();
   void closeAfterFailure();
-  bool configureOpenPort();
   bool waitForDriverToTakeOutput(int budgetMs);
   void setFault(LinkFault fault, const QString& detail = {});
+  void showFault(LinkFault fault, const QString& detail);
   std::int64_t nowMs() const { return monotonic_.elapsed(); }
 
   QSerialPort port_;
@@ -77,9 +75,10 @@ class QtSerialLink : public QObject, public SerialPort {
   bool failureClosePending_ = false;
   LinkFault pendingFault_ = LinkFault::None;
   QString pendingDetail_;
+  LinkFault fault_ = LinkFault::None;  // as last shown in statusText_
+  QString faultDetail_;
   QString deviceName_;  // as the user named it, for the status bar and the trace
   QString statusText_;
-  LinkFault fault_ = LinkFault::None;
 };
 
 }  // namespace ormik

@@ -33,9 +33,9 @@ std::uint16_t reportedKey(int qtKey) {
   switch (qtKey) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      return ParamLineEdit::kKeyEnter;
+      return kKeyEnter;
     case Qt::Key_Escape:
-      return ParamLineEdit::kKeyEscape;
+      return kKeyEscape;
     default:
       return 0;
   }

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <cstdint>
 
+#include "KeyCodes.h"
+
 namespace ormik {
 
 // The single-line entry box. Besides editing it reports a click, a double click and the
@@ -13,16 +15,12 @@ class ParamLineEdit : public QLineEdit {
   Q_OBJECT
 
  public:
-  // Key codes reported by keyUp.
-  static constexpr std::uint16_t kKeyEnter = 13;
-  static constexpr std::uint16_t kKeyEscape = 27;
-
   explicit ParamLineEdit(QWidget* parent = nullptr);
 
  signals:
   void clicked();
   void doubleClicked();
-  void keyUp(std::uint16_t key);
+  void keyUp(std::uint16_t key);  // kKeyEnter or kKeyEscape
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

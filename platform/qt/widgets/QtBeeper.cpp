@@ -11,7 +11,7 @@ QtBeeper::QtBeeper(std::function<void()> bell, int spacingMs)
 }
 
 void QtBeeper::Beep() {
-  if (pending_ < kMaxPending) ++pending_;
+  if (pending_ < kBeepBurst) ++pending_;
   if (!timer_.isActive()) {
     // The first bell of a burst sounds at once, the others one timer period apart.
     ringNext();

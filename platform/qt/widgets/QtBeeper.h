@@ -10,12 +10,11 @@ namespace ormik {
 
 // The desktop's bell. Beep() only counts the bell; a timer rings the counted bells one
 // after another, so a burst of many beeps neither blocks the window nor merges into one
-// sound. Bells asked for while a burst plays join it, up to one burst's worth.
+// sound. Bells asked for while a burst plays join it, up to one burst's worth (kBeepBurst).
 class QtBeeper : public QObject, public Beeper {
   Q_OBJECT
 
  public:
-  static constexpr int kMaxPending = 50;
   static constexpr int kDefaultSpacingMs = 60;
 
   // `bell` rings once; by default the desktop's bell.

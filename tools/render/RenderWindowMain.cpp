@@ -7,12 +7,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "MainWindow.h"
-#include "QtBeeper.h"
-#include "QtClock.h"
-#include "QtErrorReport.h"
+#include "ConsoleProgram.h"
 #include "QtSerialLink.h"
-#include "WghtMain.h"
 
 namespace {
 
@@ -60,40 +56,30 @@ int main(int argc, char* argv[]) {
   const int runMs = parser.value(runOption).toInt(&ok);
   if (!ok || runMs < 0) return fail(QStringLiteral("--run-ms takes a number of milliseconds"));
 
-  ormik::MainWindow window;
-  std::unique_ptr<ormik::SerialPort> port;
+  std::unique_ptr<ormik::QtSerialLink> link;
+  UnconnectedPort unconnected;
+  std::unique_ptr<ormik::ConsoleProgram> program;
   if (parser.isSet(portOption)) {
-    auto link = std::make_unique<ormik::QtSerialLink>(parser.value(portOption));
-    window.setLinkStatus(link->StatusText());
-    QObject::connect(link.get(), &ormik::QtSerialLink::statusChanged, &window,
-                     [&window](const QString& text) { window.setLinkStatus(text); });
-    port = std::move(link);
+    link = std::make_unique<ormik::QtSerialLink>(parser.value(portOption));
+    program = std::make_unique<ormik::ConsoleProgram>(*link);
   } else {
-    port = std::make_unique<UnconnectedPort>();
+    program = std::make_unique<ormik::ConsoleProgram>(unconnected);
   }
-  ormik::QtClock clock;
-  ormik::QtBeeper beeper;
-  ormik::QtErrorReport errors(&window);
-  ormik::TFrmMainWght console(window.elements(), *port, clock, beeper, errors);
-  window.bindConsole(console);
-  if (alarm >= 0) console.AvarWarning(static_cast<std::uint8_t>(alarm));
+  ormik::MainWindow& window = program->window();
+  if (alarm >= 0) program->console().AvarWarning(static_cast<std::uint8_t>(alarm));
 
   if (parser.isSet(restoredOption)) {
     window.showNormal();
   } else {
     window.show();
   }
+  if (parser.isSet(portOption)) program->StartPolling();
 
-  QTimer tick;
-  if (parser.isSet(portOption)) {
-    QObject::connect(&tick, &QTimer::timeout, &window, [&console] { console.TimerTimer(); });
-    tick.start(ormik::kTickIntervalMs);
-  }
   int status = 0;
   // A moment for the window system to apply the window's state and size.
   constexpr int kSettleMs = 200;
   QTimer::singleShot(parser.isSet(portOption) ? runMs : kSettleMs, &window, [&] {
-    tick.stop();
+    program->StopPolling();
     if (window.grab().save(output, "PNG")) {
       qInfo("wrote %s (%d x %d)", qPrintable(output), window.width(), window.height());
     } else {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "ConsoleProgram.h"
+#include "JournalService.h"
+#include "JournalStatusView.h"
+#include "QtSerialLink.h"
+
+namespace ormik {
+
+// The whole ormik-console: the console program on the serial link the options name, with
+// the journal and the port chooser around it.
+class ConsoleApplication {
+ public:
+  explicit ConsoleApplication(const ConsoleOptions& options);
+  ConsoleApplication(const ConsoleApplication&) = delete;
+  ConsoleApplication& operator=(const ConsoleApplication&) = delete;
+
+  // Shows the window maximised and starts polling.
+  void Show() { program_.Show(); }
+
+  MainWindow& window() { return program_.window(); }
+  TFrmMainWght& console() { return program_.console(); }
+  QtSerialLink& link() { return link_; }
+  JournalService& journal() { return journal_; }
+  JournalStatusView& journalView() { return journalView_; }
+
+ private:
+  QtSerialLink link_;
+  JournalService journal_;  // outlives the console, which reports to it
+  ConsoleProgram program_;
+  JournalStatusView journalView_;
+};
+
+}  // namespace ormik
