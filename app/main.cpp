@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "ConsoleApplication.h"
 #include "ExportCommand.h"
+#include "QuitOnTerminationSignals.h"
 #include "SettingsFiles.h"
 
 int main(int argc, char* argv[]) {
@@ -40,6 +41,7 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   ormik::ConsoleApplication program(parsed.options);
+  const ormik::QuitOnTerminationSignals quitOnSignals;
   program.Show();
   // Started from a desktop icon, nobody reads stderr: a bad setting is shown, and the
   // console runs on meanwhile with that key's default.
