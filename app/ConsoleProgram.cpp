@@ -2,6 +2,10 @@
 
 #include <QGuiApplication>
 
+#include "JournalPath.h"
+#include "SideArea.h"
+#include "SideAreaPlacement.h"
+
 namespace ormik {
 
 ConsoleProgram::ConsoleProgram(const ConsoleOptions& options)
@@ -12,6 +16,20 @@ ConsoleProgram::ConsoleProgram(const ConsoleOptions& options)
   window_.setLinkStatus(link_.StatusText());
   QObject::connect(&link_, &QtSerialLink::statusChanged, &window_,
                    [this](const QString& text) { window_.setLinkStatus(text); });
+
+  if (!options.noJournal) {
+    const QString path = options.journalPath.empty()
+                             ? DefaultJournalPath(QString::fromStdString(options.port))
+                             : QString::fromStdString(options.journalPath);
+    journal_ = std::make_unique<JournalRecording>(options, path);
+    console_.SetEvents(&journal_->events());
+    // The trend and the journal beside the form, or in their own window (F2).
+    side_ = new SideArea(path, &window_);
+    journal_->samples().Add(*side_);
+    QObject::connect(&journal_->writer(), &JournalWriter::committed, side_,
+                     [this](qint64 lastSeq) { side_->committed(lastSeq); });
+    new SideAreaPlacement(window_, *side_);
+  }
 
   tick_.setTimerType(Qt::PreciseTimer);
   tick_.setInterval(kTickIntervalMs);
@@ -28,6 +46,8 @@ ConsoleProgram::ConsoleProgram(const ConsoleOptions& options)
 ConsoleProgram::~ConsoleProgram() {
   QObject::disconnect(lastWindowClosed_);
   tick_.stop();
+  console_.SetEvents(nullptr);
+  journal_.reset();
 }
 
 void ConsoleProgram::Show() {

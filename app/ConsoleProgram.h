@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "CommandLine.h"
+#include "JournalRecording.h"
 #include "MainWindow.h"
 #include "QtBeeper.h"
 #include "QtClock.h"
@@ -12,6 +13,8 @@
 #include "WghtMain.h"
 
 namespace ormik {
+
+class SideArea;
 
 // Everything the running program consists of: the window, the link on the chosen device,
 // the clock, the bell, the error box, the console and its 100 ms tick. Needs a
@@ -29,6 +32,9 @@ class ConsoleProgram {
   MainWindow& window() { return window_; }
   QtSerialLink& link() { return link_; }
   TFrmMainWght& console() { return console_; }
+  // Null with --no-journal.
+  JournalRecording* journal() { return journal_.get(); }
+  SideArea* sideArea() { return side_; }
 
  private:
   MainWindow window_;
@@ -38,6 +44,8 @@ class ConsoleProgram {
   QtErrorReport errorReport_;
   TFrmMainWght console_;
   QTimer tick_;
+  std::unique_ptr<JournalRecording> journal_;
+  SideArea* side_ = nullptr;  // a child of the window
   QMetaObject::Connection lastWindowClosed_;
 };
 
