@@ -130,9 +130,8 @@ void JournalModel::reload() {
   }
   const qint64 last = file_->lastSeq();
   if (from_.isValid()) minSeq_ = file_->firstSeqFrom(from_.startOfDay().toMSecsSinceEpoch());
-  if (to_.isValid() && to_ < QDate::currentDate()) {
-    maxSeqExcl_ = file_->firstSeqFrom(to_.addDays(1).startOfDay().toMSecsSinceEpoch());
-  }
+  toMsExcl_ = to_.isValid() ? to_.addDays(1).startOfDay().toMSecsSinceEpoch() : 0;
+  if (toMsExcl_ != 0) maxSeqExcl_ = file_->firstSeqFrom(toMsExcl_);
   oldestRead_ = maxSeqExcl_ > 0 ? maxSeqExcl_ : last + 1;
   newestRead_ = oldestRead_ - 1;
   endResetModel();
@@ -176,7 +175,6 @@ void JournalModel::fetchMore(const QModelIndex& parent) {
 }
 
 void JournalModel::refresh() {
-  if (maxSeqExcl_ > 0) return;  // the filter ends before today: nothing new belongs here
   if (!file_->isOpen()) {
     reload();
     return;
@@ -184,6 +182,7 @@ void JournalModel::refresh() {
   const std::vector<JournalRow> fresh = file_->after(kinds(), newestRead_, 100000);
   for (const JournalRow& row : fresh) {
     newestRead_ = std::max(newestRead_, row.seq);
+    if (toMsExcl_ != 0 && row.utcMs >= toMsExcl_) continue;  // past the filter's last day
     if (tab_ == Tab::Alarms && row.kind == QLatin1String("alarm")) {
       // The episode has ended: its open row gives way to the finished one.
       for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {

@@ -52,7 +52,8 @@ class JournalModel : public QAbstractTableModel {
   QDate from_;
   QDate to_;
   qint64 minSeq_ = 0;      // the date filter as a range of sequence numbers
-  qint64 maxSeqExcl_ = 0;  // 0: no upper bound (live)
+  qint64 maxSeqExcl_ = 0;  // 0: no upper bound
+  qint64 toMsExcl_ = 0;    // the end of the filter's last day; 0: none
   qint64 oldestRead_ = 0;  // the next page starts below this
   qint64 newestRead_ = 0;  // refresh reads above this
   bool exhausted_ = false;

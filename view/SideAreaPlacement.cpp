@@ -39,9 +39,8 @@ SideAreaPlacement::SideAreaPlacement(QMainWindow& window, QWidget& side)
   place();
 }
 
-SideAreaPlacement::~SideAreaPlacement() {
-  if (scroll_) scroll_->viewport()->removeEventFilter(this);
-}
+// Qt drops the event filter by itself when either object goes.
+SideAreaPlacement::~SideAreaPlacement() = default;
 
 QWidget* SideAreaPlacement::ownWindow() const {
   return own_.data();
