@@ -48,7 +48,7 @@ SideArea::SideArea(const QString& journalPath, QWidget* parent)
   setPalette(own);
   setAutoFillBackground(true);
 
-  journal_->onBatchActivated = [this](qint64 utcMs) { trend_->showAround(utcMs); };
+  journal_->onBatchActivated = [this](qint64 utcMs) { showBatch(utcMs); };
   journal_->onReportRequested = [this] {
     if (onReportRequested) onReportRequested();
   };
@@ -65,8 +65,23 @@ void SideArea::loadHistory() {
   trend_->chart().dataChanged();
 }
 
+void SideArea::showBatch(qint64 utcMs) {
+  // Read afresh from the journal: the live trend holds only the last eight hours.
+  constexpr qint64 kAround = 30 * 60 * 1000;
+  TrendData past;
+  for (const TrendSample& s : file_->samples(utcMs - kAround, utcMs + kAround)) {
+    past.AddSample(s);
+  }
+  takeEvents(file_->between(kEventKinds, utcMs - kAround, utcMs + kAround), past);
+  trend_->setSpanMinutes(10);
+  trend_->chart().showPast(std::move(past), utcMs);
+}
+
 void SideArea::takeEvents(const std::vector<JournalRow>& rows) {
-  TrendData& data = trend_->chart().data();
+  takeEvents(rows, trend_->chart().data());
+}
+
+void SideArea::takeEvents(const std::vector<JournalRow>& rows, TrendData& data) {
   for (const JournalRow& row : rows) {
     if (row.kind == QLatin1String("batch")) {
       data.AddBatch({row.utcMs, row.fields.value(QLatin1String("net_kg")).toDouble()});

@@ -25,6 +25,8 @@ class SideArea : public QWidget, public TrendSampleSink {
   void committed(qint64 lastSeq);
 
   TrendPanel& trend() { return *trend_; }
+  // The trend around a batch (double-click in Партии), from the journal.
+  void showBatch(qint64 utcMs);
   JournalPanel& journal() { return *journal_; }
   std::function<void()> onReportRequested;
 
@@ -32,6 +34,7 @@ class SideArea : public QWidget, public TrendSampleSink {
   // The last eight hours from the journal, so that the trend survives a restart.
   void loadHistory();
   void takeEvents(const std::vector<JournalRow>& rows);
+  void takeEvents(const std::vector<JournalRow>& rows, TrendData& data);
 
   std::shared_ptr<JournalFile> file_;
   TrendPanel* trend_;

@@ -71,6 +71,7 @@ void TrendChart::setSpanMs(std::int64_t spanMs) {
 
 void TrendChart::followNow() {
   following_ = true;
+  past_.reset();
   update();
 }
 
@@ -78,6 +79,11 @@ void TrendChart::showAround(std::int64_t centreMs) {
   following_ = false;
   endMs_ = centreMs + spanMs_ / 2;
   update();
+}
+
+void TrendChart::showPast(TrendData past, std::int64_t centreMs) {
+  past_ = std::make_unique<TrendData>(std::move(past));
+  showAround(centreMs);
 }
 
 std::int64_t TrendChart::nowMs() const {
@@ -108,7 +114,8 @@ void TrendChart::paintChart(QPainter& painter, const QRect& rect) {
   lastFromMs_ = fromMs;
   lastToMs_ = toMs;
   const int width = plot.width();
-  columns_ = DecimateTrend(data_.samples, fromMs, toMs, width);
+  const TrendData& data = shown();
+  columns_ = DecimateTrend(data.samples, fromMs, toMs, width);
   const auto xOfMs = [&](std::int64_t ms) {
     return plot.left() + static_cast<double>(ms - fromMs) / static_cast<double>(spanMs_) * width;
   };
@@ -139,7 +146,7 @@ void TrendChart::paintChart(QPainter& painter, const QRect& rect) {
     painter.fillRect(QRect(plot.left() + x, plot.top(), end - x, plot.height()), kDosingShade);
     x = end;
   }
-  for (const TrendAlarm& a : data_.alarms) {
+  for (const TrendAlarm& a : data.alarms) {
     const std::int64_t end = a.open ? std::max(a.endMs, toMs) : a.endMs;
     if (end < fromMs || a.beginMs > toMs) continue;
     const double x0 = std::max<double>(plot.left(), xOfMs(a.beginMs));
@@ -223,7 +230,7 @@ void TrendChart::paintChart(QPainter& painter, const QRect& rect) {
   // Batches: a small triangle on the top edge.
   painter.setPen(Qt::NoPen);
   painter.setBrush(kBatchMarker);
-  for (const TrendBatch& b : data_.batches) {
+  for (const TrendBatch& b : data.batches) {
     if (b.atMs < fromMs || b.atMs > toMs) continue;
     const double x = xOfMs(b.atMs);
     const QPointF triangle[3] = {
@@ -262,7 +269,13 @@ void TrendChart::showHover(const QPoint& pos) {
   }
   if (c.hasSum) lines << QStringLiteral("Сумма %1 кг").arg(Kg(c.sum));
   if (c.dosing) lines << QStringLiteral("Дозирование");
-  for (const TrendAlarm& a : data_.alarms) {
+  for (const TrendBatch& b : shown().batches) {
+    const double bx = lastPlot_.left() + static_cast<double>(b.atMs - lastFromMs_) /
+                                             static_cast<double>(lastToMs_ - lastFromMs_) *
+                                             lastPlot_.width();
+    if (std::abs(bx - pos.x()) <= 4) lines << QStringLiteral("Партия %1 кг").arg(Kg(b.netKg));
+  }
+  for (const TrendAlarm& a : shown().alarms) {
     const std::int64_t end = a.open ? std::max(a.endMs, lastToMs_) : a.endMs;
     if (ms >= a.beginMs && ms <= end) {
       lines << QStringLiteral("Авария %1: %2").arg(a.code).arg(QString::fromStdString(a.text));

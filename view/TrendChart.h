@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "TrendData.h"
@@ -28,6 +29,9 @@ class TrendChart : public QWidget {
   // Live: the right edge follows the clock. Otherwise the view stands at `endMs`.
   void followNow();
   void showAround(std::int64_t centreMs);
+  // Shows `past` (read from the journal for a moment long gone) around `centreMs`, until
+  // the view follows the clock again.
+  void showPast(TrendData past, std::int64_t centreMs);
   bool following() const { return following_; }
   // The moment the right edge stands for when following (tests set it).
   void setNowForTest(std::int64_t utcMs) { fixedNow_ = utcMs; }
@@ -51,7 +55,10 @@ class TrendChart : public QWidget {
   std::int64_t nowMs() const;
   void showHover(const QPoint& pos);
 
+  const TrendData& shown() const { return past_ ? *past_ : data_; }
+
   TrendData data_;
+  std::unique_ptr<TrendData> past_;
   std::int64_t spanMs_ = 10 * 60 * 1000;
   bool following_ = true;
   std::int64_t endMs_ = 0;
