@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <tuple>
+
 namespace ormik {
 
 namespace {
@@ -36,6 +38,11 @@ bool Before(const CalendarDay& a, const CalendarDay& b) {
   return a.day < b.day;
 }
 
+bool Before(const CalendarMinute& a, const CalendarMinute& b) {
+  if (Before(a.day, b.day) || Before(b.day, a.day)) return Before(a.day, b.day);
+  return a.hour * 60 + a.minute < b.hour * 60 + b.minute;
+}
+
 }  // namespace
 
 bool ParseCalendarDay(const std::string& text, CalendarDay& day) {
@@ -53,6 +60,17 @@ bool ParseCalendarDay(const std::string& text, CalendarDay& day) {
   return true;
 }
 
+bool ParseCalendarMinute(const std::string& text, CalendarMinute& minute) {
+  if (text.size() != 16 || text[10] != ' ' || text[13] != ':') return false;
+  CalendarMinute m;
+  if (!ParseCalendarDay(text.substr(0, 10), m.day) || !Digits(text, 11, 2, m.hour) ||
+      !Digits(text, 14, 2, m.minute) || m.hour > 23 || m.minute > 59) {
+    return false;
+  }
+  minute = m;
+  return true;
+}
+
 std::string DefaultPortName() {
 #ifdef _WIN32
   return "COM1";
@@ -65,6 +83,8 @@ std::string ConsoleUsage() {
   return "Usage: ormik-console [--port DEVICE] [--frame-gap MS] [--journal PATH | --no-journal]\n"
          "       ormik-console --export batches|alarms|actions|all --from YYYY-MM-DD\n"
          "                     --to YYYY-MM-DD [--journal PATH | --port DEVICE] [--out FILE]\n"
+         "       ormik-console --report --from \"YYYY-MM-DD HH:MM\" --to \"YYYY-MM-DD HH:MM\"\n"
+         "                     [--journal PATH | --port DEVICE] --out FILE.pdf\n"
          "Operator console of the ОРМИК weighing and dosing controller.\n"
          "\n"
          "  --port DEVICE     serial device of the controller (default " +
@@ -81,6 +101,9 @@ std::string ConsoleUsage() {
          "                    exit: no window, no port\n"
          "  --from, --to      the first and the last day to export, both included\n"
          "  --out FILE        where the CSV goes (default: standard output)\n"
+         "  --report          write the shift report of the period from --from to --to\n"
+         "                    (local times, \"YYYY-MM-DD HH:MM\") as PDF to --out, and exit:\n"
+         "                    no window, no port, no display needed\n"
          "  --help            this text\n"
          "\n"
          "The line traffic is traced on stderr with\n"
@@ -98,6 +121,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     return result;
   };
   bool exporting = false;
+  bool reporting = false;
+  std::string fromText;
+  std::string toText;
   bool fromGiven = false;
   bool toGiven = false;
   bool outGiven = false;
@@ -114,6 +140,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       if (hasValue) return fail("--help takes no value");
       result.outcome = CommandLineResult::Outcome::Help;
       return result;
+    }
+    if (name == "--report") {
+      if (hasValue) return fail("--report takes no value");
+      reporting = true;
+      continue;
     }
     if (name == "--no-journal") {
       if (hasValue) return fail("--no-journal takes no value");
@@ -149,18 +180,45 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       result.exportOptions.outPath = value;
       outGiven = true;
     } else {
-      CalendarDay& day = name == "--from" ? result.exportOptions.from : result.exportOptions.to;
-      if (!ParseCalendarDay(value, day)) {
-        return fail(name + " takes a day as YYYY-MM-DD, not '" + value + "'");
-      }
+      // Read once it is known whether they bound an export (days) or a report (minutes).
+      (name == "--from" ? fromText : toText) = value;
       (name == "--from" ? fromGiven : toGiven) = true;
+    }
+  }
+  if (exporting && reporting) return fail("--export and --report exclude each other");
+  if (reporting) {
+    if (result.options.noJournal) return fail("--report needs a journal, not --no-journal");
+    if (!fromGiven || !toGiven) return fail("--report needs --from and --to");
+    for (const auto& [text, minute, option] :
+         {std::tuple{fromText, &result.reportOptions.from, "--from"},
+          std::tuple{toText, &result.reportOptions.to, "--to"}}) {
+      if (!ParseCalendarMinute(text, *minute)) {
+        return fail(std::string(option) + " takes a time as \"YYYY-MM-DD HH:MM\", not '" + text +
+                    "'");
+      }
+    }
+    if (!Before(result.reportOptions.from, result.reportOptions.to)) {
+      return fail("--to is not after --from");
+    }
+    if (!outGiven) return fail("--report needs --out FILE.pdf");
+    result.reportOptions.outPath = result.exportOptions.outPath;
+    result.outcome = CommandLineResult::Outcome::Report;
+    return result;
+  }
+  for (const auto& [given, text, day, option] :
+       {std::tuple{fromGiven, fromText, &result.exportOptions.from, "--from"},
+        std::tuple{toGiven, toText, &result.exportOptions.to, "--to"}}) {
+    if (given && !ParseCalendarDay(text, *day)) {
+      return fail(std::string(option) + " takes a day as YYYY-MM-DD, not '" + text + "'");
     }
   }
   if (result.options.noJournal && !result.options.journalPath.empty()) {
     return fail("--journal and --no-journal exclude each other");
   }
   if (!exporting) {
-    if (fromGiven || toGiven || outGiven) return fail("--from, --to and --out go with --export");
+    if (fromGiven || toGiven || outGiven) {
+      return fail("--from, --to and --out go with --export or --report");
+    }
     return result;
   }
   if (result.options.noJournal) return fail("--export needs a journal, not --no-journal");

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include "JournalPath.h"
+#include "ShiftReportDialog.h"
 #include "SideArea.h"
 #include "SideAreaPlacement.h"
 
@@ -29,6 +30,13 @@ ConsoleProgram::ConsoleProgram(const ConsoleOptions& options)
     QObject::connect(&journal_->writer(), &JournalWriter::committed, side_,
                      [this](qint64 lastSeq) { side_->committed(lastSeq); });
     new SideAreaPlacement(window_, *side_);
+    side_->onReportRequested = [this, path] {
+      // One dialog, made when first asked for, kept for the next time.
+      auto* dialog = window_.findChild<ShiftReportDialog*>();
+      if (!dialog) dialog = new ShiftReportDialog(path, &window_);
+      dialog->show();
+      dialog->raise();
+    };
   }
 
   tick_.setTimerType(Qt::PreciseTimer);

@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "ConsoleProgram.h"
 #include "ExportCommand.h"
+#include "ReportCommand.h"
 
 int main(int argc, char* argv[]) {
   // Parsed before Qt starts, so that --help and usage errors need no display.
@@ -23,6 +24,12 @@ int main(int argc, char* argv[]) {
   if (parsed.outcome == ormik::CommandLineResult::Outcome::Export) {
     QCoreApplication app(argc, argv);  // no display needed
     return ormik::RunExport(parsed.options, parsed.exportOptions);
+  }
+
+  if (parsed.outcome == ormik::CommandLineResult::Outcome::Report) {
+    ormik::ChooseReportPlatform();
+    QGuiApplication app(argc, argv);  // QPdfWriter draws text: fonts need the GUI part
+    return ormik::RunReport(parsed.options, parsed.reportOptions);
   }
 
   QApplication app(argc, argv);

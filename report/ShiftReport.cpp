@@ -117,7 +117,12 @@ ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int
         return e.first == code && std::llabs(e.second - begin) < 1000;
       });
       if (hasEnd || begin >= toMs) continue;
-      const std::int64_t end = std::min(nowMs, toMs);
+      std::int64_t end = nowMs;
+      for (const JournalRecord& start : records) {
+        if (start.kind == "program_start" && start.at.utcMs > begin) {
+          end = std::min(end, start.at.utcMs);
+        }
+      }
       if (end < fromMs) continue;
       AlarmGroup& g = alarms[code];
       g.code = code;

@@ -52,10 +52,11 @@ struct ShiftReport {
 
 // Sums up the records of [fromMs, toMs) for the shift report. `records` holds the period's
 // batches and operator actions and every alarm and alarm_begin record that may touch it
-// (an episode is recorded when it ends, which can be after the period); records of other
-// kinds and times are ignored. An episode is counted in the period it overlaps, with only
-// its part inside the period; one begun and never ended lasts until `nowMs` or the end of
-// the period, whichever is first.
+// (an episode is recorded when it ends, which can be after the period) and the
+// program_start records after them; records of other kinds and times are ignored. An
+// episode is counted in the period it overlaps, with only its part inside the period. One
+// begun and never recorded as ended lasted until the program's next start (the program
+// stopped uncleanly meanwhile) or, when there is none, still stands at `nowMs`.
 ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int64_t fromMs,
                              std::int64_t toMs, std::int64_t nowMs);
 

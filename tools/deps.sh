@@ -8,6 +8,7 @@ ormik_packages=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   libqt6sql6-sqlite
   fonts-dejavu-core
+  poppler-utils
 )
 
 # The sanitizer, fuzz, soak and benchmark runs: clang with libFuzzer and its sanitizer

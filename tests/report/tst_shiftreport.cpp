@@ -173,6 +173,21 @@ class TstShiftReport : public QObject {
     QCOMPARE(r.alarmDurationS, 2010.0);
   }
 
+  void anEpisodeCutShortByAnUncleanStopEndsAtTheNextStart() {
+    const std::vector<JournalRecord> records = {
+        Begin(5, kShiftStart - 30 * kMinute),
+        {0, At(kShiftStart + 20 * kMinute), "program_start", {}},
+        Begin(6, kShiftStart + 600 * kMinute),
+        Episode(6, kShiftStart + 600 * kMinute, kShiftStart + 601 * kMinute)};
+    const ShiftReport r = BuildShiftReport(records, kShiftStart, kShiftEnd, kShiftEnd);
+    QCOMPARE(r.alarms.size(), std::size_t(2));
+    QCOMPARE(r.alarms[0].code, 5);
+    QCOMPARE(r.alarms[0].unfinished, 1);
+    QCOMPARE(r.alarms[0].durationS, 1200.0);  // 08:00 to the start at 08:20
+    QCOMPARE(r.alarms[1].unfinished, 0);
+    QCOMPARE(r.alarms[1].durationS, 60.0);
+  }
+
   void operatorActionsInTimeOrder() {
     const std::vector<JournalRecord> records = {
         {0,
