@@ -96,7 +96,8 @@ class TstProgramEntry : public QObject {
   void panelZeroSaysWhyTheDeviceCannotBeUsed() {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("ttyUSB7"));
-    ormik::ConsoleProgram program({missing.toStdString(), 25});
+    ormik::ConsoleProgram program(
+        {missing.toStdString(), 25, dir.filePath(QStringLiteral("journal.sqlite")).toStdString()});
     program.Show();
     QTRY_VERIFY(StatusTexts(program.window())
                     .contains(QStringLiteral("Порт %1: нет устройства").arg(missing)));
@@ -106,7 +107,9 @@ class TstProgramEntry : public QObject {
     ormik::e2e::ScriptedPeer peer;  // answers nothing: the first request stays outstanding
     QString error;
     if (!peer.Plug(&error)) QSKIP(qPrintable("no pseudo-terminal here: " + error));
-    ormik::ConsoleProgram program({peer.DeviceName().toStdString(), 25});
+    QTemporaryDir dir;
+    ormik::ConsoleProgram program({peer.DeviceName().toStdString(), 25,
+                                   dir.filePath(QStringLiteral("journal.sqlite")).toStdString()});
     program.Show();
     QTRY_COMPARE(peer.requests.size(), std::size_t{1});
     QVERIFY(StatusTexts(program.window()).contains(QStringLiteral("Порт ") + peer.DeviceName()));
