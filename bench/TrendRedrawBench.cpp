@@ -42,10 +42,11 @@ ormik::TrendData EightHours() {
   return data;
 }
 
-void BM_TrendRedrawEightHours(benchmark::State& state) {
+// The chart as the side area shows it live: `state.range(0)` minutes up to the last sample.
+void BM_TrendRedraw(benchmark::State& state) {
   ormik::TrendChart chart;
   chart.data() = EightHours();
-  chart.setSpanMs(kEightHoursMs);
+  chart.setSpanMs(state.range(0) * 60 * 1000);
   chart.setNowForTest(kStart + kEightHoursMs);
   chart.resize(676, 300);
   QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
@@ -58,7 +59,7 @@ void BM_TrendRedrawEightHours(benchmark::State& state) {
   state.counters["samples"] = static_cast<double>(chart.data().samples.size());
   state.counters["columns"] = static_cast<double>(chart.columns().size());
 }
-BENCHMARK(BM_TrendRedrawEightHours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrendRedraw)->Arg(480)->Arg(60)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_DecimateEightHours(benchmark::State& state) {
   const ormik::TrendData data = EightHours();

@@ -46,7 +46,7 @@ screen narrow 800 800
 
 start_pair() {  # name: a dosing simulator and a console on it
   local name=$1
-  "$root/$build/sim/ormik-sim" --link "$work/$name.tty" --dose 20 --do start \
+  "$root/$build/sim/ormik-sim" --link "$work/$name.tty" --do start \
     </dev/null >/dev/null 2>"$work/$name-sim.log" &
   pids+=($!)
   for _ in $(seq 50); do [ -e "$work/$name.tty" ] && break; sleep 0.1; done
@@ -60,31 +60,31 @@ start_pair() {  # name: a dosing simulator and a console on it
 start_pair wide
 start_pair narrow
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Time on a CPU in nanoseconds, all the process's threads (the scheduler's own count: clock
+# ticks of 10 ms are too coarse for the half second a minute a console takes).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END {printf "%d", ns}'; }
 
 # Start-up (fonts, first paint, the journal's first pages) is left out.
 sleep 5
-w0=$(cpu_ticks "$wide_pid")
-n0=$(cpu_ticks "$narrow_pid")
+w0=$(cpu_ns "$wide_pid")
+n0=$(cpu_ns "$narrow_pid")
 t0=$(date +%s.%N)
 sleep "$seconds"
-w1=$(cpu_ticks "$wide_pid")
-n1=$(cpu_ticks "$narrow_pid")
+w1=$(cpu_ns "$wide_pid")
+n1=$(cpu_ns "$narrow_pid")
 t1=$(date +%s.%N)
 
 "$root/$build/bench/ormik_trend_bench" --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true >"$work/trend.txt" 2>&1
 
-hz=$(getconf CLK_TCK)
 {
-  awk -v w="$((w1 - w0))" -v n="$((n1 - n0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" '
+  awk -v w="$((w1 - w0))" -v n="$((n1 - n0))" -v t0="$t0" -v t1="$t1" '
     BEGIN {
       wall = t1 - t0
       printf "Side area shown (1280 x 1024) against hidden (800 x 800), side by side, %.0f s\n\n", wall
       printf "| %-30s | %10s | %10s | %8s | %8s |\n", "measure", "shown", "hidden", "ratio", "target"
       printf "|%s|%s|%s|%s|%s|\n", "--------------------------------", "------------", "------------", "----------", "----------"
-      printf "| %-30s | %10.3f | %10.3f | %8.2f | %8s |\n", "CPU time per minute (s)", w / hz * 60 / wall, n / hz * 60 / wall, (n > 0 ? w / n : 0), "<= 1.20"
-      printf "\nCPU clock ticks measured: shown %d, hidden %d (%d per second)\n", w, n, hz
+      printf "| %-30s | %10.3f | %10.3f | %8.2f | %8s |\n", "CPU time per minute (s)", w / 1e9 * 60 / wall, n / 1e9 * 60 / wall, (n > 0 ? w / n : 0), "<= 1.20"
     }'
   echo
   echo "Trend redraw, eight hours of samples (target: 5 ms or less):"

@@ -129,7 +129,7 @@ void SideArea::committed(qint64 lastSeq) {
     const std::vector<JournalRow> rows = file_->after(kEventKinds, eventsReadTo_, 100000);
     takeEvents(rows);
     eventsReadTo_ = rows.empty() ? lastSeq : std::max(lastSeq, rows.back().seq);
-    trend_->chart().dataChanged();
+    if (!rows.empty()) trend_->chart().dataChanged(true);
   }
 }
 

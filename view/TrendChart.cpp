@@ -20,8 +20,10 @@ constexpr int kBottomAxis = 16;
 
 const QColor kWeightColour(0, 0, 128);
 const QColor kSumColour(0, 128, 0);
-const QColor kDosingShade(0, 255, 255, 60);
-const QColor kAlarmBand(255, 0, 0, 70);
+// Opaque tints, not translucent ones: filling with an opaque colour costs a fraction of
+// blending, and the bands lie under everything else anyway.
+const QColor kDosingShade(196, 255, 255);
+const QColor kAlarmBand(255, 186, 186);
 const QColor kBatchMarker(128, 0, 128);
 
 QString Kg(double value) {
@@ -53,15 +55,16 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   repaint_.setSingleShot(true);
-  repaint_.setInterval(kRepaintMs);
   connect(&repaint_, &QTimer::timeout, this, [this] {
     if (dirty_) update();
   });
 }
 
-void TrendChart::dataChanged() {
+void TrendChart::dataChanged(bool urgent) {
   dirty_ = true;
-  if (!repaint_.isActive()) repaint_.start();
+  const int columnMs = static_cast<int>(spanMs_ / std::max(1, plotRect(rect()).width()));
+  const int wait = urgent ? kRepaintMs : std::max(kRepaintMs, columnMs);
+  if (!repaint_.isActive() || repaint_.remainingTime() > wait) repaint_.start(wait);
 }
 
 void TrendChart::setSpanMs(std::int64_t spanMs) {

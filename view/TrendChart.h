@@ -15,14 +15,16 @@ namespace ormik {
 // step line on its own scale (right), dosing shaded, alarm episodes as red bands, batches
 // as markers on the top edge. Hovering shows the time and the values under the mouse, and
 // an alarm's text over its band. Repaints at most twice a second however often the data
-// changes.
+// changes, and new seconds no more often than the view moves by a pixel column (every
+// 1 s at 10 minutes, 6 s at an hour, 50 s at 8 hours), since a column holds that long.
 class TrendChart : public QWidget {
  public:
   explicit TrendChart(QWidget* parent = nullptr);
 
   TrendData& data() { return data_; }
-  // Tells the chart that its data changed: repainted at the next half-second.
-  void dataChanged();
+  // Tells the chart that its data changed: repainted within half a second when `urgent`
+  // (a new alarm or batch), else once the view has moved by a column.
+  void dataChanged(bool urgent = false);
 
   void setSpanMs(std::int64_t spanMs);
   std::int64_t spanMs() const { return spanMs_; }
@@ -59,7 +61,7 @@ class TrendChart : public QWidget {
 
   TrendData data_;
   std::unique_ptr<TrendData> past_;
-  std::int64_t spanMs_ = 10 * 60 * 1000;
+  std::int64_t spanMs_ = 60 * 60 * 1000;
   bool following_ = true;
   std::int64_t endMs_ = 0;
   std::int64_t fixedNow_ = 0;

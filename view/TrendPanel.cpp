@@ -34,7 +34,8 @@ TrendPanel::TrendPanel(QWidget* parent)
   live->setToolTip(QStringLiteral("Вернуть график к текущему времени"));
   live->setAutoRaise(true);
   bar->addWidget(live);
-  spans_->button(10)->setChecked(true);
+  // An hour by default: a few batches in view.
+  spans_->button(60)->setChecked(true);
   connect(spans_, &QButtonGroup::idClicked, this, [this](int minutes) {
     setSpanMinutes(minutes);
     chart_->followNow();

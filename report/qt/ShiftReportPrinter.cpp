@@ -41,7 +41,7 @@ struct Line {
 };
 
 // Column widths as fractions of the text width, per table.
-const std::vector<double> kBatchColumns = {0.10, 0.09, 0.15, 0.13, 0.11, 0.11, 0.31};
+const std::vector<double> kBatchColumns = {0.10, 0.09, 0.14, 0.15, 0.12, 0.12, 0.28};
 const std::vector<double> kAlarmColumns = {0.08, 0.52, 0.14, 0.26};
 const std::vector<double> kActionColumns = {0.25, 0.75};
 

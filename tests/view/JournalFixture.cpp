@@ -108,6 +108,12 @@ bool WriteShiftJournal(const QString& path, const ShiftFixture& shift) {
         {{"batches", std::int64_t{28}}, {"dosed_kg", 288.2}});
   b.Alarm(11 * kHour + 59 * kMinute, 12 * kHour + 1 * kMinute, 8, "ОШИБКА при ПРИЕМЕ", "timeout");
   b.Batch(12 * kHour + 10 * kMinute, 10.0, dose10, 10.0);
+  if (shift.cutAtMs != 0) {
+    b.records.erase(
+        std::remove_if(b.records.begin(), b.records.end(),
+                       [&](const JournalRecord& r) { return r.at.utcMs >= shift.cutAtMs; }),
+        b.records.end());
+  }
   std::stable_sort(
       b.records.begin(), b.records.end(),
       [](const JournalRecord& x, const JournalRecord& y) { return x.at.utcMs < y.at.utcMs; });
@@ -115,8 +121,9 @@ bool WriteShiftJournal(const QString& path, const ShiftFixture& shift) {
   // The weight: a 20-minute cycle while dosing (fill for 80 s, settle 20 s, empty 20 s,
   // then stand empty), the sum stepping at each batch, the link down in alarm 8.
   std::vector<TrendSample> samples;
-  const std::int64_t samplesEnd =
+  std::int64_t samplesEnd =
       shift.samplesToMs != 0 ? shift.samplesToMs : shift.startMs + 12 * kHour + 5 * kMinute;
+  if (shift.cutAtMs != 0) samplesEnd = std::min(samplesEnd, shift.cutAtMs);
   double sum = 0.0;
   std::size_t nextRecord = 0;
   for (std::int64_t t = shift.startMs - 5 * kMinute; t < samplesEnd; t += kSecond) {

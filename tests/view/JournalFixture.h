@@ -28,6 +28,7 @@ struct ShiftFixture {
   std::int64_t startMs = 0;
   std::int32_t offsetS = 0;
   std::int64_t samplesToMs = 0;  // 0: to 20:05
+  std::int64_t cutAtMs = 0;      // records and samples from here on are left out; 0: none
 };
 
 // 08:00 local time of 2026-12-15.

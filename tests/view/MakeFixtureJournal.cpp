@@ -1,6 +1,7 @@
 // Writes the day-shift fixture journal (JournalFixture.h):
 //   ormik_fixture_journal PATH            the shift of 2026-12-15, 08:00 to 20:00 local time
-//   ormik_fixture_journal PATH --recent   the same shift, placed so that it ends now
+//   ormik_fixture_journal PATH --recent   the same shift, placed so that it is 17:30 of it
+//                                         now, and cut there
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -17,11 +18,11 @@ int main(int argc, char* argv[]) {
   }
   ormik::test::ShiftFixture shift = ormik::test::DefaultShift();
   if (args.contains(QStringLiteral("--recent"))) {
-    // Eleven and a half hours of the shift are over: the trend's eight hours are full.
+    // Nine and a half hours of the shift are over: the trend's eight hours are full.
     const QDateTime now = QDateTime::currentDateTime();
-    shift.startMs = now.toMSecsSinceEpoch() - (11 * 60 + 30) * 60000LL;
+    shift.startMs = now.toMSecsSinceEpoch() - (9 * 60 + 30) * 60000LL;
     shift.offsetS = now.offsetFromUtc();
-    shift.samplesToMs = now.toMSecsSinceEpoch();
+    shift.cutAtMs = now.toMSecsSinceEpoch();
   }
   QFile::remove(args[1]);
   if (!ormik::test::WriteShiftJournal(args[1], shift)) {
