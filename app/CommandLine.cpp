@@ -1,6 +1,9 @@
 #include "CommandLine.h"
 
-#include <tuple>
+#include <charconv>
+#include <string_view>
+
+#include "OrmikVersion.h"
 
 namespace ormik {
 
@@ -10,14 +13,51 @@ constexpr int kDefaultFrameGapMs = 25;
 // A gap must end well inside the 100 ms tick for a reply to be taken before the next one.
 constexpr int kMaxFrameGapMs = 80;
 
-bool ToGap(const std::string& text, int& gap) {
-  if (text.empty() || text.size() > 3) return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  gap = std::stoi(text);
-  return gap >= 1 && gap <= kMaxFrameGapMs;
+// Takes an option's value into the options. Returns what is wrong with the value, or
+// nothing when it was taken. A switch is applied only when it is on, with no value.
+using Apply = std::string (*)(ConsoleOptions& options, const std::string& value);
+
+struct OptionSpec {
+  const char* name;       // after "--"; also its key in the settings files
+  const char* valueName;  // nullptr for a switch
+  Apply apply;
+};
+
+std::string ApplyPort(ConsoleOptions& options, const std::string& value) {
+  if (value.empty()) return "takes a device name, not an empty one";
+  options.port = value;
+  return {};
 }
+
+std::string ApplyFrameGap(ConsoleOptions& options, const std::string& value) {
+  int gap = 0;
+  const char* end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, gap);
+  if (value.empty() || error != std::errc() || stop != end || gap < 1 || gap > kMaxFrameGapMs) {
+    return "takes 1 to " + std::to_string(kMaxFrameGapMs) + " ms, not '" + value + "'";
+  }
+  options.frameGapMs = gap;
+  return {};
+}
+
+std::string ApplyJournal(ConsoleOptions& options, const std::string& value) {
+  if (value.empty()) return "takes a file name, not an empty one";
+  options.journalPath = value;
+  return {};
+}
+
+std::string ApplyNoJournal(ConsoleOptions& options, const std::string&) {
+  options.keepJournal = false;
+  return {};
+}
+
+// Every option that configures a run. Its name is its settings key as well.
+constexpr OptionSpec kOptions[] = {
+    {"port", "DEVICE", ApplyPort},
+    {"frame-gap", "MS", ApplyFrameGap},
+    {"journal", "PATH", ApplyJournal},
+    {"no-journal", nullptr, ApplyNoJournal},
+};
 
 bool Digits(const std::string& text, std::size_t from, std::size_t count, int& value) {
   value = 0;
@@ -41,6 +81,27 @@ bool Before(const CalendarDay& a, const CalendarDay& b) {
 bool Before(const CalendarMinute& a, const CalendarMinute& b) {
   if (Before(a.day, b.day) || Before(b.day, a.day)) return Before(a.day, b.day);
   return a.hour * 60 + a.minute < b.hour * 60 + b.minute;
+}
+
+// The export's and the report's own options: they belong to one command, not to a run's
+// settings.
+bool IsExportOption(const std::string& name) {
+  return name == "--export" || name == "--from" || name == "--to" || name == "--out";
+}
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (name == spec.name) return &spec;
+  }
+  return nullptr;
+}
+
+// A settings value for a switch: "true" gives the switch, "false" leaves it out.
+std::string ApplySwitchSetting(const OptionSpec& spec, ConsoleOptions& options,
+                               const std::string& value) {
+  if (value == "false") return {};
+  if (value != "true") return "takes true or false, not '" + value + "'";
+  return spec.apply(options, {});
 }
 
 }  // namespace
@@ -79,6 +140,10 @@ std::string DefaultPortName() {
 #endif
 }
 
+std::string VersionText() {
+  return std::string("ormik-console ") + ORMIK_VERSION;
+}
+
 std::string ConsoleUsage() {
   return "Usage: ormik-console [--port DEVICE] [--frame-gap MS] [--journal PATH | --no-journal]\n"
          "       ormik-console --export batches|alarms|actions|all --from YYYY-MM-DD\n"
@@ -89,7 +154,8 @@ std::string ConsoleUsage() {
          "\n"
          "  --port DEVICE     serial device of the controller (default " +
          DefaultPortName() +
-         ")\n"
+         ");\n"
+         "                    a click on the port in the status bar, or Ctrl+P, chooses another\n"
          "  --frame-gap MS    line silence that ends a reply, 1 to 80 ms (default 25);\n"
          "                    raise it for adapters that pass bytes on in long pauses\n"
          "  --journal PATH    the journal's file (default: journal-<device>.sqlite in the\n"
@@ -104,17 +170,42 @@ std::string ConsoleUsage() {
          "  --report          write the shift report of the period from --from to --to\n"
          "                    (local times, \"YYYY-MM-DD HH:MM\") as PDF to --out, and exit:\n"
          "                    no window, no port, no display needed\n"
+         "  --version         the program's version\n"
          "  --help            this text\n"
+         "\n"
+         "Settings: every option above but --help, --version, the export's and the report's may\n"
+         "be given in\n"
+         "the INI file\n"
+         "~/.config/ormik/ormik-console.conf under its own name (port=/dev/ttyUSB0,\n"
+         "frame-gap=40); system-wide defaults come from ormik/ormik-console.conf in the\n"
+         "XDG config folders (/etc/xdg). The command line overrides the files for its run.\n"
          "\n"
          "The line traffic is traced on stderr with\n"
          "  QT_LOGGING_RULES=\"ormik.serial.trace.debug=true\"\n"
          "Qt's own settings come from the environment, e.g. QT_QPA_PLATFORM=offscreen.\n";
 }
 
-CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
+                                   const std::vector<SettingEntry>& settings) {
   CommandLineResult result;
   result.options.port = DefaultPortName();
   result.options.frameGapMs = kDefaultFrameGapMs;
+  result.options.keepJournal = true;
+
+  for (const SettingEntry& setting : settings) {
+    const OptionSpec* spec = FindOption(setting.key);
+    if (!spec) {
+      result.warnings.push_back(setting.file + ": unknown key '" + setting.key + "', ignored");
+      continue;
+    }
+    const std::string why = spec->valueName
+                                ? spec->apply(result.options, setting.value)
+                                : ApplySwitchSetting(*spec, result.options, setting.value);
+    if (!why.empty()) {
+      result.warnings.push_back(setting.file + ": " + setting.key + " " + why + ", ignored");
+    }
+  }
+
   auto fail = [&result](const std::string& message) {
     result.outcome = CommandLineResult::Outcome::Error;
     result.message = message;
@@ -122,7 +213,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   };
   bool exporting = false;
   bool reporting = false;
-  std::string fromText;
+  std::string fromText;  // read once it is known whether they bound days or minutes
   std::string toText;
   bool fromGiven = false;
   bool toGiven = false;
@@ -136,9 +227,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       name = name.substr(0, eq);
       hasValue = true;
     }
-    if (name == "--help" || name == "-h") {
-      if (hasValue) return fail("--help takes no value");
-      result.outcome = CommandLineResult::Outcome::Help;
+    if (name == "--help" || name == "-h" || name == "--version") {
+      if (hasValue) return fail(name + " takes no value");
+      result.outcome = name == "--version" ? CommandLineResult::Outcome::Version
+                                           : CommandLineResult::Outcome::Help;
       return result;
     }
     if (name == "--report") {
@@ -146,74 +238,63 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       reporting = true;
       continue;
     }
-    if (name == "--no-journal") {
-      if (hasValue) return fail("--no-journal takes no value");
-      result.options.noJournal = true;
+    if (IsExportOption(name)) {
+      if (!hasValue) {
+        if (i + 1 >= args.size()) return fail("missing value for " + name);
+        value = args[++i];
+      }
+      ExportOptions& e = result.exportOptions;
+      if (name == "--export") {
+        if (!IsExportKind(value)) {
+          return fail("--export takes batches, alarms, actions or all, not '" + value + "'");
+        }
+        exporting = true;
+        e.kind = value;
+      } else if (name == "--out") {
+        if (value.empty()) return fail("--out takes a file name, not an empty one");
+        e.outPath = value;
+        outGiven = true;
+      } else {
+        (name == "--from" ? fromText : toText) = value;
+        (name == "--from" ? fromGiven : toGiven) = true;
+      }
       continue;
     }
-    if (name != "--port" && name != "--frame-gap" && name != "--journal" && name != "--export" &&
-        name != "--from" && name != "--to" && name != "--out") {
-      return fail("unknown option: " + args[i]);
-    }
-    if (!hasValue) {
+    const OptionSpec* spec = name.rfind("--", 0) == 0 ? FindOption(name.substr(2)) : nullptr;
+    if (!spec) return fail("unknown option: " + args[i]);
+    if (!spec->valueName) {
+      if (hasValue) return fail(name + " takes no value");
+    } else if (!hasValue) {
       if (i + 1 >= args.size()) return fail("missing value for " + name);
       value = args[++i];
     }
-    if (name == "--port") {
-      if (value.empty()) return fail("empty device name for --port");
-      result.options.port = value;
-    } else if (name == "--frame-gap") {
-      if (!ToGap(value, result.options.frameGapMs)) {
-        return fail("--frame-gap takes 1 to 80 ms, not '" + value + "'");
-      }
-    } else if (name == "--journal") {
-      if (value.empty()) return fail("empty file name for --journal");
-      result.options.journalPath = value;
-    } else if (name == "--export") {
-      if (!IsExportKind(value)) {
-        return fail("--export takes batches, alarms, actions or all, not '" + value + "'");
-      }
-      exporting = true;
-      result.exportOptions.kind = value;
-    } else if (name == "--out") {
-      if (value.empty()) return fail("empty file name for --out");
-      result.exportOptions.outPath = value;
-      outGiven = true;
-    } else {
-      // Read once it is known whether they bound an export (days) or a report (minutes).
-      (name == "--from" ? fromText : toText) = value;
-      (name == "--from" ? fromGiven : toGiven) = true;
+    if (const std::string why = spec->apply(result.options, value); !why.empty()) {
+      return fail(name + " " + why);
     }
   }
   if (exporting && reporting) return fail("--export and --report exclude each other");
   if (reporting) {
-    if (result.options.noJournal) return fail("--report needs a journal, not --no-journal");
+    if (!result.options.keepJournal) return fail("--report needs a journal, not --no-journal");
     if (!fromGiven || !toGiven) return fail("--report needs --from and --to");
-    for (const auto& [text, minute, option] :
-         {std::tuple{fromText, &result.reportOptions.from, "--from"},
-          std::tuple{toText, &result.reportOptions.to, "--to"}}) {
-      if (!ParseCalendarMinute(text, *minute)) {
-        return fail(std::string(option) + " takes a time as \"YYYY-MM-DD HH:MM\", not '" + text +
-                    "'");
-      }
+    ReportOptions& r = result.reportOptions;
+    if (!ParseCalendarMinute(fromText, r.from)) {
+      return fail("--from takes a time as \"YYYY-MM-DD HH:MM\", not '" + fromText + "'");
     }
-    if (!Before(result.reportOptions.from, result.reportOptions.to)) {
-      return fail("--to is not after --from");
+    if (!ParseCalendarMinute(toText, r.to)) {
+      return fail("--to takes a time as \"YYYY-MM-DD HH:MM\", not '" + toText + "'");
     }
+    if (!Before(r.from, r.to)) return fail("--to is not after --from");
     if (!outGiven) return fail("--report needs --out FILE.pdf");
-    result.reportOptions.outPath = result.exportOptions.outPath;
+    r.outPath = result.exportOptions.outPath;
     result.outcome = CommandLineResult::Outcome::Report;
     return result;
   }
-  for (const auto& [given, text, day, option] :
-       {std::tuple{fromGiven, fromText, &result.exportOptions.from, "--from"},
-        std::tuple{toGiven, toText, &result.exportOptions.to, "--to"}}) {
-    if (given && !ParseCalendarDay(text, *day)) {
-      return fail(std::string(option) + " takes a day as YYYY-MM-DD, not '" + text + "'");
-    }
+  ExportOptions& e = result.exportOptions;
+  if (fromGiven && !ParseCalendarDay(fromText, e.from)) {
+    return fail("--from takes a day as YYYY-MM-DD, not '" + fromText + "'");
   }
-  if (result.options.noJournal && !result.options.journalPath.empty()) {
-    return fail("--journal and --no-journal exclude each other");
+  if (toGiven && !ParseCalendarDay(toText, e.to)) {
+    return fail("--to takes a day as YYYY-MM-DD, not '" + toText + "'");
   }
   if (!exporting) {
     if (fromGiven || toGiven || outGiven) {
@@ -221,7 +302,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     return result;
   }
-  if (result.options.noJournal) return fail("--export needs a journal, not --no-journal");
+  if (!result.options.keepJournal) return fail("--export needs a journal, not --no-journal");
   if (!fromGiven || !toGiven) return fail("--export needs --from and --to");
   if (Before(result.exportOptions.to, result.exportOptions.from)) {
     return fail("--to is before --from");

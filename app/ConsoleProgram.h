@@ -4,7 +4,9 @@
 #include <QTimer>
 
 #include "CommandLine.h"
-#include "JournalRecording.h"
+#include "JournalService.h"
+#include "JournalStatusView.h"
+#include "JournalViews.h"
 #include "MainWindow.h"
 #include "QtBeeper.h"
 #include "QtClock.h"
@@ -13,8 +15,6 @@
 #include "WghtMain.h"
 
 namespace ormik {
-
-class SideArea;
 
 // Everything the running program consists of: the window, the link on the chosen device,
 // the clock, the bell, the error box, the console and its 100 ms tick. Needs a
@@ -32,9 +32,9 @@ class ConsoleProgram {
   MainWindow& window() { return window_; }
   QtSerialLink& link() { return link_; }
   TFrmMainWght& console() { return console_; }
-  // Null with --no-journal.
-  JournalRecording* journal() { return journal_.get(); }
-  SideArea* sideArea() { return side_; }
+  JournalService& journal() { return journal_; }
+  JournalStatusView& journalView() { return journalView_; }
+  JournalViews& views() { return views_; }
 
  private:
   MainWindow window_;
@@ -42,10 +42,11 @@ class ConsoleProgram {
   QtClock clock_;
   QtBeeper beeper_;
   QtErrorReport errorReport_;
+  JournalService journal_;  // outlives the console, which reports to it
+  JournalStatusView journalView_;
+  JournalViews views_;  // the trend and the side area; also outlives the console
   TFrmMainWght console_;
   QTimer tick_;
-  std::unique_ptr<JournalRecording> journal_;
-  SideArea* side_ = nullptr;  // a child of the window
   QMetaObject::Connection lastWindowClosed_;
 };
 

@@ -17,6 +17,12 @@ ormik_proof_packages=(
   clang libclang-rt-14-dev libbenchmark-dev gnuplot-nox
 )
 
+# Building the Debian package (tools/package.sh only): dpkg-shlibdeps in dpkg-dev computes
+# the package's dependencies; CPack finds the programs to give it with `file`.
+ormik_package_packages=(
+  dpkg-dev file
+)
+
 ormik_install_missing() {
   local missing=()
   local pkg

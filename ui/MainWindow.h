@@ -17,6 +17,8 @@ class GroupFrame;
 class ParamLineEdit;
 
 class MainWindow : public QMainWindow {
+  Q_OBJECT
+
  public:
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
@@ -27,13 +29,27 @@ class MainWindow : public QMainWindow {
   void bindConsole(TFrmMainWght& console);
   // Status-bar panel 0: the link's state in plain words.
   void setLinkStatus(const QString& text);
+  // Panel 0's tooltip adds this to how the port is chosen: e.g. how to get access to it.
+  void setLinkHint(const QString& hint);
+  // It also tells the journal's state.
+  void setJournalStatus(const QString& text);
+
+ signals:
+  // The operator clicked status panel 0 or pressed Ctrl+P: choose another port.
+  void portChooserRequested();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Controls;
   struct Adapters;
 
   void buildLayout();
+  void updatePanel0ToolTip();
 
+  QString linkHint_;
+  QString journalStatus_;
   std::unique_ptr<Controls> controls_;
   std::unique_ptr<Adapters> adapters_;
   std::unique_ptr<QObject> binding_;

@@ -2,11 +2,30 @@
 
 #include "JournalTime.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace ormik {
 
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// Records that come in a burst (an alarm episode ending as a batch is read) are gathered
+// this long into one transaction: fewer disk flushes, and still far inside the second
+// within which a record must be on disk.
+constexpr auto kGather = std::chrono::milliseconds(100);
+
+// The writer yields the processor to the GUI thread, whose tick must keep its time.
+void LowerThisThreadsPriority() {
+#ifdef __linux__
+  // On Linux a thread has a nice value of its own.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+}
 
 }  // namespace
 
@@ -238,6 +257,7 @@ bool JournalWriter::WriteBatch() {
 }
 
 void JournalWriter::Run() {
+  LowerThisThreadsPriority();
   bool open = OpenStorage(true);
   for (;;) {
     if (!open) {
@@ -254,6 +274,11 @@ void JournalWriter::Run() {
       wake_.wait(lock,
                  [this] { return !queue_.empty() || dropped_ > 0 || stopping_ || SamplesDue(); });
       if (queue_.empty() && dropped_ == 0 && !SamplesDue()) break;  // stopping, all written
+      // A burst of records goes into one transaction; the trend's seconds wait for nothing.
+      if (!queue_.empty()) {
+        wake_.wait_for(lock, kGather,
+                       [this] { return stopping_ || queue_.size() >= settings_.maxBatch; });
+      }
     }
     if (WriteBatch() && WriteSamples()) continue;
     {

@@ -1,0 +1,36 @@
+#include "JournalStatusView.h"
+
+#include <QDir>
+
+#include "MainWindow.h"
+
+namespace ormik {
+
+JournalStatusView::JournalStatusView(JournalService& journal, MainWindow& window)
+    : window_(window), box_(&window), path_(journal.path()) {
+  JournalWriter* writer = journal.writer();
+  if (!writer) {
+    window_.setJournalStatus(QStringLiteral("Журнал не ведётся"));
+    return;
+  }
+  window_.setJournalStatus(writer->stateText());
+  // Emitted on the writer's thread, delivered here on the GUI thread.
+  connect(writer, &JournalWriter::stateChanged, this, &JournalStatusView::onState,
+          Qt::QueuedConnection);
+  connect(
+      writer, &JournalWriter::notice, this,
+      [this](const QString& text) { box_.ShowError(text.toStdString()); }, Qt::QueuedConnection);
+}
+
+void JournalStatusView::onState(JournalState state, const QString& text) {
+  window_.setJournalStatus(text);
+  const bool quietStart = firstState_ && state == JournalState::Ok;
+  firstState_ = false;
+  if (quietStart) return;
+  box_.ShowError(state == JournalState::Ok ? QStringLiteral("Журнал снова записывается: %1")
+                                                 .arg(QDir::toNativeSeparators(path_))
+                                                 .toStdString()
+                                           : text.toStdString());
+}
+
+}  // namespace ormik
