@@ -19,13 +19,13 @@ const char kF2Hint[] = "F2 — журнал и график веса";
 SideAreaPlacement::SideAreaPlacement(QMainWindow& window, QWidget& side)
     : QObject(&window),
       window_(window),
-      scroll_(window.findChild<QScrollArea*>(QStringLiteral("FormScrollArea"))),
+      viewport_(window.findChild<QScrollArea*>(QStringLiteral("FormScrollArea"))->viewport()),
       side_(&side) {
   // A child of the scrolling area's viewport beside the form: the viewport moves only the
   // form when it scrolls, and the form's place in the window stays what it was.
-  side.setParent(scroll_->viewport());
+  side.setParent(viewport_);
   side.hide();
-  scroll_->viewport()->installEventFilter(this);
+  viewport_->installEventFilter(this);
 
   auto* f2 = new QShortcut(QKeySequence(Qt::Key_F2), &window);
   f2->setContext(Qt::WindowShortcut);
@@ -47,18 +47,18 @@ QWidget* SideAreaPlacement::ownWindow() const {
 }
 
 bool SideAreaPlacement::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == scroll_->viewport() && event->type() == QEvent::Resize) place();
-  if (watched == own_ && event->type() == QEvent::Close && side_) {
+  if (event->type() == QEvent::Resize && watched == viewport_) place();
+  if (event->type() == QEvent::Close && watched == own_ && side_ && viewport_) {
     // The side area goes back to the main window, hidden until the window is wide.
     side_->hide();
-    side_->setParent(scroll_->viewport());
+    side_->setParent(viewport_);
   }
   return QObject::eventFilter(watched, event);
 }
 
 void SideAreaPlacement::place() {
-  if (!side_) return;
-  QWidget* viewport = scroll_->viewport();
+  if (!side_ || !viewport_) return;
+  QWidget* viewport = viewport_;
   const bool wide = viewport->width() >= kFormWidth + kMinSideWidth;
   if (wide) {
     if (own_ && own_->isVisible()) own_->close();

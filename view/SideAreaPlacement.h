@@ -5,7 +5,6 @@
 #include <QWidget>
 
 class QMainWindow;
-class QScrollArea;
 
 namespace ormik {
 
@@ -38,7 +37,9 @@ class SideAreaPlacement : public QObject {
   void place();
 
   QMainWindow& window_;
-  QScrollArea* scroll_;
+  // The form's scrolling area's viewport, kept apart: the filter sees its events while the
+  // scrolling area is being destroyed, when asking it for its viewport is no longer safe.
+  QPointer<QWidget> viewport_;
   QPointer<QWidget> side_;
   QPointer<QWidget> own_;
   bool beside_ = false;
