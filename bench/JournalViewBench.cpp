@@ -29,8 +29,10 @@ QString MillionRecordJournal() {
       r.fields = {{"command", std::string("start")}, {"name", std::string("Пуск")}};
     } else {
       r.kind = "batch";
-      r.fields = {{"net_kg", 10.0 + (i % 7) * 0.01}, {"sum_after_kg", i * 10.0},
-                  {"dose", std::string("10.00")}, {"dose_kg", 10.0}};
+      r.fields = {{"net_kg", 10.0 + (i % 7) * 0.01},
+                  {"sum_after_kg", i * 10.0},
+                  {"dose", std::string("10.00")},
+                  {"dose_kg", 10.0}};
     }
     chunk.push_back(std::move(r));
     if (chunk.size() == 50000) {

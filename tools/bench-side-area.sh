@@ -3,7 +3,8 @@
 # dosing simulators side by side, offscreen, for the same minute, both recording their
 # journals: one maximised on a 1280 x 1024 screen, where the side area is shown (the
 # trend repainted twice a second, the journal's rows coming in), one maximised on an
-# 800 x 800 screen, where it is hidden. Then the trend's redraw benchmark.
+# 800 x 800 screen, where it is hidden. Then the trend's redraw benchmark and the journal's
+# tabs over a journal of a million records (made once in the temporary folder).
 #
 #   bash tools/bench-side-area.sh [--seconds N] [--out DIR]    (defaults: 60, out/bench-side)
 #
@@ -24,7 +25,7 @@ while [ $# -gt 0 ]; do
 done
 
 source tools/deps.sh
-ormik_proof_build ormik-console ormik-sim ormik_trend_bench
+ormik_proof_build ormik-console ormik-sim ormik_trend_bench ormik_journal_view_bench
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
@@ -76,6 +77,7 @@ t1=$(date +%s.%N)
 
 "$root/$build/bench/ormik_trend_bench" --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true >"$work/trend.txt" 2>&1
+"$root/$build/bench/ormik_journal_view_bench" >"$work/journal.txt" 2>&1
 
 {
   awk -v w="$((w1 - w0))" -v n="$((n1 - n0))" -v t0="$t0" -v t1="$t1" '
@@ -89,4 +91,8 @@ t1=$(date +%s.%N)
   echo
   echo "Trend redraw, eight hours of samples (target: 5 ms or less):"
   grep -E '^(BM_|-|Benchmark)' "$work/trend.txt" || cat "$work/trend.txt"
+  echo
+  echo "The journal's tabs over a million records (open a tab, one page half-way down, fifty"
+  echo "pages as the view scrolls, a refresh with nothing new):"
+  grep -E '^(BM_|-|Benchmark)' "$work/journal.txt" || cat "$work/journal.txt"
 } | tee "$out/report.txt"
