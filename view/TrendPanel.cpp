@@ -54,9 +54,4 @@ void TrendPanel::setSpanMinutes(int minutes) {
   chart_->setSpanMs(static_cast<std::int64_t>(minutes) * 60 * 1000);
 }
 
-void TrendPanel::showAround(qint64 utcMs) {
-  setSpanMinutes(10);
-  chart_->showAround(utcMs);
-}
-
 }  // namespace ormik

@@ -14,8 +14,6 @@ class TrendPanel : public QWidget {
   explicit TrendPanel(QWidget* parent = nullptr);
 
   TrendChart& chart() { return *chart_; }
-  // Shows the ten minutes around `utcMs`, standing still.
-  void showAround(qint64 utcMs);
   void setSpanMinutes(int minutes);
 
  private:
