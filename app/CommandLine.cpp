@@ -78,7 +78,13 @@ bool Before(const CalendarDay& a, const CalendarDay& b) {
   return a.day < b.day;
 }
 
-// The export's own options: they belong to one command, not to a run's settings.
+bool Before(const CalendarMinute& a, const CalendarMinute& b) {
+  if (Before(a.day, b.day) || Before(b.day, a.day)) return Before(a.day, b.day);
+  return a.hour * 60 + a.minute < b.hour * 60 + b.minute;
+}
+
+// The export's and the report's own options: they belong to one command, not to a run's
+// settings.
 bool IsExportOption(const std::string& name) {
   return name == "--export" || name == "--from" || name == "--to" || name == "--out";
 }
@@ -115,6 +121,17 @@ bool ParseCalendarDay(const std::string& text, CalendarDay& day) {
   return true;
 }
 
+bool ParseCalendarMinute(const std::string& text, CalendarMinute& minute) {
+  if (text.size() != 16 || text[10] != ' ' || text[13] != ':') return false;
+  CalendarMinute m;
+  if (!ParseCalendarDay(text.substr(0, 10), m.day) || !Digits(text, 11, 2, m.hour) ||
+      !Digits(text, 14, 2, m.minute) || m.hour > 23 || m.minute > 59) {
+    return false;
+  }
+  minute = m;
+  return true;
+}
+
 std::string DefaultPortName() {
 #ifdef _WIN32
   return "COM1";
@@ -131,6 +148,8 @@ std::string ConsoleUsage() {
   return "Usage: ormik-console [--port DEVICE] [--frame-gap MS] [--journal PATH | --no-journal]\n"
          "       ormik-console --export batches|alarms|actions|all --from YYYY-MM-DD\n"
          "                     --to YYYY-MM-DD [--journal PATH | --port DEVICE] [--out FILE]\n"
+         "       ormik-console --report --from \"YYYY-MM-DD HH:MM\" --to \"YYYY-MM-DD HH:MM\"\n"
+         "                     [--journal PATH | --port DEVICE] --out FILE.pdf\n"
          "Operator console of the ОРМИК weighing and dosing controller.\n"
          "\n"
          "  --port DEVICE     serial device of the controller (default " +
@@ -150,10 +169,14 @@ std::string ConsoleUsage() {
          "                    exit: no window, no port\n"
          "  --from, --to      the first and the last day to export, both included\n"
          "  --out FILE        where the CSV goes (default: standard output)\n"
+         "  --report          write the shift report of the period from --from to --to\n"
+         "                    (local times, \"YYYY-MM-DD HH:MM\") as PDF to --out, and exit:\n"
+         "                    no window, no port, no display needed\n"
          "  --version         the program's version\n"
          "  --help            this text\n"
          "\n"
-         "Settings: every option above but --help, --version and the export's may be given in\n"
+         "Settings: every option above but --help, --version, the export's and the report's may\n"
+         "be given in\n"
          "the INI file\n"
          "~/.config/ormik/ormik-console.conf under its own name (port=/dev/ttyUSB0,\n"
          "frame-gap=40); system-wide defaults come from ormik/ormik-console.conf in the\n"
@@ -191,6 +214,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     return result;
   };
   bool exporting = false;
+  bool reporting = false;
+  std::string fromText;  // read once it is known whether they bound days or minutes
+  std::string toText;
   bool fromGiven = false;
   bool toGiven = false;
   bool outGiven = false;
@@ -209,6 +235,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
                                            : CommandLineResult::Outcome::Help;
       return result;
     }
+    if (name == "--report") {
+      if (hasValue) return fail("--report takes no value");
+      reporting = true;
+      continue;
+    }
     if (IsExportOption(name)) {
       if (!hasValue) {
         if (i + 1 >= args.size()) return fail("missing value for " + name);
@@ -225,9 +256,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
         if (value.empty()) return fail("--out takes a file name, not an empty one");
         e.outPath = value;
         outGiven = true;
-      } else if (!ParseCalendarDay(value, name == "--from" ? e.from : e.to)) {
-        return fail(name + " takes a day as YYYY-MM-DD, not '" + value + "'");
       } else {
+        (name == "--from" ? fromText : toText) = value;
         (name == "--from" ? fromGiven : toGiven) = true;
       }
       continue;
@@ -244,8 +274,34 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
       return fail(name + " " + why);
     }
   }
+  if (exporting && reporting) return fail("--export and --report exclude each other");
+  if (reporting) {
+    if (!result.options.keepJournal) return fail("--report needs a journal, not --no-journal");
+    if (!fromGiven || !toGiven) return fail("--report needs --from and --to");
+    ReportOptions& r = result.reportOptions;
+    if (!ParseCalendarMinute(fromText, r.from)) {
+      return fail("--from takes a time as \"YYYY-MM-DD HH:MM\", not '" + fromText + "'");
+    }
+    if (!ParseCalendarMinute(toText, r.to)) {
+      return fail("--to takes a time as \"YYYY-MM-DD HH:MM\", not '" + toText + "'");
+    }
+    if (!Before(r.from, r.to)) return fail("--to is not after --from");
+    if (!outGiven) return fail("--report needs --out FILE.pdf");
+    r.outPath = result.exportOptions.outPath;
+    result.outcome = CommandLineResult::Outcome::Report;
+    return result;
+  }
+  ExportOptions& e = result.exportOptions;
+  if (fromGiven && !ParseCalendarDay(fromText, e.from)) {
+    return fail("--from takes a day as YYYY-MM-DD, not '" + fromText + "'");
+  }
+  if (toGiven && !ParseCalendarDay(toText, e.to)) {
+    return fail("--to takes a day as YYYY-MM-DD, not '" + toText + "'");
+  }
   if (!exporting) {
-    if (fromGiven || toGiven || outGiven) return fail("--from, --to and --out go with --export");
+    if (fromGiven || toGiven || outGiven) {
+      return fail("--from, --to and --out go with --export or --report");
+    }
     return result;
   }
   if (!result.options.keepJournal) return fail("--export needs a journal, not --no-journal");

@@ -29,6 +29,20 @@ struct ExportOptions {
   std::string outPath;  // empty: standard output
 };
 
+// A local date and time to the minute (YYYY-MM-DD HH:MM).
+struct CalendarMinute {
+  CalendarDay day;
+  int hour = 0;
+  int minute = 0;
+};
+
+// --report: the shift report of a period as PDF, then exit.
+struct ReportOptions {
+  CalendarMinute from;
+  CalendarMinute to;
+  std::string outPath;
+};
+
 // One key of a settings file, with the file it came from (for messages).
 struct SettingEntry {
   std::string file;
@@ -37,15 +51,18 @@ struct SettingEntry {
 };
 
 struct CommandLineResult {
-  enum class Outcome { Run, Help, Version, Export, Error } outcome = Outcome::Run;
+  enum class Outcome { Run, Help, Version, Export, Report, Error } outcome = Outcome::Run;
   ConsoleOptions options;
   ExportOptions exportOptions;
+  ReportOptions reportOptions;
   std::string message;                // what was wrong, for Error
   std::vector<std::string> warnings;  // settings-file keys that were ignored, and why
 };
 
 // Reads YYYY-MM-DD; false for any other text or a day the calendar does not have.
 bool ParseCalendarDay(const std::string& text, CalendarDay& day);
+// Reads "YYYY-MM-DD HH:MM"; false for any other text or a time that does not exist.
+bool ParseCalendarMinute(const std::string& text, CalendarMinute& minute);
 
 // The serial device used when none is named: COM1 on Windows, the first UART on Linux.
 std::string DefaultPortName();

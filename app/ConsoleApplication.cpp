@@ -8,8 +8,10 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
     : link_(QString::fromStdString(options.port), options.frameGapMs),
       journal_(options),
       program_(link_),
-      journalView_(journal_, program_.window()) {
+      journalView_(journal_, program_.window()),
+      views_(journal_, program_.window()) {
   if (ConsoleEvents* events = journal_.events()) program_.AddObserver(*events);
+  if (ConsoleEvents* sampler = views_.sampler()) program_.AddObserver(*sampler);
   QObject::connect(
       &link_, &QtSerialLink::faultChanged, &journal_,
       [this](LinkFault fault, const QString& text) { journal_.LinkChanged(fault, text); });

@@ -4,12 +4,14 @@
 #include "ConsoleProgram.h"
 #include "JournalService.h"
 #include "JournalStatusView.h"
+#include "JournalViews.h"
 #include "QtSerialLink.h"
 
 namespace ormik {
 
 // The whole ormik-console: the console program on the serial link the options name, with
-// the journal and the port chooser around it.
+// the journal, its views (the trend, the journal's tabs, the shift report) and the port
+// chooser around it.
 class ConsoleApplication {
  public:
   explicit ConsoleApplication(const ConsoleOptions& options);
@@ -24,12 +26,14 @@ class ConsoleApplication {
   QtSerialLink& link() { return link_; }
   JournalService& journal() { return journal_; }
   JournalStatusView& journalView() { return journalView_; }
+  JournalViews& views() { return views_; }
 
  private:
   QtSerialLink link_;
   JournalService journal_;  // outlives the console, which reports to it
   ConsoleProgram program_;
   JournalStatusView journalView_;
+  JournalViews views_;  // taken down first: the program reports nothing meanwhile
 };
 
 }  // namespace ormik

@@ -7,6 +7,7 @@
 #include "ConsoleApplication.h"
 #include "ExportCommand.h"
 #include "QuitOnTerminationSignals.h"
+#include "ReportCommand.h"
 #include "SettingsFiles.h"
 
 int main(int argc, char* argv[]) {
@@ -33,6 +34,11 @@ int main(int argc, char* argv[]) {
   if (parsed.outcome == ormik::CommandLineResult::Outcome::Export) {
     QCoreApplication app(argc, argv);  // no display needed
     return ormik::RunExport(parsed.options, parsed.exportOptions);
+  }
+  if (parsed.outcome == ormik::CommandLineResult::Outcome::Report) {
+    ormik::ChooseReportPlatform();
+    QGuiApplication app(argc, argv);  // QPdfWriter draws text: fonts need the GUI part
+    return ormik::RunReport(parsed.options, parsed.reportOptions);
   }
   warnings.insert(warnings.end(), parsed.warnings.begin(), parsed.warnings.end());
   std::string warningText;

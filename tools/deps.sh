@@ -8,6 +8,7 @@ ormik_packages=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   libqt6sql6-sqlite
   fonts-dejavu-core
+  poppler-utils
 )
 
 # The sanitizer and fuzz builds of the test command: clang with libFuzzer and its

@@ -4,6 +4,9 @@
 #   window.png           right after start, maximised (on an 800 x 800 offscreen screen)
 #   window-restored.png  right after start, restored: 562 x 478, with its horizontal scroll bar
 #   window-sim.png       after running 4 s against the bundled controller simulator
+#   window-side.png      maximised on a 1280 x 1024 screen: the trend and the journal beside
+#                        the form, from a fixture journal of a day shift (eight hours shown)
+#   report-page.png      the first page of that shift's report (ormik-console --report)
 # ORMIK_BUILD_DIR names the build directory (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +19,8 @@ build_dir=${ORMIK_BUILD_DIR:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" -j "$jobs" --target ormik_render_window ormik-sim >/dev/null
+cmake --build "$build_dir" -j "$jobs" \
+  --target ormik_render_window ormik-sim ormik-console ormik_fixture_journal >/dev/null
 
 export QT_QPA_PLATFORM=offscreen
 render="$build_dir/tools/render/ormik_render_window"
@@ -29,3 +33,17 @@ sim_pid=$!
 trap 'kill "$sim_pid" 2>/dev/null || true; rm -rf "$link_dir"' EXIT
 for _ in $(seq 50); do [ -e "$link_dir/ttySIM" ] && break; sleep 0.1; done
 "$render" "$out_dir/window-sim.png" --port "$link_dir/ttySIM" --run-ms 4000
+
+# The side area, on a screen wide enough for it.
+"$build_dir/tests/view/ormik_fixture_journal" "$link_dir/journal-ttyUSB0.sqlite" --recent
+printf '{"screens":[{"name":"wide","x":0,"y":0,"width":1280,"height":1024,"logicalDpi":96,"dpr":1}]}\n' \
+  >"$link_dir/wide.json"
+QT_QPA_PLATFORM="offscreen:configfile=$link_dir/wide.json" \
+  "$render" "$out_dir/window-side.png" --journal "$link_dir/journal-ttyUSB0.sqlite" --trend-minutes 480
+
+# A report page: the fixture's shift of 2026-12-15.
+mkdir -p "$link_dir/report"
+"$build_dir/tests/view/ormik_fixture_journal" "$link_dir/report/journal-ttyUSB0.sqlite"
+"$build_dir/app/ormik-console" --report --from "2026-12-15 08:00" --to "2026-12-15 20:00" \
+  --journal "$link_dir/report/journal-ttyUSB0.sqlite" --out "$out_dir/report.pdf"
+pdftoppm -png -r 90 -f 1 -l 1 -singlefile "$out_dir/report.pdf" "$out_dir/report-page"

@@ -29,6 +29,18 @@ const std::vector<std::vector<const char*>> kSteps = {
         "  consumer TEXT PRIMARY KEY,"
         "  acked_seq INTEGER NOT NULL DEFAULT 0)",
     },
+    // 2: the weight trend's seconds, and paging one kind by sequence number.
+    {
+        "CREATE TABLE samples ("
+        "  utc_ms INTEGER PRIMARY KEY,"
+        "  min REAL,"
+        "  max REAL,"
+        "  last REAL,"
+        "  sum REAL,"
+        "  dosing INTEGER NOT NULL,"
+        "  link_up INTEGER NOT NULL)",
+        "CREATE INDEX records_kind_seq ON records (kind, seq)",
+    },
 };
 
 bool Exec(QSqlDatabase& db, const QString& sql, QString* error) {

@@ -9,7 +9,12 @@ namespace ormik {
 //   records(seq INTEGER PRIMARY KEY, utc_ms, utc_offset_s, kind, fields)  append-only
 //   publish_state(consumer TEXT PRIMARY KEY, acked_seq)  how far each publisher has got
 // `fields` is the record's fields as a JSON object (see JournalJson).
-constexpr int kJournalSchemaVersion = 1;
+// Version 2 adds:
+//   samples(utc_ms INTEGER PRIMARY KEY, min, max, last, sum, dosing, link_up)  the weight, one
+//     row a second for the trend (TrendSample), kept for 72 hours; min, max and last are
+//     NULL in a second without a weight, sum before the first sum is read
+//   records_kind_seq  an index for paging one kind of record by sequence number
+constexpr int kJournalSchemaVersion = 2;
 
 // Reads PRAGMA user_version: -1 when it cannot be read.
 int JournalSchemaVersion(QSqlDatabase& db);

@@ -7,6 +7,7 @@
 
 #include "JournalRecord.h"
 #include "JournalRules.h"
+#include "TrendSample.h"
 
 namespace ormik {
 
@@ -47,6 +48,12 @@ class JournalStorage {
   // Stores the records in one transaction and gives them their sequence numbers, or
   // stores none of them and says why.
   virtual bool Append(std::vector<JournalRecord>& records, JournalFault& fault) = 0;
+  // Stores the trend's seconds in one transaction and forgets those before `keepFromMs`.
+  // A storage without a trend keeps none.
+  virtual bool AppendSamples(const std::vector<TrendSample>& /*samples*/,
+                             std::int64_t /*keepFromMs*/, JournalFault& /*fault*/) {
+    return true;
+  }
   virtual void Close() = 0;
 };
 

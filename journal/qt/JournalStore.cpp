@@ -306,4 +306,47 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
   return true;
 }
 
+bool JournalStore::AppendSamples(const std::vector<TrendSample>& samples, std::int64_t keepFromMs,
+                                 JournalFault& fault) {
+  if (!connected_) {
+    fault = {JournalProblem::Other, QStringLiteral("not open")};
+    return false;
+  }
+  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  QSqlQuery query(db);
+  if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+    fault = FaultOf(query.lastError());
+    return false;
+  }
+  auto fail = [&](const QSqlError& error) {
+    fault = FaultOf(error);
+    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    return false;
+  };
+  QSqlQuery insert(db);
+  // A second stored twice (a retry after a commit that did reach the disk) is replaced.
+  if (!insert.prepare(QStringLiteral("INSERT OR REPLACE INTO samples (utc_ms, min, max, last, "
+                                     "sum, dosing, link_up) VALUES (?, ?, ?, ?, ?, ?, ?)"))) {
+    return fail(insert.lastError());
+  }
+  const QVariant null;
+  for (const TrendSample& s : samples) {
+    insert.bindValue(0, QVariant::fromValue<qlonglong>(s.utcMs));
+    insert.bindValue(1, s.hasWeight ? QVariant(s.min) : null);
+    insert.bindValue(2, s.hasWeight ? QVariant(s.max) : null);
+    insert.bindValue(3, s.hasWeight ? QVariant(s.last) : null);
+    insert.bindValue(4, s.hasSum ? QVariant(s.sum) : null);
+    insert.bindValue(5, s.dosing ? 1 : 0);
+    insert.bindValue(6, s.linkUp ? 1 : 0);
+    if (!insert.exec()) return fail(insert.lastError());
+  }
+  insert.finish();
+  QSqlQuery prune(db);
+  prune.prepare(QStringLiteral("DELETE FROM samples WHERE utc_ms < ?"));
+  prune.bindValue(0, QVariant::fromValue<qlonglong>(keepFromMs));
+  if (!prune.exec()) return fail(prune.lastError());
+  if (!query.exec(QStringLiteral("COMMIT"))) return fail(query.lastError());
+  return true;
+}
+
 }  // namespace ormik

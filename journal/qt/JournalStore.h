@@ -23,6 +23,8 @@ class JournalStore : public JournalStorage {
 
   JournalOpened Open() override;
   bool Append(std::vector<JournalRecord>& records, JournalFault& fault) override;
+  bool AppendSamples(const std::vector<TrendSample>& samples, std::int64_t keepFromMs,
+                     JournalFault& fault) override;
   void Close() override;
 
   QString path() const { return path_; }

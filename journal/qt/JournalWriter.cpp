@@ -62,6 +62,39 @@ void JournalWriter::Append(JournalRecord record) {
   wake_.notify_one();
 }
 
+void JournalWriter::AppendSample(const TrendSample& sample) {
+  bool wake = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (discard_ || finished_) return;
+    samples_.push_back(sample);
+    while (samples_.size() > settings_.sampleCapacity) samples_.pop_front();
+    wake = SamplesDue();
+  }
+  if (wake) wake_.notify_one();
+}
+
+bool JournalWriter::SamplesDue() const {
+  return !samples_.empty() && (samples_.size() >= settings_.sampleBatch || stopping_);
+}
+
+bool JournalWriter::WriteSamples() {
+  std::vector<TrendSample> batch;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!SamplesDue()) return true;
+    batch.assign(samples_.begin(), samples_.end());
+    samples_.clear();
+  }
+  JournalFault fault;
+  const std::int64_t keepFrom = batch.back().utcMs - settings_.sampleKeepMs;
+  if (storage_->AppendSamples(batch, keepFrom, fault)) return true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  samples_.insert(samples_.begin(), batch.begin(), batch.end());
+  while (samples_.size() > settings_.sampleCapacity) samples_.pop_front();
+  return false;
+}
+
 std::size_t JournalWriter::Stop(int waitMs) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -238,12 +271,16 @@ void JournalWriter::Run() {
     }
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return !queue_.empty() || dropped_ > 0 || stopping_; });
-      if (queue_.empty() && dropped_ == 0) break;  // stopping, and all is written
-      wake_.wait_for(lock, kGather,
-                     [this] { return stopping_ || queue_.size() >= settings_.maxBatch; });
+      wake_.wait(lock,
+                 [this] { return !queue_.empty() || dropped_ > 0 || stopping_ || SamplesDue(); });
+      if (queue_.empty() && dropped_ == 0 && !SamplesDue()) break;  // stopping, all written
+      // A burst of records goes into one transaction; the trend's seconds wait for nothing.
+      if (!queue_.empty()) {
+        wake_.wait_for(lock, kGather,
+                       [this] { return stopping_ || queue_.size() >= settings_.maxBatch; });
+      }
     }
-    if (WriteBatch()) continue;
+    if (WriteBatch() && WriteSamples()) continue;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       // The file went away: open again, which starts a fresh one.

@@ -30,6 +30,9 @@ class JournalWriter : public QObject, public JournalSink {
     std::size_t capacity = 100000;
     int retryMs = 1000;
     std::size_t maxBatch = 5000;
+    std::size_t sampleBatch = 10;  // one commit every ten seconds, not every second
+    std::size_t sampleCapacity = 4 * 3600;
+    std::int64_t sampleKeepMs = 72LL * 3600 * 1000;
   };
 
   JournalWriter(std::unique_ptr<JournalStorage> storage, QString path, WallClock& clock,
@@ -44,6 +47,9 @@ class JournalWriter : public QObject, public JournalSink {
   // storage, so that the program's start can tell whether the last run ended cleanly.
   JournalOpened Start(int waitMs = 10000);
   void Append(JournalRecord record) override;
+  // Queues one second of the trend; stored in batches of `sampleBatch`, after the records.
+  // Samples beyond `sampleCapacity` waiting drop the oldest: the trend shows a gap there.
+  void AppendSample(const TrendSample& sample);
   // Writes what is queued, waiting at most `waitMs`, and ends the thread. Returns the
   // number of records that could not be written.
   std::size_t Stop(int waitMs = 3000);
@@ -65,6 +71,9 @@ class JournalWriter : public QObject, public JournalSink {
   void Run();
   bool OpenStorage(bool first);
   bool WriteBatch();
+  bool WriteSamples();
+  // True when samples should be written now (a batch is full, or the writer is stopping).
+  bool SamplesDue() const;
   void TakeBatch(std::vector<JournalRecord>& batch);
   void PutBack(std::vector<JournalRecord>& batch);
   void DropOldest();
@@ -82,6 +91,7 @@ class JournalWriter : public QObject, public JournalSink {
   std::condition_variable wake_;
   std::condition_variable done_;
   std::deque<JournalRecord> queue_;
+  std::deque<TrendSample> samples_;
   std::int64_t dropped_ = 0;
   WallTime firstDroppedAt_;
   WallTime lastDroppedAt_;

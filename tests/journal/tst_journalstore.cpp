@@ -84,16 +84,18 @@ class TstJournalStore : public QObject {
     QCOMPARE(opened.lastSeq, 0);
     QVERIFY(opened.setAsidePath.isEmpty());
     Reader reader(Path(QStringLiteral("sub/folder/j.sqlite")));
-    QCOMPARE(reader.One(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    QCOMPARE(reader.One(QStringLiteral("PRAGMA user_version")).toInt(), kJournalSchemaVersion);
     QCOMPARE(reader.One(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     const QVariantList tables = reader.Column(
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
-    QCOMPARE(tables, (QVariantList{QStringLiteral("publish_state"), QStringLiteral("records")}));
+    QCOMPARE(tables, (QVariantList{QStringLiteral("publish_state"), QStringLiteral("records"),
+                                   QStringLiteral("samples")}));
     const QVariantList indexes =
         reader.Column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
                                      "tbl_name = 'records' ORDER BY name"));
     QCOMPARE(indexes,
-             (QVariantList{QStringLiteral("records_kind_time"), QStringLiteral("records_time")}));
+             (QVariantList{QStringLiteral("records_kind_seq"), QStringLiteral("records_kind_time"),
+                           QStringLiteral("records_time")}));
     const QVariantList columns =
         reader.Column(QStringLiteral("SELECT name FROM pragma_table_info('records') ORDER BY cid"));
     QCOMPARE(columns, (QVariantList{"seq", "utc_ms", "utc_offset_s", "kind", "fields"}));

@@ -9,6 +9,8 @@
 
 #include "ConsoleProgram.h"
 #include "QtSerialLink.h"
+#include "SideArea.h"
+#include "SideAreaPlacement.h"
 
 namespace {
 
@@ -45,7 +47,15 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption runOption(QStringLiteral("run-ms"),
                                      QStringLiteral("how long to run on --port (default 3000)"),
                                      QStringLiteral("MS"), QStringLiteral("3000"));
-  parser.addOptions({restoredOption, alarmOption, portOption, runOption});
+  const QCommandLineOption journalOption(
+      QStringLiteral("journal"),
+      QStringLiteral("show the trend and the journal of FILE beside the form"),
+      QStringLiteral("FILE"));
+  const QCommandLineOption spanOption(QStringLiteral("trend-minutes"),
+                                      QStringLiteral("the trend's span: 10, 60 or 480"),
+                                      QStringLiteral("MIN"), QStringLiteral("10"));
+  parser.addOptions(
+      {restoredOption, alarmOption, portOption, runOption, journalOption, spanOption});
   parser.process(app);
 
   if (parser.positionalArguments().size() != 1) return fail(parser.helpText());
@@ -67,6 +77,11 @@ int main(int argc, char* argv[]) {
   }
   ormik::MainWindow& window = program->window();
   if (alarm >= 0) program->console().AvarWarning(static_cast<std::uint8_t>(alarm));
+  if (parser.isSet(journalOption)) {
+    auto* side = new ormik::SideArea(parser.value(journalOption), &window);
+    side->trend().setSpanMinutes(parser.value(spanOption).toInt());
+    new ormik::SideAreaPlacement(window, *side);
+  }
 
   if (parser.isSet(restoredOption)) {
     window.showNormal();

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QTimer>
+
+#include "JournalService.h"
+#include "MainWindow.h"
+#include "TrendSampleFanOut.h"
+#include "TrendSampler.h"
+
+namespace ormik {
+
+class SideArea;
+
+// What the program shows of its journal: the trend's seconds, sampled from what the console
+// reports and stored by the journal's writer, and the side area with the trend and the
+// journal's tabs, beside the form when the window is wide or in a window of its own (F2),
+// with "Отчёт за смену…". Nothing of it exists without a journal.
+class JournalViews {
+ public:
+  JournalViews(JournalService& journal, MainWindow& window);
+  ~JournalViews();
+  JournalViews(const JournalViews&) = delete;
+  JournalViews& operator=(const JournalViews&) = delete;
+
+  // The trend's sampler, which observes the console; null when no journal is kept.
+  ConsoleEvents* sampler();
+  // Null when no journal is kept.
+  SideArea* sideArea() { return side_; }
+
+ private:
+  // Hands the sampler's seconds to the journal's writer.
+  class ToWriter : public TrendSampleSink {
+   public:
+    explicit ToWriter(JournalWriter& writer) : writer_(writer) {}
+    void Store(const TrendSample& sample) override { writer_.AppendSample(sample); }
+
+   private:
+    JournalWriter& writer_;
+  };
+
+  JournalService& journal_;
+  QtWallClock clock_;
+  TrendSampleFanOut samples_;
+  std::unique_ptr<ToWriter> toWriter_;
+  TrendSampler sampler_;
+  QTimer secondTimer_;
+  SideArea* side_ = nullptr;  // a child of the window
+};
+
+}  // namespace ormik

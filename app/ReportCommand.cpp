@@ -1,0 +1,57 @@
+#include "ReportCommand.h"
+
+#include <QDateTime>
+#include <cstdio>
+
+#include "JournalFile.h"
+#include "JournalPath.h"
+#include "ShiftReportPrinter.h"
+#include "ShiftReportSource.h"
+
+namespace ormik {
+
+namespace {
+
+int Fail(const QString& message) {
+  std::fprintf(stderr, "ormik-console: %s\n", message.toLocal8Bit().constData());
+  return 1;
+}
+
+QDateTime ToLocal(const CalendarMinute& m) {
+  return QDateTime(QDate(m.day.year, m.day.month, m.day.day), QTime(m.hour, m.minute));
+}
+
+}  // namespace
+
+void ChooseReportPlatform() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+}
+
+int RunReport(const ConsoleOptions& options, const ReportOptions& reportOptions) {
+  const QString path = options.journalPath.empty()
+                           ? DefaultJournalPath(QString::fromStdString(options.port))
+                           : QString::fromStdString(options.journalPath);
+  JournalFile journal(path);
+  if (!journal.open()) return Fail(journal.error());
+  const QDateTime from = ToLocal(reportOptions.from);
+  const QDateTime to = ToLocal(reportOptions.to);
+  const ShiftReport report =
+      LoadShiftReport(journal, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(),
+                      QDateTime::currentMSecsSinceEpoch());
+  const ShiftReportHeading heading{
+      ScaleNameOf(path),
+      QStringLiteral("%1 — %2").arg(ReportTimeText(from.toMSecsSinceEpoch()),
+                                    ReportTimeText(to.toMSecsSinceEpoch())),
+      ReportTimeText(QDateTime::currentMSecsSinceEpoch())};
+  QString error;
+  if (!WriteShiftReportPdf(report, heading, QString::fromStdString(reportOptions.outPath),
+                           &error)) {
+    return Fail(error);
+  }
+  return 0;
+}
+
+}  // namespace ormik

@@ -1,0 +1,171 @@
+#include "ShiftReportDialog.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "JournalFile.h"
+#include "ShiftReportPrinter.h"
+#include "ShiftReportSource.h"
+
+namespace ormik {
+
+namespace {
+
+ShiftReportHeading HeadingFor(const QString& journalPath, const QDateTime& from,
+                              const QDateTime& to) {
+  return {ScaleNameOf(journalPath),
+          QStringLiteral("%1 — %2").arg(ReportTimeText(from.toMSecsSinceEpoch()),
+                                        ReportTimeText(to.toMSecsSinceEpoch())),
+          ReportTimeText(QDateTime::currentMSecsSinceEpoch())};
+}
+
+}  // namespace
+
+std::pair<QDateTime, QDateTime> PresetPeriod(ReportPreset preset, const QDate& day) {
+  switch (preset) {
+    case ReportPreset::DayShift:
+      return {QDateTime(day, QTime(8, 0)), QDateTime(day, QTime(20, 0))};
+    case ReportPreset::NightShift:
+      return {QDateTime(day, QTime(20, 0)), QDateTime(day.addDays(1), QTime(8, 0))};
+    case ReportPreset::Day:
+      return {QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))};
+    case ReportPreset::Custom:
+      break;
+  }
+  return {};
+}
+
+ShiftReportDialog::ShiftReportDialog(QString journalPath, QWidget* parent)
+    : QDialog(parent), journalPath_(std::move(journalPath)) {
+  setObjectName(QStringLiteral("ShiftReportDialog"));
+  setWindowTitle(QStringLiteral("Отчёт за смену"));
+  preset_ = new QComboBox(this);
+  preset_->addItem(QStringLiteral("Дневная смена 08:00–20:00"), int(ReportPreset::DayShift));
+  preset_->addItem(QStringLiteral("Ночная смена 20:00–08:00"), int(ReportPreset::NightShift));
+  preset_->addItem(QStringLiteral("Сутки"), int(ReportPreset::Day));
+  preset_->addItem(QStringLiteral("С … по …"), int(ReportPreset::Custom));
+  day_ = new QDateEdit(QDate::currentDate(), this);
+  day_->setCalendarPopup(true);
+  day_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  from_ = new QDateTimeEdit(this);
+  to_ = new QDateTimeEdit(this);
+  for (QDateTimeEdit* edit : {from_, to_}) {
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
+    edit->setCalendarPopup(true);
+  }
+  status_ = new QLabel(this);
+  status_->setWordWrap(true);
+
+  auto* form = new QFormLayout;
+  form->addRow(QStringLiteral("Период:"), preset_);
+  form->addRow(QStringLiteral("День:"), day_);
+  form->addRow(QStringLiteral("С:"), from_);
+  form->addRow(QStringLiteral("По:"), to_);
+  auto* buttons = new QDialogButtonBox(this);
+  QPushButton* pdf = buttons->addButton(QStringLiteral("PDF…"), QDialogButtonBox::ActionRole);
+  QPushButton* print = buttons->addButton(QStringLiteral("Печать…"), QDialogButtonBox::ActionRole);
+  buttons->addButton(QDialogButtonBox::Close);
+  connect(pdf, &QPushButton::clicked, this, [this] { saveAsPdf(); });
+  connect(print, &QPushButton::clicked, this, [this] { this->print(); });
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(status_);
+  layout->addWidget(buttons);
+
+  connect(preset_, &QComboBox::currentIndexChanged, this, [this] { presetChanged(); });
+  connect(day_, &QDateEdit::dateChanged, this, [this] { presetChanged(); });
+  // The shift that is on now, or the last one.
+  const QTime now = QTime::currentTime();
+  if (now >= QTime(8, 0) && now < QTime(20, 0)) {
+    setPreset(ReportPreset::DayShift, QDate::currentDate());
+  } else {
+    setPreset(ReportPreset::NightShift,
+              now < QTime(8, 0) ? QDate::currentDate().addDays(-1) : QDate::currentDate());
+  }
+}
+
+void ShiftReportDialog::setPreset(ReportPreset preset, const QDate& day) {
+  day_->setDate(day);
+  preset_->setCurrentIndex(preset_->findData(int(preset)));
+  presetChanged();
+}
+
+void ShiftReportDialog::presetChanged() {
+  const auto preset = static_cast<ReportPreset>(preset_->currentData().toInt());
+  const bool custom = preset == ReportPreset::Custom;
+  day_->setEnabled(!custom);
+  from_->setEnabled(custom);
+  to_->setEnabled(custom);
+  if (!custom) {
+    const auto [from, to] = PresetPeriod(preset, day_->date());
+    from_->setDateTime(from);
+    to_->setDateTime(to);
+  }
+}
+
+std::pair<QDateTime, QDateTime> ShiftReportDialog::period() const {
+  return {from_->dateTime(), to_->dateTime()};
+}
+
+bool ShiftReportDialog::writePdf(const QString& path, QString* error) {
+  const auto [from, to] = period();
+  if (to <= from) {
+    if (error) *error = QStringLiteral("конец периода не позже начала");
+    return false;
+  }
+  JournalFile journal(journalPath_);
+  if (!journal.open()) {
+    if (error) *error = journal.error();
+    return false;
+  }
+  const ShiftReport report =
+      LoadShiftReport(journal, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(),
+                      QDateTime::currentMSecsSinceEpoch());
+  return WriteShiftReportPdf(report, HeadingFor(journalPath_, from, to), path, error);
+}
+
+void ShiftReportDialog::saveAsPdf() {
+  const auto [from, to] = period();
+  const QString path = QFileDialog::getSaveFileName(
+      this, QStringLiteral("Отчёт за смену в PDF"),
+      QStringLiteral("отчёт-%1.pdf").arg(from.toString(QStringLiteral("yyyy-MM-dd-HHmm"))),
+      QStringLiteral("PDF (*.pdf)"));
+  if (path.isEmpty()) return;
+  QString error;
+  status_->setText(writePdf(path, &error) ? QStringLiteral("Записан %1").arg(path) : error);
+}
+
+void ShiftReportDialog::print() {
+  const auto [from, to] = period();
+  if (to <= from) {
+    status_->setText(QStringLiteral("конец периода не позже начала"));
+    return;
+  }
+  JournalFile journal(journalPath_);
+  if (!journal.open()) {
+    status_->setText(journal.error());
+    return;
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageMargins(QMarginsF(15, 15, 15, 12), QPageLayout::Millimeter);
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const ShiftReport report =
+      LoadShiftReport(journal, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(),
+                      QDateTime::currentMSecsSinceEpoch());
+  status_->setText(PrintShiftReport(report, HeadingFor(journalPath_, from, to), printer)
+                       ? QStringLiteral("Отправлен на печать")
+                       : QStringLiteral("Принтер не принял отчёт"));
+}
+
+}  // namespace ormik

@@ -1,0 +1,263 @@
+#include "ShiftReportPrinter.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <functional>
+#include <vector>
+
+namespace ormik {
+
+namespace {
+
+const char kFooter[] = "Не является документом для коммерческого учёта";
+
+QString Kg(double kg) {
+  return QLocale::c().toString(kg, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString Signed(double value, int decimals) {
+  QString text =
+      QLocale::c().toString(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
+  if (value >= 0.0) text.prepend(QLatin1Char('+'));
+  return text;
+}
+
+QString Duration(double seconds) {
+  const qint64 s = static_cast<qint64>(seconds + 0.5);
+  return QStringLiteral("%1:%2:%3")
+      .arg(s / 3600)
+      .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+      .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+// One line of the report: a title, a table row, or a gap.
+struct Line {
+  enum class Kind { Title, Text, Section, Header, Row, Total, Gap } kind = Kind::Text;
+  QStringList cells;
+};
+
+// Column widths as fractions of the text width, per table.
+const std::vector<double> kBatchColumns = {0.10, 0.09, 0.14, 0.15, 0.12, 0.12, 0.28};
+const std::vector<double> kAlarmColumns = {0.08, 0.52, 0.14, 0.26};
+const std::vector<double> kActionColumns = {0.25, 0.75};
+
+struct Table {
+  std::vector<Line> lines;
+  const std::vector<double>* columns = nullptr;
+};
+
+QStringList BatchCells(const BatchGroup& g, const QString& name) {
+  const QString deviation = g.deviationCount == 0 ? QStringLiteral("—")
+                                                  : QStringLiteral("%1 (%2 %)")
+                                                        .arg(Signed(g.meanDeviationKg, 3),
+                                                             Signed(g.meanDeviationPercent, 2));
+  return {name,     QString::number(g.count), Kg(g.totalKg), Kg(g.meanKg), Kg(g.minKg), Kg(g.maxKg),
+          deviation};
+}
+
+std::vector<std::pair<Line, const std::vector<double>*>> Lines(const ShiftReport& report,
+                                                               const ShiftReportHeading& h) {
+  std::vector<std::pair<Line, const std::vector<double>*>> out;
+  const auto add = [&out](Line::Kind kind, QStringList cells,
+                          const std::vector<double>* columns = nullptr) {
+    out.push_back({Line{kind, std::move(cells)}, columns});
+  };
+  add(Line::Kind::Title, {QStringLiteral("Отчёт за смену")});
+  add(Line::Kind::Text, {QStringLiteral("Весы: %1").arg(h.scaleName)});
+  add(Line::Kind::Text, {QStringLiteral("Период: %1").arg(h.period)});
+  add(Line::Kind::Text, {QStringLiteral("Составлен: %1").arg(h.madeAt)});
+  add(Line::Kind::Gap, {});
+
+  add(Line::Kind::Section, {QStringLiteral("Партии")});
+  if (report.total.count == 0) {
+    add(Line::Kind::Text, {QStringLiteral("Партий за период нет.")});
+  } else {
+    add(Line::Kind::Header,
+        {QStringLiteral("Доза"), QStringLiteral("Партий"), QStringLiteral("Всего, кг"),
+         QStringLiteral("Среднее, кг"), QStringLiteral("Мин., кг"), QStringLiteral("Макс., кг"),
+         QStringLiteral("Откл. от Дозы, кг")},
+        &kBatchColumns);
+    for (const BatchGroup& g : report.doses) {
+      add(Line::Kind::Row,
+          BatchCells(g, g.dose.empty() ? QStringLiteral("—") : QString::fromStdString(g.dose)),
+          &kBatchColumns);
+    }
+    add(Line::Kind::Total, BatchCells(report.total, QStringLiteral("Итого")), &kBatchColumns);
+  }
+  add(Line::Kind::Gap, {});
+
+  add(Line::Kind::Section, {QStringLiteral("Аварии")});
+  if (report.alarms.empty()) {
+    add(Line::Kind::Text, {QStringLiteral("Аварий за период не было.")});
+  } else {
+    add(Line::Kind::Header,
+        {QStringLiteral("Код"), QStringLiteral("Авария"), QStringLiteral("Случаев"),
+         QStringLiteral("Длительность")},
+        &kAlarmColumns);
+    for (const AlarmGroup& g : report.alarms) {
+      QString text = QString::fromStdString(g.text);
+      if (g.unfinished > 0) {
+        text += QStringLiteral(" (без записи конца: %1)").arg(g.unfinished);
+      }
+      add(Line::Kind::Row,
+          {QString::number(g.code), text, QString::number(g.episodes), Duration(g.durationS)},
+          &kAlarmColumns);
+    }
+    add(Line::Kind::Total,
+        {QString(), QStringLiteral("Итого"), QString::number(report.alarmEpisodes),
+         Duration(report.alarmDurationS)},
+        &kAlarmColumns);
+  }
+  add(Line::Kind::Gap, {});
+
+  add(Line::Kind::Section, {QStringLiteral("Действия оператора")});
+  if (report.actions.empty()) {
+    add(Line::Kind::Text, {QStringLiteral("Действий за период не было.")});
+  } else {
+    add(Line::Kind::Header, {QStringLiteral("Время"), QStringLiteral("Действие")}, &kActionColumns);
+    for (const ActionLine& a : report.actions) {
+      add(Line::Kind::Row,
+          {QDateTime::fromMSecsSinceEpoch(a.at.utcMs, Qt::OffsetFromUTC, a.at.utcOffsetS)
+               .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
+           QString::fromStdString(a.text)},
+          &kActionColumns);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+QString ReportTimeText(qint64 utcMs) {
+  return QDateTime::fromMSecsSinceEpoch(utcMs).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
+bool PrintShiftReport(const ShiftReport& report, const ShiftReportHeading& heading,
+                      QPagedPaintDevice& device) {
+  QPainter painter;
+  if (!painter.begin(&device)) return false;
+  // Millimetres to the device's pixels.
+  const double mm = device.logicalDpiY() / 25.4;
+  const QRect page = device.pageLayout().paintRectPixels(device.logicalDpiX());
+  const QRectF body(0, 0, page.width(), page.height() - 10 * mm);
+  const auto font = [&](double pt, bool bold) {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(static_cast<int>(pt * device.logicalDpiY() / 72.0));
+    f.setBold(bold);
+    return f;
+  };
+  const QFont title = font(16, true), section = font(12, true), text = font(10, false),
+              bold = font(10, true), small = font(8, false);
+  const auto heightOf = [&](Line::Kind kind) {
+    switch (kind) {
+      case Line::Kind::Title:
+        return 10 * mm;
+      case Line::Kind::Section:
+        return 8 * mm;
+      case Line::Kind::Gap:
+        return 4 * mm;
+      default:
+        return 6 * mm;
+    }
+  };
+
+  const auto lines = Lines(report, heading);
+  // Pages first, so that each page can say how many there are.
+  std::vector<std::size_t> pageStarts = {0};
+  double y = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const double h = heightOf(lines[i].first.kind);
+    // A section heading is not left alone at the foot of a page.
+    const double keep = lines[i].first.kind == Line::Kind::Section ? 3 * 6 * mm : 0;
+    if (y + h + keep > body.height() && y > 0) {
+      pageStarts.push_back(i);
+      y = 0;
+    }
+    y += h;
+  }
+  const int pages = static_cast<int>(pageStarts.size());
+
+  for (int p = 0; p < pages; ++p) {
+    if (p > 0 && !device.newPage()) return false;
+    const std::size_t from = pageStarts[static_cast<std::size_t>(p)];
+    const std::size_t to =
+        p + 1 < pages ? pageStarts[static_cast<std::size_t>(p) + 1] : lines.size();
+    double top = 0;
+    const std::vector<double>* lastColumns = nullptr;
+    for (std::size_t i = from; i < to; ++i) {
+      const auto& [line, columns] = lines[i];
+      const double h = heightOf(line.kind);
+      const QRectF row(0, top, body.width(), h);
+      switch (line.kind) {
+        case Line::Kind::Title:
+          painter.setFont(title);
+          painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, line.cells.value(0));
+          break;
+        case Line::Kind::Section:
+          painter.setFont(section);
+          painter.drawText(row.adjusted(0, 2 * mm, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                           line.cells.value(0));
+          break;
+        case Line::Kind::Text:
+          painter.setFont(text);
+          painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, line.cells.value(0));
+          break;
+        case Line::Kind::Gap:
+          break;
+        case Line::Kind::Header:
+        case Line::Kind::Row:
+        case Line::Kind::Total: {
+          painter.setFont(line.kind == Line::Kind::Row ? text : bold);
+          if (line.kind == Line::Kind::Header) painter.fillRect(row, QColor(225, 225, 225));
+          double x = 0;
+          for (int c = 0; c < line.cells.size() && c < static_cast<int>(columns->size()); ++c) {
+            const double w = (*columns)[static_cast<std::size_t>(c)] * body.width();
+            const QRectF cell(x + 1 * mm, top, w - 2 * mm, h);
+            const bool number =
+                c > 0 && columns != &kActionColumns && !(columns == &kAlarmColumns && c == 1);
+            painter.drawText(cell, (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                             line.cells[c]);
+            x += w;
+          }
+          painter.setPen(QPen(Qt::black, 0.2 * mm));
+          painter.drawLine(QPointF(0, top + h), QPointF(body.width(), top + h));
+          if (line.kind == Line::Kind::Header || lastColumns != columns) {
+            painter.drawLine(QPointF(0, top), QPointF(body.width(), top));
+          }
+          break;
+        }
+      }
+      lastColumns = columns;
+      top += h;
+    }
+    // The footer of every page.
+    painter.setFont(small);
+    const QRectF footer(0, page.height() - 8 * mm, page.width(), 8 * mm);
+    painter.drawLine(QPointF(0, footer.top()), QPointF(page.width(), footer.top()));
+    painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(kFooter));
+    painter.drawText(footer, Qt::AlignRight | Qt::AlignVCenter,
+                     QStringLiteral("Страница %1 из %2").arg(p + 1).arg(pages));
+  }
+  return painter.end();
+}
+
+bool WriteShiftReportPdf(const ShiftReport& report, const ShiftReportHeading& heading,
+                         const QString& path, QString* error) {
+  QPdfWriter writer(path);
+  writer.setResolution(300);
+  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                   QMarginsF(15, 15, 15, 12), QPageLayout::Millimeter));
+  writer.setTitle(QStringLiteral("Отчёт за смену: %1").arg(heading.period));
+  writer.setCreator(QStringLiteral("ormik-console"));
+  if (!PrintShiftReport(report, heading, writer)) {
+    if (error) *error = QStringLiteral("файл %1 не создаётся").arg(path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace ormik

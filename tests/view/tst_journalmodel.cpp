@@ -1,0 +1,170 @@
+// The journal's tabs over a fixture journal: pages on demand, live rows, open episodes,
+// the date filter.
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "JournalFixture.h"
+#include "JournalModel.h"
+#include "JournalStore.h"
+
+using namespace ormik;
+using Tab = JournalModel::Tab;
+
+namespace {
+
+JournalRecord Record(std::int64_t utcMs, const char* kind, std::vector<JournalField> fields) {
+  JournalRecord r;
+  r.at = {utcMs, 0};
+  r.kind = kind;
+  r.fields = std::move(fields);
+  return r;
+}
+
+bool Append(const QString& path, std::vector<JournalRecord> records) {
+  JournalStore store(path, QStringLiteral("append"));
+  if (!store.Open().ok) return false;
+  JournalFault fault;
+  const bool ok = store.Append(records, fault);
+  store.Close();
+  return ok;
+}
+
+QString Cell(const JournalModel& m, int row, int column) {
+  return m.data(m.index(row, column), Qt::DisplayRole).toString();
+}
+
+}  // namespace
+
+class TstJournalModel : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  QString path_;
+  test::ShiftFixture shift_ = test::DefaultShift();
+
+ private slots:
+  void init() {
+    path_ = dir_.filePath(QStringLiteral("j%1.sqlite").arg(QDateTime::currentMSecsSinceEpoch()));
+    QVERIFY(test::WriteShiftJournal(path_, shift_));
+  }
+
+  void tabsHoldTheirKindsNewestFirst() {
+    auto file = std::make_shared<JournalFile>(path_);
+    JournalModel batches(Tab::Batches, file);
+    JournalModel alarms(Tab::Alarms, file);
+    JournalModel actions(Tab::Actions, file);
+    QCOMPARE(batches.rowCount(), 30);  // 28 in the shift, one before, one after
+    QCOMPARE(Cell(batches, 0, 1), QStringLiteral("10,000"));  // 20:10, the next shift's
+    QCOMPARE(Cell(batches, 1, 1), QStringLiteral("12,020"));
+    QCOMPARE(Cell(batches, 1, 3), QStringLiteral("12.00"));
+    // Four ended episodes, each one row; their beginnings are not shown apart.
+    QCOMPARE(alarms.rowCount(), 4);
+    QCOMPARE(Cell(alarms, 0, 2), QStringLiteral("8"));
+    QCOMPARE(Cell(alarms, 0, 4), QStringLiteral("0:02:00"));
+    QCOMPARE(Cell(alarms, 3, 4), QStringLiteral("0:04:00"));
+    QCOMPARE(Cell(alarms, 3, 3), QStringLiteral("Не открыта ВЫПУСКНАЯ заслонка"));
+    // Пуск, dosing start, Обнулить refused, Доза written, Стоп, dosing stop, program start.
+    QCOMPARE(actions.rowCount(), 7);
+    QCOMPARE(Cell(actions, 0, 1), QStringLiteral("Дозирование остановлено: партий 28, 288,200 кг"));
+    QCOMPARE(Cell(actions, 2, 1), QStringLiteral("Доза: 10.00 → 1200"));
+    QCOMPARE(Cell(actions, 6, 1), QStringLiteral("Программа запущена (/dev/ttyUSB0, operator)"));
+  }
+
+  void newRecordsComeInAtTheTopAndAnOpenEpisodeShowsAsSuch() {
+    auto file = std::make_shared<JournalFile>(path_);
+    JournalModel batches(Tab::Batches, file);
+    JournalModel alarms(Tab::Alarms, file);
+    const std::int64_t later = shift_.startMs + 13 * 3600 * 1000LL;
+    QVERIFY(
+        Append(path_, {Record(later, "batch", {{"net_kg", 9.5}, {"dose", std::string("10.00")}}),
+                       Record(later + 1000, "alarm_begin",
+                              {{"code", std::int64_t{10}}, {"text", std::string("ПЕРЕГРУЗКА")}})}));
+    batches.refresh();
+    alarms.refresh();
+    QCOMPARE(batches.rowCount(), 31);
+    QCOMPARE(Cell(batches, 0, 1), QStringLiteral("9,500"));
+    QCOMPARE(alarms.rowCount(), 5);
+    QVERIFY(alarms.isOpenEpisode(0));
+    QCOMPARE(Cell(alarms, 0, 1), QStringLiteral("идёт"));
+    QCOMPARE(alarms.data(alarms.index(0, 1), Qt::ForegroundRole).value<QBrush>().color(),
+             QColor(255, 0, 0));
+
+    // Its end replaces it.
+    QVERIFY(Append(path_, {Record(later + 61000, "alarm",
+                                  {{"code", std::int64_t{10}},
+                                   {"text", std::string("ПЕРЕГРУЗКА")},
+                                   {"begin", std::string("2026-12-15T18:00:01.000+00:00")},
+                                   {"end", std::string("2026-12-15T18:01:01.000+00:00")},
+                                   {"duration_s", 60.0},
+                                   {"count", std::int64_t{120}}})}));
+    alarms.refresh();
+    QCOMPARE(alarms.rowCount(), 5);
+    QVERIFY(!alarms.isOpenEpisode(0));
+    QCOMPARE(Cell(alarms, 0, 4), QStringLiteral("0:01:00"));
+
+    // Reopened from the file: still one row per episode.
+    JournalModel again(Tab::Alarms, file);
+    QCOMPARE(again.rowCount(), 5);
+  }
+
+  void pagesAreReadAsTheViewAsksForThem() {
+    std::vector<JournalRecord> many;
+    for (int i = 0; i < 1000; ++i) {
+      many.push_back(
+          Record(shift_.startMs + 13 * 3600 * 1000LL + i * 1000, "batch", {{"net_kg", double(i)}}));
+      many.push_back(Record(shift_.startMs + 13 * 3600 * 1000LL + i * 1000 + 1, "link",
+                            {{"text", std::string("x")}}));
+    }
+    QVERIFY(Append(path_, many));
+    auto file = std::make_shared<JournalFile>(path_);
+    JournalModel batches(Tab::Batches, file);
+    QCOMPARE(batches.rowCount(), JournalModel::kPageSize);
+    QCOMPARE(Cell(batches, 0, 1), QStringLiteral("999,000"));
+    QVERIFY(batches.canFetchMore({}));
+    int pages = 1;
+    while (batches.canFetchMore({})) {
+      batches.fetchMore({});
+      ++pages;
+    }
+    QCOMPARE(batches.rowCount(), 1030);
+    QCOMPARE(pages, 6);  // 1030 rows in pages of 200: the sixth comes back short
+    // In order, no row twice.
+    for (int i = 1; i < batches.rowCount(); ++i) {
+      QVERIFY(batches.row(i).seq < batches.row(i - 1).seq);
+    }
+  }
+
+  void dateFilterShowsOnlyItsDays() {
+    std::vector<JournalRecord> dayAfter = {
+        Record(shift_.startMs + 26 * 3600 * 1000LL, "batch", {{"net_kg", 1.0}})};
+    QVERIFY(Append(path_, dayAfter));
+    auto file = std::make_shared<JournalFile>(path_);
+    JournalModel batches(Tab::Batches, file);
+    QCOMPARE(batches.rowCount(), 31);
+    const QDate day = QDateTime::fromMSecsSinceEpoch(shift_.startMs).date();
+    batches.setDays(day, day);
+    QCOMPARE(batches.rowCount(), 30);
+    batches.setDays(day.addDays(1), day.addDays(1));
+    QCOMPARE(batches.rowCount(), 1);
+    QCOMPARE(Cell(batches, 0, 1), QStringLiteral("1,000"));
+    batches.setDays(day.addDays(5), day.addDays(6));
+    QCOMPARE(batches.rowCount(), 0);
+    batches.setDays({}, {});
+    QCOMPARE(batches.rowCount(), 31);
+  }
+
+  void aMissingFileShowsNothingUntilItAppears() {
+    const QString later = dir_.filePath(QStringLiteral("later.sqlite"));
+    auto file = std::make_shared<JournalFile>(later);
+    JournalModel batches(Tab::Batches, file);
+    QCOMPARE(batches.rowCount(), 0);
+    QVERIFY(!batches.canFetchMore({}));
+    QVERIFY(test::WriteShiftJournal(later, shift_));
+    batches.refresh();
+    QCOMPARE(batches.rowCount(), 30);
+  }
+};
+
+QTEST_MAIN(TstJournalModel)
+#include "tst_journalmodel.moc"

@@ -1,0 +1,227 @@
+// The side area in the console window on a 1280 x 1024 screen: beside the form when
+// maximised, with the form exactly as it was; hidden when restored, where F2 opens it in
+// a window of its own; the trend shown around a double-clicked batch.
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "BevelPanel.h"
+#include "GroupFrame.h"
+#include "JournalFixture.h"
+#include "MainWindow.h"
+#include "SideArea.h"
+#include "SideAreaPlacement.h"
+
+using namespace ormik;
+
+namespace {
+
+// Everything the form shows of one of its widgets, in window coordinates.
+QString Describe(const QWidget* w, const QWidget* window) {
+  QString caption;
+  if (auto* p = qobject_cast<const BevelPanel*>(w)) {
+    caption = p->caption() + QStringLiteral(" bevel %1/%2/%3")
+                                 .arg(int(p->bevelOuter()))
+                                 .arg(int(p->bevelInner()))
+                                 .arg(p->bevelWidth());
+  } else if (auto* g = qobject_cast<const GroupFrame*>(w)) {
+    caption = g->title();
+  } else if (auto* l = qobject_cast<const QLabel*>(w)) {
+    caption = l->text();
+  } else if (auto* e = qobject_cast<const QLineEdit*>(w)) {
+    caption = e->text();
+  }
+  const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+  const QFont f = w->font();
+  return QStringLiteral("%1 [%2,%3 %4x%5] '%6' %7/%8/%9 %10px%11%12 %13")
+      .arg(w->objectName())
+      .arg(r.x())
+      .arg(r.y())
+      .arg(r.width())
+      .arg(r.height())
+      .arg(caption)
+      .arg(w->palette().color(QPalette::Window).name(),
+           w->palette().color(QPalette::WindowText).name(),
+           w->palette().color(QPalette::Base).name())
+      .arg(f.pixelSize())
+      .arg(f.bold() ? QStringLiteral(" bold") : QString(),
+           f.italic() ? QStringLiteral(" italic") : QString(),
+           w->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+}
+
+// The form's element table: every named widget of the form and the status bar.
+QStringList FormTable(QMainWindow& window) {
+  QStringList table;
+  QWidget* form = window.findChild<QWidget*>(QStringLiteral("Form"));
+  table << Describe(form, &window);
+  for (QWidget* w : form->findChildren<QWidget*>()) {
+    if (!w->objectName().isEmpty()) table << Describe(w, &window);
+  }
+  for (const char* name : {"StatusPanel0", "StatusPanel1"}) {
+    auto* w = window.findChild<QWidget*>(QLatin1String(name));
+    // The clock panel's width follows the window's; its place and look are what count.
+    table << Describe(w, &window)
+                 .replace(QRegularExpression(QStringLiteral(" \\d+x19\\]")),
+                          QStringLiteral(" x19]"));
+  }
+  table.sort();
+  return table;
+}
+
+bool ShowMaximised(QMainWindow& window) {
+  window.showMaximized();
+  return QTest::qWaitForWindowExposed(&window) &&
+         QTest::qWaitFor([&] { return window.width() >= 1200; });
+}
+
+}  // namespace
+
+class TstSideArea : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  QString journal_;
+
+ private slots:
+  void initTestCase() {
+    if (QGuiApplication::primaryScreen()->geometry().width() < 1280) {
+      QSKIP("needs the 1280 x 1024 offscreen screen this test's main sets up");
+    }
+    journal_ = dir_.filePath(QStringLiteral("journal.sqlite"));
+    QVERIFY(test::WriteShiftJournal(journal_, test::DefaultShift()));
+  }
+
+  void maximisedShowsTheSideAreaAndLeavesTheFormAsItWas() {
+    MainWindow plain;
+    QVERIFY(ShowMaximised(plain));
+    const QStringList before = FormTable(plain);
+    QCOMPARE(before.size(), 26);  // the form, its 23 named controls, the two status panels
+
+    MainWindow window;
+    auto* side = new SideArea(journal_, &window);
+    auto* placement = new SideAreaPlacement(window, *side);
+    QVERIFY(ShowMaximised(window));
+    QCOMPARE(window.size(), plain.size());
+    QTRY_VERIFY(side->isVisible());
+    QVERIFY(placement->beside());
+    QCOMPARE(FormTable(window), before);
+    // The form at the top left, the side area from its right edge to the window's.
+    QWidget* form = window.findChild<QWidget*>(QStringLiteral("Form"));
+    QCOMPARE(form->mapTo(&window, QPoint(0, 0)), window.centralWidget()->pos());
+    const QRect sideRect(side->mapTo(&window, QPoint(0, 0)), side->size());
+    QCOMPARE(sideRect.left(), form->mapTo(&window, QPoint(0, 0)).x() + 604);
+    QCOMPARE(sideRect.right(), window.centralWidget()->geometry().right());
+    QCOMPARE(sideRect.top(), window.centralWidget()->geometry().top());
+    QVERIFY(!sideRect.intersects(QRect(form->mapTo(&window, QPoint(0, 0)), form->size())));
+    auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("FormScrollArea"));
+    QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
+    // The side area keeps the desktop's colours, not the form's teal.
+    QCOMPARE(side->palette().color(QPalette::Window),
+             QApplication::palette().color(QPalette::Window));
+    // The journal's tabs under the trend, with the fixture's rows.
+    QCOMPARE(side->journal().tabs().count(), 3);
+    QCOMPARE(side->journal().tabs().tabText(0), QStringLiteral("Партии"));
+    QCOMPARE(side->journal().tabs().tabText(1), QStringLiteral("Аварии"));
+    QCOMPARE(side->journal().tabs().tabText(2), QStringLiteral("Действия и события"));
+    QVERIFY(side->trend().geometry().bottom() < side->journal().geometry().top());
+    QCOMPARE(side->journal().model(JournalModel::Tab::Batches).rowCount(), 30);
+  }
+
+  void restoredHidesItAndF2OpensItsOwnWindow() {
+    MainWindow window;
+    auto* side = new SideArea(journal_, &window);
+    auto* placement = new SideAreaPlacement(window, *side);
+    window.showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.centralWidget()->width(), 562);
+    QVERIFY(!side->isVisible());
+    QVERIFY(!placement->beside());
+    auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("FormScrollArea"));
+    QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());  // scrolls sideways as before
+
+    // Said where the operator looks: the clock's tooltip and What's This.
+    auto* clock = window.findChild<QLabel*>(QStringLiteral("StatusPanel1"));
+    QVERIFY(clock->toolTip().contains(QLatin1String("F2")));
+    QVERIFY(window.whatsThis().contains(QLatin1String("F2")));
+
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_F2);
+    QTRY_VERIFY(placement->ownWindow() && placement->ownWindow()->isVisible());
+    QWidget* own = placement->ownWindow();
+    QCOMPARE(own->windowTitle(), QStringLiteral("Журнал и график веса (F2)"));
+    QVERIFY(own->isAncestorOf(side));
+    QVERIFY(side->isVisible());
+
+    // Closing it hands the side area back, hidden; F2 opens it again.
+    own->close();
+    QVERIFY(!own->isVisible());
+    QVERIFY(!side->isVisible());
+    QCOMPARE(side->parentWidget(), scroll->viewport());
+    placement->openOwnWindow();
+    QVERIFY(own->isVisible() && own->isAncestorOf(side));
+
+    // Maximising takes it back beside the form and closes its window.
+    QVERIFY(ShowMaximised(window));
+    QTRY_VERIFY(placement->beside());
+    QVERIFY(!own->isVisible());
+    QCOMPARE(side->parentWidget(), scroll->viewport());
+    QVERIFY(side->isVisible());
+    // F2 while it is beside the form opens nothing more.
+    placement->openOwnWindow();
+    QVERIFY(!own->isVisible());
+  }
+
+  void doubleClickOnABatchShowsTheTrendAroundIt() {
+    SideArea side(journal_);
+    side.resize(900, 700);
+    side.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&side));
+    QTableView& view = side.journal().view(JournalModel::Tab::Batches);
+    const QModelIndex second = view.model()->index(1, 0);
+    const qint64 at = side.journal().model(JournalModel::Tab::Batches).row(1).utcMs;
+    view.scrollTo(second);
+    const QPoint centre = view.visualRect(second).center();
+    // The view acts on a double click that follows a press on the same row.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, centre);
+    TrendChart& chart = side.trend().chart();
+    QVERIFY(!chart.following());
+    QCOMPARE(chart.spanMs(), 10 * 60 * 1000LL);
+    QCOMPARE(chart.viewEndMs(), at + 5 * 60 * 1000LL);
+    // The fixture's trend is there: the batch's cycle fills to the Доза of 12 kg.
+    QWidget* chartWidget = &chart;
+    chartWidget->repaint();
+    double highest = 0.0;
+    for (const TrendColumn& c : chart.columns()) {
+      if (c.hasWeight) highest = std::max(highest, c.max);
+    }
+    QVERIFY(highest > 11.9 && highest < 12.1);
+  }
+};
+
+int main(int argc, char* argv[]) {
+  // A screen wide enough for the side area, unless the caller chose a platform of its own.
+  QTemporaryDir configDir;
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (platform.isEmpty() || platform == "offscreen") {
+    const QString config = configDir.filePath(QStringLiteral("screen.json"));
+    QFile file(config);
+    if (file.open(QIODevice::WriteOnly)) {
+      file.write(R"({"screens":[{"name":"wide","x":0,"y":0,"width":1280,"height":1024,)"
+                 R"("logicalDpi":96,"dpr":1}]})");
+      file.close();
+      qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    }
+  }
+  QApplication app(argc, argv);
+  TstSideArea test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_sidearea.moc"

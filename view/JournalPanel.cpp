@@ -1,0 +1,132 @@
+#include "JournalPanel.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "JournalExport.h"
+
+namespace ormik {
+
+namespace {
+
+constexpr JournalModel::Tab kTabs[] = {JournalModel::Tab::Batches, JournalModel::Tab::Alarms,
+                                       JournalModel::Tab::Actions};
+
+}  // namespace
+
+JournalPanel::JournalPanel(std::shared_ptr<JournalFile> file, QWidget* parent)
+    : QWidget(parent), file_(std::move(file)), tabs_(new QTabWidget(this)) {
+  setObjectName(QStringLiteral("JournalPanel"));
+  const char* names[] = {"Партии", "Аварии", "Действия и события"};
+  for (int i = 0; i < 3; ++i) {
+    models_[i] = new JournalModel(kTabs[i], file_, this);
+    auto* view = new QTableView(tabs_);
+    view->setModel(models_[i]);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setWordWrap(false);
+    view->verticalHeader()->hide();
+    // Fixed row heights: the view never measures the rows it has not shown.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->setColumnWidth(0, 130);
+    views_[i] = view;
+    tabs_->addTab(view, QString::fromUtf8(names[i]));
+  }
+  connect(views_[0], &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+    if (onBatchActivated) onBatchActivated(models_[0]->row(index.row()).utcMs);
+  });
+
+  allDays_ = new QCheckBox(QStringLiteral("Все дни"), this);
+  allDays_->setChecked(true);
+  from_ = new QDateEdit(QDate::currentDate(), this);
+  to_ = new QDateEdit(QDate::currentDate(), this);
+  for (QDateEdit* edit : {from_, to_}) {
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setEnabled(false);
+    connect(edit, &QDateEdit::dateChanged, this, [this] { applyDays(); });
+  }
+  connect(allDays_, &QCheckBox::toggled, this, [this](bool all) {
+    from_->setEnabled(!all);
+    to_->setEnabled(!all);
+    applyDays();
+  });
+  auto* exportButton = new QPushButton(QStringLiteral("Экспорт CSV…"), this);
+  exportButton->setObjectName(QStringLiteral("ExportCsvButton"));
+  connect(exportButton, &QPushButton::clicked, this, [this] { exportCsv(); });
+  auto* reportButton = new QPushButton(QStringLiteral("Отчёт за смену…"), this);
+  reportButton->setObjectName(QStringLiteral("ShiftReportButton"));
+  connect(reportButton, &QPushButton::clicked, this, [this] {
+    if (onReportRequested) onReportRequested();
+  });
+
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(0, 0, 0, 0);
+  bar->addWidget(allDays_);
+  bar->addWidget(new QLabel(QStringLiteral("с"), this));
+  bar->addWidget(from_);
+  bar->addWidget(new QLabel(QStringLiteral("по"), this));
+  bar->addWidget(to_);
+  bar->addStretch(1);
+  bar->addWidget(exportButton);
+  bar->addWidget(reportButton);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 0, 4, 4);
+  layout->setSpacing(2);
+  layout->addLayout(bar);
+  layout->addWidget(tabs_, 1);
+}
+
+JournalModel& JournalPanel::model(JournalModel::Tab tab) {
+  return *models_[static_cast<int>(tab)];
+}
+
+QTableView& JournalPanel::view(JournalModel::Tab tab) {
+  return *views_[static_cast<int>(tab)];
+}
+
+void JournalPanel::refresh() {
+  for (JournalModel* model : models_) model->refresh();
+}
+
+void JournalPanel::applyDays() {
+  const bool all = allDays_->isChecked();
+  for (JournalModel* model : models_) {
+    model->setDays(all ? QDate() : from_->date(), all ? QDate() : to_->date());
+  }
+}
+
+void JournalPanel::exportCsv() {
+  const ExportKind kinds[] = {ExportKind::Batches, ExportKind::Alarms, ExportKind::Actions};
+  ExportRequest request;
+  request.kind = kinds[tabs_->currentIndex()];
+  // Without a filter, every day the journal can hold.
+  request.from = allDays_->isChecked() ? QDate(2000, 1, 1) : from_->date();
+  request.to = allDays_->isChecked() ? QDate::currentDate() : to_->date();
+  const QString path = QFileDialog::getSaveFileName(
+      this, QStringLiteral("Экспорт CSV"),
+      QStringLiteral("%1.csv").arg(tabs_->tabText(tabs_->currentIndex())),
+      QStringLiteral("CSV (*.csv)"));
+  if (path.isEmpty()) return;
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    QMessageBox::warning(this, QStringLiteral("Экспорт CSV"), out.errorString());
+    return;
+  }
+  const ExportResult result = ExportJournal(file_->path(), request, out);
+  if (!result.ok) QMessageBox::warning(this, QStringLiteral("Экспорт CSV"), result.error);
+}
+
+}  // namespace ormik

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class QMainWindow;
+
+namespace ormik {
+
+// Puts the side area beside the form when the window is wide enough (maximised on a
+// screen of 1024 pixels or more), right of the form's 604 pixels; the form itself is not
+// touched. When the window is narrow the side area is hidden and F2 opens it in a window
+// of its own (titled with its key, so that it can be found again); the clock's panel in
+// the status bar and the window's What's This say so. Widening the window takes the side
+// area back beside the form.
+class SideAreaPlacement : public QObject {
+ public:
+  // The form's width; the side area needs at least kMinSideWidth more.
+  static constexpr int kFormWidth = 604;
+  static constexpr int kMinSideWidth = 380;
+  static inline const QString kOwnWindowTitle = QStringLiteral("Журнал и график веса (F2)");
+
+  SideAreaPlacement(QMainWindow& window, QWidget& side);
+  ~SideAreaPlacement() override;
+
+  bool beside() const { return beside_; }
+  // The side area's own window (F2), when open.
+  QWidget* ownWindow() const;
+  // What F2 does: opens the own window when narrow; raises it when open.
+  void openOwnWindow();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void place();
+
+  QMainWindow& window_;
+  // The form's scrolling area's viewport, kept apart: the filter sees its events while the
+  // scrolling area is being destroyed, when asking it for its viewport is no longer safe.
+  QPointer<QWidget> viewport_;
+  QPointer<QWidget> side_;
+  QPointer<QWidget> own_;
+  bool beside_ = false;
+};
+
+}  // namespace ormik
