@@ -8,13 +8,34 @@ namespace ormik {
 struct ConsoleOptions {
   std::string port;
   int frameGapMs = 0;
+  std::string journalPath;  // empty: the default file for the port
+  bool noJournal = false;
+};
+
+// A calendar day as given on the command line (YYYY-MM-DD), checked to exist.
+struct CalendarDay {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+};
+
+// --export: the journal's records of some days as CSV, then exit.
+struct ExportOptions {
+  std::string kind;  // batches, alarms, actions or all
+  CalendarDay from;
+  CalendarDay to;
+  std::string outPath;  // empty: standard output
 };
 
 struct CommandLineResult {
-  enum class Outcome { Run, Help, Error } outcome = Outcome::Run;
+  enum class Outcome { Run, Help, Export, Error } outcome = Outcome::Run;
   ConsoleOptions options;
+  ExportOptions exportOptions;
   std::string message;  // what was wrong, for Error
 };
+
+// Reads YYYY-MM-DD; false for any other text or a day the calendar does not have.
+bool ParseCalendarDay(const std::string& text, CalendarDay& day);
 
 // The serial device used when none is named: COM1 on Windows, the first UART on Linux.
 std::string DefaultPortName();

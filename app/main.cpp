@@ -4,6 +4,7 @@
 
 #include "CommandLine.h"
 #include "ConsoleProgram.h"
+#include "ExportCommand.h"
 
 int main(int argc, char* argv[]) {
   // Parsed before Qt starts, so that --help and usage errors need no display.
@@ -16,6 +17,12 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "ormik-console: %s\n\n%s", parsed.message.c_str(),
                  ormik::ConsoleUsage().c_str());
     return 2;
+  }
+  // Names the data folder that keeps the journals, whatever the executable is called.
+  QCoreApplication::setApplicationName(QStringLiteral("ormik-console"));
+  if (parsed.outcome == ormik::CommandLineResult::Outcome::Export) {
+    QCoreApplication app(argc, argv);  // no display needed
+    return ormik::RunExport(parsed.options, parsed.exportOptions);
   }
 
   QApplication app(argc, argv);

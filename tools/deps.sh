@@ -6,6 +6,7 @@ set -euo pipefail
 ormik_packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
+  libqt6sql6-sqlite
   fonts-dejavu-core
 )
 

@@ -1,0 +1,57 @@
+#include "ExportCommand.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cstdio>
+
+#include "JournalExport.h"
+#include "JournalPath.h"
+
+namespace ormik {
+
+namespace {
+
+int Fail(const QString& message) {
+  std::fprintf(stderr, "ormik-console: %s\n", message.toLocal8Bit().constData());
+  return 1;
+}
+
+QDate ToDate(const CalendarDay& day) {
+  return QDate(day.year, day.month, day.day);
+}
+
+}  // namespace
+
+int RunExport(const ConsoleOptions& options, const ExportOptions& exportOptions) {
+  const QString journal = options.journalPath.empty()
+                              ? DefaultJournalPath(QString::fromStdString(options.port))
+                              : QString::fromStdString(options.journalPath);
+  ExportRequest request;
+  request.kind =
+      ExportKindFromName(QString::fromStdString(exportOptions.kind)).value_or(ExportKind::All);
+  request.from = ToDate(exportOptions.from);
+  request.to = ToDate(exportOptions.to);
+
+  if (exportOptions.outPath.empty()) {
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly)) return Fail(QStringLiteral("нет вывода"));
+    const ExportResult result = ExportJournal(journal, request, out);
+    return result.ok ? 0 : Fail(result.error);
+  }
+  // Written beside and put in place at the end: a failed export leaves no half file.
+  QSaveFile out(QString::fromStdString(exportOptions.outPath));
+  if (!out.open(QIODevice::WriteOnly)) {
+    return Fail(QStringLiteral("файл %1 не создаётся: %2").arg(out.fileName(), out.errorString()));
+  }
+  const ExportResult result = ExportJournal(journal, request, out);
+  if (!result.ok) {
+    out.cancelWriting();
+    return Fail(result.error);
+  }
+  if (!out.commit()) {
+    return Fail(QStringLiteral("файл %1 не записан: %2").arg(out.fileName(), out.errorString()));
+  }
+  return 0;
+}
+
+}  // namespace ormik

@@ -1,0 +1,86 @@
+#include "JournalSchema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <vector>
+
+namespace ormik {
+
+namespace {
+
+// Step N brings version N-1 to version N: its statements, run in one transaction.
+const std::vector<std::vector<const char*>> kSteps = {
+    // 1: the records, append-only, and the publishers' progress.
+    {
+        "CREATE TABLE records ("
+        "  seq INTEGER PRIMARY KEY,"
+        "  utc_ms INTEGER NOT NULL,"
+        "  utc_offset_s INTEGER NOT NULL,"
+        "  kind TEXT NOT NULL,"
+        "  fields TEXT NOT NULL)",
+        "CREATE INDEX records_time ON records (utc_ms)",
+        "CREATE INDEX records_kind_time ON records (kind, utc_ms)",
+        "CREATE TRIGGER records_no_update BEFORE UPDATE ON records"
+        "  BEGIN SELECT RAISE(ABORT, 'journal records are never changed'); END",
+        "CREATE TRIGGER records_no_delete BEFORE DELETE ON records"
+        "  BEGIN SELECT RAISE(ABORT, 'journal records are never deleted'); END",
+        "CREATE TABLE publish_state ("
+        "  consumer TEXT PRIMARY KEY,"
+        "  acked_seq INTEGER NOT NULL DEFAULT 0)",
+    },
+};
+
+bool Exec(QSqlDatabase& db, const QString& sql, QString* error) {
+  QSqlQuery query(db);
+  if (query.exec(sql)) return true;
+  if (error) *error = query.lastError().text();
+  return false;
+}
+
+bool RunStep(QSqlDatabase& db, int version, QString* error) {
+  if (!Exec(db, QStringLiteral("BEGIN IMMEDIATE"), error)) return false;
+  for (const char* statement : kSteps[static_cast<std::size_t>(version - 1)]) {
+    if (!Exec(db, QString::fromLatin1(statement), error)) {
+      Exec(db, QStringLiteral("ROLLBACK"), nullptr);
+      return false;
+    }
+  }
+  if (!Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version), error) ||
+      !Exec(db, QStringLiteral("COMMIT"), error)) {
+    Exec(db, QStringLiteral("ROLLBACK"), nullptr);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int JournalSchemaVersion(QSqlDatabase& db) {
+  QSqlQuery query(db);
+  if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) return -1;
+  return query.value(0).toInt();
+}
+
+bool MigrateJournalSchema(QSqlDatabase& db, QString* error) {
+  const int version = JournalSchemaVersion(db);
+  if (version < 0) {
+    if (error) *error = db.lastError().text();
+    return false;
+  }
+  if (version > kJournalSchemaVersion) {
+    if (error) {
+      *error = QStringLiteral("schema version %1 is newer than this program's %2")
+                   .arg(version)
+                   .arg(kJournalSchemaVersion);
+    }
+    return false;
+  }
+  if (kSteps.size() != static_cast<std::size_t>(kJournalSchemaVersion)) return false;
+  for (int next = version + 1; next <= kJournalSchemaVersion; ++next) {
+    if (!RunStep(db, next, error)) return false;
+  }
+  return true;
+}
+
+}  // namespace ormik

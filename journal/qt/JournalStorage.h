@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "JournalRecord.h"
+#include "JournalRules.h"
+
+namespace ormik {
+
+// Why the journal cannot be opened or written, in terms the operator can act on.
+enum class JournalProblem {
+  None,
+  Busy,          // another running console keeps this journal
+  NoFolder,      // its folder does not exist and cannot be made
+  ReadOnly,      // the file or its folder may not be written
+  DiskFull,      // no space left
+  FileGone,      // the file was removed while open
+  NewerVersion,  // written by a newer program: left untouched
+  Other,         // anything else; the detail says what
+};
+
+struct JournalFault {
+  JournalProblem problem = JournalProblem::None;
+  QString detail;  // the database's or the system's own words
+};
+
+struct JournalOpened {
+  bool ok = false;
+  JournalFault fault;
+  // Set when a damaged file was moved aside and a fresh journal begun.
+  QString setAsidePath;
+  QString setAsideReason;
+  // The last record, when it is not a clean stop: the previous run ended uncleanly.
+  std::optional<JournalRules::UncleanEnd> uncleanEnd;
+  std::int64_t lastSeq = 0;
+};
+
+// Where the writer keeps records. Used from the writer's thread only: a database
+// connection belongs to the thread that made it. The seam lets tests inject faults.
+class JournalStorage {
+ public:
+  virtual ~JournalStorage() = default;
+  virtual JournalOpened Open() = 0;
+  // Stores the records in one transaction and gives them their sequence numbers, or
+  // stores none of them and says why.
+  virtual bool Append(std::vector<JournalRecord>& records, JournalFault& fault) = 0;
+  virtual void Close() = 0;
+};
+
+}  // namespace ormik

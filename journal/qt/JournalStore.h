@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QLockFile>
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+
+#include "JournalStorage.h"
+
+namespace ormik {
+
+// The journal in an SQLite file, through Qt SQL. Open takes the lock file next to the
+// journal (a second console on the same file is told it is busy), moves a file that is
+// not a database or fails quick_check aside under a new name, and brings the schema up
+// to date; the file runs in WAL mode with synchronous=FULL, so a committed record
+// survives a power cut. Use from one thread only.
+class JournalStore : public JournalStorage {
+ public:
+  explicit JournalStore(QString path, QString connectionName = QStringLiteral("ormik-journal"));
+  ~JournalStore() override;
+  JournalStore(const JournalStore&) = delete;
+  JournalStore& operator=(const JournalStore&) = delete;
+
+  JournalOpened Open() override;
+  bool Append(std::vector<JournalRecord>& records, JournalFault& fault) override;
+  void Close() override;
+
+  QString path() const { return path_; }
+  std::int64_t lastSeq() const { return lastSeq_; }
+
+ private:
+  bool TakeLock(JournalFault& fault);
+  // Opens the connection and sets the pragmas; false with the fault when it cannot.
+  bool Connect(JournalFault& fault);
+  // Checks an existing file; a damaged one is moved aside (reason in `why`).
+  bool CheckOrSetAside(JournalOpened& opened);
+  // Brings the schema up to date and reads the last record.
+  bool Prepare(JournalOpened& opened);
+  bool ReadLast(JournalOpened& opened);
+  // After a failed commit: counts how many of `records` are in the file after all.
+  std::int64_t StoredSince(std::int64_t seq);
+
+  QString path_;
+  QString connectionName_;
+  std::unique_ptr<QLockFile> lock_;
+  bool connected_ = false;
+  bool uncertain_ = false;  // a commit failed: the file may hold more than lastSeq_
+  std::int64_t lastSeq_ = 0;
+};
+
+// The fault that an SQLite error stands for.
+JournalFault JournalFaultFromSql(int sqliteCode, const QString& text);
+
+}  // namespace ormik

@@ -1,0 +1,241 @@
+#include "JournalWriter.h"
+
+#include "JournalTimeText.h"
+
+namespace ormik {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+}  // namespace
+
+JournalWriter::JournalWriter(std::unique_ptr<JournalStorage> storage, QString path,
+                             WallClock& clock, Settings settings)
+    : storage_(std::move(storage)), path_(std::move(path)), clock_(clock), settings_(settings) {
+  qRegisterMetaType<ormik::JournalState>();
+  stateText_ = JournalStateText(JournalState::Off, {}, path_, 0);
+}
+
+JournalWriter::~JournalWriter() {
+  Stop(0);
+}
+
+JournalOpened JournalWriter::Start(int waitMs) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (started_) return firstOpen_;
+    started_ = true;
+  }
+  thread_ = std::thread([this] { Run(); });
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return firstOpenDone_; });
+  return firstOpen_;
+}
+
+void JournalWriter::Append(JournalRecord record) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (discard_ || finished_) return;
+    queue_.push_back(std::move(record));
+    while (queue_.size() > settings_.capacity) DropOldest();
+  }
+  wake_.notify_one();
+}
+
+std::size_t JournalWriter::Stop(int waitMs) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!started_ || !thread_.joinable()) return queue_.size();
+    stopping_ = true;
+    stopDeadline_ = SteadyClock::now() + std::chrono::milliseconds(waitMs);
+  }
+  wake_.notify_all();
+  // The thread gives up at the deadline by itself; only a system call that never
+  // returns (a hung network drive) could hold this join longer.
+  thread_.join();
+  std::lock_guard<std::mutex> lock(mutex_);
+  return queue_.size() + static_cast<std::size_t>(dropped_);
+}
+
+JournalState JournalWriter::state() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return state_;
+}
+
+QString JournalWriter::stateText() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return state_ == JournalState::CannotOpen || state_ == JournalState::CannotWrite
+             ? JournalStateText(state_, fault_, path_, queue_.size())
+             : stateText_;
+}
+
+std::size_t JournalWriter::waiting() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return queue_.size();
+}
+
+std::int64_t JournalWriter::lastCommittedSeq() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return committed_;
+}
+
+void JournalWriter::DropOldest() {
+  const JournalRecord& oldest = queue_.front();
+  if (dropped_ == 0) firstDroppedAt_ = oldest.at;
+  lastDroppedAt_ = oldest.at;
+  ++dropped_;
+  queue_.pop_front();
+}
+
+void JournalWriter::TakeBatch(std::vector<JournalRecord>& batch) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (dropped_ > 0) {
+    JournalRecord note;
+    note.at = clock_.Now();
+    note.kind = "records_dropped";
+    note.fields = {{"count", dropped_},
+                   {"first_at", LocalIsoText(firstDroppedAt_).toStdString()},
+                   {"last_at", LocalIsoText(lastDroppedAt_).toStdString()}};
+    batch.push_back(std::move(note));
+    noteInFlight_ = {dropped_, firstDroppedAt_, lastDroppedAt_};
+    dropped_ = 0;
+  } else {
+    noteInFlight_.count = 0;
+  }
+  const std::size_t take = std::min(queue_.size(), settings_.maxBatch);
+  batch.reserve(batch.size() + take);
+  for (std::size_t i = 0; i < take; ++i) {
+    batch.push_back(std::move(queue_.front()));
+    queue_.pop_front();
+  }
+}
+
+void JournalWriter::PutBack(std::vector<JournalRecord>& batch) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // The count of dropped records goes back to the counters, not into the queue: it is
+  // made afresh, with any later drops added, when writing works again.
+  std::size_t from = 0;
+  if (noteInFlight_.count > 0) {
+    from = 1;
+    if (dropped_ == 0) lastDroppedAt_ = noteInFlight_.last;
+    dropped_ += noteInFlight_.count;
+    firstDroppedAt_ = noteInFlight_.first;
+    noteInFlight_.count = 0;
+  }
+  for (std::size_t i = batch.size(); i > from; --i) queue_.push_front(std::move(batch[i - 1]));
+  while (queue_.size() > settings_.capacity) DropOldest();
+}
+
+void JournalWriter::SetState(JournalState state, const JournalFault& fault) {
+  QString text;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (state == state_ && fault.problem == fault_.problem) return;
+    state_ = state;
+    fault_ = fault;
+    stateText_ = JournalStateText(state, fault, path_, queue_.size());
+    text = stateText_;
+  }
+  emit stateChanged(state, text);
+}
+
+bool JournalWriter::WaitToRetry() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto retry = SteadyClock::now() + std::chrono::milliseconds(settings_.retryMs);
+  if (stopping_) {
+    if (SteadyClock::now() >= stopDeadline_) return false;
+    wake_.wait_until(lock, std::min(retry, stopDeadline_));
+    return SteadyClock::now() < stopDeadline_;
+  }
+  wake_.wait_until(lock, retry, [this] { return stopping_; });
+  return true;
+}
+
+bool JournalWriter::OpenStorage(bool first) {
+  const JournalOpened opened = storage_->Open();
+  if (opened.ok) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      committed_ = opened.lastSeq;
+    }
+    if (!opened.setAsidePath.isEmpty()) {
+      emit notice(JournalSetAsideText(path_, opened.setAsideReason, opened.setAsidePath));
+    }
+    SetState(JournalState::Ok, {});
+  } else if (opened.fault.problem == JournalProblem::Busy) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      discard_ = true;
+      queue_.clear();
+    }
+    SetState(JournalState::Busy, opened.fault);
+  } else {
+    SetState(JournalState::CannotOpen, opened.fault);
+  }
+  if (first) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      firstOpen_ = opened;
+      firstOpenDone_ = true;
+    }
+    done_.notify_all();
+  }
+  return opened.ok;
+}
+
+bool JournalWriter::WriteBatch() {
+  std::vector<JournalRecord> batch;
+  TakeBatch(batch);
+  if (batch.empty()) return true;
+  JournalFault fault;
+  if (storage_->Append(batch, fault)) {
+    const std::int64_t last = batch.back().seq;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      committed_ = last;
+    }
+    SetState(JournalState::Ok, {});
+    emit committed(last);
+    return true;
+  }
+  PutBack(batch);
+  SetState(JournalState::CannotWrite, fault);
+  return false;
+}
+
+void JournalWriter::Run() {
+  bool open = OpenStorage(true);
+  for (;;) {
+    if (!open) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (discard_) break;
+      }
+      if (!WaitToRetry()) break;
+      open = OpenStorage(false);
+      continue;
+    }
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return !queue_.empty() || dropped_ > 0 || stopping_; });
+      if (queue_.empty() && dropped_ == 0) break;  // stopping, and all is written
+    }
+    if (WriteBatch()) continue;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      // The file went away: open again, which starts a fresh one.
+      if (fault_.problem == JournalProblem::FileGone) open = false;
+    }
+    if (!WaitToRetry()) break;
+  }
+  storage_->Close();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+    if (state_ == JournalState::Ok) state_ = JournalState::Off;
+  }
+  done_.notify_all();
+}
+
+}  // namespace ormik

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "JournalSink.h"
+#include "JournalStateText.h"
+#include "JournalStorage.h"
+#include "WallClock.h"
+
+namespace ormik {
+
+// The journal's writer: Append only queues the record and returns; a thread of its own
+// takes the queue and stores it, one transaction per batch, so a slow or failing disk
+// never delays the console. When the storage cannot be opened or written, records wait
+// in memory and the writer tries again every `retryMs` until it can; beyond `capacity`
+// waiting records the oldest are dropped, and a records_dropped record with their count
+// goes first once writing works again. Signals are emitted from the writer's thread and
+// reach receivers on the GUI thread queued.
+class JournalWriter : public QObject, public JournalSink {
+  Q_OBJECT
+
+ public:
+  struct Settings {
+    std::size_t capacity = 100000;
+    int retryMs = 1000;
+    std::size_t maxBatch = 5000;
+  };
+
+  JournalWriter(std::unique_ptr<JournalStorage> storage, QString path, WallClock& clock,
+                Settings settings);
+  JournalWriter(std::unique_ptr<JournalStorage> storage, QString path, WallClock& clock)
+      : JournalWriter(std::move(storage), std::move(path), clock, Settings{}) {}
+  ~JournalWriter() override;
+  JournalWriter(const JournalWriter&) = delete;
+  JournalWriter& operator=(const JournalWriter&) = delete;
+
+  // Starts the thread and waits (at most `waitMs`) for its first attempt to open the
+  // storage, so that the program's start can tell whether the last run ended cleanly.
+  JournalOpened Start(int waitMs = 10000);
+  void Append(JournalRecord record) override;
+  // Writes what is queued, waiting at most `waitMs`, and ends the thread. Returns the
+  // number of records that could not be written.
+  std::size_t Stop(int waitMs = 3000);
+
+  JournalState state() const;
+  QString stateText() const;
+  std::size_t waiting() const;
+  std::int64_t lastCommittedSeq() const;
+
+ signals:
+  // The state changed (emitted once per change, not per record).
+  void stateChanged(ormik::JournalState state, const QString& text);
+  // A one-time notice, e.g. a damaged file moved aside.
+  void notice(const QString& text);
+  // Records up to `lastSeq` are on disk.
+  void committed(qint64 lastSeq);
+
+ private:
+  void Run();
+  bool OpenStorage(bool first);
+  bool WriteBatch();
+  void TakeBatch(std::vector<JournalRecord>& batch);
+  void PutBack(std::vector<JournalRecord>& batch);
+  void DropOldest();
+  void SetState(JournalState state, const JournalFault& fault);
+  // Waits for the retry interval; false when it is time to give up (stopping, past due).
+  bool WaitToRetry();
+
+  std::unique_ptr<JournalStorage> storage_;
+  QString path_;
+  WallClock& clock_;
+  Settings settings_;
+  std::thread thread_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::deque<JournalRecord> queue_;
+  std::int64_t dropped_ = 0;
+  WallTime firstDroppedAt_;
+  WallTime lastDroppedAt_;
+  struct DropNote {
+    std::int64_t count = 0;
+    WallTime first;
+    WallTime last;
+  } noteInFlight_;  // the records_dropped record of the batch being written
+  bool started_ = false;
+  bool firstOpenDone_ = false;
+  JournalOpened firstOpen_;
+  bool discard_ = false;  // no journal (busy): records go nowhere
+  bool stopping_ = false;
+  bool finished_ = false;
+  std::chrono::steady_clock::time_point stopDeadline_;
+  JournalState state_ = JournalState::Off;
+  JournalFault fault_;
+  QString stateText_;
+  std::int64_t committed_ = 0;
+};
+
+}  // namespace ormik
+
+Q_DECLARE_METATYPE(ormik::JournalState)

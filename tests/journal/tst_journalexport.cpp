@@ -1,0 +1,249 @@
+// The export: CSV that a Russian Excel opens by double-click, and the command around it.
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include "JournalExport.h"
+#include "JournalStore.h"
+
+using namespace ormik;
+
+namespace {
+
+constexpr int kMoscow = 3 * 3600;
+
+// A record at a local moment ("2025-12-15 08:00:05") with the given offset.
+JournalRecord At(const char* local, const std::string& kind, std::vector<JournalField> fields,
+                 int offset = kMoscow) {
+  const QDateTime at =
+      QDateTime::fromString(QString::fromLatin1(local), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+  QDateTime placed(at.date(), at.time(), QTimeZone(offset));
+  JournalRecord record;
+  record.at = {placed.toMSecsSinceEpoch(), offset};
+  record.kind = kind;
+  record.fields = std::move(fields);
+  return record;
+}
+
+JournalRecord Batch(const char* local, double net, double before, double after, double total,
+                    bool afterGap = false) {
+  return At(local, "batch",
+            {{"net_kg", net},
+             {"sum_before_kg", before},
+             {"sum_after_kg", after},
+             {"total_t", total},
+             {"dose", std::string("    4,000")},
+             {"dose_kg", 4.0},
+             {"residual", std::string("    0,500")},
+             {"residual_kg", 0.5},
+             {"after_gap", afterGap}});
+}
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
+}  // namespace
+
+Q_DECLARE_METATYPE(ormik::JournalRecord)
+
+class TstJournalExport : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  QString path_;
+
+  void Write(std::vector<JournalRecord> records) {
+    QFile::remove(path_);
+    JournalStore store(path_, QStringLiteral("fixture"));
+    QVERIFY(store.Open().ok);
+    JournalFault fault;
+    QVERIFY(store.Append(records, fault));
+  }
+
+  QByteArray Export(ExportKind kind, const QDate& from, const QDate& to) {
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    const ExportResult result = ExportJournal(path_, {kind, from, to}, out);
+    if (!result.ok) qWarning() << result.error;
+    return out.data();
+  }
+
+  static QByteArray Lines(const QStringList& lines) {
+    return kBom + (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    path_ = dir_.filePath(QStringLiteral("journal-ttyUSB0.sqlite"));
+  }
+
+  void csv_data() {
+    QTest::addColumn<std::vector<JournalRecord>>("records");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QStringList>("lines");
+    const QDate d15(2025, 12, 15);
+    const QDate d16(2025, 12, 16);
+    const QString batchHeader = QStringLiteral(
+        "№;Дата;Время;Нетто, кг;Сумма до, кг;Сумма после, кг;Итог, т;Доза, кг;Остаток, кг;"
+        "После перерыва связи");
+    const QString alarmHeader = QStringLiteral(
+        "№;Начало: дата;Начало: время;Конец: дата;Конец: время;Длительность, с;Код;Авария;"
+        "Причина;Ответов с аварией;Завершена;Состояние");
+
+    QTest::newRow("a batch: decimal comma, day and time, the header")
+        << std::vector<JournalRecord>{Batch("2025-12-15 08:00:05.100", 4.25, 8.5, 12.75, 0.013)}
+        << int(ExportKind::Batches) << d15 << d15
+        << QStringList{batchHeader, "1;15.12.2025;08:00:05;4,25;8,50;12,75;0,013;4,000;0,500;"};
+
+    QTest::newRow("both days inclusive, by the record's own local day")
+        << std::vector<JournalRecord>{Batch("2025-12-14 23:59:59.999", 1, 0, 1, 0.001),
+                                      Batch("2025-12-15 00:00:00.000", 2, 1, 3, 0.003),
+                                      Batch("2025-12-16 23:59:59.000", 3, 3, 6, 0.006, true),
+                                      Batch("2025-12-17 00:00:00.000", 4, 6, 10, 0.010),
+                                      At("2025-12-16 01:30:00.000", "batch", {{"net_kg", 5.0}},
+                                         5 * 3600)}
+        << int(ExportKind::Batches) << d15 << d16
+        << QStringList{batchHeader, "2;15.12.2025;00:00:00;2,00;1,00;3,00;0,003;4,000;0,500;",
+                       "3;16.12.2025;23:59:59;3,00;3,00;6,00;0,006;4,000;0,500;да",
+                       "5;16.12.2025;01:30:00;5,00;;;;;;"};
+
+    QTest::newRow("quoted where a field holds ; quotes or a line break")
+        << std::vector<JournalRecord>{At("2025-12-15 09:00:00.000", "link",
+                                         {{"state", std::string("error")},
+                                          {"text", std::string("Порт COM1: ошибка (\"x\"; y)")}}),
+                                      At("2025-12-15 09:00:01.000", "link",
+                                         {{"state", std::string("error")},
+                                          {"text", std::string("две\nстроки")}})}
+        << int(ExportKind::Actions) << d15 << d15
+        << QStringList{"№;Дата;Время;Действие;Подробности",
+                       "1;15.12.2025;09:00:00;Связь;\"Порт COM1: ошибка (\"\"x\"\"; y)\"",
+                       "2;15.12.2025;09:00:01;Связь;\"две\nстроки\""};
+
+    QTest::newRow("actions: commands, writes, refusals, link, start and stop only")
+        << std::vector<JournalRecord>{At("2025-12-15 08:00:00.000", "program_start",
+                                         {{"version", std::string("1.0")},
+                                          {"port", std::string("/dev/ttyUSB0")},
+                                          {"journal", std::string("/j.sqlite")},
+                                          {"user", std::string("oper")}}),
+                                      At("2025-12-15 08:00:01.000", "command",
+                                         {{"command", std::string("start")},
+                                          {"name", std::string("Пуск")}}),
+                                      Batch("2025-12-15 08:00:09.000", 4, 0, 4, 0.004),
+                                      At("2025-12-15 08:00:10.000", "refused",
+                                         {{"what", std::string("zero")},
+                                          {"name", std::string("Обнулить")},
+                                          {"reason", std::string("dosing")}}),
+                                      At("2025-12-15 08:00:11.000", "param_write",
+                                         {{"param", std::string("dose")},
+                                          {"name", std::string("Доза")},
+                                          {"before", std::string("    4,000")},
+                                          {"field", std::string("05,00")}}),
+                                      At("2025-12-15 08:00:12.000", "command",
+                                         {{"command", std::string("zero_total")},
+                                          {"name", std::string("Обнулить Итог")},
+                                          {"total_before", std::string("     0,004т")}}),
+                                      At("2025-12-15 08:00:13.000", "program_stop", {})}
+        << int(ExportKind::Actions) << d15 << d15
+        << QStringList{
+               "№;Дата;Время;Действие;Подробности",
+               "1;15.12.2025;08:00:00;Запуск программы;версия 1.0, порт /dev/ttyUSB0, журнал "
+               "/j.sqlite, пользователь oper",
+               "2;15.12.2025;08:00:01;Команда;Пуск",
+               "4;15.12.2025;08:00:10;Отказ;Обнулить: идёт дозирование",
+               "5;15.12.2025;08:00:11;Запись параметра;Доза: 05,00 (было 4,000)",
+               "6;15.12.2025;08:00:12;Команда;Обнулить Итог, итог до: 0,004т",
+               "7;15.12.2025;08:00:13;Остановка программы;"};
+
+    QTest::newRow("alarms: one line per episode, open ones marked")
+        << std::vector<JournalRecord>{At("2025-12-15 08:00:00.000", "alarm_begin",
+                                         {{"code", std::int64_t{3}},
+                                          {"text", std::string("Просыпание")},
+                                          {"cause", std::string("reply")}}),
+                                      At("2025-12-15 08:00:12.500", "alarm",
+                                         {{"code", std::int64_t{3}},
+                                          {"text", std::string("Просыпание")},
+                                          {"cause", std::string("reply")},
+                                          {"begin", std::string("2025-12-15T08:00:00.000+03:00")},
+                                          {"end", std::string("2025-12-15T08:00:12.500+03:00")},
+                                          {"duration_s", 12.5},
+                                          {"count", std::int64_t{125}},
+                                          {"ended_by", std::string("reply")}}),
+                                      At("2025-12-15 09:00:00.000", "alarm_begin",
+                                         {{"code", std::int64_t{8}},
+                                          {"text", std::string("Нет ответа")},
+                                          {"cause", std::string("timeout")}}),
+                                      At("2025-12-15 09:30:00.000", "program_start", {}),
+                                      At("2025-12-15 10:00:00.000", "alarm_begin",
+                                         {{"code", std::int64_t{5}},
+                                          {"text", std::string("Перегруз")},
+                                          {"cause", std::string("reply")}})}
+        << int(ExportKind::Alarms) << d15 << d15
+        << QStringList{alarmHeader,
+                       "2;15.12.2025;08:00:00;15.12.2025;08:00:12;12,5;3;Просыпание;ответ "
+                       "контроллера;125;ответом без аварии;завершена",
+                       "3;15.12.2025;09:00:00;;;;8;Нет ответа;нет ответа;;;не завершена",
+                       "5;15.12.2025;10:00:00;;;;5;Перегруз;ответ контроллера;;;открыта"};
+
+    QTest::newRow("all: every record, in order")
+        << std::vector<JournalRecord>{At("2025-12-15 08:00:00.000", "dosing_start", {}),
+                                      Batch("2025-12-15 08:00:09.000", 4, 0, 4, 0.004),
+                                      At("2025-12-15 08:00:20.000", "dosing_stop",
+                                         {{"batches", std::int64_t{1}}, {"dosed_kg", 4.0}}),
+                                      At("2025-12-15 08:00:21.000", "records_dropped",
+                                         {{"count", std::int64_t{15}},
+                                          {"first_at",
+                                           std::string("2025-12-15T07:00:00.000+03:00")},
+                                          {"last_at",
+                                           std::string("2025-12-15T07:10:00.000+03:00")}})}
+        << int(ExportKind::All) << d15 << d15
+        << QStringList{"№;Дата;Время;Запись;Подробности",
+                       "1;15.12.2025;08:00:00;Дозирование начато;",
+                       "2;15.12.2025;08:00:09;Доза;нетто 4,00 кг, сумма 4,00 кг, итог 0,004 т",
+                       "3;15.12.2025;08:00:20;Дозирование остановлено;доз 1, 4,00 кг",
+                       "4;15.12.2025;08:00:21;Записи потеряны;15 записей, с 15.12.2025 07:00:00 "
+                       "по 15.12.2025 07:10:00"};
+
+    QTest::newRow("no records in the days: the header alone")
+        << std::vector<JournalRecord>{Batch("2025-12-15 08:00:05.100", 4, 0, 4, 0.004)}
+        << int(ExportKind::Batches) << d16 << d16 << QStringList{batchHeader};
+  }
+  void csv() {
+    QFETCH(std::vector<JournalRecord>, records);
+    QFETCH(int, kind);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QStringList, lines);
+    Write(records);
+    const QByteArray csv = Export(static_cast<ExportKind>(kind), from, to);
+    QCOMPARE(QString::fromUtf8(csv), QString::fromUtf8(Lines(lines)));
+    QVERIFY(csv.startsWith(kBom));
+  }
+
+  void aMissingFileOrOneThatIsNoJournalIsRefused() {
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    const QDate day(2025, 12, 15);
+    ExportResult result = ExportJournal(dir_.filePath(QStringLiteral("none.sqlite")),
+                                        {ExportKind::All, day, day}, out);
+    QVERIFY(!result.ok);
+    QVERIFY(result.error.startsWith(QStringLiteral("журнал не найден")));
+    QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("none.sqlite"))));  // not created
+
+    QFile garbage(dir_.filePath(QStringLiteral("garbage.sqlite")));
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(8192, 'x'));
+    garbage.close();
+    result = ExportJournal(garbage.fileName(), {ExportKind::All, day, day}, out);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(QStringLiteral("не журнал")), qPrintable(result.error));
+  }
+};
+
+QTEST_GUILESS_MAIN(TstJournalExport)
+#include "tst_journalexport.moc"

@@ -1,0 +1,346 @@
+// The journal file: schema, migration, sequence numbers, damaged files, a second console.
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "JournalSchema.h"
+#include "JournalStore.h"
+
+using namespace ormik;
+
+namespace {
+
+JournalRecord Record(const std::string& kind, std::int64_t utcMs,
+                     std::vector<JournalField> fields = {}) {
+  JournalRecord record;
+  record.at = {utcMs, 3 * 3600};
+  record.kind = kind;
+  record.fields = std::move(fields);
+  return record;
+}
+
+// A second connection that reads the file as any tool would.
+class Reader {
+ public:
+  explicit Reader(const QString& path) {
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+    db_.setDatabaseName(path);
+    db_.open();
+  }
+  ~Reader() {
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+  }
+  QVariantList Column(const QString& sql) {
+    QSqlQuery query(db_);
+    QVariantList values;
+    if (!query.exec(sql)) {
+      qWarning() << query.lastError().text();
+      return values;
+    }
+    while (query.next()) values << query.value(0);
+    return values;
+  }
+  QVariant One(const QString& sql) {
+    const QVariantList values = Column(sql);
+    return values.isEmpty() ? QVariant() : values.first();
+  }
+  QSqlDatabase& db() { return db_; }
+
+ private:
+  QSqlDatabase db_;
+};
+
+}  // namespace
+
+class TstJournalStore : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  QString Path(const QString& name = QStringLiteral("journal-ttyUSB0.sqlite")) {
+    return dir_.filePath(name);
+  }
+
+ private slots:
+  void init() { QVERIFY(dir_.isValid()); }
+  void cleanup() {
+    for (const QString& name : QDir(dir_.path()).entryList(QDir::Files))
+      QFile::remove(dir_.filePath(name));
+  }
+
+  void aNewJournalHasTheSchemaAndTheDurabilitySettings() {
+    JournalStore store(Path(QStringLiteral("sub/folder/j.sqlite")));
+    const JournalOpened opened = store.Open();
+    QVERIFY2(opened.ok, qPrintable(opened.fault.detail));
+    QVERIFY(!opened.uncleanEnd.has_value());
+    QCOMPARE(opened.lastSeq, 0);
+    QVERIFY(opened.setAsidePath.isEmpty());
+    Reader reader(Path(QStringLiteral("sub/folder/j.sqlite")));
+    QCOMPARE(reader.One(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    QCOMPARE(reader.One(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    const QVariantList tables = reader.Column(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    QCOMPARE(tables, (QVariantList{QStringLiteral("publish_state"), QStringLiteral("records")}));
+    const QVariantList indexes =
+        reader.Column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                     "tbl_name = 'records' ORDER BY name"));
+    QCOMPARE(indexes,
+             (QVariantList{QStringLiteral("records_kind_time"), QStringLiteral("records_time")}));
+    const QVariantList columns =
+        reader.Column(QStringLiteral("SELECT name FROM pragma_table_info('records') ORDER BY cid"));
+    QCOMPARE(columns, (QVariantList{"seq", "utc_ms", "utc_offset_s", "kind", "fields"}));
+  }
+
+  void synchronousIsFullOnTheWritingConnection() {
+    JournalStore store(Path(), QStringLiteral("probe"));
+    QVERIFY(store.Open().ok);
+    QSqlQuery query(QSqlDatabase::database(QStringLiteral("probe"), false));
+    QVERIFY(query.exec(QStringLiteral("PRAGMA synchronous")) && query.next());
+    QCOMPARE(query.value(0).toInt(), 2);  // FULL
+  }
+
+  void recordsGetSequenceNumbersWithoutGapsAcrossBatchesAndRuns() {
+    {
+      JournalStore store(Path());
+      QVERIFY(store.Open().ok);
+      std::vector<JournalRecord> first{Record("program_start", 1000), Record("batch", 2000)};
+      JournalFault fault;
+      QVERIFY(store.Append(first, fault));
+      QCOMPARE(first[0].seq, 1);
+      QCOMPARE(first[1].seq, 2);
+      std::vector<JournalRecord> second{Record("link", 3000)};
+      QVERIFY(store.Append(second, fault));
+      QCOMPARE(second[0].seq, 3);
+    }
+    JournalStore again(Path());
+    const JournalOpened opened = again.Open();
+    QVERIFY(opened.ok);
+    QCOMPARE(opened.lastSeq, 3);
+    std::vector<JournalRecord> third{Record("program_stop", 4000)};
+    JournalFault fault;
+    QVERIFY(again.Append(third, fault));
+    QCOMPARE(third[0].seq, 4);
+    again.Close();
+    Reader reader(Path());
+    QCOMPARE(reader.Column(QStringLiteral("SELECT seq FROM records ORDER BY seq")),
+             (QVariantList{1, 2, 3, 4}));
+  }
+
+  void fieldsAreStoredAsJsonInTheirOrderWithLocaleFreeNumbers() {
+    JournalStore store(Path());
+    QVERIFY(store.Open().ok);
+    std::vector<JournalRecord> records{Record("batch", 1765774805100,
+                                              {{"net_kg", 4.25},
+                                               {"total_t", 12.0},
+                                               {"dose", std::string("    4,000")},
+                                               {"after_gap", false},
+                                               {"count", std::int64_t{-7}},
+                                               {"none", JournalValue{}},
+                                               {"text", std::string("Авария \"1\";\n")}})};
+    JournalFault fault;
+    QVERIFY(store.Append(records, fault));
+    store.Close();
+    Reader reader(Path());
+    QCOMPARE(reader.One(QStringLiteral("SELECT fields FROM records")).toString(),
+             QStringLiteral("{\"net_kg\":4.25,\"total_t\":12.0,\"dose\":\"    4,000\","
+                            "\"after_gap\":false,\"count\":-7,\"none\":null,"
+                            "\"text\":\"Авария \\\"1\\\";\\n\"}"));
+    QCOMPARE(reader.One(QStringLiteral("SELECT utc_ms FROM records")).toLongLong(),
+             1765774805100LL);
+    QCOMPARE(reader.One(QStringLiteral("SELECT utc_offset_s FROM records")).toInt(), 10800);
+  }
+
+  void recordsCannotBeChangedOrDeleted() {
+    JournalStore store(Path());
+    QVERIFY(store.Open().ok);
+    std::vector<JournalRecord> records{Record("batch", 1000)};
+    JournalFault fault;
+    QVERIFY(store.Append(records, fault));
+    store.Close();
+    Reader reader(Path());
+    QSqlQuery query(reader.db());
+    QVERIFY(!query.exec(QStringLiteral("UPDATE records SET kind = 'x'")));
+    QVERIFY(!query.exec(QStringLiteral("DELETE FROM records")));
+    QCOMPARE(reader.One(QStringLiteral("SELECT kind FROM records")).toString(),
+             QStringLiteral("batch"));
+  }
+
+  void anUncleanEndIsTheLastRecordWhenItIsNoCleanStop_data() {
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<bool>("unclean");
+    QTest::newRow("empty journal") << QStringList{} << false;
+    QTest::newRow("clean stop") << QStringList{"program_start", "batch", "program_stop"} << false;
+    QTest::newRow("ends with a batch") << QStringList{"program_start", "batch"} << true;
+    QTest::newRow("ends with a start") << QStringList{"program_stop", "program_start"} << true;
+  }
+  void anUncleanEndIsTheLastRecordWhenItIsNoCleanStop() {
+    QFETCH(QStringList, kinds);
+    QFETCH(bool, unclean);
+    {
+      JournalStore store(Path());
+      QVERIFY(store.Open().ok);
+      std::vector<JournalRecord> records;
+      for (int i = 0; i < kinds.size(); ++i) {
+        records.push_back(Record(kinds[i].toStdString(), 1000 * (i + 1)));
+      }
+      JournalFault fault;
+      if (!records.empty()) QVERIFY(store.Append(records, fault));
+    }
+    JournalStore store(Path());
+    const JournalOpened opened = store.Open();
+    QVERIFY(opened.ok);
+    QCOMPARE(opened.uncleanEnd.has_value(), unclean);
+    if (unclean) {
+      QCOMPARE(opened.uncleanEnd->lastSeq, kinds.size());
+      QCOMPARE(opened.uncleanEnd->lastAt.utcMs, 1000LL * kinds.size());
+      QCOMPARE(opened.uncleanEnd->lastAt.utcOffsetS, 3 * 3600);
+    }
+  }
+
+  void migrationBringsAnOlderFileUpAndRefusesANewerOne() {
+    {
+      // Version 0: a database made by anything else before the journal's first version.
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+      db.setDatabaseName(Path());
+      QVERIFY(db.open());
+      QCOMPARE(JournalSchemaVersion(db), 0);
+      QString error;
+      QVERIFY2(MigrateJournalSchema(db, &error), qPrintable(error));
+      QCOMPARE(JournalSchemaVersion(db), kJournalSchemaVersion);
+      QVERIFY(MigrateJournalSchema(db, &error));  // a second run changes nothing
+      QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 99"));
+      QVERIFY(!MigrateJournalSchema(db, &error));
+      QVERIFY(error.contains(QLatin1String("99")));
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+    JournalStore store(Path());
+    const JournalOpened opened = store.Open();
+    QVERIFY(!opened.ok);
+    QCOMPARE(opened.fault.problem, JournalProblem::NewerVersion);
+    QVERIFY(opened.setAsidePath.isEmpty());  // a newer program's file is left as it is
+    QVERIFY(QFile::exists(Path()));
+  }
+
+  void aFileThatIsNotADatabaseIsSetAsideAndAFreshJournalBegun() {
+    QFile garbage(Path());
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    const QByteArray noise = QByteArray("this is a shopping list, not a journal\n").repeated(200);
+    garbage.write(noise);
+    garbage.close();
+
+    JournalStore store(Path());
+    const JournalOpened opened = store.Open();
+    QVERIFY2(opened.ok, qPrintable(opened.fault.detail));
+    QVERIFY(opened.setAsidePath.startsWith(Path() + QStringLiteral(".damaged-")));
+    QCOMPARE(opened.setAsideReason, QStringLiteral("не является базой данных"));
+    QFile aside(opened.setAsidePath);
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), noise);  // moved, not changed or deleted
+    std::vector<JournalRecord> records{Record("program_start", 1000)};
+    JournalFault fault;
+    QVERIFY(store.Append(records, fault));
+    QCOMPARE(records[0].seq, 1);
+  }
+
+  void aFileThatFailsQuickCheckIsSetAsideToo() {
+    {
+      JournalStore store(Path());
+      QVERIFY(store.Open().ok);
+      std::vector<JournalRecord> records;
+      for (int i = 0; i < 2000; ++i) {
+        records.push_back(Record("batch", i, {{"text", std::string(100, 'x')}}));
+      }
+      JournalFault fault;
+      QVERIFY(store.Append(records, fault));
+    }
+    {
+      // Fold the log into the file, then scribble over an index page in its middle.
+      Reader reader(Path());
+      reader.One(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    QFile file(Path());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 pages = file.size() / 4096;
+    QVERIFY(pages > 10);
+    for (qint64 page = 2; page < pages; page += 3) {
+      file.seek(page * 4096 + 8);
+      file.write(QByteArray(64, '\x5A'));
+    }
+    file.close();
+
+    JournalStore store(Path());
+    const JournalOpened opened = store.Open();
+    QVERIFY2(opened.ok, qPrintable(opened.fault.detail));
+    QVERIFY(!opened.setAsidePath.isEmpty());
+    QVERIFY(QFile::exists(opened.setAsidePath));
+    QCOMPARE(opened.lastSeq, 0);
+  }
+
+  void asideNamesNeverOverwriteAnEarlierOne() {
+    for (int round = 0; round < 2; ++round) {
+      QFile garbage(Path());
+      QVERIFY(garbage.open(QIODevice::WriteOnly));
+      garbage.write(QByteArray(5000, 'G') + QByteArray::number(round));
+      garbage.close();
+      JournalStore store(Path());
+      QVERIFY(store.Open().ok);
+      store.Close();
+    }
+    const QStringList aside =
+        QDir(dir_.path()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
+    QCOMPARE(
+        aside.filter(QRegularExpression(QStringLiteral("damaged-\\d{8}-\\d{6}(-\\d+)?$"))).size(),
+        2);
+  }
+
+  void aSecondConsoleOnTheSameJournalIsToldItIsBusy() {
+    JournalStore first(Path());
+    QVERIFY(first.Open().ok);
+    first.Close();  // the lock stays as long as the store does
+    JournalStore second(Path(), QStringLiteral("second"));
+    const JournalOpened opened = second.Open();
+    QVERIFY(!opened.ok);
+    QCOMPARE(opened.fault.problem, JournalProblem::Busy);
+    QVERIFY(first.Open().ok);  // the first keeps its journal
+  }
+
+  void aLockLeftByAKilledConsoleDoesNotBlock() {
+    // A lock file naming a process that is gone, as SIGKILL leaves it.
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/true"));
+    QVERIFY(gone.waitForFinished());
+    const qint64 deadPid = gone.processId();
+    QFile lock(Path() + QStringLiteral(".lock"));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(deadPid > 0 ? deadPid : 999999) + "\normik-console\n" +
+               QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+    JournalStore store(Path());
+    const JournalOpened opened = store.Open();
+    QVERIFY2(opened.ok, qPrintable(opened.fault.detail));
+  }
+
+  void aReadOnlyFolderCannotBeOpened() {
+    if (::geteuid() == 0) QSKIP("root writes into read-only folders; the fault test covers it");
+    QDir(dir_.path()).mkdir(QStringLiteral("ro"));
+    QFile::setPermissions(dir_.filePath(QStringLiteral("ro")), QFile::ReadOwner | QFile::ExeOwner);
+    JournalStore store(dir_.filePath(QStringLiteral("ro/j.sqlite")));
+    const JournalOpened opened = store.Open();
+    QFile::setPermissions(dir_.filePath(QStringLiteral("ro")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!opened.ok);
+    QCOMPARE(opened.fault.problem, JournalProblem::ReadOnly);
+  }
+};
+
+QTEST_GUILESS_MAIN(TstJournalStore)
+#include "tst_journalstore.moc"

@@ -1,0 +1,248 @@
+// The writer: queues without waiting, writes in batches, survives a failing disk.
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "FakeWallClock.h"
+#include "FlakyStorage.h"
+#include "JournalReader.h"
+#include "JournalWriter.h"
+
+using namespace ormik;
+using ormik::test::FakeWallClock;
+using ormik::test::FlakyStorage;
+using ormik::test::ReadJournal;
+
+namespace {
+
+JournalRecord Numbered(std::int64_t n, std::int64_t utcMs = 1765774800000) {
+  JournalRecord record;
+  record.at = {utcMs, 3 * 3600};
+  record.kind = "batch";
+  record.fields = {{"n", n}};
+  return record;
+}
+
+// The "n" fields of the stored records of one kind, in sequence order.
+QList<qint64> Numbers(const std::vector<ormik::test::StoredRecord>& records) {
+  QList<qint64> numbers;
+  for (const auto& r : records) {
+    if (r.kind == QLatin1String("batch")) numbers << r.fields.value(QLatin1String("n")).toInteger();
+  }
+  return numbers;
+}
+
+QList<qint64> Range(qint64 from, qint64 to) {
+  QList<qint64> list;
+  for (qint64 n = from; n <= to; ++n) list << n;
+  return list;
+}
+
+constexpr int kQuickRetryMs = 10;
+
+}  // namespace
+
+class TstJournalWriter : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  FakeWallClock clock_;
+  QString path_;
+  FlakyStorage* storage_ = nullptr;  // owned by the writer
+  std::unique_ptr<JournalWriter> writer_;
+
+  void Make(std::size_t capacity = 100000) {
+    auto storage = std::make_unique<FlakyStorage>(path_);
+    storage_ = storage.get();
+    JournalWriter::Settings settings;
+    settings.capacity = capacity;
+    settings.retryMs = kQuickRetryMs;
+    writer_ = std::make_unique<JournalWriter>(std::move(storage), path_, clock_, settings);
+  }
+
+ private slots:
+  void init() {
+    QVERIFY(dir_.isValid());
+    path_ = dir_.filePath(QStringLiteral("journal-%1-%2.sqlite")
+                              .arg(QTest::currentTestFunction(),
+                                   QString::fromUtf8(QTest::currentDataTag()).replace(' ', '-')));
+  }
+  void cleanup() {
+    writer_.reset();
+    storage_ = nullptr;
+  }
+
+  void recordsReachTheDiskInOrderWithoutGaps() {
+    Make();
+    QSignalSpy committed(writer_.get(), &JournalWriter::committed);
+    QVERIFY(writer_->Start().ok);
+    for (int n = 1; n <= 3000; ++n) writer_->Append(Numbered(n));
+    QTRY_COMPARE(writer_->lastCommittedSeq(), 3000);
+    QTRY_VERIFY(!committed.isEmpty() && committed.last().at(0).toLongLong() == 3000);
+    QVERIFY(committed.size() < 3000);  // batches, not a transaction per record
+    const auto records = ReadJournal(path_);
+    QVERIFY(ormik::test::SeqWithoutGaps(records));
+    QCOMPARE(Numbers(records), Range(1, 3000));
+    QCOMPARE(writer_->state(), JournalState::Ok);
+  }
+
+  void appendReturnsAtOnceWhileTheDiskIsSlow() {
+    Make();
+    QVERIFY(writer_->Start().ok);
+    storage_->appendDelayMs = 1000;
+    writer_->Append(Numbered(1));
+    QTRY_COMPARE(storage_->appends.load(), 1);  // the writer is now stuck in the disk
+    QElapsedTimer took;
+    took.start();
+    for (int n = 2; n <= 100; ++n) writer_->Append(Numbered(n));
+    QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
+    storage_->appendDelayMs = 0;
+    QTRY_COMPARE_WITH_TIMEOUT(writer_->lastCommittedSeq(), 100, 5000);
+    QCOMPARE(Numbers(ReadJournal(path_)), Range(1, 100));
+  }
+
+  void aDiskThatFailsThenRecoversLosesAndRepeatsNothing_data() {
+    QTest::addColumn<int>("problem");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("disk full") << int(JournalProblem::DiskFull)
+                               << QStringLiteral("Журнал: диск заполнен, записи ждут в памяти (");
+    QTest::newRow("read-only") << int(JournalProblem::ReadOnly)
+                               << QStringLiteral("Журнал: нет прав на запись в ");
+    QTest::newRow("other") << int(JournalProblem::Other)
+                           << QStringLiteral("Журнал: ошибка (injected), записи ждут в памяти (");
+  }
+  void aDiskThatFailsThenRecoversLosesAndRepeatsNothing() {
+    QFETCH(int, problem);
+    QFETCH(QString, message);
+    Make();
+    QSignalSpy states(writer_.get(), &JournalWriter::stateChanged);
+    QVERIFY(writer_->Start().ok);
+    for (int n = 1; n <= 10; ++n) writer_->Append(Numbered(n));
+    QTRY_COMPARE(writer_->lastCommittedSeq(), 10);
+
+    storage_->appendFails = static_cast<JournalProblem>(problem);
+    for (int n = 11; n <= 60; ++n) writer_->Append(Numbered(n));
+    QTRY_VERIFY(storage_->failedAppends >= 5);  // retried, again and again
+    QCOMPARE(writer_->state(), JournalState::CannotWrite);
+    QVERIFY2(writer_->stateText().startsWith(message), qPrintable(writer_->stateText()));
+    QVERIFY2(writer_->stateText().endsWith(QStringLiteral("(50)")),
+             qPrintable(writer_->stateText()));
+    QCOMPARE(writer_->waiting(), std::size_t{50});
+    for (int n = 61; n <= 70; ++n) writer_->Append(Numbered(n));
+
+    storage_->appendFails = JournalProblem::None;
+    QTRY_COMPARE(writer_->lastCommittedSeq(), 70);
+    const auto records = ReadJournal(path_);
+    QVERIFY(ormik::test::SeqWithoutGaps(records));
+    QCOMPARE(Numbers(records), Range(1, 70));
+    QCOMPARE(writer_->state(), JournalState::Ok);
+    // One report per change, however many retries: ok, cannot write, ok.
+    QTRY_COMPARE(states.size(), 3);
+    QCOMPARE(states.at(0).at(0).value<JournalState>(), JournalState::Ok);
+    QCOMPARE(states.at(1).at(0).value<JournalState>(), JournalState::CannotWrite);
+    QVERIFY(states.at(1).at(1).toString().startsWith(message));
+    QCOMPARE(states.at(2).at(0).value<JournalState>(), JournalState::Ok);
+  }
+
+  void aJournalThatCannotBeOpenedAtStartIsOpenedLater() {
+    Make();
+    storage_->openFails = JournalProblem::ReadOnly;
+    const JournalOpened first = writer_->Start();
+    QVERIFY(!first.ok);
+    QCOMPARE(writer_->state(), JournalState::CannotOpen);
+    QVERIFY2(writer_->stateText().startsWith(QStringLiteral("Журнал: не открывается ")),
+             qPrintable(writer_->stateText()));
+    for (int n = 1; n <= 20; ++n) writer_->Append(Numbered(n));
+    QTRY_VERIFY(storage_->opens >= 3);
+    storage_->openFails = JournalProblem::None;
+    QTRY_COMPARE(writer_->lastCommittedSeq(), 20);
+    QCOMPARE(Numbers(ReadJournal(path_)), Range(1, 20));
+  }
+
+  void whenMemoryIsFullTheOldestGoAndTheirCountIsRecordedFirst() {
+    Make(10);
+    QVERIFY(writer_->Start().ok);
+    storage_->appendFails = JournalProblem::DiskFull;
+    for (int n = 1; n <= 25; ++n) {
+      clock_.utcMs = 1765774800000 + n * 1000;
+      writer_->Append(Numbered(n, clock_.utcMs));
+    }
+    QTRY_VERIFY(storage_->failedAppends >= 2);
+    for (int n = 26; n <= 30; ++n) writer_->Append(Numbered(n, clock_.utcMs));
+    QCOMPARE(writer_->waiting() <= 10 + 1, true);
+    clock_.utcMs = 1765774900000;
+    storage_->appendFails = JournalProblem::None;
+    QTRY_VERIFY(writer_->lastCommittedSeq() >= 11);
+
+    const auto records = ReadJournal(path_);
+    QVERIFY(ormik::test::SeqWithoutGaps(records));
+    QCOMPARE(records.front().kind, QStringLiteral("records_dropped"));
+    const qint64 dropped = records.front().fields.value(QLatin1String("count")).toInteger();
+    // Whatever was dropped is exactly what is missing, and what is kept is the newest.
+    const QList<qint64> kept = Numbers(records);
+    QCOMPARE(kept, Range(dropped + 1, 30));
+    QCOMPARE(dropped, 20);
+    QCOMPARE(records.front().fields.value(QLatin1String("first_at")).toString(),
+             QStringLiteral("2025-12-15T08:00:01.000+03:00"));
+    QCOMPARE(records.front().fields.value(QLatin1String("last_at")).toString(),
+             QStringLiteral("2025-12-15T08:00:20.000+03:00"));
+    QCOMPARE(records.front().utcMs, 1765774900000);
+    QCOMPARE(records.size(), std::size_t{11});
+  }
+
+  void aJournalKeptByAnotherConsoleIsLeftAlone() {
+    JournalStore holder(path_, QStringLiteral("holder"));
+    QVERIFY(holder.Open().ok);
+    Make();
+    QSignalSpy states(writer_.get(), &JournalWriter::stateChanged);
+    const JournalOpened opened = writer_->Start();
+    QVERIFY(!opened.ok);
+    QCOMPARE(opened.fault.problem, JournalProblem::Busy);
+    QCOMPARE(writer_->state(), JournalState::Busy);
+    QCOMPARE(
+        writer_->stateText(),
+        QStringLiteral("Журнал %1 уже ведёт другая консоль: эта работает без журнала").arg(path_));
+    writer_->Append(Numbered(1));
+    QCOMPARE(writer_->waiting(), std::size_t{0});  // no journal: nothing piles up
+    QTest::qWait(5 * kQuickRetryMs);
+    QCOMPARE(storage_->opens.load(), 1);
+    QCOMPARE(writer_->Stop(), std::size_t{0});
+    QTRY_COMPARE(states.size(), 1);
+  }
+
+  void stopWritesWhatIsQueued() {
+    Make();
+    QVERIFY(writer_->Start().ok);
+    for (int n = 1; n <= 2000; ++n) writer_->Append(Numbered(n));
+    QCOMPARE(writer_->Stop(5000), std::size_t{0});
+    QCOMPARE(Numbers(ReadJournal(path_)), Range(1, 2000));
+  }
+
+  void stopGivesUpOnADiskThatStaysFull() {
+    Make();
+    QVERIFY(writer_->Start().ok);
+    storage_->appendFails = JournalProblem::DiskFull;
+    for (int n = 1; n <= 7; ++n) writer_->Append(Numbered(n));
+    QElapsedTimer took;
+    took.start();
+    QCOMPARE(writer_->Stop(300), std::size_t{7});
+    QVERIFY2(took.elapsed() < 3000, qPrintable(QString::number(took.elapsed())));
+  }
+
+  void aRemovedFileIsReplacedByAFreshJournal() {
+    Make();
+    QVERIFY(writer_->Start().ok);
+    for (int n = 1; n <= 5; ++n) writer_->Append(Numbered(n));
+    QTRY_COMPARE(writer_->lastCommittedSeq(), 5);
+    QVERIFY(QFile::remove(path_));
+    for (int n = 6; n <= 8; ++n) writer_->Append(Numbered(n));
+    QTRY_VERIFY(QFile::exists(path_) && writer_->lastCommittedSeq() == 3);
+    const auto records = ReadJournal(path_);
+    QVERIFY(ormik::test::SeqWithoutGaps(records));
+    QCOMPARE(Numbers(records), Range(6, 8));
+  }
+};
+
+QTEST_GUILESS_MAIN(TstJournalWriter)
+#include "tst_journalwriter.moc"
