@@ -98,6 +98,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     return result;
   };
   bool exporting = false;
+  bool noJournal = false;
   bool fromGiven = false;
   bool toGiven = false;
   bool outGiven = false;
@@ -117,7 +118,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (name == "--no-journal") {
       if (hasValue) return fail("--no-journal takes no value");
-      result.options.noJournal = true;
+      noJournal = true;
       continue;
     }
     if (name != "--port" && name != "--frame-gap" && name != "--journal" && name != "--export" &&
@@ -156,14 +157,15 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       (name == "--from" ? fromGiven : toGiven) = true;
     }
   }
-  if (result.options.noJournal && !result.options.journalPath.empty()) {
+  result.options.keepJournal = !noJournal;
+  if (noJournal && !result.options.journalPath.empty()) {
     return fail("--journal and --no-journal exclude each other");
   }
   if (!exporting) {
     if (fromGiven || toGiven || outGiven) return fail("--from, --to and --out go with --export");
     return result;
   }
-  if (result.options.noJournal) return fail("--export needs a journal, not --no-journal");
+  if (noJournal) return fail("--export needs a journal, not --no-journal");
   if (!fromGiven || !toGiven) return fail("--export needs --from and --to");
   if (Before(result.exportOptions.to, result.exportOptions.from)) {
     return fail("--to is before --from");

@@ -8,8 +8,10 @@ namespace ormik {
 struct ConsoleOptions {
   std::string port;
   int frameGapMs = 0;
-  std::string journalPath;  // empty: the default file for the port
-  bool noJournal = false;
+  // Programs built in code keep no journal unless they say so; the command line keeps one
+  // unless --no-journal.
+  bool keepJournal = false;
+  std::string journalPath = {};  // empty: the default file for the port
 };
 
 // A calendar day as given on the command line (YYYY-MM-DD), checked to exist.

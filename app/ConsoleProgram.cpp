@@ -7,7 +7,14 @@ namespace ormik {
 ConsoleProgram::ConsoleProgram(const ConsoleOptions& options)
     : link_(QString::fromStdString(options.port), options.frameGapMs),
       errorReport_(&window_),
+      journal_(options),
+      journalView_(journal_, window_),
       console_(window_.elements(), link_, clock_, beeper_, errorReport_) {
+  console_.SetEvents(journal_.events());
+  QObject::connect(
+      &link_, &QtSerialLink::faultChanged, &journal_,
+      [this](LinkFault fault, const QString& text) { journal_.LinkChanged(fault, text); });
+  journal_.Start();
   window_.bindConsole(console_);
   window_.setLinkStatus(link_.StatusText());
   QObject::connect(&link_, &QtSerialLink::statusChanged, &window_,

@@ -4,6 +4,8 @@
 #include <QTimer>
 
 #include "CommandLine.h"
+#include "JournalService.h"
+#include "JournalStatusView.h"
 #include "MainWindow.h"
 #include "QtBeeper.h"
 #include "QtClock.h"
@@ -29,6 +31,8 @@ class ConsoleProgram {
   MainWindow& window() { return window_; }
   QtSerialLink& link() { return link_; }
   TFrmMainWght& console() { return console_; }
+  JournalService& journal() { return journal_; }
+  JournalStatusView& journalView() { return journalView_; }
 
  private:
   MainWindow window_;
@@ -36,6 +40,8 @@ class ConsoleProgram {
   QtClock clock_;
   QtBeeper beeper_;
   QtErrorReport errorReport_;
+  JournalService journal_;  // outlives the console, which reports to it
+  JournalStatusView journalView_;
   TFrmMainWght console_;
   QTimer tick_;
   QMetaObject::Connection lastWindowClosed_;

@@ -339,4 +339,8 @@ void MainWindow::setLinkStatus(const QString& text) {
   controls_->StatusPanel0->setText(text);
 }
 
+void MainWindow::setLinkStatusToolTip(const QString& text) {
+  controls_->StatusPanel0->setToolTip(text);
+}
+
 }  // namespace ormik

@@ -27,6 +27,8 @@ class MainWindow : public QMainWindow {
   void bindConsole(TFrmMainWght& console);
   // Status-bar panel 0: the link's state in plain words.
   void setLinkStatus(const QString& text);
+  // Its tooltip: what else the operator may want to know (the journal's state).
+  void setLinkStatusToolTip(const QString& text);
 
  private:
   struct Controls;

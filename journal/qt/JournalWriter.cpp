@@ -1,6 +1,6 @@
 #include "JournalWriter.h"
 
-#include "JournalTimeText.h"
+#include "JournalTime.h"
 
 namespace ormik {
 
@@ -95,8 +95,8 @@ void JournalWriter::TakeBatch(std::vector<JournalRecord>& batch) {
     note.at = clock_.Now();
     note.kind = "records_dropped";
     note.fields = {{"count", dropped_},
-                   {"first_at", LocalIsoText(firstDroppedAt_).toStdString()},
-                   {"last_at", LocalIsoText(lastDroppedAt_).toStdString()}};
+                   {"first_at", LocalIsoText(firstDroppedAt_)},
+                   {"last_at", LocalIsoText(lastDroppedAt_)}};
     batch.push_back(std::move(note));
     noteInFlight_ = {dropped_, firstDroppedAt_, lastDroppedAt_};
     dropped_ = 0;

@@ -99,6 +99,18 @@ class TstExportCommand : public QObject {
     QCOMPARE(r.message.empty(), outcome != static_cast<int>(CommandLineResult::Outcome::Error));
   }
 
+  void theCommandLineKeepsAJournalUnlessToldNot() {
+    auto parsed = ormik::ParseCommandLine({});
+    QVERIFY(parsed.options.keepJournal);
+    QVERIFY(parsed.options.journalPath.empty());
+    parsed = ormik::ParseCommandLine({"--journal", "/var/j.sqlite"});
+    QVERIFY(parsed.options.keepJournal);
+    QCOMPARE(parsed.options.journalPath, std::string("/var/j.sqlite"));
+    parsed = ormik::ParseCommandLine({"--no-journal"});
+    QVERIFY(!parsed.options.keepJournal);
+    QVERIFY(!ormik::ConsoleOptions{}.keepJournal);  // a program built in code keeps none
+  }
+
   void theJournalIsNamedAfterThePort_data() {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("file");

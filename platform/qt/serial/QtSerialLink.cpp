@@ -235,7 +235,9 @@ void QtSerialLink::setFault(LinkFault fault, const QString& detail) {
   const QString text = LinkStatusText(deviceName_, fault, detail);
   if (text == statusText_) return;
   statusText_ = text;
+  fault_ = fault;
   emit statusChanged(statusText_);
+  emit faultChanged(fault, statusText_);
 }
 
 }  // namespace ormik

@@ -38,10 +38,13 @@ class QtSerialLink : public QObject, public SerialPort {
   bool IsOpen() const { return port_.isOpen(); }
   QString PortName() const { return deviceName_; }
   QString StatusText() const { return statusText_; }
+  LinkFault Fault() const { return fault_; }
 
  signals:
   // The link's state in plain words changed (see LinkStatusText).
   void statusChanged(const QString& text);
+  // The same change with the reason as a value, for observers that keep records.
+  void faultChanged(ormik::LinkFault fault, const QString& text);
 
  private:
   void onReadyRead();
@@ -69,6 +72,7 @@ class QtSerialLink : public QObject, public SerialPort {
   QString pendingDetail_;
   QString deviceName_;  // as the user named it, for the status bar and the trace
   QString statusText_;
+  LinkFault fault_ = LinkFault::None;
 };
 
 }  // namespace ormik

@@ -1,0 +1,82 @@
+#include "JournalService.h"
+
+#include <QDir>
+
+#include "JournalPath.h"
+#include "JournalStore.h"
+
+namespace ormik {
+
+namespace {
+
+constexpr int kFirstOpenWaitMs = 10000;
+constexpr int kDrainAtStopMs = 3000;
+
+QString UserName() {
+  for (const char* name : {"USER", "USERNAME", "LOGNAME"}) {
+    const QString user = qEnvironmentVariable(name);
+    if (!user.isEmpty()) return user;
+  }
+  return QDir::home().dirName();
+}
+
+}  // namespace
+
+const char* JournalService::LinkStateName(LinkFault fault) {
+  switch (fault) {
+    case LinkFault::None:
+      return "open";
+    case LinkFault::NoDevice:
+      return "no_device";
+    case LinkFault::Busy:
+      return "busy";
+    case LinkFault::NoPermission:
+      return "no_permission";
+    case LinkFault::Vanished:
+      return "vanished";
+    case LinkFault::WriteStuck:
+      return "stuck";
+    case LinkFault::Other:
+      break;
+  }
+  return "error";
+}
+
+JournalService::JournalService(const ConsoleOptions& options, QObject* parent) : QObject(parent) {
+  if (!options.keepJournal) return;
+  port_ = QString::fromStdString(options.port);
+  path_ = options.journalPath.empty() ? DefaultJournalPath(port_)
+                                      : QString::fromStdString(options.journalPath);
+  writer_ = std::make_unique<JournalWriter>(std::make_unique<JournalStore>(path_), path_, clock_);
+  rules_ = std::make_unique<JournalRules>(*writer_, clock_);
+}
+
+ConsoleEvents* JournalService::events() {
+  return rules_.get();
+}
+
+void JournalService::Start() {
+  if (!writer_ || started_) return;
+  started_ = true;
+  // The first open is waited for, before the first tick: it tells whether the last run
+  // ended cleanly. Later opens (after a fault) happen on the writer's thread alone.
+  const JournalOpened opened = writer_->Start(kFirstOpenWaitMs);
+  JournalRules::ProgramInfo info;
+  info.version = ORMIK_VERSION;
+  info.port = port_.toStdString();
+  info.journal = QDir::toNativeSeparators(path_).toStdString();
+  info.user = UserName().toStdString();
+  rules_->ProgramStarted(info, opened.uncleanEnd);
+}
+
+void JournalService::LinkChanged(LinkFault fault, const QString& text) {
+  if (rules_) rules_->LinkChanged(LinkStateName(fault), text.toStdString());
+}
+
+JournalService::~JournalService() {
+  if (!writer_) return;
+  if (started_) rules_->ProgramStopped();
+  writer_->Stop(kDrainAtStopMs);
+}
+
+}  // namespace ormik

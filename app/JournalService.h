@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "CommandLine.h"
+#include "JournalRules.h"
+#include "JournalWriter.h"
+#include "LinkStatus.h"
+#include "QtWallClock.h"
+
+namespace ormik {
+
+// The program's journal: its file (from the options: the port's default file, --journal,
+// none with --no-journal), the writer, and the rules that turn the console's events, the
+// link's changes and the program's start and stop into records. The program hands
+// events() to the console and link changes to LinkChanged; the journal never changes what
+// the console sends or shows.
+class JournalService : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit JournalService(const ConsoleOptions& options, QObject* parent = nullptr);
+  // Records the clean stop and writes what is queued (bounded wait).
+  ~JournalService() override;
+  JournalService(const JournalService&) = delete;
+  JournalService& operator=(const JournalService&) = delete;
+
+  // Starts the writer, waits for its first open and records the program's start. Connect
+  // to writer()'s signals before, to hear the first state.
+  void Start();
+  // What the console reports to; null when no journal is kept.
+  ConsoleEvents* events();
+  void LinkChanged(LinkFault fault, const QString& text);
+
+  bool enabled() const { return writer_ != nullptr; }
+  QString path() const { return path_; }
+  // The writer (state, signals); null when no journal is kept.
+  JournalWriter* writer() { return writer_.get(); }
+
+  // The link state's name in the records (see JournalRecord.h).
+  static const char* LinkStateName(LinkFault fault);
+
+ private:
+  QString port_;
+  QString path_;
+  bool started_ = false;
+  QtWallClock clock_;
+  std::unique_ptr<JournalWriter> writer_;
+  std::unique_ptr<JournalRules> rules_;
+};
+
+}  // namespace ormik
