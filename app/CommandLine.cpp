@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "MqttUrl.h"
+
 namespace ormik {
 
 namespace {
@@ -63,6 +65,8 @@ std::string DefaultPortName() {
 
 std::string ConsoleUsage() {
   return "Usage: ormik-console [--port DEVICE] [--frame-gap MS] [--journal PATH | --no-journal]\n"
+         "                    [--mqtt URL [--mqtt-name NAME] [--mqtt-ca FILE]\n"
+         "                     [--mqtt-credentials FILE]]\n"
          "       ormik-console --export batches|alarms|actions|all --from YYYY-MM-DD\n"
          "                     --to YYYY-MM-DD [--journal PATH | --port DEVICE] [--out FILE]\n"
          "Operator console of the ОРМИК weighing and dosing controller.\n"
@@ -81,10 +85,20 @@ std::string ConsoleUsage() {
          "                    exit: no window, no port\n"
          "  --from, --to      the first and the last day to export, both included\n"
          "  --out FILE        where the CSV goes (default: standard output)\n"
+         "  --mqtt URL        publish the scale's state and journal to the plant's MQTT\n"
+         "                    broker: mqtt://host[:port] (1883) or mqtts://host[:port]\n"
+         "                    (TLS, 8883); read-only, the console takes no commands\n"
+         "  --mqtt-name NAME  the scale's name in the topics ormik/NAME/... (default: the\n"
+         "                    host name)\n"
+         "  --mqtt-ca FILE    the CA certificate for mqtts:// (default: the system's CAs)\n"
+         "  --mqtt-credentials FILE\n"
+         "                    user (first line) and password (second line) for the\n"
+         "                    broker; the file must be readable by its owner only\n"
          "  --help            this text\n"
          "\n"
          "The line traffic is traced on stderr with\n"
          "  QT_LOGGING_RULES=\"ormik.serial.trace.debug=true\"\n"
+         "and each MQTT message with QT_LOGGING_RULES=\"ormik.network.debug=true\".\n"
          "Qt's own settings come from the environment, e.g. QT_QPA_PLATFORM=offscreen.\n";
 }
 
@@ -122,7 +136,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (name != "--port" && name != "--frame-gap" && name != "--journal" && name != "--export" &&
-        name != "--from" && name != "--to" && name != "--out") {
+        name != "--from" && name != "--to" && name != "--out" && name != "--mqtt" &&
+        name != "--mqtt-name" && name != "--mqtt-ca" && name != "--mqtt-credentials") {
       return fail("unknown option: " + args[i]);
     }
     if (!hasValue) {
@@ -139,6 +154,15 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--journal") {
       if (value.empty()) return fail("empty file name for --journal");
       result.options.journalPath = value;
+    } else if (name == "--mqtt") {
+      std::string error;
+      if (!ParseMqttUrl(value, error)) return fail("--mqtt: " + error);
+      result.options.mqttUrl = value;
+    } else if (name == "--mqtt-name" || name == "--mqtt-ca" || name == "--mqtt-credentials") {
+      if (value.empty()) return fail("empty value for " + name);
+      (name == "--mqtt-name" ? result.options.mqttName
+       : name == "--mqtt-ca" ? result.options.mqttCa
+                             : result.options.mqttCredentials) = value;
     } else if (name == "--export") {
       if (!IsExportKind(value)) {
         return fail("--export takes batches, alarms, actions or all, not '" + value + "'");
@@ -160,6 +184,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
   result.options.keepJournal = !noJournal;
   if (noJournal && !result.options.journalPath.empty()) {
     return fail("--journal and --no-journal exclude each other");
+  }
+  const bool mqttDetails = !result.options.mqttName.empty() || !result.options.mqttCa.empty() ||
+                           !result.options.mqttCredentials.empty();
+  if (mqttDetails && result.options.mqttUrl.empty()) {
+    return fail("--mqtt-name, --mqtt-ca and --mqtt-credentials go with --mqtt");
   }
   if (!exporting) {
     if (fromGiven || toGiven || outGiven) return fail("--from, --to and --out go with --export");

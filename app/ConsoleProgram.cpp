@@ -10,11 +10,16 @@ ConsoleProgram::ConsoleProgram(const ConsoleOptions& options)
       journal_(options),
       journalView_(journal_, window_),
       console_(window_.elements(), link_, clock_, beeper_, errorReport_) {
-  console_.SetEvents(journal_.events());
   QObject::connect(
       &link_, &QtSerialLink::faultChanged, &journal_,
       [this](LinkFault fault, const QString& text) { journal_.LinkChanged(fault, text); });
   journal_.Start();
+  if (ConsoleEvents* journalEvents = journal_.events()) events_.Add(*journalEvents);
+  if (!options.mqttUrl.empty()) {
+    network_ = std::make_unique<NetworkService>(options, window_, link_, journal_);
+    events_.Add(*network_->events());
+  }
+  console_.SetEvents(&events_);
   window_.bindConsole(console_);
   window_.setLinkStatus(link_.StatusText());
   QObject::connect(&link_, &QtSerialLink::statusChanged, &window_,
@@ -29,6 +34,7 @@ ConsoleProgram::ConsoleProgram(const ConsoleOptions& options)
   lastWindowClosed_ = QObject::connect(qApp, &QGuiApplication::lastWindowClosed, &window_, [this] {
     tick_.stop();
     console_.FormClose();
+    if (network_) network_->Stop();
   });
 }
 

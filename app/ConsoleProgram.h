@@ -4,9 +4,11 @@
 #include <QTimer>
 
 #include "CommandLine.h"
+#include "ConsoleEventsFanOut.h"
 #include "JournalService.h"
 #include "JournalStatusView.h"
 #include "MainWindow.h"
+#include "NetworkService.h"
 #include "QtBeeper.h"
 #include "QtClock.h"
 #include "QtErrorReport.h"
@@ -33,6 +35,8 @@ class ConsoleProgram {
   TFrmMainWght& console() { return console_; }
   JournalService& journal() { return journal_; }
   JournalStatusView& journalView() { return journalView_; }
+  // The plant network's publisher; null without --mqtt.
+  NetworkService* network() { return network_.get(); }
 
  private:
   MainWindow window_;
@@ -42,6 +46,8 @@ class ConsoleProgram {
   QtErrorReport errorReport_;
   JournalService journal_;  // outlives the console, which reports to it
   JournalStatusView journalView_;
+  ConsoleEventsFanOut events_;
+  std::unique_ptr<NetworkService> network_;  // outlives the console, which reports to it
   TFrmMainWght console_;
   QTimer tick_;
   QMetaObject::Connection lastWindowClosed_;

@@ -340,7 +340,18 @@ void MainWindow::setLinkStatus(const QString& text) {
 }
 
 void MainWindow::setLinkStatusToolTip(const QString& text) {
-  controls_->StatusPanel0->setToolTip(text);
+  setAuxiliaryStatus(QStringLiteral("journal"), text);
+}
+
+void MainWindow::setAuxiliaryStatus(const QString& key, const QString& text) {
+  if (text.isEmpty()) {
+    auxiliaryStatus_.erase(key);
+  } else {
+    auxiliaryStatus_[key] = text;
+  }
+  QStringList parts;
+  for (const auto& [partKey, part] : auxiliaryStatus_) parts << part;
+  controls_->StatusPanel0->setToolTip(parts.join(QLatin1Char('\n')));
 }
 
 }  // namespace ormik

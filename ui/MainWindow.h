@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <map>
 #include <memory>
 
 #include "WghtElements.h"
@@ -29,6 +30,9 @@ class MainWindow : public QMainWindow {
   void setLinkStatus(const QString& text);
   // Its tooltip: what else the operator may want to know (the journal's state).
   void setLinkStatusToolTip(const QString& text);
+  // One part of that tooltip, under `key` ("journal", "network"): the parts are shown in
+  // the order of their keys, one per line; an empty text removes its part.
+  void setAuxiliaryStatus(const QString& key, const QString& text);
 
  private:
   struct Controls;
@@ -39,6 +43,7 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<Controls> controls_;
   std::unique_ptr<Adapters> adapters_;
   std::unique_ptr<QObject> binding_;
+  std::map<QString, QString> auxiliaryStatus_;
 };
 
 }  // namespace ormik

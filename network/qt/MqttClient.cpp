@@ -306,13 +306,14 @@ PublisherFault MqttClient::faultOfConnack(int rc) const {
 }
 
 void MqttClient::setStatus(PublisherStatus status) {
-  const bool faultChanged = status.fault != status_.fault || status.connected != status_.connected;
+  const bool changed = status.fault != status_.fault || status.connected != status_.connected;
+  const bool notice = status.fault != status_.fault && status.fault != PublisherFault::None;
   const std::string before = PublisherStatusText(status_);
   status_ = std::move(status);
   const std::string text = PublisherStatusText(status_);
-  if (text == before && !faultChanged) return;
-  if (faultChanged) qCInfo(lcNetwork).noquote() << QString::fromStdString(text);
-  emit statusChanged(QString::fromStdString(text), faultChanged);
+  if (text == before && !changed) return;
+  if (changed) qCInfo(lcNetwork).noquote() << QString::fromStdString(text);
+  emit statusChanged(QString::fromStdString(text), notice);
 }
 
 }  // namespace ormik

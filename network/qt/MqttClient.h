@@ -57,8 +57,9 @@ class MqttClient : public QObject {
   void connected();
   void disconnected();
   void acknowledged(int mid);
-  // The status text changed; `faultChanged` when the kind of fault changed.
-  void statusChanged(const QString& text, bool faultChanged);
+  // The status text changed; `notice` when a new kind of fault began (not for a
+  // count-down or a reconnect).
+  void statusChanged(const QString& text, bool notice);
 
  private:
   static void OnConnect(mosquitto* mosq, void* self, int rc);

@@ -168,9 +168,9 @@ void MqttPublisher::saveAck(bool now) {
   if (seq > 0 && ackStore_->Save(seq)) forwarder_->AckSaved(seq, at);
 }
 
-void MqttPublisher::setStatus(const QString& text, bool faultChanged) {
+void MqttPublisher::setStatus(const QString& text, bool notice) {
   statusText_ = text;
-  emit statusChanged(text, faultChanged);
+  emit statusChanged(text, notice);
 }
 
 }  // namespace ormik

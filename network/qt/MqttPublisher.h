@@ -65,9 +65,9 @@ class MqttPublisher : public QObject, public ConsoleEvents {
   std::int64_t ackedSeq() const { return forwarder_ ? forwarder_->ackedSeq() : 0; }
 
  signals:
-  // The publisher's state for the window and the trace; `faultChanged` when the kind of
-  // fault changed (a notice is due), not for a count-down.
-  void statusChanged(const QString& text, bool faultChanged);
+  // The publisher's state for the window and the trace; `notice` when a new kind of fault
+  // began (not for a count-down or a reconnect).
+  void statusChanged(const QString& text, bool notice);
 
  private:
   void onConnected();
@@ -78,7 +78,7 @@ class MqttPublisher : public QObject, public ConsoleEvents {
   void publishLink();
   void pump();
   void saveAck(bool now);
-  void setStatus(const QString& text, bool faultChanged);
+  void setStatus(const QString& text, bool notice);
   std::int64_t nowMs() const { return monotonic_.elapsed(); }
 
   Settings settings_;
