@@ -16,7 +16,8 @@ std::optional<MqttCredentials> ReadCredentialsFile(const QString& path, std::str
                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
                            QFileDevice::WriteOther | QFileDevice::ExeOther;
   if (info.permissions() & kOthers) {
-    error = "файл учётных данных " + name + " доступен другим пользователям, не используется (chmod 600 " + name + ")";
+    error = "файл учётных данных " + name +
+            " доступен другим пользователям, не используется (chmod 600 " + name + ")";
     return std::nullopt;
   }
   QFile file(path);

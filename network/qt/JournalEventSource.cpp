@@ -75,8 +75,9 @@ std::vector<StoredEvent> JournalEventSource::ReadAfter(std::int64_t afterSeq, st
   std::vector<StoredEvent> out;
   if (!OpenReader()) return out;
   QSqlQuery query(QSqlDatabase::database(readerName_, false));
-  query.prepare(QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields FROM records "
-                               "WHERE seq > ? ORDER BY seq LIMIT ?"));
+  query.prepare(
+      QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields FROM records "
+                     "WHERE seq > ? ORDER BY seq LIMIT ?"));
   query.addBindValue(static_cast<qlonglong>(afterSeq));
   query.addBindValue(static_cast<qlonglong>(max));
   if (!query.exec()) {
@@ -116,9 +117,9 @@ std::int64_t JournalEventSource::Load() {
 bool JournalEventSource::Save(std::int64_t ackedSeq) {
   if (!OpenWriter()) return false;
   QSqlQuery query(QSqlDatabase::database(writerName_, false));
-  query.prepare(QStringLiteral(
-      "INSERT INTO publish_state (consumer, acked_seq) VALUES (?, ?) "
-      "ON CONFLICT (consumer) DO UPDATE SET acked_seq = excluded.acked_seq"));
+  query.prepare(
+      QStringLiteral("INSERT INTO publish_state (consumer, acked_seq) VALUES (?, ?) "
+                     "ON CONFLICT (consumer) DO UPDATE SET acked_seq = excluded.acked_seq"));
   query.addBindValue(consumer_);
   query.addBindValue(static_cast<qlonglong>(ackedSeq));
   if (!query.exec()) {

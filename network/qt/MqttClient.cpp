@@ -109,8 +109,8 @@ void MqttClient::connectTo(const QString& address) {
   mosquitto_max_inflight_messages_set(mosq_, 0);
   if (!settings_.willTopic.empty()) {
     mosquitto_will_set(mosq_, settings_.willTopic.c_str(),
-                       static_cast<int>(settings_.willPayload.size()),
-                       settings_.willPayload.data(), 1, true);
+                       static_cast<int>(settings_.willPayload.size()), settings_.willPayload.data(),
+                       1, true);
   }
   if (!settings_.user.empty()) {
     mosquitto_username_pw_set(mosq_, settings_.user.c_str(), settings_.password.c_str());
@@ -240,8 +240,8 @@ void MqttClient::StopCleanly(const std::string& topic, const std::string& payloa
   countdown_.stop();
   if (mosq_ != nullptr && connected_) {
     int mid = -1;
-    mosquitto_publish(mosq_, &mid, topic.c_str(), static_cast<int>(payload.size()),
-                      payload.data(), 1, true);
+    mosquitto_publish(mosq_, &mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
+                      1, true);
     mosquitto_disconnect(mosq_);
     // The program is ending: a short blocking wait for the last bytes to leave is fine.
     QElapsedTimer waited;
@@ -299,8 +299,7 @@ void MqttClient::dropClient() {
 
 PublisherFault MqttClient::faultOfConnack(int rc) const {
   if (rc == kConnackBadCredentials || rc == kConnackNotAuthorised) {
-    return settings_.user.empty() ? PublisherFault::NotAuthorised
-                                  : PublisherFault::BadCredentials;
+    return settings_.user.empty() ? PublisherFault::NotAuthorised : PublisherFault::BadCredentials;
   }
   return PublisherFault::NoConnection;
 }

@@ -41,7 +41,7 @@ class MqttPublisher : public QObject, public ConsoleEvents {
     std::string caFile;
     QString credentialsPath;  // empty: no credentials
     int keepAliveS = 30;
-    QString journalPath;  // empty: no journal, records from memory
+    QString journalPath;                // empty: no journal, records from memory
     JournalRules::ProgramInfo program;  // for the records made without a journal
   };
 
