@@ -13,6 +13,12 @@ bool StateThrottle::Due(std::int64_t nowMs) {
   return pending_ && nowMs - lastMs_ >= minGapMs_;
 }
 
+std::int64_t StateThrottle::DueInMs(std::int64_t nowMs) const {
+  if (!pending_) return -1;
+  const std::int64_t left = minGapMs_ - (nowMs - lastMs_);
+  return left > 0 ? left : 0;
+}
+
 void StateThrottle::Published(std::int64_t nowMs) {
   lastMs_ = nowMs;
   published_ = true;

@@ -18,6 +18,8 @@ class StateThrottle {
   bool Changed(StateChange change, std::int64_t nowMs);
   // True when a held-back weight is due now.
   bool Due(std::int64_t nowMs);
+  // Milliseconds until a held-back weight is due (0: now), or -1 when none is held back.
+  std::int64_t DueInMs(std::int64_t nowMs) const;
   // The state was published (also at connect, whatever changed).
   void Published(std::int64_t nowMs);
 

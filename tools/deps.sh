@@ -6,7 +6,7 @@ set -euo pipefail
 ormik_packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
-  libqt6sql6-sqlite
+  libqt6sql6-sqlite libmosquitto-dev
   fonts-dejavu-core
 )
 
@@ -14,6 +14,12 @@ ormik_packages=(
 # runtimes, Google Benchmark, gnuplot for the soak plot.
 ormik_proof_packages=(
   clang libclang-rt-14-dev libbenchmark-dev gnuplot-nox
+)
+
+# The plant network's tests and benchmark: a broker they start themselves, its command-line
+# clients, and openssl for the TLS test's certificates.
+ormik_test_packages=(
+  mosquitto mosquitto-clients openssl
 )
 
 ormik_install_missing() {

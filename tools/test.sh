@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
-ormik_install_missing "${ormik_proof_packages[@]}"
+ormik_install_missing "${ormik_proof_packages[@]}" "${ormik_test_packages[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 2 ] && jobs=2

@@ -15,7 +15,8 @@ namespace ormik {
 
 namespace {
 
-constexpr int kHousekeepingMs = 250;
+// libmosquitto counts the keep-alive in whole seconds.
+constexpr int kHousekeepingMs = 1000;
 constexpr char kSystemCaPath[] = "/etc/ssl/certs";
 // MQTT 3.1.1 CONNACK return codes.
 constexpr int kConnackBadCredentials = 4;
@@ -96,6 +97,7 @@ void MqttClient::lookUp() {
 
 void MqttClient::connectTo(const QString& address) {
   dropClient();
+  ++generation_;
   mosq_ = mosquitto_new(settings_.clientId.c_str(), true, this);
   if (mosq_ == nullptr) {
     scheduleRetry(PublisherFault::NoConnection, "mosquitto_new failed");
@@ -196,8 +198,8 @@ void MqttClient::OnConnect(mosquitto*, void* self, int rc) {
   s.detail.clear();
   client->setStatus(s);
   // Outside libmosquitto's callback, so that what the owner publishes is written at once.
-  QTimer::singleShot(0, client, [client] {
-    if (client->connected_) emit client->connected();
+  QTimer::singleShot(0, client, [client, generation = client->generation_] {
+    if (client->connected_ && client->generation_ == generation) emit client->connected();
   });
 }
 
@@ -207,7 +209,10 @@ void MqttClient::OnDisconnect(mosquitto*, void* self, int) {
 
 void MqttClient::OnPublish(mosquitto*, void* self, int mid) {
   auto* client = static_cast<MqttClient*>(self);
-  QTimer::singleShot(0, client, [client, mid] { emit client->acknowledged(mid); });
+  // Message ids start again with each client: an old client's acknowledgement is dropped.
+  QTimer::singleShot(0, client, [client, mid, generation = client->generation_] {
+    if (client->generation_ == generation) emit client->acknowledged(mid);
+  });
 }
 
 void MqttClient::OnLog(mosquitto*, void* self, int level, const char* text) {

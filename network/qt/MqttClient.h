@@ -92,6 +92,7 @@ class MqttClient : public QObject {
   ReconnectBackoff backoff_;
   std::int64_t retryAtMs_ = 0;
   int lookupId_ = -1;
+  int generation_ = 0;  // one per client, so that a late callback of an old one is ignored
   bool connected_ = false;
   bool lost_ = false;  // set inside a callback, handled after it
   int connackRc_ = 0;

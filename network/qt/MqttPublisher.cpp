@@ -10,7 +10,6 @@ namespace ormik {
 
 namespace {
 
-constexpr int kTimerMs = 100;
 constexpr int kStopWaitMs = 1000;
 const std::string kOnline = "online";
 const std::string kOffline = "offline";
@@ -34,8 +33,10 @@ MqttPublisher::MqttPublisher(Settings settings, WallClock& clock, QObject* paren
     ackStore_ = journal_.get();
   }
   forwarder_ = std::make_unique<EventForwarder>(*source_);
-  timer_.setInterval(kTimerMs);
-  connect(&timer_, &QTimer::timeout, this, &MqttPublisher::onTimer);
+  weightTimer_.setSingleShot(true);
+  connect(&weightTimer_, &QTimer::timeout, this, &MqttPublisher::onWeightDue);
+  saveTimer_.setSingleShot(true);
+  connect(&saveTimer_, &QTimer::timeout, this, &MqttPublisher::onSaveDue);
 }
 
 MqttPublisher::~MqttPublisher() = default;
@@ -75,12 +76,12 @@ void MqttPublisher::Start() {
   connect(client_.get(), &MqttClient::connected, this, &MqttPublisher::onConnected);
   connect(client_.get(), &MqttClient::disconnected, this, &MqttPublisher::onDisconnected);
   connect(client_.get(), &MqttClient::acknowledged, this, &MqttPublisher::onAcknowledged);
-  timer_.start();
   client_->Start();
 }
 
 void MqttPublisher::Stop() {
-  timer_.stop();
+  weightTimer_.stop();
+  saveTimer_.stop();
   if (!client_) return;
   if (rules_) {
     rules_->ProgramStopped();
@@ -98,7 +99,12 @@ void MqttPublisher::Report(const ConsoleEvent& event) {
     forwarder_->Available(memory_->lastSeq());
     pump();
   }
-  if (throttle_.Changed(tracker_.Apply(event), nowMs())) publishState();
+  if (throttle_.Changed(tracker_.Apply(event), nowMs())) {
+    publishState();
+  } else if (const std::int64_t dueIn = throttle_.DueInMs(nowMs());
+             dueIn >= 0 && !weightTimer_.isActive()) {
+    weightTimer_.start(static_cast<int>(dueIn));
+  }
 }
 
 void MqttPublisher::LinkChanged(const std::string& state, const std::string& text) {
@@ -134,11 +140,21 @@ void MqttPublisher::onDisconnected() {
 void MqttPublisher::onAcknowledged(int mid) {
   forwarder_->Acknowledged(mid);
   pump();
+  if (ackStore_ != nullptr && !saveTimer_.isActive()) {
+    saveTimer_.start(static_cast<int>(EventForwarder::kSaveGapMs));
+  }
 }
 
-void MqttPublisher::onTimer() {
+void MqttPublisher::onWeightDue() {
   if (throttle_.Due(nowMs())) publishState();
+}
+
+void MqttPublisher::onSaveDue() {
   saveAck(false);
+  // Not kept yet (the writer held the file, or too soon after the last): later.
+  if (forwarder_->AckToSave(nowMs() + EventForwarder::kSaveGapMs) != 0) {
+    saveTimer_.start(static_cast<int>(EventForwarder::kSaveGapMs));
+  }
 }
 
 void MqttPublisher::publishState() {

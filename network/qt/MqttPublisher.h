@@ -73,7 +73,8 @@ class MqttPublisher : public QObject, public ConsoleEvents {
   void onConnected();
   void onDisconnected();
   void onAcknowledged(int mid);
-  void onTimer();
+  void onWeightDue();
+  void onSaveDue();
   void publishState();
   void publishLink();
   void pump();
@@ -95,7 +96,9 @@ class MqttPublisher : public QObject, public ConsoleEvents {
   StateThrottle throttle_;
   std::string linkState_;
   std::string linkText_;
-  QTimer timer_;
+  // Single-shot, started only when needed: an idle publisher wakes the program for nothing.
+  QTimer weightTimer_;  // a held-back weight
+  QTimer saveTimer_;    // the acknowledged seq to keep
   QElapsedTimer monotonic_;
   QString statusText_;
 };

@@ -247,11 +247,15 @@ class TestNetworkCore : public QObject {
   void throttleKeepsTheLastWeight() {
     StateThrottle throttle;
     throttle.Published(0);
+    QCOMPARE(throttle.DueInMs(100), std::int64_t{-1});
     QVERIFY(!throttle.Changed(StateChange::WeightOnly, 100));
+    QCOMPARE(throttle.DueInMs(100), std::int64_t{400});
     QVERIFY(!throttle.Due(499));
     QVERIFY(throttle.Due(500));
+    QCOMPARE(throttle.DueInMs(700), std::int64_t{0});
     throttle.Published(500);
     QVERIFY(!throttle.Due(5000));  // nothing held back any more
+    QCOMPARE(throttle.DueInMs(5000), std::int64_t{-1});
   }
 
   void backoff() {
