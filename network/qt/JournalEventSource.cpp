@@ -35,6 +35,8 @@ JournalEventSource::JournalEventSource(QString path, QString consumer)
       writerName_(UniqueName("acks")) {}
 
 JournalEventSource::~JournalEventSource() {
+  readQuery_.reset();
+  saveQuery_.reset();
   Remove(readerName_);
   Remove(writerName_);
 }
@@ -74,12 +76,18 @@ bool JournalEventSource::OpenWriter() {
 std::vector<StoredEvent> JournalEventSource::ReadAfter(std::int64_t afterSeq, std::size_t max) {
   std::vector<StoredEvent> out;
   if (!OpenReader()) return out;
-  QSqlQuery query(QSqlDatabase::database(readerName_, false));
-  query.prepare(
-      QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields FROM records "
-                     "WHERE seq > ? ORDER BY seq LIMIT ?"));
-  query.addBindValue(static_cast<qlonglong>(afterSeq));
-  query.addBindValue(static_cast<qlonglong>(max));
+  if (!readQuery_) {
+    readQuery_ = std::make_unique<QSqlQuery>(QSqlDatabase::database(readerName_, false));
+    if (!readQuery_->prepare(QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields "
+                                            "FROM records WHERE seq > ? ORDER BY seq LIMIT ?"))) {
+      qCDebug(lcNetwork) << "journal not readable:" << readQuery_->lastError().text();
+      readQuery_.reset();
+      return out;
+    }
+  }
+  QSqlQuery& query = *readQuery_;
+  query.bindValue(0, static_cast<qlonglong>(afterSeq));
+  query.bindValue(1, static_cast<qlonglong>(max));
   if (!query.exec()) {
     qCDebug(lcNetwork) << "journal read failed:" << query.lastError().text();
     return out;
@@ -93,6 +101,7 @@ std::vector<StoredEvent> JournalEventSource::ReadAfter(std::int64_t afterSeq, st
     event.fieldsJson = query.value(4).toString().toStdString();
     out.push_back(std::move(event));
   }
+  query.finish();  // ends the read, so the journal's checkpoints are not held back
   return out;
 }
 
@@ -116,12 +125,18 @@ std::int64_t JournalEventSource::Load() {
 
 bool JournalEventSource::Save(std::int64_t ackedSeq) {
   if (!OpenWriter()) return false;
-  QSqlQuery query(QSqlDatabase::database(writerName_, false));
-  query.prepare(
-      QStringLiteral("INSERT INTO publish_state (consumer, acked_seq) VALUES (?, ?) "
-                     "ON CONFLICT (consumer) DO UPDATE SET acked_seq = excluded.acked_seq"));
-  query.addBindValue(consumer_);
-  query.addBindValue(static_cast<qlonglong>(ackedSeq));
+  if (!saveQuery_) {
+    saveQuery_ = std::make_unique<QSqlQuery>(QSqlDatabase::database(writerName_, false));
+    if (!saveQuery_->prepare(QStringLiteral(
+            "INSERT INTO publish_state (consumer, acked_seq) VALUES (?, ?) "
+            "ON CONFLICT (consumer) DO UPDATE SET acked_seq = excluded.acked_seq"))) {
+      saveQuery_.reset();
+      return false;
+    }
+  }
+  QSqlQuery& query = *saveQuery_;
+  query.bindValue(0, consumer_);
+  query.bindValue(1, static_cast<qlonglong>(ackedSeq));
   if (!query.exec()) {
     qCDebug(lcNetwork) << "acknowledged seq not kept yet:" << query.lastError().text();
     return false;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "EventSource.h"
+
+class QSqlQuery;
 
 namespace ormik {
 
@@ -34,6 +37,9 @@ class JournalEventSource : public EventSource, public AckStore {
   QString consumer_;
   QString readerName_;
   QString writerName_;
+  // Prepared once: the publisher reads after every commit of the journal.
+  std::unique_ptr<QSqlQuery> readQuery_;
+  std::unique_ptr<QSqlQuery> saveQuery_;
 };
 
 }  // namespace ormik

@@ -178,9 +178,22 @@ void MqttClient::afterLoopCall(int rc) {
     }
     return;
   }
-  // Until the broker answers, a TLS handshake may wait to write; afterwards only queued
-  // packets need the write notifier, or it would fire on every turn of the loop.
-  writeNotifier_->setEnabled(mosquitto_want_write(mosq_));
+  // Told only now, outside libmosquitto: what the owner publishes in return is written at
+  // once, and nothing is posted to the event loop for it.
+  const int generation = generation_;
+  if (justConnected_) {
+    justConnected_ = false;
+    emit connected();
+  }
+  std::vector<int> acknowledged;
+  acknowledged.swap(acknowledged_);
+  for (const int mid : acknowledged) {
+    // Lost meanwhile: the ids mean nothing now.
+    if (generation_ != generation || !connected_) break;
+    emit this->acknowledged(mid);
+  }
+  // Only queued packets need the write notifier, or it would fire on every turn of the loop.
+  if (mosq_ != nullptr && writeNotifier_) writeNotifier_->setEnabled(mosquitto_want_write(mosq_));
 }
 
 void MqttClient::OnConnect(mosquitto*, void* self, int rc) {
@@ -197,10 +210,7 @@ void MqttClient::OnConnect(mosquitto*, void* self, int rc) {
   s.connected = true;
   s.detail.clear();
   client->setStatus(s);
-  // Outside libmosquitto's callback, so that what the owner publishes is written at once.
-  QTimer::singleShot(0, client, [client, generation = client->generation_] {
-    if (client->connected_ && client->generation_ == generation) emit client->connected();
-  });
+  client->justConnected_ = true;
 }
 
 void MqttClient::OnDisconnect(mosquitto*, void* self, int) {
@@ -208,11 +218,7 @@ void MqttClient::OnDisconnect(mosquitto*, void* self, int) {
 }
 
 void MqttClient::OnPublish(mosquitto*, void* self, int mid) {
-  auto* client = static_cast<MqttClient*>(self);
-  // Message ids start again with each client: an old client's acknowledgement is dropped.
-  QTimer::singleShot(0, client, [client, mid, generation = client->generation_] {
-    if (client->generation_ == generation) emit client->acknowledged(mid);
-  });
+  static_cast<MqttClient*>(self)->acknowledged_.push_back(mid);
 }
 
 void MqttClient::OnLog(mosquitto*, void* self, int level, const char* text) {
@@ -299,6 +305,8 @@ void MqttClient::dropClient() {
   }
   socket_ = -1;
   lost_ = false;
+  justConnected_ = false;
+  acknowledged_.clear();
   connackRc_ = 0;
 }
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MqttUrl.h"
 #include "PublisherStatus.h"
@@ -94,7 +95,10 @@ class MqttClient : public QObject {
   int lookupId_ = -1;
   int generation_ = 0;  // one per client, so that a late callback of an old one is ignored
   bool connected_ = false;
-  bool lost_ = false;  // set inside a callback, handled after it
+  // Set inside libmosquitto's callbacks, acted on once the call into it has returned.
+  bool lost_ = false;
+  bool justConnected_ = false;
+  std::vector<int> acknowledged_;
   int connackRc_ = 0;
   std::string lastTlsError_;
   PublisherStatus status_;

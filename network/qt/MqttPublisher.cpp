@@ -160,7 +160,8 @@ void MqttPublisher::onSaveDue() {
 void MqttPublisher::publishState() {
   throttle_.Published(nowMs());
   if (!client_ || !client_->IsConnected()) return;  // sent on connect
-  client_->Publish(topics_.state, StatePayload(tracker_.state(), clock_.Now()), 1, true);
+  // QoS 0: the newest state is what counts, and it is sent again on every connect.
+  client_->Publish(topics_.state, StatePayload(tracker_.state(), clock_.Now()), 0, true);
 }
 
 void MqttPublisher::publishLink() {
