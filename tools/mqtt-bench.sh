@@ -68,14 +68,15 @@ pids+=($on_pid)
 off_pid=$!
 pids+=($off_pid)
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# CPU time of all the process's threads in ns (schedstat), finer than the 10 ms clock ticks
+# of /proc/PID/stat, which a minute of this console fills only 40 times.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d\n", n}'; }
 sleep 5
-on0=$(cpu_ticks $on_pid); off0=$(cpu_ticks $off_pid)
+on0=$(cpu_ns $on_pid); off0=$(cpu_ns $off_pid)
 t0=$(date +%s.%N)
 sleep "$seconds"
-on1=$(cpu_ticks $on_pid); off1=$(cpu_ticks $off_pid)
+on1=$(cpu_ns $on_pid); off1=$(cpu_ns $off_pid)
 t1=$(date +%s.%N)
-hz=$(getconf CLK_TCK)
 
 # Latencies in ms: events from their record time (utc_ms), states from their time
 # ("at", local ISO time with offset, converted by date).
@@ -96,14 +97,13 @@ pct() {  # pct FILE P: the P-th percentile of the sorted numbers in FILE
 events=$(wc -l <"$work/event-ms.txt")
 states=$(wc -l <"$work/state-ms.txt")
 {
-  awk -v on="$((on1 - on0))" -v off="$((off1 - off0))" -v hz="$hz" -v t0="$t0" -v t1="$t1" '
+  awk -v on="$((on1 - on0))" -v off="$((off1 - off0))" -v t0="$t0" -v t1="$t1" '
     BEGIN {
       wall = t1 - t0
       printf "Console publishing over MQTT against the same console not publishing, %.0f s\n\n", wall
       printf "| measure | publishing | not publishing | ratio | target |\n|---|---|---|---|---|\n"
-      printf "| CPU time per minute (s) | %.3f | %.3f | %.2f | <= 1.10 |\n", on / hz * 60 / wall,
-        off / hz * 60 / wall, (off > 0 ? on / off : 0)
-      printf "\nCPU clock ticks measured: %d and %d (%d per second)\n", on, off, hz
+      printf "| CPU time per minute (s) | %.3f | %.3f | %.2f | <= 1.10 |\n", on / 1e9 * 60 / wall,
+        off / 1e9 * 60 / wall, (off > 0 ? on / off : 0)
     }'
   echo
   echo "| latency to the subscriber (ms) | messages | p50 | p99 | max | target |"

@@ -69,6 +69,7 @@ void MqttPublisher::Start() {
     forwarder_->Available(journal_->LastSeq());
   } else {
     rules_->ProgramStarted(settings_.program, std::nullopt);
+    if (!linkState_.empty()) rules_->LinkChanged(linkState_, linkText_);
     forwarder_->Available(memory_->lastSeq());
   }
   client_ = std::make_unique<MqttClient>(std::move(client), this);
@@ -111,7 +112,7 @@ void MqttPublisher::LinkChanged(const std::string& state, const std::string& tex
   if (state == linkState_ && text == linkText_) return;
   linkState_ = state;
   linkText_ = text;
-  if (rules_) {
+  if (rules_ && client_) {  // before Start, the program's start record comes first
     rules_->LinkChanged(state, text);
     forwarder_->Available(memory_->lastSeq());
     pump();

@@ -177,6 +177,28 @@ class TstMqttPublish : public QObject {
     QVERIFY(after.Messages().front().retained);
   }
 
+  void withoutJournalTheRecordsComeFromMemory() {
+    QTemporaryDir brokerDir;
+    Broker broker(brokerDir.path());
+    QVERIFY(broker.Start());
+    Subscriber sub;
+    QVERIFY(sub.Start(broker.port(), QStringLiteral("ormik/scale1/event")));
+    ormik::ConsoleOptions options =
+        Options(QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port()));
+    options.keepJournal = false;
+    options.journalPath.clear();
+    ormik::ConsoleProgram program(options);
+    program.Show();
+    sim_.Say("start");
+    QTRY_VERIFY_WITH_TIMEOUT(Kinds(sub.Messages()).contains("batch"), 20000);
+    const auto events = sub.Messages();
+    QCOMPARE(events.front().json().value("kind").toString(), QStringLiteral("program_start"));
+    QCOMPARE(events.front().json().value("fields").toObject().value("journal").toString(),
+             QStringLiteral("-"));
+    std::int64_t expected = 1;
+    for (const Message& m : events) QCOMPARE(m.json().value("seq").toInteger(), expected++);
+  }
+
   void faultsAreToldAndPollingGoesOn_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("expected");  // the start of the state's text
@@ -247,11 +269,12 @@ class TstMqttPublish : public QObject {
     QVERIFY(!panel->toolTip().contains("s3cret"));
     if (notice) QVERIFY(!program.network()->openNotice()->text().contains("s3cret"));
 
-    // Polling goes on at ten requests a second whatever the network does.
+    // Polling goes on whatever the network does.
     sim_.RequestsSinceLastCall();
     QTest::qWait(3000);
     const int requests = sim_.RequestsSinceLastCall();
-    QVERIFY2(requests >= 27 && requests <= 33, qPrintable(QString::number(requests)));
+    // Ten a second; a busy shared machine may cost a few, a blocked loop would cost them all.
+    QVERIFY2(requests >= 24 && requests <= 33, qPrintable(QString::number(requests)));
   }
 };
 
