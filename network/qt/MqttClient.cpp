@@ -109,6 +109,9 @@ void MqttClient::connectTo(const QString& address) {
   mosquitto_log_callback_set(mosq_, &MqttClient::OnLog);
   // The owner keeps its own window of unacknowledged messages.
   mosquitto_max_inflight_messages_set(mosq_, 0);
+  // Small messages go at once: Nagle's algorithm would hold one back for the broker's
+  // delayed acknowledgement, some 40 ms.
+  mosquitto_int_option(mosq_, MOSQ_OPT_TCP_NODELAY, 1);
   if (!settings_.willTopic.empty()) {
     mosquitto_will_set(mosq_, settings_.willTopic.c_str(),
                        static_cast<int>(settings_.willPayload.size()), settings_.willPayload.data(),
