@@ -1,6 +1,10 @@
 #include "CommandLine.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "MqttUrl.h"
+#include "OrmikVersion.h"
 
 namespace ormik {
 
@@ -10,14 +14,70 @@ constexpr int kDefaultFrameGapMs = 25;
 // A gap must end well inside the 100 ms tick for a reply to be taken before the next one.
 constexpr int kMaxFrameGapMs = 80;
 
-bool ToGap(const std::string& text, int& gap) {
-  if (text.empty() || text.size() > 3) return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  gap = std::stoi(text);
-  return gap >= 1 && gap <= kMaxFrameGapMs;
+// Takes an option's value into the options. Returns what is wrong with the value, or
+// nothing when it was taken. A switch is applied only when it is on, with no value.
+using Apply = std::string (*)(ConsoleOptions& options, const std::string& value);
+
+struct OptionSpec {
+  const char* name;       // after "--"; also its key in the settings files
+  const char* valueName;  // nullptr for a switch
+  Apply apply;
+};
+
+std::string ApplyPort(ConsoleOptions& options, const std::string& value) {
+  if (value.empty()) return "takes a device name, not an empty one";
+  options.port = value;
+  return {};
 }
+
+std::string ApplyFrameGap(ConsoleOptions& options, const std::string& value) {
+  int gap = 0;
+  const char* end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, gap);
+  if (value.empty() || error != std::errc() || stop != end || gap < 1 || gap > kMaxFrameGapMs) {
+    return "takes 1 to " + std::to_string(kMaxFrameGapMs) + " ms, not '" + value + "'";
+  }
+  options.frameGapMs = gap;
+  return {};
+}
+
+std::string ApplyJournal(ConsoleOptions& options, const std::string& value) {
+  if (value.empty()) return "takes a file name, not an empty one";
+  options.journalPath = value;
+  return {};
+}
+
+std::string ApplyNoJournal(ConsoleOptions& options, const std::string&) {
+  options.keepJournal = false;
+  return {};
+}
+
+std::string ApplyMqtt(ConsoleOptions& options, const std::string& value) {
+  std::string error;
+  if (!ParseMqttUrl(value, error)) return "takes mqtt://host[:port] or mqtts://host[:port]: " + error;
+  options.mqttUrl = value;
+  return {};
+}
+
+// --mqtt-name, --mqtt-ca, --mqtt-credentials: a name or a file name, not empty.
+template <std::string ConsoleOptions::*field>
+std::string ApplyMqttText(ConsoleOptions& options, const std::string& value) {
+  if (value.empty()) return "takes a value, not an empty one";
+  options.*field = value;
+  return {};
+}
+
+// Every option that configures a run. Its name is its settings key as well.
+constexpr OptionSpec kOptions[] = {
+    {"port", "DEVICE", ApplyPort},
+    {"frame-gap", "MS", ApplyFrameGap},
+    {"journal", "PATH", ApplyJournal},
+    {"no-journal", nullptr, ApplyNoJournal},
+    {"mqtt", "URL", ApplyMqtt},
+    {"mqtt-name", "NAME", ApplyMqttText<&ConsoleOptions::mqttName>},
+    {"mqtt-ca", "FILE", ApplyMqttText<&ConsoleOptions::mqttCa>},
+    {"mqtt-credentials", "FILE", ApplyMqttText<&ConsoleOptions::mqttCredentials>},
+};
 
 bool Digits(const std::string& text, std::size_t from, std::size_t count, int& value) {
   value = 0;
@@ -36,6 +96,26 @@ bool Before(const CalendarDay& a, const CalendarDay& b) {
   if (a.year != b.year) return a.year < b.year;
   if (a.month != b.month) return a.month < b.month;
   return a.day < b.day;
+}
+
+// The export's own options: they belong to one command, not to a run's settings.
+bool IsExportOption(const std::string& name) {
+  return name == "--export" || name == "--from" || name == "--to" || name == "--out";
+}
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (name == spec.name) return &spec;
+  }
+  return nullptr;
+}
+
+// A settings value for a switch: "true" gives the switch, "false" leaves it out.
+std::string ApplySwitchSetting(const OptionSpec& spec, ConsoleOptions& options,
+                               const std::string& value) {
+  if (value == "false") return {};
+  if (value != "true") return "takes true or false, not '" + value + "'";
+  return spec.apply(options, {});
 }
 
 }  // namespace
@@ -63,6 +143,10 @@ std::string DefaultPortName() {
 #endif
 }
 
+std::string VersionText() {
+  return std::string("ormik-console ") + ORMIK_VERSION;
+}
+
 std::string ConsoleUsage() {
   return "Usage: ormik-console [--port DEVICE] [--frame-gap MS] [--journal PATH | --no-journal]\n"
          "                    [--mqtt URL [--mqtt-name NAME] [--mqtt-ca FILE]\n"
@@ -73,7 +157,8 @@ std::string ConsoleUsage() {
          "\n"
          "  --port DEVICE     serial device of the controller (default " +
          DefaultPortName() +
-         ")\n"
+         ");\n"
+         "                    a click on the port in the status bar, or Ctrl+P, chooses another\n"
          "  --frame-gap MS    line silence that ends a reply, 1 to 80 ms (default 25);\n"
          "                    raise it for adapters that pass bytes on in long pauses\n"
          "  --journal PATH    the journal's file (default: journal-<device>.sqlite in the\n"
@@ -94,7 +179,14 @@ std::string ConsoleUsage() {
          "  --mqtt-credentials FILE\n"
          "                    user (first line) and password (second line) for the\n"
          "                    broker; the file must be readable by its owner only\n"
+         "  --version         the program's version\n"
          "  --help            this text\n"
+         "\n"
+         "Settings: every option above but --help, --version and the export's may be given in\n"
+         "the INI file\n"
+         "~/.config/ormik/ormik-console.conf under its own name (port=/dev/ttyUSB0,\n"
+         "frame-gap=40); system-wide defaults come from ormik/ormik-console.conf in the\n"
+         "XDG config folders (/etc/xdg). The command line overrides the files for its run.\n"
          "\n"
          "The line traffic is traced on stderr with\n"
          "  QT_LOGGING_RULES=\"ormik.serial.trace.debug=true\"\n"
@@ -102,17 +194,33 @@ std::string ConsoleUsage() {
          "Qt's own settings come from the environment, e.g. QT_QPA_PLATFORM=offscreen.\n";
 }
 
-CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
+                                   const std::vector<SettingEntry>& settings) {
   CommandLineResult result;
   result.options.port = DefaultPortName();
   result.options.frameGapMs = kDefaultFrameGapMs;
+  result.options.keepJournal = true;
+
+  for (const SettingEntry& setting : settings) {
+    const OptionSpec* spec = FindOption(setting.key);
+    if (!spec) {
+      result.warnings.push_back(setting.file + ": unknown key '" + setting.key + "', ignored");
+      continue;
+    }
+    const std::string why = spec->valueName
+                                ? spec->apply(result.options, setting.value)
+                                : ApplySwitchSetting(*spec, result.options, setting.value);
+    if (!why.empty()) {
+      result.warnings.push_back(setting.file + ": " + setting.key + " " + why + ", ignored");
+    }
+  }
+
   auto fail = [&result](const std::string& message) {
     result.outcome = CommandLineResult::Outcome::Error;
     result.message = message;
     return result;
   };
   bool exporting = false;
-  bool noJournal = false;
   bool fromGiven = false;
   bool toGiven = false;
   bool outGiven = false;
@@ -125,76 +233,52 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args) {
       name = name.substr(0, eq);
       hasValue = true;
     }
-    if (name == "--help" || name == "-h") {
-      if (hasValue) return fail("--help takes no value");
-      result.outcome = CommandLineResult::Outcome::Help;
+    if (name == "--help" || name == "-h" || name == "--version") {
+      if (hasValue) return fail(name + " takes no value");
+      result.outcome = name == "--version" ? CommandLineResult::Outcome::Version
+                                           : CommandLineResult::Outcome::Help;
       return result;
     }
-    if (name == "--no-journal") {
-      if (hasValue) return fail("--no-journal takes no value");
-      noJournal = true;
+    if (IsExportOption(name)) {
+      if (!hasValue) {
+        if (i + 1 >= args.size()) return fail("missing value for " + name);
+        value = args[++i];
+      }
+      ExportOptions& e = result.exportOptions;
+      if (name == "--export") {
+        if (!IsExportKind(value)) {
+          return fail("--export takes batches, alarms, actions or all, not '" + value + "'");
+        }
+        exporting = true;
+        e.kind = value;
+      } else if (name == "--out") {
+        if (value.empty()) return fail("--out takes a file name, not an empty one");
+        e.outPath = value;
+        outGiven = true;
+      } else if (!ParseCalendarDay(value, name == "--from" ? e.from : e.to)) {
+        return fail(name + " takes a day as YYYY-MM-DD, not '" + value + "'");
+      } else {
+        (name == "--from" ? fromGiven : toGiven) = true;
+      }
       continue;
     }
-    if (name != "--port" && name != "--frame-gap" && name != "--journal" && name != "--export" &&
-        name != "--from" && name != "--to" && name != "--out" && name != "--mqtt" &&
-        name != "--mqtt-name" && name != "--mqtt-ca" && name != "--mqtt-credentials") {
-      return fail("unknown option: " + args[i]);
-    }
-    if (!hasValue) {
+    const OptionSpec* spec = name.rfind("--", 0) == 0 ? FindOption(name.substr(2)) : nullptr;
+    if (!spec) return fail("unknown option: " + args[i]);
+    if (!spec->valueName) {
+      if (hasValue) return fail(name + " takes no value");
+    } else if (!hasValue) {
       if (i + 1 >= args.size()) return fail("missing value for " + name);
       value = args[++i];
     }
-    if (name == "--port") {
-      if (value.empty()) return fail("empty device name for --port");
-      result.options.port = value;
-    } else if (name == "--frame-gap") {
-      if (!ToGap(value, result.options.frameGapMs)) {
-        return fail("--frame-gap takes 1 to 80 ms, not '" + value + "'");
-      }
-    } else if (name == "--journal") {
-      if (value.empty()) return fail("empty file name for --journal");
-      result.options.journalPath = value;
-    } else if (name == "--mqtt") {
-      std::string error;
-      if (!ParseMqttUrl(value, error)) return fail("--mqtt: " + error);
-      result.options.mqttUrl = value;
-    } else if (name == "--mqtt-name" || name == "--mqtt-ca" || name == "--mqtt-credentials") {
-      if (value.empty()) return fail("empty value for " + name);
-      (name == "--mqtt-name" ? result.options.mqttName
-       : name == "--mqtt-ca" ? result.options.mqttCa
-                             : result.options.mqttCredentials) = value;
-    } else if (name == "--export") {
-      if (!IsExportKind(value)) {
-        return fail("--export takes batches, alarms, actions or all, not '" + value + "'");
-      }
-      exporting = true;
-      result.exportOptions.kind = value;
-    } else if (name == "--out") {
-      if (value.empty()) return fail("empty file name for --out");
-      result.exportOptions.outPath = value;
-      outGiven = true;
-    } else {
-      CalendarDay& day = name == "--from" ? result.exportOptions.from : result.exportOptions.to;
-      if (!ParseCalendarDay(value, day)) {
-        return fail(name + " takes a day as YYYY-MM-DD, not '" + value + "'");
-      }
-      (name == "--from" ? fromGiven : toGiven) = true;
+    if (const std::string why = spec->apply(result.options, value); !why.empty()) {
+      return fail(name + " " + why);
     }
-  }
-  result.options.keepJournal = !noJournal;
-  if (noJournal && !result.options.journalPath.empty()) {
-    return fail("--journal and --no-journal exclude each other");
-  }
-  const bool mqttDetails = !result.options.mqttName.empty() || !result.options.mqttCa.empty() ||
-                           !result.options.mqttCredentials.empty();
-  if (mqttDetails && result.options.mqttUrl.empty()) {
-    return fail("--mqtt-name, --mqtt-ca and --mqtt-credentials go with --mqtt");
   }
   if (!exporting) {
     if (fromGiven || toGiven || outGiven) return fail("--from, --to and --out go with --export");
     return result;
   }
-  if (noJournal) return fail("--export needs a journal, not --no-journal");
+  if (!result.options.keepJournal) return fail("--export needs a journal, not --no-journal");
   if (!fromGiven || !toGiven) return fail("--export needs --from and --to");
   if (Before(result.exportOptions.to, result.exportOptions.from)) {
     return fail("--to is before --from");

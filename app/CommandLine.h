@@ -35,11 +35,19 @@ struct ExportOptions {
   std::string outPath;  // empty: standard output
 };
 
+// One key of a settings file, with the file it came from (for messages).
+struct SettingEntry {
+  std::string file;
+  std::string key;
+  std::string value;
+};
+
 struct CommandLineResult {
-  enum class Outcome { Run, Help, Export, Error } outcome = Outcome::Run;
+  enum class Outcome { Run, Help, Version, Export, Error } outcome = Outcome::Run;
   ConsoleOptions options;
   ExportOptions exportOptions;
-  std::string message;  // what was wrong, for Error
+  std::string message;                // what was wrong, for Error
+  std::vector<std::string> warnings;  // settings-file keys that were ignored, and why
 };
 
 // Reads YYYY-MM-DD; false for any other text or a day the calendar does not have.
@@ -48,8 +56,16 @@ bool ParseCalendarDay(const std::string& text, CalendarDay& day);
 // The serial device used when none is named: COM1 on Windows, the first UART on Linux.
 std::string DefaultPortName();
 
-// Parses the console's arguments (without the program name).
-CommandLineResult ParseCommandLine(const std::vector<std::string>& args);
+// Parses the console's arguments (without the program name) over the settings read from
+// the files. Every long option that configures the run has a settings key of the same name
+// (`port`, `frame-gap`; a switch takes true or false), so the files supply the defaults and
+// the command line overrides them. A file value is checked as the same option on the
+// command line would be; a bad one is ignored with a warning naming the file and the key,
+// while a bad argument is an error.
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
+                                   const std::vector<SettingEntry>& settings = {});
 std::string ConsoleUsage();
+// "ormik-console 1.0.0"
+std::string VersionText();
 
 }  // namespace ormik

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include "PortChoice.h"
+
 namespace ormik {
 
 ConsoleProgram::ConsoleProgram(const ConsoleOptions& options)
@@ -24,6 +26,9 @@ ConsoleProgram::ConsoleProgram(const ConsoleOptions& options)
   window_.setLinkStatus(link_.StatusText());
   QObject::connect(&link_, &QtSerialLink::statusChanged, &window_,
                    [this](const QString& text) { window_.setLinkStatus(text); });
+  AttachPortChoice(window_, link_);
+  QObject::connect(&link_, &QtSerialLink::portNameChanged, &window_,
+                   [this] { console_.LineReplaced(); });
 
   tick_.setTimerType(Qt::PreciseTimer);
   tick_.setInterval(kTickIntervalMs);

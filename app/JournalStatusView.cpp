@@ -1,17 +1,19 @@
 #include "JournalStatusView.h"
 
+#include <QDir>
+
 #include "MainWindow.h"
 
 namespace ormik {
 
 JournalStatusView::JournalStatusView(JournalService& journal, MainWindow& window)
-    : window_(window), box_(&window) {
+    : window_(window), box_(&window), path_(journal.path()) {
   JournalWriter* writer = journal.writer();
   if (!writer) {
-    window_.setLinkStatusToolTip(QStringLiteral("Журнал не ведётся"));
+    window_.setJournalStatus(QStringLiteral("Журнал не ведётся"));
     return;
   }
-  window_.setLinkStatusToolTip(writer->stateText());
+  window_.setJournalStatus(writer->stateText());
   // Emitted on the writer's thread, delivered here on the GUI thread.
   connect(writer, &JournalWriter::stateChanged, this, &JournalStatusView::onState,
           Qt::QueuedConnection);
@@ -21,10 +23,14 @@ JournalStatusView::JournalStatusView(JournalService& journal, MainWindow& window
 }
 
 void JournalStatusView::onState(JournalState state, const QString& text) {
-  window_.setLinkStatusToolTip(text);
+  window_.setJournalStatus(text);
   const bool quietStart = firstState_ && state == JournalState::Ok;
   firstState_ = false;
-  if (!quietStart) box_.ShowError(text.toStdString());
+  if (quietStart) return;
+  box_.ShowError(state == JournalState::Ok ? QStringLiteral("Журнал снова записывается: %1")
+                                                 .arg(QDir::toNativeSeparators(path_))
+                                                 .toStdString()
+                                           : text.toStdString());
 }
 
 }  // namespace ormik

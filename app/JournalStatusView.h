@@ -26,6 +26,7 @@ class JournalStatusView : public QObject {
 
   MainWindow& window_;
   QtErrorReport box_;
+  QString path_;
   bool firstState_ = true;
 };
 

@@ -69,7 +69,7 @@ void NetworkService::Stop() {
 }
 
 void NetworkService::onStatus(const QString& text, bool notice) {
-  window_.setAuxiliaryStatus(QStringLiteral("network"), text);
+  window_.setNetworkStatus(text);
   if (notice) notice_.ShowError(text.toStdString());
 }
 

@@ -1,16 +1,25 @@
 // ormik-console: the operator console of the weighing and dosing controller.
 #include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 
 #include "CommandLine.h"
 #include "ConsoleProgram.h"
 #include "ExportCommand.h"
+#include "SettingsFiles.h"
 
 int main(int argc, char* argv[]) {
-  // Parsed before Qt starts, so that --help and usage errors need no display.
-  const auto parsed = ormik::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  // Read before Qt starts, so that --help, --version and usage errors need no display.
+  std::vector<std::string> warnings;
+  const auto settings = ormik::ReadSettingsFiles(&warnings);
+  const auto parsed =
+      ormik::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), settings);
   if (parsed.outcome == ormik::CommandLineResult::Outcome::Help) {
     std::fputs(ormik::ConsoleUsage().c_str(), stdout);
+    return 0;
+  }
+  if (parsed.outcome == ormik::CommandLineResult::Outcome::Version) {
+    std::printf("%s\n", ormik::VersionText().c_str());
     return 0;
   }
   if (parsed.outcome == ormik::CommandLineResult::Outcome::Error) {
@@ -24,9 +33,23 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);  // no display needed
     return ormik::RunExport(parsed.options, parsed.exportOptions);
   }
+  warnings.insert(warnings.end(), parsed.warnings.begin(), parsed.warnings.end());
+  std::string warningText;
+  for (const std::string& w : warnings) warningText += w + '\n';
+  std::fputs(warningText.c_str(), stderr);
 
   QApplication app(argc, argv);
   ormik::ConsoleProgram program(parsed.options);
   program.Show();
+  // Started from a desktop icon, nobody reads stderr: a bad setting is shown, and the
+  // console runs on meanwhile with that key's default.
+  if (!warnings.empty()) {
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, program.window().windowTitle(),
+        QStringLiteral("Настройки не приняты:\n") + QString::fromStdString(warningText),
+        QMessageBox::Ok, &program.window());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  }
   return app.exec();
 }

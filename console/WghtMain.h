@@ -63,6 +63,10 @@ class TFrmMainWght {
   // Observers of what the console does (the journal, the network); none by default.
   void SetEvents(ConsoleEvents* events) { events_ = events; }
 
+  // The line now leads to another device: a reply awaited on the old one will never come,
+  // so the wait is dropped and the next tick sends again.
+  void LineReplaced();
+
   // Form events.
   void FormCreate();
   int FormClose();

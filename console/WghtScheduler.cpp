@@ -55,6 +55,11 @@ void TFrmMainWght::TimerTimer() {
   if (ReqCode >= WriteMin && ReqCode <= ReadWeight) TakeNextRequest();
 }
 
+void TFrmMainWght::LineReplaced() {
+  SendLock = 0;
+  WaitAnswer = 0;
+}
+
 // The read cycle's next request is `firstCode`.
 void TFrmMainWght::StartReadCycleAt(std::uint8_t firstCode) {
   CycleStep = firstCode;

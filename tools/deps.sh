@@ -22,6 +22,12 @@ ormik_test_packages=(
   mosquitto mosquitto-clients openssl
 )
 
+# Building the Debian package (tools/package.sh only): dpkg-shlibdeps in dpkg-dev computes
+# the package's dependencies; CPack finds the programs to give it with `file`.
+ormik_package_packages=(
+  dpkg-dev file
+)
+
 ormik_install_missing() {
   local missing=()
   local pkg

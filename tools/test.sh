@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite. Installs missing packages first.
 #   1. the normal build and every test (build/);
-#   2. the console and link tests again with AddressSanitizer and UBSan (build-sanitize/);
-#   3. a bounded libFuzzer run over the console on its fakes, sanitizers on (build-fuzz/).
+#   2. the Debian package built from build/ and checked (tools/package.sh);
+#   3. the console and link tests again with AddressSanitizer and UBSan (build-sanitize/);
+#   4. a bounded libFuzzer run over the console on its fakes, sanitizers on (build-fuzz/).
 # Any failure, sanitizer report or fuzzer finding stops the run with a non-zero status.
 # ORMIK_FUZZ_SECONDS sets the length of the fuzz run (default 60).
 set -euo pipefail
@@ -28,13 +29,18 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 LC_ALL=C.UTF-8 run_ctest main --test-dir build
 
-echo "== simulator and end-to-end tests under a Russian locale =="
+echo "== simulator, end-to-end and journal tests under a Russian locale =="
 ormik_ensure_russian_locale
 for dir in sim e2e; do
   LC_ALL=ru_RU.UTF-8 run_ctest "ru-$dir" --test-dir "build/tests/$dir"
 done
+# The journal's real-time tests (label "realtime": the kill and fault tests) run once, above.
+LC_ALL=ru_RU.UTF-8 run_ctest ru-journal --test-dir build/tests/journal -LE realtime
 
-echo "== console and link tests under AddressSanitizer and UBSan =="
+echo "== the Debian package =="
+bash tools/package.sh | tee "$logs/package.txt"
+
+echo "== console, link and journal tests under AddressSanitizer and UBSan =="
 # Only our code is instrumented; Qt is linked as installed. Built with clang: g++ 12 with
 # -fsanitize=bounds miscompiles calls through pointers to member functions taken from an
 # array (the console tests' data tables), so its runs fail where the code is right.
@@ -44,9 +50,9 @@ export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DORMIK_ADDRESS_SANITIZE=ON -DORMIK_UB_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
-for dir in console platform e2e; do
+for dir in console platform e2e app journal; do
   [ -f "build-sanitize/tests/$dir/CTestTestfile.cmake" ] || continue
-  run_ctest "sanitize-$dir" --test-dir "build-sanitize/tests/$dir"
+  run_ctest "sanitize-$dir" --test-dir "build-sanitize/tests/$dir" -LE realtime
 done
 
 echo "== bounded fuzz run of the console =="
@@ -59,4 +65,5 @@ run_ctest fuzz --test-dir build-fuzz -V
 # Every run above passed, or this line would not be reached.
 total=$(sed -nE 's/.* tests failed out of ([0-9]+)$/\1/p' "$logs"/*.log | awk '{n += $1} END {print n + 0}')
 skipped=$(cat "$logs"/*.log | awk '/\(Skipped\)$/ {n++} END {print n + 0}')
-echo "Total: $((total - skipped)) passed, 0 failed, $skipped skipped"
+package=$(sed -nE 's/^package: ([0-9]+) passed.*/\1/p' "$logs/package.txt")
+echo "Total: $((total - skipped + package)) passed, 0 failed, $skipped skipped"

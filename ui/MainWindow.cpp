@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStatusBar>
 
 #include "BevelPanel.h"
@@ -38,6 +40,9 @@ constexpr int kStatusPanel0Width = 350;
 // a 19 px caption that leaves 562 x 478, one scroll bar's height more than the layout.
 constexpr QPoint kRestoredPos(224, 80);
 constexpr QSize kRestoredClientSize(562, 478);
+
+constexpr QKeyCombination kChoosePortKey = Qt::CTRL | Qt::Key_P;
+const QString kChoosePortTip = QStringLiteral("Щелчок или Ctrl+P: выбрать порт");
 
 // How a panel looks at start.
 struct PanelLook {
@@ -299,6 +304,13 @@ void MainWindow::buildLayout() {
   };
   c.StatusPanel0 = makeStatusPanel("StatusPanel0", QString());
   c.StatusPanel0->setFixedWidth(kStatusPanel0Width);
+  // Clicked to choose the port; a shortcut does the same from the keyboard, so that no
+  // control of the form has to take the focus for it.
+  c.StatusPanel0->setToolTip(kChoosePortTip);
+  c.StatusPanel0->setCursor(Qt::PointingHandCursor);
+  c.StatusPanel0->installEventFilter(this);
+  auto* choosePort = new QShortcut(QKeySequence(kChoosePortKey), this);
+  connect(choosePort, &QShortcut::activated, this, &MainWindow::portChooserRequested);
   c.StatusPanel1 = makeStatusPanel("StatusPanel1", QStringLiteral("   00:00:00"));
   bar->addWidget(c.StatusPanel0);
   bar->addWidget(c.StatusPanel1, 1);
@@ -339,19 +351,38 @@ void MainWindow::setLinkStatus(const QString& text) {
   controls_->StatusPanel0->setText(text);
 }
 
-void MainWindow::setLinkStatusToolTip(const QString& text) {
-  setAuxiliaryStatus(QStringLiteral("journal"), text);
+void MainWindow::setLinkHint(const QString& hint) {
+  linkHint_ = hint;
+  updatePanel0ToolTip();
 }
 
-void MainWindow::setAuxiliaryStatus(const QString& key, const QString& text) {
-  if (text.isEmpty()) {
-    auxiliaryStatus_.erase(key);
-  } else {
-    auxiliaryStatus_[key] = text;
+void MainWindow::setJournalStatus(const QString& text) {
+  journalStatus_ = text;
+  updatePanel0ToolTip();
+}
+
+void MainWindow::setNetworkStatus(const QString& text) {
+  networkStatus_ = text;
+  updatePanel0ToolTip();
+}
+
+void MainWindow::updatePanel0ToolTip() {
+  QStringList lines{linkHint_, journalStatus_, networkStatus_, kChoosePortTip};
+  lines.removeAll(QString());
+  controls_->StatusPanel0->setToolTip(lines.join(u'\n'));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A click is a left press and release inside the panel, as on the form's panels.
+  if (watched == controls_->StatusPanel0 && event->type() == QEvent::MouseButtonRelease) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton &&
+        controls_->StatusPanel0->rect().contains(mouse->position().toPoint())) {
+      emit portChooserRequested();
+      return true;
+    }
   }
-  QStringList parts;
-  for (const auto& [partKey, part] : auxiliaryStatus_) parts << part;
-  controls_->StatusPanel0->setToolTip(parts.join(QLatin1Char('\n')));
+  return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace ormik

@@ -3,7 +3,6 @@
 
 #include <QMainWindow>
 #include <QString>
-#include <map>
 #include <memory>
 
 #include "WghtElements.h"
@@ -18,6 +17,8 @@ class GroupFrame;
 class ParamLineEdit;
 
 class MainWindow : public QMainWindow {
+  Q_OBJECT
+
  public:
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
@@ -28,22 +29,33 @@ class MainWindow : public QMainWindow {
   void bindConsole(TFrmMainWght& console);
   // Status-bar panel 0: the link's state in plain words.
   void setLinkStatus(const QString& text);
-  // Its tooltip: what else the operator may want to know (the journal's state).
-  void setLinkStatusToolTip(const QString& text);
-  // One part of that tooltip, under `key` ("journal", "network"): the parts are shown in
-  // the order of their keys, one per line; an empty text removes its part.
-  void setAuxiliaryStatus(const QString& key, const QString& text);
+  // Panel 0's tooltip adds this to how the port is chosen: e.g. how to get access to it.
+  void setLinkHint(const QString& hint);
+  // It also tells the journal's state.
+  void setJournalStatus(const QString& text);
+  // And the plant network publisher's state, when it runs.
+  void setNetworkStatus(const QString& text);
+
+ signals:
+  // The operator clicked status panel 0 or pressed Ctrl+P: choose another port.
+  void portChooserRequested();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Controls;
   struct Adapters;
 
   void buildLayout();
+  void updatePanel0ToolTip();
 
+  QString linkHint_;
+  QString journalStatus_;
+  QString networkStatus_;
   std::unique_ptr<Controls> controls_;
   std::unique_ptr<Adapters> adapters_;
   std::unique_ptr<QObject> binding_;
-  std::map<QString, QString> auxiliaryStatus_;
 };
 
 }  // namespace ormik

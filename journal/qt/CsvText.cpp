@@ -2,23 +2,37 @@
 
 namespace ormik {
 
+namespace {
+
+bool NeedsQuotes(const QString& text) {
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == ';' || u == '"' || u == '\n' || u == '\r') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 QString CsvField(const QString& text) {
-  const bool quote = text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"')) ||
-                     text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-  if (!quote) return text;
+  if (!NeedsQuotes(text)) return text;
   QString escaped = text;
   escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
   return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
 QByteArray CsvLine(const QStringList& fields) {
-  QString line;
+  QByteArray line;
+  AppendCsvLine(line, fields);
+  return line;
+}
+
+void AppendCsvLine(QByteArray& out, const QStringList& fields) {
   for (int i = 0; i < fields.size(); ++i) {
-    if (i > 0) line += QLatin1Char(';');
-    line += CsvField(fields[i]);
+    if (i > 0) out += ';';
+    out += (NeedsQuotes(fields[i]) ? CsvField(fields[i]) : fields[i]).toUtf8();
   }
-  line += QLatin1String("\r\n");
-  return line.toUtf8();
+  out += "\r\n";
 }
 
 QString DecimalComma(double value, int decimals) {

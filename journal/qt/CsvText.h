@@ -16,6 +16,7 @@ QString CsvField(const QString& text);
 
 // One line of fields, with its line end.
 QByteArray CsvLine(const QStringList& fields);
+void AppendCsvLine(QByteArray& out, const QStringList& fields);
 
 // A number with a fixed count of decimals and a decimal comma, in every locale.
 QString DecimalComma(double value, int decimals);

@@ -9,6 +9,7 @@
 #include <QTimeZone>
 #include <QVariant>
 #include <atomic>
+#include <limits>
 
 #include "CsvText.h"
 #include "JournalSchema.h"
@@ -20,18 +21,46 @@ namespace {
 constexpr qint64 kDayMs = 24LL * 3600 * 1000;
 constexpr int kFlushBytes = 1 << 16;
 
+// A moment as its wall clock read where the record was made: milliseconds since
+// 1970-01-01 00:00 local. Kept as a number: QDateTime per row would cost more than the
+// rest of the export.
+struct LocalTime {
+  qint64 ms = 0;
+
+  static LocalTime FromUtc(qint64 utcMs, int offsetS) { return {utcMs + offsetS * 1000LL}; }
+  static LocalTime From(const QDateTime& at) {
+    return {at.toMSecsSinceEpoch() + at.offsetFromUtc() * 1000LL};
+  }
+  qint64 Day() const { return ms >= 0 ? ms / kDayMs : (ms - kDayMs + 1) / kDayMs; }
+  QDate Date() const { return QDate::fromJulianDay(Day() + kJulianDayOf1970); }
+
+  static constexpr qint64 kJulianDayOf1970 = 2440588;
+};
+
 struct Row {
   qint64 seq = 0;
-  QDateTime at;  // local as it was where the record was made
+  LocalTime at;
   QString kind;
   QJsonObject fields;
 };
 
-QString DateText(const QDateTime& at) {
-  return at.toString(QStringLiteral("dd.MM.yyyy"));
+QString DateText(const LocalTime& at) {
+  // Records come in order: most share the day of the one before.
+  static thread_local qint64 cachedDay = std::numeric_limits<qint64>::min();
+  static thread_local QString cachedText;
+  if (at.Day() != cachedDay) {
+    cachedDay = at.Day();
+    cachedText = at.Date().toString(QStringLiteral("dd.MM.yyyy"));
+  }
+  return cachedText;
 }
-QString TimeText(const QDateTime& at) {
-  return at.toString(QStringLiteral("HH:mm:ss"));
+
+QString TimeText(const LocalTime& at) {
+  const qint64 seconds = (at.ms - at.Day() * kDayMs) / 1000;
+  const char text[] = {char('0' + seconds / 36000),      char('0' + seconds / 3600 % 10), ':',
+                       char('0' + seconds % 3600 / 600), char('0' + seconds / 60 % 10),   ':',
+                       char('0' + seconds % 60 / 10),    char('0' + seconds % 10)};
+  return QString::fromLatin1(text, sizeof text);
 }
 
 QDateTime FieldTime(const QJsonObject& fields, const char* key) {
@@ -89,7 +118,9 @@ QString KindText(const QString& kind) {
 
 QString MomentText(const QJsonObject& fields, const char* key) {
   const QDateTime at = FieldTime(fields, key);
-  return at.isValid() ? DateText(at) + QLatin1Char(' ') + TimeText(at) : Text(fields, key);
+  if (!at.isValid()) return Text(fields, key);
+  const LocalTime local = LocalTime::From(at);
+  return DateText(local) + QLatin1Char(' ') + TimeText(local);
 }
 
 // The record's fields in a few Russian words.
@@ -230,15 +261,9 @@ class JournalSource {
       return false;
     }
     Row row;
-    int offset = 0;
-    QTimeZone zone(offset);  // records of one place share an offset: made once per change
     while (query.next()) {
       row.seq = query.value(0).toLongLong();
-      if (const int recordOffset = query.value(2).toInt(); recordOffset != offset) {
-        offset = recordOffset;
-        zone = QTimeZone(offset);
-      }
-      row.at = QDateTime::fromMSecsSinceEpoch(query.value(1).toLongLong(), zone);
+      row.at = LocalTime::FromUtc(query.value(1).toLongLong(), query.value(2).toInt());
       row.kind = query.value(3).toString();
       row.fields = QJsonDocument::fromJson(query.value(4).toByteArray()).object();
       take(row);
@@ -259,7 +284,7 @@ class CsvOut {
   explicit CsvOut(QIODevice& out) : out_(out) { buffer_.reserve(kFlushBytes * 2); }
   void Bom() { buffer_ += kCsvBom; }
   void Line(const QStringList& fields) {
-    buffer_ += CsvLine(fields);
+    AppendCsvLine(buffer_, fields);
     if (buffer_.size() >= kFlushBytes) Flush();
   }
   bool Flush() {
@@ -276,8 +301,8 @@ class CsvOut {
   bool ok_ = true;
 };
 
-bool InDays(const QDateTime& at, const ExportRequest& request) {
-  const QDate day = at.date();
+bool InDays(const LocalTime& at, const ExportRequest& request) {
+  const QDate day = at.Date();
   return day >= request.from && day <= request.to;
 }
 
@@ -378,15 +403,17 @@ ExportResult ExportJournal(const QString& journalPath, const ExportRequest& requ
               return;
             }
             const QJsonObject& f = row.fields;
-            const QDateTime begin = FieldTime(f, "begin");
-            const QDateTime end = FieldTime(f, "end");
+            const QDateTime beginAt = FieldTime(f, "begin");
+            const QDateTime endAt = FieldTime(f, "end");
+            const LocalTime begin = LocalTime::From(beginAt);
+            const LocalTime end = LocalTime::From(endAt);
             open.reset();
-            if (!InDays(begin.isValid() ? begin : row.at, request)) return;
+            if (!InDays(beginAt.isValid() ? begin : row.at, request)) return;
             csv.Line(
-                {QString::number(row.seq), begin.isValid() ? DateText(begin) : Text(f, "begin"),
-                 begin.isValid() ? TimeText(begin) : QString(),
-                 end.isValid() ? DateText(end) : Text(f, "end"),
-                 end.isValid() ? TimeText(end) : QString(), Number(f, "duration_s", 1),
+                {QString::number(row.seq), beginAt.isValid() ? DateText(begin) : Text(f, "begin"),
+                 beginAt.isValid() ? TimeText(begin) : QString(),
+                 endAt.isValid() ? DateText(end) : Text(f, "end"),
+                 endAt.isValid() ? TimeText(end) : QString(), Number(f, "duration_s", 1),
                  Text(f, "code"), Text(f, "text"), CauseText(Text(f, "cause")), Text(f, "count"),
                  EndedByText(Text(f, "ended_by")), QStringLiteral("завершена")});
             ++result.rows;

@@ -2,11 +2,30 @@
 
 #include "JournalTime.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace ormik {
 
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// Records that come in a burst (an alarm episode ending as a batch is read) are gathered
+// this long into one transaction: fewer disk flushes, and still far inside the second
+// within which a record must be on disk.
+constexpr auto kGather = std::chrono::milliseconds(100);
+
+// The writer yields the processor to the GUI thread, whose tick must keep its time.
+void LowerThisThreadsPriority() {
+#ifdef __linux__
+  // On Linux a thread has a nice value of its own.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+}
 
 }  // namespace
 
@@ -205,6 +224,7 @@ bool JournalWriter::WriteBatch() {
 }
 
 void JournalWriter::Run() {
+  LowerThisThreadsPriority();
   bool open = OpenStorage(true);
   for (;;) {
     if (!open) {
@@ -220,6 +240,8 @@ void JournalWriter::Run() {
       std::unique_lock<std::mutex> lock(mutex_);
       wake_.wait(lock, [this] { return !queue_.empty() || dropped_ > 0 || stopping_; });
       if (queue_.empty() && dropped_ == 0) break;  // stopping, and all is written
+      wake_.wait_for(lock, kGather,
+                     [this] { return stopping_ || queue_.size() >= settings_.maxBatch; });
     }
     if (WriteBatch()) continue;
     {

@@ -197,6 +197,19 @@ class TestScheduler : public QObject {
     QCOMPARE(TickAndAnswer(rig, controller), QStringList{"T0P"});
   }
 
+  // Another device behind the line: the reply awaited on the old one is not waited for.
+  void replacedLineSendsAtOnce() {
+    ConsoleRig rig;
+    ScriptedController controller;
+    RunStartUp(rig, controller);
+    rig.Tick();
+    QCOMPARE(Frames(rig.port.TakeWrites()), QStringList{"T0W"});
+    rig.console->LineReplaced();
+    QCOMPARE(TickAndAnswer(rig, controller), QStringList{"T0W"});
+    QVERIFY(!rig.AvarTrmnlLabel.visible);
+    QCOMPARE(rig.beeper.beeps, 0);
+  }
+
   void stopReplacesNextWeightRequest() {
     ConsoleRig rig;
     ScriptedController controller;

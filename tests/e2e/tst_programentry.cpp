@@ -1,7 +1,9 @@
 // The program as started from the command line.
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,7 +33,16 @@ QStringList StatusTexts(QMainWindow& window) {
 class TstProgramEntry : public QObject {
   Q_OBJECT
 
+  QTemporaryDir config_;
+
  private slots:
+  void initTestCase() {
+    // The executable reads settings files: never the real ones.
+    QVERIFY(config_.isValid());
+    qputenv("XDG_CONFIG_HOME", config_.filePath(QStringLiteral("home")).toLocal8Bit());
+    qputenv("XDG_CONFIG_DIRS", config_.filePath(QStringLiteral("sys")).toLocal8Bit());
+  }
+
   void parsesTheCommandLine_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("outcome");
@@ -48,6 +59,9 @@ class TstProgramEntry : public QObject {
                                << "/dev/ttyS1" << 40;
     QTest::newRow("help") << QStringList{"--port", "x", "--help"} << help << "x" << 25;
     QTest::newRow("-h") << QStringList{"-h"} << help << def << 25;
+    const auto version = static_cast<int>(CommandLineResult::Outcome::Version);
+    QTest::newRow("version") << QStringList{"--version", "--port", "x"} << version << def << 25;
+    QTest::newRow("switch with a value") << QStringList{"--help=yes"} << error << def << 25;
     QTest::newRow("unknown option") << QStringList{"--speed", "9600"} << error << def << 25;
     QTest::newRow("stray argument") << QStringList{"/dev/ttyS1"} << error << def << 25;
     QTest::newRow("port without value") << QStringList{"--port"} << error << def << 25;
@@ -91,6 +105,53 @@ class TstProgramEntry : public QObject {
         usageOnStderr ? console.readAllStandardError() : console.readAllStandardOutput();
     QVERIFY2(usage.contains("Usage: ormik-console") && usage.contains("--port DEVICE"),
              usage.constData());
+  }
+
+  void theExecutableTellsItsVersion() {
+    QProcess console;
+    console.start(QStringLiteral(ORMIK_CONSOLE_PATH), {QStringLiteral("--version")});
+    QVERIFY(console.waitForFinished(5000));
+    QCOMPARE(console.exitCode(), 0);
+    const QString out = QString::fromUtf8(console.readAllStandardOutput());
+    QVERIFY2(QRegularExpression(QStringLiteral("^ormik-console \\d+\\.\\d+\\.\\d+\n$"))
+                 .match(out)
+                 .hasMatch(),
+             qPrintable(out));
+    QCOMPARE(ormik::ParseCommandLine({"--version=1"}).outcome, CommandLineResult::Outcome::Error);
+  }
+
+  void theExecutableRunsOnTheFilesPortUnlessTheCommandLineNamesOne_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("opened");  // the device it tries first
+    QTest::newRow("from the file") << QStringList{} << "ttyFromFile";
+    QTest::newRow("from the command line") << QStringList{"--port"} << "ttyFromArgs";
+  }
+  void theExecutableRunsOnTheFilesPortUnlessTheCommandLineNamesOne() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, opened);
+    const QString userFile = config_.filePath(QStringLiteral("home/ormik/ormik-console.conf"));
+    QVERIFY(QDir().mkpath(QFileInfo(userFile).absolutePath()));
+    {
+      QFile file(userFile);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("port=" + config_.filePath("ttyFromFile").toUtf8() + "\nframe-gap=200\n");
+    }
+    if (!args.isEmpty()) args << config_.filePath(QStringLiteral("ttyFromArgs"));
+    QProcess console;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ormik.serial.trace.debug=true"));
+    console.setProcessEnvironment(env);
+    console.start(QStringLiteral(ORMIK_CONSOLE_PATH), args);
+    QVERIFY(console.waitForStarted(5000));
+    QByteArray err;
+    const QByteArray failedOpen = "open " + config_.filePath(opened).toUtf8() + " failed";
+    QTRY_VERIFY_WITH_TIMEOUT((err += console.readAllStandardError()).contains(failedOpen), 10000);
+    console.kill();
+    console.waitForFinished(5000);
+    QVERIFY2(err.contains(userFile.toUtf8() + ": frame-gap takes 1 to 80 ms, not '200', ignored"),
+             err.constData());
+    QFile::remove(userFile);
   }
 
   void panelZeroSaysWhyTheDeviceCannotBeUsed() {

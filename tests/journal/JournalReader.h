@@ -3,10 +3,12 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <cmath>
 #include <vector>
 
 namespace ormik::test {
@@ -45,6 +47,44 @@ inline bool SeqWithoutGaps(const std::vector<StoredRecord>& records) {
     if (records[i].seq != static_cast<qint64>(i) + 1) return false;
   }
   return true;
+}
+
+}  // namespace ormik::test
+
+namespace ormik::test {
+
+// What is wrong with the batch records, or empty: within one run (between program
+// starts) each batch starts at the sum the one before ended at, so none is missing;
+// the sum only grows in these tests, so no batch's end sum may appear twice.
+inline QString BatchChainProblem(const std::vector<StoredRecord>& records) {
+  QSet<qint64> ends;
+  bool inRun = false;
+  double lastEnd = 0.0;
+  for (const StoredRecord& r : records) {
+    if (r.kind == QLatin1String("program_start")) inRun = false;
+    if (r.kind != QLatin1String("batch")) continue;
+    const double before = r.fields.value(QLatin1String("sum_before_kg")).toDouble();
+    const double after = r.fields.value(QLatin1String("sum_after_kg")).toDouble();
+    if (inRun && std::abs(before - lastEnd) > 0.005) {
+      return QStringLiteral("batch %1 starts at %2 kg, the one before ended at %3 kg")
+          .arg(r.seq)
+          .arg(before)
+          .arg(lastEnd);
+    }
+    const qint64 key = qRound64(after * 100);
+    if (ends.contains(key))
+      return QStringLiteral("batch %1 repeats the sum %2 kg").arg(r.seq).arg(after);
+    ends.insert(key);
+    lastEnd = after;
+    inRun = true;
+  }
+  return QString();
+}
+
+inline int CountKind(const std::vector<StoredRecord>& records, const char* kind) {
+  int n = 0;
+  for (const StoredRecord& r : records) n += r.kind == QLatin1String(kind) ? 1 : 0;
+  return n;
 }
 
 }  // namespace ormik::test

@@ -65,7 +65,7 @@ class TstExportCommand : public QObject {
     const QStringList days{"--from", "2025-12-01", "--to", "2025-12-31"};
     QTest::newRow("journal") << QStringList{"--journal", "/x.sqlite"} << run;
     QTest::newRow("no journal") << QStringList{"--no-journal"} << run;
-    QTest::newRow("both") << QStringList{"--journal", "/x", "--no-journal"} << error;
+    QTest::newRow("both: no journal wins") << QStringList{"--journal", "/x", "--no-journal"} << run;
     QTest::newRow("empty journal") << QStringList{"--journal="} << error;
     for (const char* kind : {"batches", "alarms", "actions", "all"}) {
       QTest::newRow(kind) << (QStringList{"--export", kind} + days) << exp;
@@ -109,6 +109,17 @@ class TstExportCommand : public QObject {
     parsed = ormik::ParseCommandLine({"--no-journal"});
     QVERIFY(!parsed.options.keepJournal);
     QVERIFY(!ormik::ConsoleOptions{}.keepJournal);  // a program built in code keeps none
+    // The settings files may name the journal or turn it off; the command line overrides.
+    parsed = ormik::ParseCommandLine({}, {{"a.conf", "journal", "/srv/j.sqlite"}});
+    QCOMPARE(parsed.options.journalPath, std::string("/srv/j.sqlite"));
+    QVERIFY(parsed.warnings.empty());
+    parsed = ormik::ParseCommandLine({"--journal", "/x.sqlite"}, {{"a.conf", "journal", "/srv/j"}});
+    QCOMPARE(parsed.options.journalPath, std::string("/x.sqlite"));
+    parsed = ormik::ParseCommandLine({}, {{"a.conf", "no-journal", "true"}});
+    QVERIFY(!parsed.options.keepJournal);
+    parsed = ormik::ParseCommandLine({}, {{"a.conf", "no-journal", "yes"}});
+    QVERIFY(parsed.options.keepJournal);
+    QCOMPARE(parsed.warnings.size(), std::size_t{1});
   }
 
   void theJournalIsNamedAfterThePort_data() {

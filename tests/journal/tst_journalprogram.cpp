@@ -21,6 +21,14 @@ QStringList Kinds(const std::vector<ormik::test::StoredRecord>& records) {
   return kinds;
 }
 
+// The journal's line of a tooltip that also tells how to choose the port.
+QString JournalLine(const QString& toolTip) {
+  for (const QString& line : toolTip.split(QLatin1Char('\n'))) {
+    if (line.startsWith(QStringLiteral("Журнал"))) return line;
+  }
+  return QString();
+}
+
 QLabel* Panel0(QMainWindow& window) {
   const auto labels = window.statusBar()->findChildren<QLabel*>(QStringLiteral("StatusPanel0"));
   return labels.isEmpty() ? nullptr : labels.first();
@@ -57,7 +65,7 @@ class TstJournalProgram : public QObject {
       program.Show();
       QLabel* panel = Panel0(program.window());
       QVERIFY(panel);
-      QTRY_COMPARE(panel->toolTip(), QStringLiteral("Журнал: %1").arg(journal_));
+      QTRY_COMPARE(JournalLine(panel->toolTip()), QStringLiteral("Журнал: %1").arg(journal_));
       QTRY_VERIFY(program.journal().writer()->lastCommittedSeq() >= 2);
       QVERIFY(!program.journalView().openBox());  // a journal that works is not announced
     }
@@ -68,7 +76,7 @@ class TstJournalProgram : public QObject {
     QCOMPARE(Kinds(records).count(QStringLiteral("program_start")), 1);
     QCOMPARE(records[0].fields.value("port").toString(), port_);
     QCOMPARE(records[0].fields.value("journal").toString(), journal_);
-    QCOMPARE(records[0].fields.value("version").toString(), QStringLiteral("1.0"));
+    QCOMPARE(records[0].fields.value("version").toString(), QStringLiteral(ORMIK_VERSION));
     QCOMPARE(records[1].fields.value("state").toString(), QStringLiteral("no_device"));
     QCOMPARE(records[1].fields.value("text").toString(),
              QStringLiteral("Порт %1: нет устройства").arg(port_));
@@ -130,7 +138,7 @@ class TstJournalProgram : public QObject {
             .arg(journal_);
     QTRY_VERIFY(program.journalView().openBox());
     QCOMPARE(program.journalView().openBox()->text(), busy);
-    QCOMPARE(Panel0(program.window())->toolTip(), busy);
+    QCOMPARE(JournalLine(Panel0(program.window())->toolTip()), busy);
     // The console goes on: its first request finds no device.
     QTRY_COMPARE(Panel0(program.window())->text(),
                  QStringLiteral("Порт %1: нет устройства").arg(port_));
@@ -140,7 +148,8 @@ class TstJournalProgram : public QObject {
     {
       ormik::ConsoleProgram program(Options(false));
       program.Show();
-      QCOMPARE(Panel0(program.window())->toolTip(), QStringLiteral("Журнал не ведётся"));
+      QCOMPARE(JournalLine(Panel0(program.window())->toolTip()),
+               QStringLiteral("Журнал не ведётся"));
       QVERIFY(!program.journal().enabled());
       QTest::qWait(300);
     }

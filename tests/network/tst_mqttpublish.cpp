@@ -15,6 +15,14 @@ using namespace ormik::test;
 
 namespace {
 
+// The publisher's line of panel 0's tooltip.
+QString NetworkLine(QLabel* panel) {
+  for (const QString& line : panel->toolTip().split('\n')) {
+    if (line.startsWith(QStringLiteral("MQTT: "))) return line;
+  }
+  return {};
+}
+
 QLabel* Panel0(QMainWindow& window) {
   const auto labels = window.statusBar()->findChildren<QLabel*>(QStringLiteral("StatusPanel0"));
   return labels.isEmpty() ? nullptr : labels.first();
@@ -110,7 +118,7 @@ class TstMqttPublish : public QObject {
       sim_.Say("start");
       QTRY_VERIFY_WITH_TIMEOUT(Kinds(sub.Messages("ormik/scale1/event")).count("batch") >= 2,
                                20000);
-      QCOMPARE(Panel0(program.window())->toolTip().split('\n').last(),
+      QCOMPARE(NetworkLine(Panel0(program.window())),
                QStringLiteral("MQTT: подключено к 127.0.0.1:%1").arg(broker.port()));
 
       const auto status = sub.Messages("ormik/scale1/status");
@@ -260,7 +268,7 @@ class TstMqttPublish : public QObject {
     program.Show();
     QLabel* panel = Panel0(program.window());
     QVERIFY(panel);
-    QTRY_VERIFY_WITH_TIMEOUT(panel->toolTip().split('\n').last().startsWith(expected), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(NetworkLine(panel).startsWith(expected), 10000);
     // The form is unchanged: panel 0 still says the link's state.
     QVERIFY(panel->text().contains(link_));
     QCOMPARE(program.network()->openNotice() != nullptr, notice);

@@ -145,7 +145,7 @@ class TstNetworkQt : public QObject {
                        "--mqtt-credentials",    "/cred"}
         << true << "mqtts://b:8883";
     QTest::newRow("bad url") << QStringList{"--mqtt", "tcp://broker"} << false << "";
-    QTest::newRow("name without broker") << QStringList{"--mqtt-name", "s1"} << false << "";
+    QTest::newRow("empty name") << QStringList{"--mqtt", "mqtt://b", "--mqtt-name="} << false << "";
     QTest::newRow("no password on the command line")
         << QStringList{"--mqtt", "mqtt://b", "--mqtt-password", "x"} << false << "";
   }

@@ -1,6 +1,8 @@
 // The serial link on a pseudo-terminal, with the simulator's line as the other end.
 #include <fcntl.h>
+#include <grp.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -10,6 +12,7 @@
 #include <QTest>
 #include <random>
 
+#include "DeviceAccess.h"
 #include "LineFaults.h"
 #include "ProcessCpu.h"
 #include "PtyLine.h"
@@ -165,6 +168,67 @@ class TstQtSerialLink : public QObject {
     link_->OpenPort();
     QVERIFY(!link_->IsOpen());
     QCOMPARE(link_->StatusText(), QStringLiteral("Порт %1: нет прав доступа").arg(linkPath()));
+    QVERIFY2(link_->StatusHint().contains(QStringLiteral("войдите в систему заново")),
+             qPrintable(link_->StatusHint()));
+  }
+
+  void theAccessHintNamesTheGroupOfTheDevice() {
+    struct stat device {};
+    QCOMPARE(::stat(peer_->TerminalName().toLocal8Bit().constData(), &device), 0);
+    const group* owner = ::getgrgid(device.st_gid);
+    if (!owner) QSKIP("the terminal's group has no name here");
+    const QString hint = ormik::AccessHint(linkPath());  // through the symlink
+    QVERIFY2(hint.contains(QStringLiteral("группы %1").arg(QString::fromLocal8Bit(owner->gr_name))),
+             qPrintable(hint));
+    QVERIFY(hint.contains(peer_->TerminalName()));
+    QVERIFY(hint.contains(QStringLiteral("usermod -aG")));
+    QVERIFY(hint.contains(QStringLiteral("войдите в систему заново")));
+    QCOMPARE(ormik::AccessHint(dir_.filePath(QStringLiteral("ttyNone"))), QString());
+    QCOMPARE(link_->StatusHint(), QString());  // nothing is denied
+  }
+
+  void switchingThePortClosesNowAndTheNextOpenTakesTheNewDevice() {
+    PtyLine other(dir_.filePath(QStringLiteral("ttyOther")));
+    QVERIFY(other.Plug());
+    std::string otherGot;
+    connect(&other, &PtyLine::received, this, [&otherGot](const std::string& b) { otherGot += b; });
+    link_->OpenPort();
+    QVERIFY(Send(*link_, Bytes("T0W")));
+    QTRY_COMPARE(peerGot_, Bytes("T0W"));
+
+    QSignalSpy status(link_.get(), &QtSerialLink::statusChanged);
+    link_->SetPortName(other.DeviceName());
+    QVERIFY(!link_->IsOpen());
+    QCOMPARE(link_->PortName(), other.DeviceName());
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(link_->StatusText(), QStringLiteral("Порт ") + other.DeviceName());
+    QVERIFY(!Send(*link_, Bytes("T0M")));  // closed until the next open
+
+    link_->OpenPort();
+    QVERIFY(link_->IsOpen());
+    QVERIFY(Send(*link_, Bytes("T0D")));
+    QTRY_COMPARE(otherGot, Bytes("T0D"));
+    other.Write("012,345");
+    peer_->Write("999,999");  // the old device is no longer heard
+    QTRY_COMPARE(chunks_, std::vector<std::string>{"012,345"});
+    QTest::qWait(60);
+    QCOMPARE(chunks_.size(), std::size_t{1});
+    QCOMPARE(peerGot_, Bytes("T0W"));
+
+    link_->SetPortName(other.DeviceName());  // the same device: nothing to do
+    QVERIFY(link_->IsOpen());
+    QCOMPARE(status.count(), 1);
+  }
+
+  void switchingFromAMissingDeviceDropsItsFault() {
+    QtSerialLink link(dir_.filePath(QStringLiteral("ttyUSB9")));
+    link.OpenPort();
+    QCOMPARE(link.Fault(), ormik::LinkFault::NoDevice);
+    link.SetPortName(linkPath());
+    QCOMPARE(link.Fault(), ormik::LinkFault::None);
+    QCOMPARE(link.StatusText(), QStringLiteral("Порт ") + linkPath());
+    link.OpenPort();
+    QVERIFY(link.IsOpen());
   }
 
   void aLineThatTakesNothingFailsWritesQuicklyAndCloses() {

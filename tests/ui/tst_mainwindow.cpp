@@ -97,6 +97,9 @@ class TestMainWindow : public QObject {
   void elementsDriveTheirWidgets();
   void alarmBannerReplacesWeightAndSum();
   void tickShowsClockInStatusBar();
+  void panelZeroAsksForThePortChooser_data();
+  void panelZeroAsksForThePortChooser();
+  void panelZeroTooltipTellsHowToChooseAndGetAccess();
   void commandPanelClickQueuesCommand_data();
   void commandPanelClickQueuesCommand();
   void headerClicks();
@@ -557,6 +560,56 @@ void TestMainWindow::doubleClickAbandonsEntry() {
   QVERIFY(value->isVisible());
   QCOMPARE(value->caption(), QStringLiteral("10.00"));
   QCOMPARE(int(rig.console.PendCmd), 0);
+}
+
+void TestMainWindow::panelZeroAsksForThePortChooser_data() {
+  QTest::addColumn<QString>("gesture");
+  QTest::addColumn<int>("requests");
+  QTest::newRow("left click") << "left click" << 1;
+  QTest::newRow("Ctrl+P") << "Ctrl+P" << 1;
+  QTest::newRow("right click") << "right click" << 0;
+  QTest::newRow("press inside, release outside") << "drag out" << 0;
+  QTest::newRow("P alone") << "P" << 0;
+}
+
+void TestMainWindow::panelZeroAsksForThePortChooser() {
+  QFETCH(QString, gesture);
+  QFETCH(int, requests);
+  WindowRig rig;
+  QVERIFY(rig.showAndActivate());
+  auto* panel0 = rig.widget<QLabel>(QStringLiteral("StatusPanel0"));
+  const QRect before = panel0->geometry();
+  QSignalSpy spy(&rig.window, &MainWindow::portChooserRequested);
+  const QPoint inside = panel0->rect().center();
+  if (gesture == "left click") {
+    QTest::mouseClick(panel0, Qt::LeftButton, {}, inside);
+  } else if (gesture == "right click") {
+    QTest::mouseClick(panel0, Qt::RightButton, {}, inside);
+  } else if (gesture == "drag out") {
+    QTest::mousePress(panel0, Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(panel0, Qt::LeftButton, {}, QPoint(panel0->width() + 5, inside.y()));
+  } else if (gesture == "Ctrl+P") {
+    QTest::keyClick(&rig.window, Qt::Key_P, Qt::ControlModifier);
+  } else {
+    QTest::keyClick(&rig.window, Qt::Key_P);
+  }
+  QCOMPARE(spy.count(), requests);
+  // Asking for the chooser takes the focus from nothing and moves nothing.
+  QCOMPARE(panel0->geometry(), before);
+  QCOMPARE(panel0->focusPolicy(), Qt::NoFocus);
+  QVERIFY(!rig.widget<QWidget>(QStringLiteral("WghtParamEdit"))->isVisible());
+}
+
+void TestMainWindow::panelZeroTooltipTellsHowToChooseAndGetAccess() {
+  WindowRig rig;
+  auto* panel0 = rig.widget<QLabel>(QStringLiteral("StatusPanel0"));
+  QVERIFY2(panel0->toolTip().contains(QStringLiteral("Ctrl+P")), qPrintable(panel0->toolTip()));
+  const QString hint = QStringLiteral("Доступ к /dev/ttyUSB0 есть у группы dialout.");
+  rig.window.setLinkHint(hint);
+  QVERIFY(panel0->toolTip().startsWith(hint));
+  QVERIFY(panel0->toolTip().contains(QStringLiteral("Ctrl+P")));
+  rig.window.setLinkHint({});
+  QVERIFY(!panel0->toolTip().contains(QStringLiteral("dialout")));
 }
 
 QTEST_MAIN(TestMainWindow)

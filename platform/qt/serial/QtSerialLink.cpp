@@ -1,9 +1,9 @@
 #include "QtSerialLink.h"
 
-#include <QFileInfo>
 #include <QTime>
 #include <cmath>
 
+#include "DeviceAccess.h"
 #include "SerialTrace.h"
 
 #ifdef Q_OS_UNIX
@@ -80,7 +80,7 @@ void QtSerialLink::OpenPort() {
   const bool opened = port_.open(QIODevice::ReadWrite);
   if (!opened) {
     configuring_ = false;
-    const LinkFault fault = classifyOpenFailure(port_.error());
+    const LinkFault fault = ClassifyOpenFailure(deviceName_, port_.error());
     TraceEvent(QStringLiteral("open %1 failed: %2").arg(deviceName_, port_.errorString()));
     setFault(fault, port_.errorString());
     port_.clearError();
@@ -120,6 +120,21 @@ bool QtSerialLink::SendBytes(const std::uint8_t* data, std::size_t count) {
   }
   Trace("tx", bytes);
   return true;
+}
+
+void QtSerialLink::SetPortName(const QString& portName) {
+  if (portName == deviceName_) return;
+  failureClosePending_ = false;  // a failure of the old device no longer matters
+  ClosePort();
+  TraceEvent(QStringLiteral("port %1 -> %2").arg(deviceName_, portName));
+  deviceName_ = portName;
+  port_.setPortName(portName);
+  setFault(LinkFault::None);
+  emit portNameChanged(deviceName_);
+}
+
+QString QtSerialLink::StatusHint() const {
+  return fault_ == LinkFault::NoPermission ? AccessHint(deviceName_) : QString();
 }
 
 void QtSerialLink::ClosePort() {
@@ -211,27 +226,8 @@ void QtSerialLink::onWriteGaveUp() {
   closeAfterFailure();
 }
 
-LinkFault QtSerialLink::classifyOpenFailure(QSerialPort::SerialPortError error) const {
-  switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-      return LinkFault::NoDevice;
-    case QSerialPort::PermissionError: {
-#ifndef Q_OS_UNIX
-      return LinkFault::Busy;  // Windows denies access to a port another program holds
-#endif
-      // Qt reports a lock held by another program as a permission error too.
-      const QFileInfo device(deviceName_.startsWith(QLatin1Char('/'))
-                                 ? deviceName_
-                                 : QStringLiteral("/dev/") + deviceName_);
-      if (!device.exists()) return LinkFault::NoDevice;
-      return device.isReadable() && device.isWritable() ? LinkFault::Busy : LinkFault::NoPermission;
-    }
-    default:
-      return LinkFault::Other;
-  }
-}
-
 void QtSerialLink::setFault(LinkFault fault, const QString& detail) {
+  fault_ = fault;
   const QString text = LinkStatusText(deviceName_, fault, detail);
   if (text == statusText_) return;
   statusText_ = text;

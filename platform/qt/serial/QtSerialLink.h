@@ -35,16 +35,24 @@ class QtSerialLink : public QObject, public SerialPort {
   void ClosePort() override;
   void SetOnReceiveData(ReceiveHandler handler) override;
 
+  // Moves the link to another device: the port closes now, and the next OpenPort opens
+  // the new one. The status names the new device at once.
+  void SetPortName(const QString& portName);
+
   bool IsOpen() const { return port_.isOpen(); }
   QString PortName() const { return deviceName_; }
   QString StatusText() const { return statusText_; }
   LinkFault Fault() const { return fault_; }
+  // How to get access to the device, while the system denies it; empty otherwise.
+  QString StatusHint() const;
 
  signals:
   // The link's state in plain words changed (see LinkStatusText).
   void statusChanged(const QString& text);
   // The same change with the reason as a value, for observers that keep records.
   void faultChanged(ormik::LinkFault fault, const QString& text);
+  // SetPortName moved the link to another device.
+  void portNameChanged(const QString& portName);
 
  private:
   void onReadyRead();
@@ -55,7 +63,6 @@ class QtSerialLink : public QObject, public SerialPort {
   void closeAfterFailure();
   bool configureOpenPort();
   bool waitForDriverToTakeOutput(int budgetMs);
-  LinkFault classifyOpenFailure(QSerialPort::SerialPortError error) const;
   void setFault(LinkFault fault, const QString& detail = {});
   std::int64_t nowMs() const { return monotonic_.elapsed(); }
 

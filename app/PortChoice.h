@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace ormik {
+
+class MainWindow;
+class QtSerialLink;
+
+// Stores the port the operator chose; false with `error` set when it could not be stored.
+using PortSaver = std::function<bool(const QString& port, QString* error)>;
+
+// The user's settings file keeps the chosen port (key "port").
+bool SavePortToUserSettings(const QString& port, QString* error);
+
+// Lets the operator move `link` to another device from `window`: a click on status panel 0
+// or Ctrl+P opens the port chooser; OK switches the link at once and saves the port.
+// Panel 0's tooltip follows the link's state (how to get access when it is denied).
+void AttachPortChoice(MainWindow& window, QtSerialLink& link,
+                      PortSaver save = SavePortToUserSettings);
+
+}  // namespace ormik

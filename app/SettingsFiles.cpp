@@ -1,0 +1,79 @@
+#include "SettingsFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <map>
+
+namespace ormik {
+
+namespace {
+
+const QString kRelativePath = QStringLiteral("ormik/ormik-console.conf");
+
+// QSettings reads an unquoted value with commas as a list; the option wants the text.
+QString ValueText(const QVariant& value) {
+  if (value.metaType().id() == QMetaType::QStringList) {
+    return value.toStringList().join(QLatin1Char(','));
+  }
+  return value.toString();
+}
+
+}  // namespace
+
+QString UserSettingsPath() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+      .filePath(kRelativePath);
+}
+
+QStringList SettingsPathsByPrecedence() {
+  // Qt lists the user's folder first, then the system's in XDG order: most important first.
+  QStringList paths;
+  for (const QString& dir :
+       QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+    paths.prepend(QDir(dir).filePath(kRelativePath));
+  return paths;
+}
+
+std::vector<SettingEntry> ReadSettingsFiles(std::vector<std::string>* problems) {
+  std::map<QString, SettingEntry> byKey;
+  for (const QString& path : SettingsPathsByPrecedence()) {
+    const QFileInfo info(path);
+    if (!info.exists()) continue;
+    if (!info.isReadable()) {
+      if (problems) problems->push_back(path.toStdString() + ": cannot be read, ignored");
+      continue;
+    }
+    QSettings file(path, QSettings::IniFormat);
+    if (file.status() != QSettings::NoError) {
+      if (problems) problems->push_back(path.toStdString() + ": not an INI file, ignored");
+      continue;
+    }
+    for (const QString& key : file.allKeys()) {
+      byKey[key] = {path.toStdString(), key.toStdString(),
+                    ValueText(file.value(key)).toStdString()};
+    }
+  }
+  std::vector<SettingEntry> entries;
+  for (auto& [key, entry] : byKey) entries.push_back(std::move(entry));
+  return entries;
+}
+
+bool SaveUserSetting(const QString& key, const QString& value, QString* error) {
+  const QString path = UserSettingsPath();
+  if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    if (error) *error = QStringLiteral("cannot make the folder of %1").arg(path);
+    return false;
+  }
+  QSettings file(path, QSettings::IniFormat);
+  file.setValue(key, value);
+  file.sync();
+  if (file.status() != QSettings::NoError) {
+    if (error) *error = QStringLiteral("cannot write %1").arg(path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace ormik

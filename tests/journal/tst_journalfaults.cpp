@@ -1,0 +1,241 @@
+// The program on the simulator while its journal cannot be written: it says so in the
+// window, polls on at ten requests a second, and once the journal can be written again
+// nothing is recorded twice or missing.
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ConsoleProgram.h"
+#include "JournalReader.h"
+#include "SimRig.h"
+
+using ormik::test::ReadJournal;
+using ormik::test::SimRig;
+
+namespace {
+
+// Polling goes on: ten requests a second, with room for a busy machine.
+constexpr double kLeastRate = 8.0;
+constexpr int kRateWindowMs = 3000;
+
+QString BoxText(ormik::ConsoleProgram& program) {
+  QMessageBox* box = program.journalView().openBox();
+  return box ? box->text() : QString();
+}
+
+QString ToolTip(ormik::ConsoleProgram& program) {
+  const auto labels =
+      program.window().statusBar()->findChildren<QLabel*>(QStringLiteral("StatusPanel0"));
+  if (labels.isEmpty()) return QString();
+  // The journal's line; the others tell how to choose the port.
+  for (const QString& line : labels.first()->toolTip().split(QLatin1Char('\n'))) {
+    if (line.startsWith(QStringLiteral("Журнал"))) return line;
+  }
+  return QString();
+}
+
+// A small file system of our own, where the test may mount one (root, and a system that
+// lets it). Unmounted at the end.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const QString& folder) : folder_(folder) { QDir().mkpath(folder); }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(folder_.toLocal8Bit().constData(), MNT_DETACH);
+  }
+  bool Mount(int kilobytes, QString* why) {
+    if (::geteuid() != 0) {
+      *why = QStringLiteral("mounting a small tmpfs needs root");
+      return false;
+    }
+    const QByteArray options = QStringLiteral("size=%1k,mode=0755").arg(kilobytes).toLatin1();
+    if (::mount("tmpfs", folder_.toLocal8Bit().constData(), "tmpfs", 0, options.constData()) != 0) {
+      *why = QStringLiteral("this system does not let the test mount a tmpfs: %1")
+                 .arg(QString::fromLocal8Bit(std::strerror(errno)));
+      return false;
+    }
+    mounted_ = true;
+    return true;
+  }
+  bool SetReadOnly(bool readOnly) {
+    const unsigned long flags = MS_REMOUNT | (readOnly ? MS_RDONLY : 0);
+    return ::mount("tmpfs", folder_.toLocal8Bit().constData(), "tmpfs", flags, nullptr) == 0;
+  }
+
+ private:
+  QString folder_;
+  bool mounted_ = false;
+};
+
+}  // namespace
+
+class TstJournalFaults : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  SimRig sim_;
+
+  ormik::ConsoleOptions Options(const QString& journal, const QString& link) {
+    ormik::ConsoleOptions options;
+    options.port = link.toStdString();
+    options.frameGapMs = 25;
+    options.keepJournal = true;
+    options.journalPath = journal.toStdString();
+    return options;
+  }
+
+  // Lets the simulator finish `count` more batches while the program runs.
+  void WaitForBatches(int count) {
+    const auto start = sim_.AskStatus();
+    QVERIFY(start);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        sim_.AskStatus().value_or(SimRig::Status{}).batches >= start->batches + count,
+        count * 4000);
+  }
+
+  // After a clean stop: sequence numbers without gaps, batches without gaps or repeats,
+  // and the batches the console saw are in the journal.
+  void CheckJournal(const QString& path, int leastBatches) {
+    const auto records = ReadJournal(path);
+    QVERIFY(ormik::test::SeqWithoutGaps(records));
+    const QString problem = ormik::test::BatchChainProblem(records);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY2(ormik::test::CountKind(records, "batch") >= leastBatches,
+             qPrintable(QString::number(ormik::test::CountKind(records, "batch"))));
+    QCOMPARE(records.front().kind, QStringLiteral("program_start"));
+    QCOMPARE(records.back().kind, QStringLiteral("program_stop"));
+  }
+
+ private slots:
+  void init() {
+    QVERIFY(dir_.isValid());
+    if (!sim_.Start(dir_.filePath(QStringLiteral("ttySIM")), {"--do", "start"})) {
+      QSKIP("the simulator could not make a pseudo-terminal");
+    }
+  }
+  void cleanup() { sim_.Stop(); }
+
+  void aReadOnlyFolderThenAWritableOne() {
+    const QString folder = dir_.filePath(QStringLiteral("ro"));
+    SmallDisk disk(folder);
+    QString why;
+    if (!disk.Mount(4096, &why)) QSKIP(qPrintable(why));
+    QVERIFY(disk.SetReadOnly(true));
+    const QString journal = folder + QStringLiteral("/journal.sqlite");
+    {
+      ormik::ConsoleProgram program(Options(journal, sim_.link()));
+      program.Show();
+      QTRY_VERIFY_WITH_TIMEOUT(
+          BoxText(program).startsWith(QStringLiteral("Журнал: не открывается %1: нет прав на "
+                                                     "запись в %2, записи ждут в памяти (")
+                                          .arg(journal, folder)),
+          5000);
+      QCOMPARE(ToolTip(program), BoxText(program));
+      const double rate = sim_.RequestRate(kRateWindowMs);
+      QVERIFY2(rate >= kLeastRate, qPrintable(QString::number(rate)));
+      WaitForBatches(2);
+      QVERIFY(program.journal().writer()->waiting() > 0);
+
+      QVERIFY(disk.SetReadOnly(false));
+      QTRY_COMPARE_WITH_TIMEOUT(ToolTip(program), QStringLiteral("Журнал: %1").arg(journal), 5000);
+      QTRY_COMPARE(BoxText(program), QStringLiteral("Журнал снова записывается: %1").arg(journal));
+      QTRY_COMPARE(program.journal().writer()->waiting(), std::size_t{0});
+      WaitForBatches(1);
+    }
+    CheckJournal(journal, 3);
+  }
+
+  void aFullDiskThenSpace() {
+    const QString folder = dir_.filePath(QStringLiteral("small"));
+    SmallDisk disk(folder);
+    QString why;
+    if (!disk.Mount(1024, &why)) QSKIP(qPrintable(why));
+    const QString journal = folder + QStringLiteral("/journal.sqlite");
+    QFile filler(folder + QStringLiteral("/filler"));
+    {
+      ormik::ConsoleProgram program(Options(journal, sim_.link()));
+      program.Show();
+      QTRY_COMPARE(ToolTip(program), QStringLiteral("Журнал: %1").arg(journal));
+      // Whatever space is left goes to the filler: the next commit finds the disk full.
+      QVERIFY(filler.open(QIODevice::WriteOnly));
+      const QByteArray block(4096, 'f');
+      while (filler.write(block) == block.size() && filler.flush()) {
+      }
+      filler.close();
+      QTRY_VERIFY_WITH_TIMEOUT(BoxText(program).startsWith(
+                                   QStringLiteral("Журнал: диск заполнен, записи ждут в памяти (")),
+                               10000);
+      QCOMPARE(ToolTip(program), BoxText(program));
+      const double rate = sim_.RequestRate(kRateWindowMs);
+      QVERIFY2(rate >= kLeastRate, qPrintable(QString::number(rate)));
+      WaitForBatches(2);
+
+      QVERIFY(filler.remove());
+      QTRY_COMPARE_WITH_TIMEOUT(ToolTip(program), QStringLiteral("Журнал: %1").arg(journal), 5000);
+      WaitForBatches(1);
+    }
+    CheckJournal(journal, 3);
+  }
+
+  void aFileThatIsNoJournal() {
+    const QString journal = dir_.filePath(QStringLiteral("garbage.sqlite"));
+    QFile garbage(journal);
+    QVERIFY(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray("not a journal\n").repeated(1000));
+    garbage.close();
+    {
+      ormik::ConsoleProgram program(Options(journal, sim_.link()));
+      program.Show();
+      QTRY_VERIFY(
+          BoxText(program).contains(QStringLiteral("он перенесён в %1.damaged-").arg(journal)));
+      const double rate = sim_.RequestRate(kRateWindowMs);
+      QVERIFY2(rate >= kLeastRate, qPrintable(QString::number(rate)));
+      WaitForBatches(2);
+    }
+    CheckJournal(journal, 1);
+  }
+
+  void aSecondConsoleRunsWithoutTheJournal() {
+    // The first console is another process, on a simulator of its own.
+    SimRig firstSim;
+    if (!firstSim.Start(dir_.filePath(QStringLiteral("ttyFIRST")))) QSKIP("no pseudo-terminal");
+    const QString journal = dir_.filePath(QStringLiteral("shared.sqlite"));
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(ORMIK_CONSOLE_PATH),
+                {"--port", firstSim.link(), "--journal", journal});
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::exists(journal + QStringLiteral(".lock")) && ReadJournal(journal).size() >= 1,
+        10000);
+    {
+      ormik::ConsoleProgram second(Options(journal, sim_.link()));
+      second.Show();
+      const QString busy =
+          QStringLiteral("Журнал %1 уже ведёт другая консоль: эта работает без журнала")
+              .arg(journal);
+      QTRY_COMPARE(BoxText(second), busy);
+      QCOMPARE(ToolTip(second), busy);
+      const double rate = sim_.RequestRate(kRateWindowMs);
+      QVERIFY2(rate >= kLeastRate, qPrintable(QString::number(rate)));
+    }
+    first.terminate();
+    QVERIFY(first.waitForFinished(5000));
+    for (const auto& r : ReadJournal(journal)) {
+      QVERIFY2(!r.fields.value(QLatin1String("port")).toString().contains(sim_.link()),
+               "the second console wrote into the first one's journal");
+    }
+  }
+};
+
+QTEST_MAIN(TstJournalFaults)
+#include "tst_journalfaults.moc"

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds the Debian package of the console into out/ and checks it: the files it holds
+# (dpkg-deb -c), its computed dependencies, and the programs unpacked from it answering
+# --version and --help. Installs what packaging needs (dpkg-dev for dpkg-shlibdeps, file).
+# ORMIK_BUILD_DIR names the build folder (default: build); only the packaged targets are
+# built. Ends with "package: N passed, 0 failed"; any failed check exits non-zero.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/deps.sh
+ormik_install_missing "${ormik_package_packages[@]}"
+
+build=${ORMIK_BUILD_DIR:-build}
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j 2 --target ormik-console ormik-sim ormik_icons >/dev/null
+
+rm -rf "$build/package/deb"
+if ! (cd "$build" && cpack -G DEB -B "$PWD/package/deb") >"$build/package/cpack.log" 2>&1; then
+  cat "$build/package/cpack.log" >&2
+  exit 1
+fi
+debs=("$build"/package/deb/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "package: no single .deb built" >&2; exit 1; }
+mkdir -p out
+deb="out/$(basename "${debs[0]}")"
+cp "${debs[0]}" "$deb"
+echo "package: $deb"
+
+passed=0
+failed=0
+check() {  # check NAME COMMAND...: one line per check, the total at the end
+  if "${@:2}"; then
+    passed=$((passed + 1)); echo "  ok   $1"
+  else
+    failed=$((failed + 1)); echo "  FAIL $1"
+  fi
+}
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+expected=(
+  ./usr/bin/ormik-console
+  ./usr/bin/ormik-sim
+  ./usr/share/applications/ormik-console.desktop
+  ./usr/share/doc/ormik-console/README.md
+)
+for size in 16 32 48 64 128 256; do
+  expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/ormik-console.png")
+done
+for file in "${expected[@]}"; do
+  check "holds $file" grep -qxF "$file" <<<"$contents"
+done
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "  Depends: $depends"
+check "dependencies computed from the libraries" grep -q "libqt6serialport6" <<<"$depends"
+check "depends on Qt's platform plugins" grep -q "qt6-qpa-plugins" <<<"$depends"
+check "depends on the SQLite driver that keeps the journal" grep -q "libqt6sql6-sqlite" <<<"$depends"
+
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+# The unpacked programs, with settings files that cannot be the user's.
+run() {
+  env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$unpacked/config" XDG_CONFIG_DIRS="$unpacked/xdg" \
+    "$unpacked/usr/bin/$@"
+}
+version=$(grep -oP 'project\(ormik_console VERSION \K[0-9.]+' CMakeLists.txt)
+check "ormik-console --version says $version" \
+  test "$(run ormik-console --version)" = "ormik-console $version"
+check "ormik-console --help" grep -q "Usage: ormik-console" <<<"$(run ormik-console --help)"
+check "ormik-sim --help" grep -q "ormik-sim" <<<"$(run ormik-sim --help)"
+check "the desktop entry starts ormik-console" \
+  grep -qx "Exec=ormik-console" "$unpacked/usr/share/applications/ormik-console.desktop"
+if command -v desktop-file-validate >/dev/null; then
+  check "the desktop entry is valid" \
+    desktop-file-validate "$unpacked/usr/share/applications/ormik-console.desktop"
+fi
+
+echo "package: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
