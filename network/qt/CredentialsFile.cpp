@@ -12,6 +12,8 @@ std::optional<MqttCredentials> ReadCredentialsFile(const QString& path, std::str
     error = "нет файла учётных данных " + name;
     return std::nullopt;
   }
+#ifdef Q_OS_UNIX
+  // Windows reports NTFS rights only roughly here: the file's ACL is the operator's care.
   constexpr auto kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
                            QFileDevice::WriteOther | QFileDevice::ExeOther;
@@ -20,6 +22,7 @@ std::optional<MqttCredentials> ReadCredentialsFile(const QString& path, std::str
             " доступен другим пользователям, не используется (chmod 600 " + name + ")";
     return std::nullopt;
   }
+#endif
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     error = "файл учётных данных " + name + " не читается";
