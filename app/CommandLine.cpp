@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "MqttUrl.h"
 #include "OrmikVersion.h"
 #include "SerialPort.h"
 
@@ -51,12 +52,31 @@ std::string ApplyNoJournal(ConsoleOptions& options, const std::string&) {
   return {};
 }
 
+std::string ApplyMqtt(ConsoleOptions& options, const std::string& value) {
+  std::string error;
+  if (!ParseMqttUrl(value, error)) return "takes mqtt://host[:port] or mqtts://host[:port]: " + error;
+  options.mqttUrl = value;
+  return {};
+}
+
+// --mqtt-name, --mqtt-ca, --mqtt-credentials: a name or a file name, not empty.
+template <std::string ConsoleOptions::*field>
+std::string ApplyMqttText(ConsoleOptions& options, const std::string& value) {
+  if (value.empty()) return "takes a value, not an empty one";
+  options.*field = value;
+  return {};
+}
+
 // Every option that configures a run. Its name is its settings key as well.
 constexpr OptionSpec kOptions[] = {
     {"port", "DEVICE", ApplyPort},
     {"frame-gap", "MS", ApplyFrameGap},
     {"journal", "PATH", ApplyJournal},
     {"no-journal", nullptr, ApplyNoJournal},
+    {"mqtt", "URL", ApplyMqtt},
+    {"mqtt-name", "NAME", ApplyMqttText<&ConsoleOptions::mqttName>},
+    {"mqtt-ca", "FILE", ApplyMqttText<&ConsoleOptions::mqttCa>},
+    {"mqtt-credentials", "FILE", ApplyMqttText<&ConsoleOptions::mqttCredentials>},
 };
 
 bool Digits(const std::string& text, std::size_t from, std::size_t count, int& value) {
@@ -146,6 +166,8 @@ std::string VersionText() {
 
 std::string ConsoleUsage() {
   return "Usage: ormik-console [--port DEVICE] [--frame-gap MS] [--journal PATH | --no-journal]\n"
+         "                    [--mqtt URL [--mqtt-name NAME] [--mqtt-ca FILE]\n"
+         "                     [--mqtt-credentials FILE]]\n"
          "       ormik-console --export batches|alarms|actions|all --from YYYY-MM-DD\n"
          "                     --to YYYY-MM-DD [--journal PATH | --port DEVICE] [--out FILE]\n"
          "       ormik-console --report --from \"YYYY-MM-DD HH:MM\" --to \"YYYY-MM-DD HH:MM\"\n"
@@ -172,6 +194,15 @@ std::string ConsoleUsage() {
          "  --report          write the shift report of the period from --from to --to\n"
          "                    (local times, \"YYYY-MM-DD HH:MM\") as PDF to --out, and exit:\n"
          "                    no window, no port, no display needed\n"
+         "  --mqtt URL        publish the scale's state and journal to the plant's MQTT\n"
+         "                    broker: mqtt://host[:port] (1883) or mqtts://host[:port]\n"
+         "                    (TLS, 8883); read-only, the console takes no commands\n"
+         "  --mqtt-name NAME  the scale's name in the topics ormik/NAME/... (default: the\n"
+         "                    host name)\n"
+         "  --mqtt-ca FILE    the CA certificate for mqtts:// (default: the system's CAs)\n"
+         "  --mqtt-credentials FILE\n"
+         "                    user (first line) and password (second line) for the\n"
+         "                    broker; the file must be readable by its owner only\n"
          "  --version         the program's version\n"
          "  --help            this text\n"
          "\n"
@@ -184,6 +215,7 @@ std::string ConsoleUsage() {
          "\n"
          "The line traffic is traced on stderr with\n"
          "  QT_LOGGING_RULES=\"ormik.serial.trace.debug=true\"\n"
+         "and each MQTT message with QT_LOGGING_RULES=\"ormik.network.debug=true\".\n"
          "Qt's own settings come from the environment, e.g. QT_QPA_PLATFORM=offscreen.\n";
 }
 

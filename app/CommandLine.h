@@ -12,6 +12,12 @@ struct ConsoleOptions {
   // unless --no-journal.
   bool keepJournal = false;
   std::string journalPath = {};  // empty: the default file for the port
+  // The plant network's broker (empty: nothing is published), the scale's name in the
+  // topics (empty: the host name), a CA file for TLS, the credentials file.
+  std::string mqttUrl = {};
+  std::string mqttName = {};
+  std::string mqttCa = {};
+  std::string mqttCredentials = {};
 };
 
 // A calendar day as given on the command line (YYYY-MM-DD), checked to exist.

@@ -1,5 +1,7 @@
 #include "ConsoleApplication.h"
 
+#include <QGuiApplication>
+
 #include "PortChoice.h"
 
 namespace ormik {
@@ -16,7 +18,18 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
       &link_, &QtSerialLink::faultChanged, &journal_,
       [this](LinkFault fault, const QString& text) { journal_.LinkChanged(fault, text); });
   journal_.Start();
+  if (!options.mqttUrl.empty()) {
+    network_ = std::make_unique<NetworkService>(options, program_.window(), link_, journal_);
+    program_.AddObserver(*network_->events());
+    // Closing the window ends the run: "offline" goes out before the event loop ends.
+    lastWindowClosed_ = QObject::connect(qApp, &QGuiApplication::lastWindowClosed,
+                                         &program_.window(), [this] { network_->Stop(); });
+  }
   AttachPortChoice(program_.window(), link_);
+}
+
+ConsoleApplication::~ConsoleApplication() {
+  QObject::disconnect(lastWindowClosed_);
 }
 
 }  // namespace ormik

@@ -1,20 +1,24 @@
 #pragma once
 
+#include <memory>
+
 #include "CommandLine.h"
 #include "ConsoleProgram.h"
 #include "JournalService.h"
 #include "JournalStatusView.h"
 #include "JournalViews.h"
+#include "NetworkService.h"
 #include "QtSerialLink.h"
 
 namespace ormik {
 
 // The whole ormik-console: the console program on the serial link the options name, with
-// the journal, its views (the trend, the journal's tabs, the shift report) and the port
-// chooser around it.
+// the journal, its views (the trend, the journal's tabs, the shift report), the port
+// chooser and, with --mqtt, the plant network's publisher around it.
 class ConsoleApplication {
  public:
   explicit ConsoleApplication(const ConsoleOptions& options);
+  ~ConsoleApplication();
   ConsoleApplication(const ConsoleApplication&) = delete;
   ConsoleApplication& operator=(const ConsoleApplication&) = delete;
 
@@ -27,13 +31,17 @@ class ConsoleApplication {
   JournalService& journal() { return journal_; }
   JournalStatusView& journalView() { return journalView_; }
   JournalViews& views() { return views_; }
+  // Null without --mqtt.
+  NetworkService* network() { return network_.get(); }
 
  private:
   QtSerialLink link_;
   JournalService journal_;  // outlives the console, which reports to it
   ConsoleProgram program_;
   JournalStatusView journalView_;
-  JournalViews views_;  // taken down first: the program reports nothing meanwhile
+  JournalViews views_;  // taken down before the program, which reports nothing meanwhile
+  std::unique_ptr<NetworkService> network_;  // likewise
+  QMetaObject::Connection lastWindowClosed_;
 };
 
 }  // namespace ormik

@@ -5,6 +5,7 @@
 
 #include "ConsoleEventsFanOut.h"
 #include "MainWindow.h"
+#include "NetworkService.h"
 #include "QtBeeper.h"
 #include "QtClock.h"
 #include "QtErrorReport.h"

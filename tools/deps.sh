@@ -6,9 +6,8 @@ set -euo pipefail
 ormik_packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
-  libqt6sql6-sqlite
+  libqt6sql6-sqlite libmosquitto-dev
   fonts-dejavu-core
-  poppler-utils
 )
 
 # The sanitizer and fuzz builds of the test command: clang with libFuzzer and its
@@ -20,6 +19,13 @@ ormik_sanitize_packages=(
 # The soak and benchmark runs: Google Benchmark, gnuplot for the soak plot.
 ormik_measure_packages=(
   libbenchmark-dev gnuplot-nox
+)
+
+# Tests only: the plant network's broker, which its tests start themselves, its
+# command-line clients and openssl for the TLS test's certificates; pdftotext and pdftoppm
+# to read the shift report's PDF back.
+ormik_test_packages=(
+  mosquitto mosquitto-clients openssl poppler-utils
 )
 
 # Building the Debian package (tools/package.sh only): dpkg-shlibdeps in dpkg-dev computes

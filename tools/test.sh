@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/deps.sh
-ormik_install_missing "${ormik_sanitize_packages[@]}"
+ormik_install_missing "${ormik_sanitize_packages[@]}" "${ormik_test_packages[@]}"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 2 ] && jobs=2
@@ -52,7 +52,7 @@ export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DORMIK_ADDRESS_SANITIZE=ON -DORMIK_UB_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
-for dir in console platform e2e app journal trend view report; do
+for dir in console platform e2e app journal trend view report network; do
   [ -f "build-sanitize/tests/$dir/CTestTestfile.cmake" ] || continue
   run_ctest "sanitize-$dir" --test-dir "build-sanitize/tests/$dir" -LE realtime
 done

@@ -384,8 +384,13 @@ void MainWindow::setJournalStatus(const QString& text) {
   updatePanel0ToolTip();
 }
 
+void MainWindow::setNetworkStatus(const QString& text) {
+  networkStatus_ = text;
+  updatePanel0ToolTip();
+}
+
 void MainWindow::updatePanel0ToolTip() {
-  QStringList lines{linkHint_, journalStatus_, kChoosePortTip};
+  QStringList lines{linkHint_, journalStatus_, networkStatus_, kChoosePortTip};
   lines.removeAll(QString());
   controls_->StatusPanel0->setToolTip(lines.join(u'\n'));
 }

@@ -33,6 +33,8 @@ class MainWindow : public QMainWindow {
   void setLinkHint(const QString& hint);
   // It also tells the journal's state.
   void setJournalStatus(const QString& text);
+  // And the plant network publisher's state, when it runs.
+  void setNetworkStatus(const QString& text);
 
  signals:
   // The operator clicked status panel 0 or pressed Ctrl+P: choose another port.
@@ -50,6 +52,7 @@ class MainWindow : public QMainWindow {
 
   QString linkHint_;
   QString journalStatus_;
+  QString networkStatus_;
   std::unique_ptr<Controls> controls_;
   std::unique_ptr<Adapters> adapters_;
   std::unique_ptr<QObject> binding_;

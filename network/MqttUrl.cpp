@@ -1,0 +1,95 @@
+#include "MqttUrl.h"
+
+#include <charconv>
+
+namespace ormik {
+
+namespace {
+
+constexpr int kPlainPort = 1883;
+constexpr int kTlsPort = 8883;
+
+bool ParsePort(const std::string& text, int& port) {
+  if (text.empty() || text.size() > 5) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+  return ec == std::errc() && end == text.data() + text.size() && port >= 1 && port <= 65535;
+}
+
+bool IsHostChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_';
+}
+
+}  // namespace
+
+std::optional<MqttEndpoint> ParseMqttUrl(const std::string& url, std::string& error) {
+  MqttEndpoint endpoint;
+  std::string rest;
+  if (url.rfind("mqtt://", 0) == 0) {
+    rest = url.substr(7);
+    endpoint.port = kPlainPort;
+  } else if (url.rfind("mqtts://", 0) == 0) {
+    rest = url.substr(8);
+    endpoint.port = kTlsPort;
+    endpoint.tls = true;
+  } else {
+    error = "the broker's address must begin with mqtt:// or mqtts://, not '" + url + "'";
+    return std::nullopt;
+  }
+  if (!rest.empty() && rest.back() == '/') rest.pop_back();
+  std::string portText;
+  bool hasPort = false;
+  if (!rest.empty() && rest.front() == '[') {
+    const auto close = rest.find(']');
+    if (close == std::string::npos) {
+      error = "unclosed '[' in '" + url + "'";
+      return std::nullopt;
+    }
+    endpoint.host = rest.substr(1, close - 1);
+    const std::string after = rest.substr(close + 1);
+    if (!after.empty()) {
+      if (after.front() != ':') {
+        error = "unexpected text after ']' in '" + url + "'";
+        return std::nullopt;
+      }
+      portText = after.substr(1);
+      hasPort = true;
+    }
+    for (const char c : endpoint.host) {
+      if (!(c == ':' || c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
+            (c >= 'A' && c <= 'F'))) {
+        error = "not an IPv6 address in '" + url + "'";
+        return std::nullopt;
+      }
+    }
+  } else {
+    const auto colon = rest.find(':');
+    endpoint.host = rest.substr(0, colon);
+    if (colon != std::string::npos) {
+      portText = rest.substr(colon + 1);
+      hasPort = true;
+    }
+    for (const char c : endpoint.host) {
+      if (!IsHostChar(c)) {
+        error = "the host name in '" + url + "' has a character it may not have";
+        return std::nullopt;
+      }
+    }
+  }
+  if (endpoint.host.empty()) {
+    error = "no host in '" + url + "'";
+    return std::nullopt;
+  }
+  if (hasPort && !ParsePort(portText, endpoint.port)) {
+    error = "the port in '" + url + "' must be 1 to 65535";
+    return std::nullopt;
+  }
+  return endpoint;
+}
+
+std::string EndpointText(const MqttEndpoint& endpoint) {
+  const bool v6 = endpoint.host.find(':') != std::string::npos;
+  return (v6 ? "[" + endpoint.host + "]" : endpoint.host) + ":" + std::to_string(endpoint.port);
+}
+
+}  // namespace ormik

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace ormik {
+
+// Where the broker is: mqtt://host[:port] (plain, port 1883 by default) or
+// mqtts://host[:port] (TLS, 8883). An IPv6 address goes in brackets: mqtt://[::1]:1883.
+struct MqttEndpoint {
+  std::string host;
+  int port = 0;
+  bool tls = false;
+};
+
+// The endpoint, or nothing with the reason in `error`.
+std::optional<MqttEndpoint> ParseMqttUrl(const std::string& url, std::string& error);
+
+// "host:port" (IPv6 in brackets), as the operator is told.
+std::string EndpointText(const MqttEndpoint& endpoint);
+
+}  // namespace ormik

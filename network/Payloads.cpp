@@ -1,0 +1,74 @@
+#include "Payloads.h"
+
+#include "JournalTime.h"
+#include "JsonText.h"
+
+namespace ormik {
+
+namespace {
+
+void AppendOptional(std::string& out, const char* key, const std::optional<double>& value) {
+  out += '"';
+  out += key;
+  out += "\":";
+  if (value) {
+    AppendJsonNumber(out, *value);
+  } else {
+    out += "null";
+  }
+  out += ',';
+}
+
+}  // namespace
+
+std::string StatePayload(const ScaleState& state, const WallTime& at) {
+  std::string out = "{";
+  AppendOptional(out, "weight_kg", state.weightKg);
+  AppendOptional(out, "sum_kg", state.sumKg);
+  AppendOptional(out, "total_t", state.totalT);
+  AppendOptional(out, "residual", state.residual);
+  AppendOptional(out, "dose", state.dose);
+  AppendOptional(out, "limit", state.limit);
+  out += state.dosing ? "\"dosing\":true," : "\"dosing\":false,";
+  out += "\"alarm\":";
+  if (state.alarm) {
+    out += "{\"code\":";
+    AppendJsonNumber(out, static_cast<std::int64_t>(state.alarm->code));
+    out += ",\"text\":";
+    AppendJsonString(out, state.alarm->text);
+    out += '}';
+  } else {
+    out += "null";
+  }
+  out += ",\"at\":";
+  AppendJsonString(out, LocalIsoText(at));
+  out += '}';
+  return out;
+}
+
+std::string LinkPayload(const std::string& state, const std::string& text) {
+  std::string out = "{\"state\":";
+  AppendJsonString(out, state);
+  out += ",\"text\":";
+  AppendJsonString(out, text);
+  out += '}';
+  return out;
+}
+
+std::string EventPayload(std::int64_t seq, const WallTime& at, const std::string& kind,
+                         const std::string& fieldsJson) {
+  std::string out = "{\"seq\":";
+  AppendJsonNumber(out, seq);
+  out += ",\"kind\":";
+  AppendJsonString(out, kind);
+  out += ",\"at\":";
+  AppendJsonString(out, LocalIsoText(at));
+  out += ",\"utc_ms\":";
+  AppendJsonNumber(out, at.utcMs);
+  out += ",\"fields\":";
+  out += fieldsJson.empty() ? "{}" : fieldsJson;
+  out += '}';
+  return out;
+}
+
+}  // namespace ormik

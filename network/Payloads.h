@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ScaleState.h"
+#include "WallClock.h"
+
+namespace ormik {
+
+// The JSON published on the state topic: weight_kg, sum_kg, total_t, residual, dose,
+// limit, dosing, alarm ({"code","text"} or null) and at (local ISO 8601 with its offset).
+std::string StatePayload(const ScaleState& state, const WallTime& at);
+
+// The link topic: the machine-readable state (open, no_device, busy, no_permission,
+// vanished, stuck, error) and the words of status panel 0.
+std::string LinkPayload(const std::string& state, const std::string& text);
+
+// One journal record on the event topic: seq, kind, at, utc_ms and its fields, given as
+// the JSON object the journal stores.
+std::string EventPayload(std::int64_t seq, const WallTime& at, const std::string& kind,
+                         const std::string& fieldsJson);
+
+}  // namespace ormik

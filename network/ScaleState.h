@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ConsoleEvents.h"
+
+namespace ormik {
+
+// The scale's values as the plant sees them on the state topic. A value not read yet is
+// empty (null in JSON).
+struct ScaleState {
+  struct Alarm {
+    int code = 0;
+    std::string text;
+    bool operator==(const Alarm& other) const { return code == other.code && text == other.text; }
+  };
+  std::optional<double> weightKg;
+  std::optional<double> sumKg;
+  std::optional<double> totalT;
+  std::optional<double> residual;
+  std::optional<double> dose;
+  std::optional<double> limit;
+  bool dosing = false;
+  std::optional<Alarm> alarm;
+};
+
+// What a console event changed in the state.
+enum class StateChange : std::uint8_t { None, WeightOnly, Other };
+
+// Keeps the state up to date from the console's events.
+class ScaleStateTracker {
+ public:
+  StateChange Apply(const ConsoleEvent& event);
+  const ScaleState& state() const { return state_; }
+
+ private:
+  ScaleState state_;
+};
+
+}  // namespace ormik

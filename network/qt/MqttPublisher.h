@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "ConsoleEvents.h"
+#include "EventForwarder.h"
+#include "JournalRules.h"
+#include "MemoryEventSource.h"
+#include "MqttClient.h"
+#include "MqttTopics.h"
+#include "ScaleState.h"
+#include "StateThrottle.h"
+#include "WallClock.h"
+
+namespace ormik {
+
+class JournalEventSource;
+
+// Publishes the console to the plant's broker under ormik/NAME/: status (online/offline,
+// retained, the last will), link (retained), state (retained JSON, on change, the weight at
+// most twice a second) and event (every journal record, QoS 1, in order, store and
+// forward). It only observes: nothing it does reaches the line or the form, and it
+// subscribes to nothing.
+//
+// With the journal's file, records are read from it after the seq the broker last
+// acknowledged (kept in the file), so nothing is lost across broker outages and restarts.
+// Without one, the publisher turns the console's events into records itself and keeps
+// them in memory: nothing is lost while the broker is away, but a restart starts afresh.
+class MqttPublisher : public QObject, public ConsoleEvents {
+  Q_OBJECT
+
+ public:
+  struct Settings {
+    MqttEndpoint endpoint;
+    std::string name;  // already fit for a topic
+    std::string caFile;
+    QString credentialsPath;  // empty: no credentials
+    int keepAliveS = 30;
+    QString journalPath;                // empty: no journal, records from memory
+    JournalRules::ProgramInfo program;  // for the records made without a journal
+  };
+
+  MqttPublisher(Settings settings, WallClock& clock, QObject* parent = nullptr);
+  ~MqttPublisher() override;
+  MqttPublisher(const MqttPublisher&) = delete;
+  MqttPublisher& operator=(const MqttPublisher&) = delete;
+
+  void Start();
+  // Publishes what is pending and "offline", then disconnects cleanly.
+  void Stop();
+
+  void Report(const ConsoleEvent& event) override;
+  // The controller link's state: `state` machine-readable, `text` as in status panel 0.
+  void LinkChanged(const std::string& state, const std::string& text);
+  // The journal has records up to `lastSeq` on disk.
+  void JournalCommitted(qint64 lastSeq);
+
+  QString statusText() const { return statusText_; }
+  const MqttTopics& topics() const { return topics_; }
+  std::int64_t ackedSeq() const { return forwarder_ ? forwarder_->ackedSeq() : 0; }
+
+ signals:
+  // The publisher's state for the window and the trace; `notice` when a new kind of fault
+  // began (not for a count-down or a reconnect).
+  void statusChanged(const QString& text, bool notice);
+
+ private:
+  void onConnected();
+  void onDisconnected();
+  void onAcknowledged(int mid);
+  void onWeightDue();
+  void onSaveDue();
+  void publishState();
+  void publishLink();
+  void pump();
+  void saveAck(bool now);
+  void setStatus(const QString& text, bool notice);
+  std::int64_t nowMs() const { return monotonic_.elapsed(); }
+
+  Settings settings_;
+  WallClock& clock_;
+  MqttTopics topics_;
+  std::unique_ptr<MemoryEventSource> memory_;
+  std::unique_ptr<JournalRules> rules_;  // only without a journal
+  std::unique_ptr<JournalEventSource> journal_;
+  EventSource* source_ = nullptr;
+  AckStore* ackStore_ = nullptr;
+  std::unique_ptr<EventForwarder> forwarder_;
+  std::unique_ptr<MqttClient> client_;
+  ScaleStateTracker tracker_;
+  StateThrottle throttle_;
+  std::string linkState_;
+  std::string linkText_;
+  // Single-shot, started only when needed: an idle publisher wakes the program for nothing.
+  QTimer weightTimer_;  // a held-back weight
+  QTimer saveTimer_;    // the acknowledged seq to keep
+  QElapsedTimer monotonic_;
+  QString statusText_;
+};
+
+}  // namespace ormik

@@ -1,0 +1,210 @@
+#pragma once
+// A real broker, subscribers and the simulator for the publisher's tests: mosquitto on
+// 127.0.0.1 at a free port with a configuration written here, mosquitto_sub as the plant's
+// consumer, ormik-sim on a pseudo-terminal. Each is stopped when its object goes.
+
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <csignal>
+#include <vector>
+
+namespace ormik::test {
+
+inline QString FindTool(const QString& name) {
+  QString path = QStandardPaths::findExecutable(name);
+  if (path.isEmpty()) {
+    path = QStandardPaths::findExecutable(name,
+                                          {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+  }
+  return path;
+}
+
+// True when `tools` are all installed; otherwise `why` says which is missing.
+inline bool HaveTools(const QStringList& tools, QString& why) {
+  for (const QString& tool : tools) {
+    if (FindTool(tool).isEmpty()) {
+      why =
+          tool + QStringLiteral(" is not installed (Debian packages mosquitto, mosquitto-clients)");
+      return false;
+    }
+  }
+  return true;
+}
+
+inline int FreePort() {
+  QTcpServer server;
+  if (!server.listen(QHostAddress::LocalHost, 0)) return 0;
+  return server.serverPort();
+}
+
+inline bool PortOpen(int port) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+  return socket.waitForConnected(200);
+}
+
+inline bool Run(const QString& program, const QStringList& args, const QString& dir = {}) {
+  QProcess p;
+  p.setWorkingDirectory(dir);
+  p.start(program, args);
+  return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+class Broker {
+ public:
+  explicit Broker(QString dir) : dir_(std::move(dir)) {}
+  ~Broker() { Kill(); }
+
+  // Lines added to the configuration (password_file, a TLS listener, ...).
+  QString extra;
+  bool anonymous = true;
+
+  bool Start() {
+    if (port_ == 0) port_ = FreePort();
+    QFile conf(dir_ + QStringLiteral("/mosquitto.conf"));
+    if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    conf.write(QStringLiteral("listener %1 127.0.0.1\n"
+                              "allow_anonymous %2\n"
+                              "persistence true\n"
+                              "persistence_location %3/\n"
+                              "log_dest stderr\n"
+                              "%4")
+                   .arg(port_)
+                   .arg(anonymous ? QStringLiteral("true") : QStringLiteral("false"), dir_,
+                        // Run as root, mosquitto would switch to its own user, which may
+                        // not read the test's private folder.
+                        geteuid() == 0 ? QStringLiteral("user root\n") : QString())
+                   .toUtf8());
+    conf.write(extra.toUtf8());
+    conf.close();
+    process_.setStandardErrorFile(dir_ + QStringLiteral("/broker.log"), QIODevice::Append);
+    process_.start(FindTool(QStringLiteral("mosquitto")), {QStringLiteral("-c"), conf.fileName()});
+    if (!process_.waitForStarted(5000)) return false;
+    for (int i = 0; i < 50; ++i) {
+      if (PortOpen(port_)) return true;
+      QTest::qWait(100);
+    }
+    return false;
+  }
+  // Stops as the service would be stopped: the broker keeps its sessions on disk.
+  void Terminate() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    process_.waitForFinished(5000);
+  }
+  void Kill() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+  int port() const { return port_; }
+  void setPort(int port) { port_ = port; }
+
+ private:
+  QString dir_;
+  int port_ = 0;
+  QProcess process_;
+};
+
+// One message as mosquitto_sub printed it.
+struct Message {
+  bool retained = false;
+  int qos = 0;
+  double receivedS = 0.0;  // Unix time with a fraction
+  QString topic;
+  QByteArray payload;
+  QJsonObject json() const { return QJsonDocument::fromJson(payload).object(); }
+};
+
+class Subscriber {
+ public:
+  ~Subscriber() { Stop(); }
+
+  // Subscribes to `topic` with QoS 1; `extra`: e.g. a persistent session (-c -i ID).
+  bool Start(int port, const QString& topic, const QStringList& extra = {}) {
+    QStringList args{QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
+                     QStringLiteral("-p"), QString::number(port),
+                     QStringLiteral("-q"), QStringLiteral("1"),
+                     QStringLiteral("-F"), QStringLiteral("%r %q %U %t %p"),
+                     QStringLiteral("-t"), topic};
+    args << extra;
+    process_.start(FindTool(QStringLiteral("mosquitto_sub")), args);
+    if (!process_.waitForStarted(5000)) return false;
+    QTest::qWait(300);  // subscribed before anything is published
+    return process_.state() == QProcess::Running;
+  }
+  void Stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    process_.waitForFinished(3000);
+  }
+
+  std::vector<Message> Messages(const QString& topic = {}) {
+    buffer_ += process_.readAllStandardOutput();
+    std::vector<Message> out;
+    for (const QByteArray& line : buffer_.split('\n')) {
+      const QList<QByteArray> parts = line.split(' ');
+      if (parts.size() < 5) continue;
+      Message m;
+      m.retained = parts[0] == "1";
+      m.qos = parts[1].toInt();
+      m.receivedS = parts[2].toDouble();
+      m.topic = QString::fromUtf8(parts[3]);
+      m.payload =
+          line.mid(parts[0].size() + parts[1].size() + parts[2].size() + parts[3].size() + 4);
+      if (topic.isEmpty() || m.topic == topic) out.push_back(m);
+    }
+    return out;
+  }
+
+ private:
+  QProcess process_;
+  QByteArray buffer_;
+};
+
+// ormik-sim on a pseudo-terminal at `link`, quick batches; commands through Say.
+class Simulator {
+ public:
+  ~Simulator() { Stop(); }
+  bool Start(const QString& program, const QString& link, const QStringList& extra = {}) {
+    process_.setProgram(program);
+    // Small, quick batches: 3.5 kg in at 10 kg/s, 0.5 kg in flight, 4 kg out at 20 kg/s.
+    QStringList args{"--link",      link, "--dose",       "4",  "--residual",  "0.5",
+                     "--fill-rate", "10", "--empty-rate", "20", "--settle-ms", "200",
+                     "--verbose"};
+    process_.setArguments(args + extra);
+    process_.start();
+    if (!process_.waitForStarted(5000)) return false;
+    QByteArray said;
+    for (int i = 0; i < 30 && !said.contains("controller on"); ++i) {
+      process_.waitForReadyRead(100);
+      said += process_.readAllStandardOutput();
+    }
+    return process_.state() == QProcess::Running && said.contains("controller on");
+  }
+  void Say(const QByteArray& command) { process_.write(command + '\n'); }
+  // Requests answered since the last call (each logged on stderr with --verbose).
+  int RequestsSinceLastCall() {
+    const QByteArray err = process_.readAllStandardError();
+    return static_cast<int>(err.count("ormik-sim: T0"));
+  }
+  void Stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    process_.waitForFinished(3000);
+  }
+
+ private:
+  QProcess process_;
+};
+
+}  // namespace ormik::test

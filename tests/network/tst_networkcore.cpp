@@ -1,0 +1,428 @@
+// The network's pure core on fakes, in simulated time.
+#include <QtTest>
+#include <clocale>
+#include <map>
+
+#include "EventForwarder.h"
+#include "MemoryEventSource.h"
+#include "MqttTopics.h"
+#include "MqttUrl.h"
+#include "Payloads.h"
+#include "PublisherStatus.h"
+#include "ReconnectBackoff.h"
+#include "ScaleState.h"
+#include "StateThrottle.h"
+
+using namespace ormik;
+
+namespace {
+
+// Records 1..last, readable unless `readable` is false.
+struct FakeSource : EventSource {
+  std::int64_t first = 1;
+  std::int64_t last = 0;
+  bool readable = true;
+  int reads = 0;
+  std::vector<StoredEvent> ReadAfter(std::int64_t afterSeq, std::size_t max) override {
+    ++reads;
+    std::vector<StoredEvent> out;
+    if (!readable) return out;
+    for (std::int64_t seq = std::max(afterSeq + 1, first); seq <= last && out.size() < max; ++seq) {
+      out.push_back(
+          {seq, {1765774805100 + seq, 10800}, "batch", "{\"n\":" + std::to_string(seq) + "}"});
+    }
+    return out;
+  }
+};
+
+// The seqs of what a forwarder hands out, and a broker that numbers messages as sent.
+struct Wire {
+  explicit Wire(EventForwarder& f) : forwarder(f) {}
+  EventForwarder& forwarder;
+  int nextMid = 1;
+  std::vector<std::int64_t> sent;
+  std::map<std::int64_t, int> mids;  // seq -> latest mid
+
+  std::vector<std::int64_t> Pump() {
+    std::vector<std::int64_t> now;
+    for (const auto& out : forwarder.TakeNext()) {
+      forwarder.Sent(out.seq, nextMid);
+      mids[out.seq] = nextMid++;
+      sent.push_back(out.seq);
+      now.push_back(out.seq);
+    }
+    return now;
+  }
+  void Ack(std::int64_t seq) { forwarder.Acknowledged(mids.at(seq)); }
+};
+
+ConsoleEvent Event(ConsoleEventKind kind, double value = 0.0, std::uint8_t code = 0,
+                   bool dosing = false, std::string text = {}) {
+  ConsoleEvent e;
+  e.kind = kind;
+  e.value = value;
+  e.code = code;
+  e.dosing = dosing;
+  e.text = std::move(text);
+  return e;
+}
+
+using Seqs = std::vector<std::int64_t>;
+
+}  // namespace
+
+class TestNetworkCore : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    // The operators' locale writes "12,5"; the network must not.
+    std::setlocale(LC_ALL, "ru_RU.UTF-8");
+  }
+
+  void url_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("plain default port")
+        << "mqtt://broker.plant" << true << "broker.plant" << 1883 << false;
+    QTest::newRow("plain with port")
+        << "mqtt://10.0.0.5:11883" << true << "10.0.0.5" << 11883 << false;
+    QTest::newRow("tls default port") << "mqtts://broker" << true << "broker" << 8883 << true;
+    QTest::newRow("tls with port, slash")
+        << "mqtts://broker:9000/" << true << "broker" << 9000 << true;
+    QTest::newRow("ipv6") << "mqtt://[::1]:1884" << true << "::1" << 1884 << false;
+    QTest::newRow("ipv6 default port") << "mqtts://[fe80::1]" << true << "fe80::1" << 8883 << true;
+    QTest::newRow("other scheme") << "http://broker" << false << "" << 0 << false;
+    QTest::newRow("no scheme") << "broker:1883" << false << "" << 0 << false;
+    QTest::newRow("no host") << "mqtt://:1883" << false << "" << 0 << false;
+    QTest::newRow("port zero") << "mqtt://b:0" << false << "" << 0 << false;
+    QTest::newRow("port too big") << "mqtt://b:65536" << false << "" << 0 << false;
+    QTest::newRow("port not a number") << "mqtt://b:18x3" << false << "" << 0 << false;
+    QTest::newRow("empty port") << "mqtt://b:" << false << "" << 0 << false;
+    QTest::newRow("user in url") << "mqtt://user:pw@b" << false << "" << 0 << false;
+    QTest::newRow("path") << "mqtt://b/topic" << false << "" << 0 << false;
+    QTest::newRow("unclosed bracket") << "mqtt://[::1:1883" << false << "" << 0 << false;
+  }
+  void url() {
+    QFETCH(QString, url);
+    QFETCH(bool, ok);
+    std::string error;
+    const auto endpoint = ParseMqttUrl(url.toStdString(), error);
+    QCOMPARE(endpoint.has_value(), ok);
+    if (!ok) {
+      QVERIFY(!error.empty());
+      return;
+    }
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(bool, tls);
+    QCOMPARE(QString::fromStdString(endpoint->host), host);
+    QCOMPARE(endpoint->port, port);
+    QCOMPARE(endpoint->tls, tls);
+  }
+
+  void endpointText() {
+    QCOMPARE(EndpointText({"broker", 1883, false}), std::string("broker:1883"));
+    QCOMPARE(EndpointText({"::1", 8883, true}), std::string("[::1]:8883"));
+  }
+
+  void topicName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("topicName");
+    QTest::newRow("plain") << "scale-3.line_A"
+                           << "scale-3.line_A";
+    QTest::newRow("wildcards and levels") << "a/b+c#d"
+                                          << "a_b_c_d";
+    QTest::newRow("spaces") << "line 2"
+                            << "line_2";
+    QTest::newRow("cyrillic, one mark per letter") << "Весы1"
+                                                   << "____1";
+    QTest::newRow("empty") << ""
+                           << "scale";
+  }
+  void topicName() {
+    QFETCH(QString, name);
+    QFETCH(QString, topicName);
+    QCOMPARE(QString::fromStdString(SanitiseTopicName(name.toStdString())), topicName);
+  }
+
+  void topics() {
+    const MqttTopics t = TopicsFor("scale1");
+    QCOMPARE(t.status, std::string("ormik/scale1/status"));
+    QCOMPARE(t.link, std::string("ormik/scale1/link"));
+    QCOMPARE(t.state, std::string("ormik/scale1/state"));
+    QCOMPARE(t.event, std::string("ormik/scale1/event"));
+  }
+
+  void statePayload() {
+    ScaleState s;
+    s.weightKg = 12.5;
+    s.sumKg = 1000.25;
+    s.totalT = 123.456;
+    s.residual = 0.5;
+    s.dose = 50;
+    s.limit = -0.001;
+    s.dosing = true;
+    s.alarm = ScaleState::Alarm{3, "ПЕРЕГРУЗ \"А\""};
+    const WallTime at{1765774805100, 10800};  // 2025-12-15T05:00:05.100Z
+    QCOMPARE(StatePayload(s, at),
+             std::string("{\"weight_kg\":12.5,\"sum_kg\":1000.25,\"total_t\":123.456,"
+                         "\"residual\":0.5,\"dose\":50,\"limit\":-0.001,\"dosing\":true,"
+                         "\"alarm\":{\"code\":3,\"text\":\"ПЕРЕГРУЗ \\\"А\\\"\"},"
+                         "\"at\":\"2025-12-15T08:00:05.100+03:00\"}"));
+    QCOMPARE(StatePayload(ScaleState{}, at),
+             std::string("{\"weight_kg\":null,\"sum_kg\":null,\"total_t\":null,"
+                         "\"residual\":null,\"dose\":null,\"limit\":null,\"dosing\":false,"
+                         "\"alarm\":null,\"at\":\"2025-12-15T08:00:05.100+03:00\"}"));
+  }
+
+  void linkAndEventPayloads() {
+    QCOMPARE(LinkPayload("no_device", "/dev/ttyS0: нет устройства"),
+             std::string("{\"state\":\"no_device\",\"text\":\"/dev/ttyS0: нет устройства\"}"));
+    QCOMPARE(EventPayload(42, {1765774805100, 0}, "batch", "{\"net_kg\":49.75}"),
+             std::string("{\"seq\":42,\"kind\":\"batch\",\"at\":\"2025-12-15T05:00:05.100+00:00\","
+                         "\"utc_ms\":1765774805100,\"fields\":{\"net_kg\":49.75}}"));
+    QCOMPARE(
+        EventPayload(1, {0, 0}, "program_stop", ""),
+        std::string("{\"seq\":1,\"kind\":\"program_stop\",\"at\":\"1970-01-01T00:00:00.000+00:00\","
+                    "\"utc_ms\":0,\"fields\":{}}"));
+  }
+
+  void stateTracker() {
+    ScaleStateTracker t;
+    QCOMPARE(t.Apply(Event(ConsoleEventKind::WeightRead, 1.5)), StateChange::WeightOnly);
+    QCOMPARE(t.Apply(Event(ConsoleEventKind::WeightRead, 1.5)), StateChange::None);
+    QCOMPARE(t.Apply(Event(ConsoleEventKind::WeightRead, 1.5, 0, true)), StateChange::Other);
+    QCOMPARE(t.state().dosing, true);
+    QCOMPARE(t.Apply(Event(ConsoleEventKind::WeightRead, 2.0, 0, true)), StateChange::WeightOnly);
+    QCOMPARE(t.Apply(Event(ConsoleEventKind::SumRead, 100.0)), StateChange::Other);
+    QCOMPARE(t.Apply(Event(ConsoleEventKind::SumRead, 100.0)), StateChange::None);
+    QCOMPARE(t.Apply(Event(ConsoleEventKind::TotalRead, 1.25)), StateChange::Other);
+    QCOMPARE(t.Apply(Event(ConsoleEventKind::ParamRead, 0.5, 1)), StateChange::Other);
+    QCOMPARE(t.Apply(Event(ConsoleEventKind::ParamRead, 50.0, 3)), StateChange::Other);
+    QCOMPARE(t.Apply(Event(ConsoleEventKind::ParamRead, 0.0, 2, false, "  1000,5")),
+             StateChange::Other);
+    QCOMPARE(t.Apply(Event(ConsoleEventKind::ParamRead, 0.0, 2, false, "  1000,5")),
+             StateChange::None);
+    QCOMPARE(t.state().residual.value(), 0.5);
+    QCOMPARE(t.state().dose.value(), 50.0);
+    QCOMPARE(t.state().limit.value(), 1000.5);
+    QCOMPARE(t.state().totalT.value(), 1.25);
+    QCOMPARE(t.Apply(Event(ConsoleEventKind::ParamRead, 0.0, 2, false, "ab")), StateChange::Other);
+    QVERIFY(!t.state().limit.has_value());
+    // An alarm stands until a reply is accepted; repeats of it change nothing.
+    QCOMPARE(t.Apply(Event(ConsoleEventKind::AlarmRaised, 0, 8, false, "НЕТ ОТВЕТА")),
+             StateChange::Other);
+    QCOMPARE(t.Apply(Event(ConsoleEventKind::AlarmRaised, 0, 8, false, "НЕТ ОТВЕТА")),
+             StateChange::None);
+    QCOMPARE(t.state().alarm->code, 8);
+    QCOMPARE(t.Apply(Event(ConsoleEventKind::ReplyAccepted)), StateChange::Other);
+    QVERIFY(!t.state().alarm.has_value());
+    QCOMPARE(t.Apply(Event(ConsoleEventKind::ReplyAccepted)), StateChange::None);
+    QCOMPARE(t.Apply(Event(ConsoleEventKind::CommandSent, 0, 10)), StateChange::None);
+  }
+
+  void throttleWeightTwiceASecond() {
+    StateThrottle throttle;
+    // The first weight goes at once.
+    QVERIFY(throttle.Changed(StateChange::WeightOnly, 0));
+    throttle.Published(0);
+    // Ten weights a second: only every 500 ms.
+    int published = 0;
+    for (std::int64_t t = 100; t <= 10000; t += 100) {
+      if (throttle.Changed(StateChange::WeightOnly, t) || throttle.Due(t)) {
+        throttle.Published(t);
+        ++published;
+      }
+    }
+    QCOMPARE(published, 20);
+    // Any other change goes at once, even right after.
+    QVERIFY(throttle.Changed(StateChange::Other, 10010));
+    QVERIFY(!throttle.Changed(StateChange::None, 20000));
+  }
+
+  void throttleKeepsTheLastWeight() {
+    StateThrottle throttle;
+    throttle.Published(0);
+    QCOMPARE(throttle.DueInMs(100), std::int64_t{-1});
+    QVERIFY(!throttle.Changed(StateChange::WeightOnly, 100));
+    QCOMPARE(throttle.DueInMs(100), std::int64_t{400});
+    QVERIFY(!throttle.Due(499));
+    QVERIFY(throttle.Due(500));
+    QCOMPARE(throttle.DueInMs(700), std::int64_t{0});
+    throttle.Published(500);
+    QVERIFY(!throttle.Due(5000));  // nothing held back any more
+    QCOMPARE(throttle.DueInMs(5000), std::int64_t{-1});
+  }
+
+  void backoff() {
+    ReconnectBackoff b;
+    Seqs delays;
+    for (int i = 0; i < 8; ++i) delays.push_back(b.NextDelayMs());
+    QCOMPARE(delays, (Seqs{1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000}));
+    b.Reset();
+    QCOMPARE(b.NextDelayMs(), std::int64_t{1000});
+  }
+
+  void forwarderInOrderWithinWindow() {
+    FakeSource source;
+    source.last = 50;
+    EventForwarder f(source, 20);
+    Wire wire(f);
+    f.Begin(7);
+    f.Available(50);
+    QVERIFY(wire.Pump().empty());  // not connected
+    f.Connected();
+    Seqs first = wire.Pump();
+    QCOMPARE(first.size(), std::size_t{20});
+    QCOMPARE(first.front(), std::int64_t{8});
+    QCOMPARE(first.back(), std::int64_t{27});
+    QVERIFY(wire.Pump().empty());  // window full
+    wire.Ack(8);
+    wire.Ack(9);
+    QCOMPARE(f.ackedSeq(), std::int64_t{9});
+    QCOMPARE(wire.Pump(), (Seqs{28, 29}));
+    const auto out = f.TakeNext();
+    QVERIFY(out.empty());
+  }
+
+  void forwarderAckOnlyContiguous() {
+    FakeSource source;
+    source.last = 5;
+    EventForwarder f(source, 10);
+    Wire wire(f);
+    f.Begin(0);
+    f.Available(5);
+    f.Connected();
+    QCOMPARE(wire.Pump(), (Seqs{1, 2, 3, 4, 5}));
+    wire.Ack(2);
+    wire.Ack(3);
+    QCOMPARE(f.ackedSeq(), std::int64_t{0});
+    wire.Ack(1);
+    QCOMPARE(f.ackedSeq(), std::int64_t{3});
+    QCOMPARE(f.inFlight(), std::size_t{2});
+  }
+
+  void forwarderRepublishesAfterReconnect() {
+    FakeSource source;
+    source.last = 6;
+    EventForwarder f(source, 10);
+    Wire wire(f);
+    f.Begin(0);
+    f.Available(6);
+    f.Connected();
+    QCOMPARE(wire.Pump(), (Seqs{1, 2, 3, 4, 5, 6}));
+    wire.Ack(1);
+    wire.Ack(2);
+    f.Disconnected();
+    // Records written while away.
+    source.last = 9;
+    f.Available(9);
+    QVERIFY(wire.Pump().empty());
+    f.Connected();
+    QCOMPARE(wire.Pump(), (Seqs{3, 4, 5, 6, 7, 8, 9}));
+    // An acknowledgement of a message from the lost connection counts for nothing.
+    f.Acknowledged(1000);
+    QCOMPARE(f.ackedSeq(), std::int64_t{2});
+    for (std::int64_t s = 3; s <= 9; ++s) wire.Ack(s);
+    QCOMPARE(f.ackedSeq(), std::int64_t{9});
+  }
+
+  void forwarderWaitsForAnUnreadableSource() {
+    FakeSource source;
+    source.last = 3;
+    source.readable = false;
+    EventForwarder f(source, 10);
+    Wire wire(f);
+    f.Available(3);
+    f.Connected();
+    QVERIFY(wire.Pump().empty());
+    QCOMPARE(source.reads, 1);  // no spinning on a source that gives nothing
+    source.readable = true;
+    QCOMPARE(wire.Pump(), (Seqs{1, 2, 3}));
+  }
+
+  void forwarderSavesAckAtMostOnceASecond() {
+    FakeSource source;
+    source.last = 3;
+    EventForwarder f(source, 10);
+    Wire wire(f);
+    f.Begin(0);
+    f.Available(3);
+    f.Connected();
+    wire.Pump();
+    QCOMPARE(f.AckToSave(0), std::int64_t{0});  // nothing new
+    wire.Ack(1);
+    QCOMPARE(f.AckToSave(100), std::int64_t{1});
+    f.AckSaved(1, 100);
+    wire.Ack(2);
+    QCOMPARE(f.AckToSave(600), std::int64_t{0});
+    wire.Ack(3);
+    QCOMPARE(f.AckToSave(1100), std::int64_t{3});
+    // A failed save is not marked saved: it is offered again.
+    QCOMPARE(f.AckToSave(1200), std::int64_t{3});
+  }
+
+  void memorySourceKeepsTheNewest() {
+    MemoryEventSource memory(3);
+    for (int i = 0; i < 5; ++i) {
+      JournalRecord r;
+      r.kind = "batch";
+      r.fields = {{"net_kg", 1.5 * i}};
+      memory.Append(r);
+    }
+    QCOMPARE(memory.lastSeq(), std::int64_t{5});
+    const auto all = memory.ReadAfter(0, 10);
+    QCOMPARE(all.size(), std::size_t{3});
+    QCOMPARE(all.front().seq, std::int64_t{3});
+    QCOMPARE(all.front().fieldsJson, std::string("{\"net_kg\":3.0}"));
+    const auto tail = memory.ReadAfter(4, 10);
+    QCOMPARE(tail.size(), std::size_t{1});
+    QCOMPARE(tail.front().seq, std::int64_t{5});
+    QVERIFY(memory.ReadAfter(5, 10).empty());
+    // The forwarder skips what memory no longer holds.
+    EventForwarder f(memory, 10);
+    Wire wire(f);
+    f.Available(memory.lastSeq());
+    f.Connected();
+    QCOMPARE(wire.Pump(), (Seqs{3, 4, 5}));
+  }
+
+  void statusText_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<int>("retryInS");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("connected") << int(PublisherFault::None) << true << 0
+                               << "MQTT: подключено к host:1883";
+    QTest::newRow("connecting") << int(PublisherFault::None) << false << 0
+                                << "MQTT: подключение к host:1883";
+    QTest::newRow("retry") << int(PublisherFault::NoConnection) << false << 8
+                           << "MQTT: нет связи, повтор через 8 с";
+    QTest::newRow("bad password") << int(PublisherFault::BadCredentials) << false << 0
+                                  << "MQTT: неверный пароль";
+    QTest::newRow("tls") << int(PublisherFault::Tls) << false << 0 << "MQTT: ошибка TLS: detail";
+    QTest::newRow("unknown host") << int(PublisherFault::UnknownHost) << false << 0
+                                  << "MQTT: неизвестный узел host";
+  }
+  void statusText() {
+    QFETCH(int, fault);
+    QFETCH(bool, connected);
+    QFETCH(int, retryInS);
+    QFETCH(QString, text);
+    PublisherStatus s;
+    s.fault = static_cast<PublisherFault>(fault);
+    s.connected = connected;
+    s.endpoint = "host:1883";
+    s.host = "host";
+    s.detail = "detail";
+    s.retryInS = retryInS;
+    QCOMPARE(QString::fromStdString(PublisherStatusText(s)), text);
+  }
+};
+
+QTEST_APPLESS_MAIN(TestNetworkCore)
+#include "tst_networkcore.moc"

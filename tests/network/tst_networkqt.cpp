@@ -1,0 +1,171 @@
+// The publisher's Qt parts that need no broker: the credentials file, the journal's file as
+// the source of records and the keeper of the acknowledged seq, the command line.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "CommandLine.h"
+#include "CredentialsFile.h"
+#include "JournalEventSource.h"
+#include "JournalStore.h"
+
+using namespace ormik;
+
+namespace {
+
+JournalRecord Record(const char* kind, double netKg) {
+  JournalRecord r;
+  r.at = {1765774805100, 10800};
+  r.kind = kind;
+  r.fields = {{"net_kg", netKg}};
+  return r;
+}
+
+}  // namespace
+
+class TstNetworkQt : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+
+ private slots:
+  void credentials_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("permissions");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("error");
+    const int owner = int(QFile::ReadOwner | QFile::WriteOwner);
+    QTest::newRow("owner only") << QByteArray("weigher\ns3cret\n") << owner << true << "";
+    QTest::newRow("windows line ends, no last newline")
+        << QByteArray("weigher\r\ns3cret") << owner << true << "";
+    QTest::newRow("others may read")
+        << QByteArray("weigher\ns3cret\n") << int(owner | QFile::ReadOther) << false
+        << "доступен другим пользователям";
+    QTest::newRow("group may read")
+        << QByteArray("weigher\ns3cret\n") << int(owner | QFile::ReadGroup) << false
+        << "доступен другим пользователям";
+    QTest::newRow("no user") << QByteArray("\ns3cret\n") << owner << false << "нет имени";
+  }
+  void credentials() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, permissions);
+    QFETCH(bool, ok);
+    QFETCH(QString, error);
+    const QString path = dir_.filePath(QStringLiteral("cred-%1").arg(QTest::currentDataTag()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QVERIFY(file.setPermissions(QFile::Permissions(permissions)));
+    std::string why;
+    const auto credentials = ReadCredentialsFile(path, why);
+    QCOMPARE(credentials.has_value(), ok);
+    if (ok) {
+      QCOMPARE(credentials->user, std::string("weigher"));
+      QCOMPARE(credentials->password, std::string("s3cret"));
+    } else {
+      QVERIFY2(QString::fromStdString(why).contains(error), why.c_str());
+      QVERIFY(!QString::fromStdString(why).contains("s3cret"));
+    }
+  }
+
+  void missingCredentialsFile() {
+    std::string why;
+    QVERIFY(!ReadCredentialsFile(dir_.filePath("none"), why));
+    QVERIFY(QString::fromStdString(why).contains("нет файла"));
+  }
+
+  void journalFileAsSource() {
+    const QString path = dir_.filePath("journal.sqlite");
+    JournalStore store(path, QStringLiteral("writer"));
+    QVERIFY(store.Open().ok);
+    std::vector<JournalRecord> records{Record("batch", 4.0), Record("batch", 4.25),
+                                       Record("dosing_stop", 8.25)};
+    JournalFault fault;
+    QVERIFY(store.Append(records, fault));
+
+    JournalEventSource source(path, QStringLiteral("mqtt:scale1"));
+    QCOMPARE(source.LastSeq(), std::int64_t{3});
+    QCOMPARE(source.Load(), std::int64_t{0});  // nothing acknowledged yet
+    const auto events = source.ReadAfter(1, 10);
+    QCOMPARE(events.size(), std::size_t{2});
+    QCOMPARE(events[0].seq, std::int64_t{2});
+    QCOMPARE(events[0].kind, std::string("batch"));
+    QCOMPARE(events[0].fieldsJson, std::string("{\"net_kg\":4.25}"));
+    QCOMPARE(events[0].at.utcMs, std::int64_t{1765774805100});
+    QCOMPARE(events[0].at.utcOffsetS, 10800);
+    QCOMPARE(source.ReadAfter(0, 1).size(), std::size_t{1});
+    QVERIFY(source.ReadAfter(3, 10).empty());
+
+    // The acknowledged seq is kept, and read back by a later run.
+    QVERIFY(source.Save(2));
+    QVERIFY(source.Save(3));
+    JournalEventSource later(path, QStringLiteral("mqtt:scale1"));
+    QCOMPARE(later.Load(), std::int64_t{3});
+    JournalEventSource other(path, QStringLiteral("mqtt:other"));
+    QCOMPARE(other.Load(), std::int64_t{0});
+
+    // While the writer holds the file, the update gives up at once instead of waiting.
+    {
+      QSqlDatabase db =
+          QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hold"));
+      db.setDatabaseName(path);
+      QVERIFY(db.open());
+      QSqlQuery hold(db);
+      QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+      QElapsedTimer took;
+      took.start();
+      QVERIFY(!source.Save(4));
+      QVERIFY(took.elapsed() < 1000);
+      QCOMPARE(source.ReadAfter(2, 10).size(), std::size_t{1});  // reading goes on
+      QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("hold"));
+    QVERIFY(source.Save(3));
+    store.Close();
+  }
+
+  void unreadableJournalGivesNothing() {
+    JournalEventSource source(dir_.filePath("no/such/journal.sqlite"), QStringLiteral("mqtt:x"));
+    QVERIFY(source.ReadAfter(0, 10).empty());
+    QCOMPARE(source.LastSeq(), std::int64_t{0});
+    QCOMPARE(source.Load(), std::int64_t{0});
+  }
+
+  void commandLine_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("off by default") << QStringList{} << true << "";
+    QTest::newRow("plain") << QStringList{"--mqtt", "mqtt://broker"} << true << "mqtt://broker";
+    QTest::newRow("all options")
+        << QStringList{"--mqtt=mqtts://b:8883", "--mqtt-name", "s1", "--mqtt-ca", "/ca.crt",
+                       "--mqtt-credentials",    "/cred"}
+        << true << "mqtts://b:8883";
+    QTest::newRow("bad url") << QStringList{"--mqtt", "tcp://broker"} << false << "";
+    QTest::newRow("empty name") << QStringList{"--mqtt", "mqtt://b", "--mqtt-name="} << false << "";
+    QTest::newRow("no password on the command line")
+        << QStringList{"--mqtt", "mqtt://b", "--mqtt-password", "x"} << false << "";
+  }
+  void commandLine() {
+    QFETCH(QStringList, args);
+    QFETCH(bool, ok);
+    QFETCH(QString, url);
+    std::vector<std::string> list;
+    for (const QString& a : args) list.push_back(a.toStdString());
+    const CommandLineResult result = ParseCommandLine(list);
+    QCOMPARE(result.outcome == CommandLineResult::Outcome::Run, ok);
+    if (!ok) return;
+    QCOMPARE(QString::fromStdString(result.options.mqttUrl), url);
+    if (args.contains("--mqtt-name")) {
+      QCOMPARE(result.options.mqttName, std::string("s1"));
+      QCOMPARE(result.options.mqttCa, std::string("/ca.crt"));
+      QCOMPARE(result.options.mqttCredentials, std::string("/cred"));
+    }
+  }
+};
+
+QTEST_GUILESS_MAIN(TstNetworkQt)
+#include "tst_networkqt.moc"
