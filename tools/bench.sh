@@ -51,7 +51,10 @@ start_sim console
 start_sim bare
 
 export QT_QPA_PLATFORM=offscreen
-"$root/$build/app/ormik-console" --port "$work/console.tty" >/dev/null 2>"$work/console.log" &
+# The form's job alone, as the bare poller does it: the journal (its own benchmark is
+# tools/journal-bench.sh) and the network stay off.
+"$root/$build/app/ormik-console" --port "$work/console.tty" --no-journal \
+  >/dev/null 2>"$work/console.log" &
 console_pid=$!
 pids+=($console_pid)
 "$root/$build/bench/ormik-bare-qt" "$work/bare.tty" >/dev/null 2>"$work/bare.log" &
