@@ -20,7 +20,7 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
   journal_.Start();
   if (!options.mqttUrl.empty()) {
     network_ = std::make_unique<NetworkService>(options, program_.window(), link_, journal_);
-    program_.AddObserver(*network_->events());
+    if (ConsoleEvents* events = network_->events()) program_.AddObserver(*events);
     // Closing the window ends the run: "offline" goes out before the event loop ends.
     lastWindowClosed_ = QObject::connect(qApp, &QGuiApplication::lastWindowClosed,
                                          &program_.window(), [this] { network_->Stop(); });

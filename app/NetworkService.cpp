@@ -1,7 +1,9 @@
 #include "NetworkService.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QHostInfo>
+#include <QLibrary>
+#include <QSysInfo>
 
 #include "MainWindow.h"
 #include "MqttTopics.h"
@@ -22,17 +24,39 @@ int KeepAliveS() {
   return ok && value >= kMinKeepAliveS && value <= kMaxKeepAliveS ? value : kDefaultKeepAliveS;
 }
 
+// The module's file: beside the program (the build tree), in the installed library folder,
+// or where the build put it (tests run from other folders).
+MakePlantPublisher OpenModule(QString* tried) {
+  const QString appDir = QCoreApplication::applicationDirPath();
+  const QStringList folders = {appDir,
+                               QDir(appDir).filePath(QStringLiteral(ORMIK_MODULE_INSTALL_DIR)),
+                               QStringLiteral(ORMIK_MODULE_BUILD_DIR)};
+  for (const QString& folder : folders) {
+    QLibrary module(QDir(folder).filePath(QStringLiteral("ormik-mqtt")));
+    if (!module.load()) {
+      if (tried->isEmpty()) *tried = module.errorString();
+      continue;
+    }
+    // Never unloaded: the publisher's code stays in use until the program ends.
+    if (auto make =
+            reinterpret_cast<MakePlantPublisher>(module.resolve(kMakePlantPublisherSymbol))) {
+      return make;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string NetworkService::TopicName(const std::string& given) {
-  return SanitiseTopicName(given.empty() ? QHostInfo::localHostName().toStdString() : given);
+  return SanitiseTopicName(given.empty() ? QSysInfo::machineHostName().toStdString() : given);
 }
 
 NetworkService::NetworkService(const ConsoleOptions& options, MainWindow& window,
                                QtSerialLink& link, JournalService& journal)
     : window_(window), notice_(&window) {
   std::string error;
-  MqttPublisher::Settings settings;
+  MqttPublisherSettings settings;
   settings.endpoint = *ParseMqttUrl(options.mqttUrl, error);  // checked by the command line
   settings.name = TopicName(options.mqttName);
   settings.caFile = options.mqttCa;
@@ -42,9 +66,17 @@ NetworkService::NetworkService(const ConsoleOptions& options, MainWindow& window
   settings.program.version = ORMIK_VERSION;
   settings.program.port = options.port;
   settings.program.journal = "-";
-  publisher_ = std::make_unique<MqttPublisher>(std::move(settings), clock_, this);
-
-  connect(publisher_.get(), &MqttPublisher::statusChanged, this, &NetworkService::onStatus);
+  QString tried;
+  const MakePlantPublisher make = OpenModule(&tried);
+  if (make == nullptr) {
+    onStatus(QStringLiteral("MQTT: модуль публикации не открывается, публикация выключена (%1)")
+                 .arg(tried),
+             true);
+    stopped_ = true;
+    return;
+  }
+  publisher_.reset(
+      make(settings, clock_, [this](const QString& text, bool notice) { onStatus(text, notice); }));
   publisher_->LinkChanged(JournalService::LinkStateName(link.Fault()),
                           link.StatusText().toStdString());
   connect(&link, &QtSerialLink::faultChanged, this, [this](LinkFault fault, const QString& text) {
@@ -52,8 +84,9 @@ NetworkService::NetworkService(const ConsoleOptions& options, MainWindow& window
   });
   if (JournalWriter* writer = journal.writer()) {
     // Emitted on the writer's thread, delivered here on the GUI thread.
-    connect(writer, &JournalWriter::committed, publisher_.get(), &MqttPublisher::JournalCommitted,
-            Qt::QueuedConnection);
+    connect(
+        writer, &JournalWriter::committed, this,
+        [this](qint64 lastSeq) { publisher_->JournalCommitted(lastSeq); }, Qt::QueuedConnection);
   }
   publisher_->Start();
 }

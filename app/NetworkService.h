@@ -7,7 +7,7 @@
 #include "ConsoleEvents.h"
 #include "JournalService.h"
 #include "LinkStatus.h"
-#include "MqttPublisher.h"
+#include "PlantPublisher.h"
 #include "QtErrorReport.h"
 #include "QtWallClock.h"
 
@@ -16,9 +16,10 @@ namespace ormik {
 class MainWindow;
 class QtSerialLink;
 
-// The plant network in the program, when --mqtt is given: the publisher, fed by the
-// console's events, the link's changes and the journal's commits; its state in status
-// panel 0's tooltip and, once per change of fault, in a box that blocks nothing.
+// The plant network in the program, when --mqtt is given: the publisher (opened from its
+// module, ormik-mqtt), fed by the console's events, the link's changes and the journal's
+// commits; its state in status panel 0's tooltip and, once per change of fault, in a box
+// that blocks nothing.
 class NetworkService : public QObject {
   Q_OBJECT
 
@@ -34,8 +35,8 @@ class NetworkService : public QObject {
 
   // Publishes "offline" and disconnects cleanly.
   void Stop();
+  // Null when the publisher's module could not be opened (the window says so).
   ConsoleEvents* events() { return publisher_.get(); }
-  MqttPublisher& publisher() { return *publisher_; }
   // The notice box, while it is on screen.
   QMessageBox* openNotice() const { return notice_.openBox(); }
 
@@ -48,7 +49,7 @@ class NetworkService : public QObject {
   MainWindow& window_;
   QtWallClock clock_;
   QtErrorReport notice_;
-  std::unique_ptr<MqttPublisher> publisher_;
+  std::unique_ptr<PlantPublisher> publisher_;
   bool stopped_ = false;
 };
 

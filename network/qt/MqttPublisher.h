@@ -12,6 +12,7 @@
 #include "JournalRules.h"
 #include "MemoryEventSource.h"
 #include "MqttClient.h"
+#include "MqttPublisherSettings.h"
 #include "MqttTopics.h"
 #include "ScaleState.h"
 #include "StateThrottle.h"
@@ -35,15 +36,7 @@ class MqttPublisher : public QObject, public ConsoleEvents {
   Q_OBJECT
 
  public:
-  struct Settings {
-    MqttEndpoint endpoint;
-    std::string name;  // already fit for a topic
-    std::string caFile;
-    QString credentialsPath;  // empty: no credentials
-    int keepAliveS = 30;
-    QString journalPath;                // empty: no journal, records from memory
-    JournalRules::ProgramInfo program;  // for the records made without a journal
-  };
+  using Settings = MqttPublisherSettings;
 
   MqttPublisher(Settings settings, WallClock& clock, QObject* parent = nullptr);
   ~MqttPublisher() override;
