@@ -110,18 +110,18 @@ bool IsExportOption(const std::string& name) {
 }
 
 const OptionSpec* FindOption(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (name == spec.name) return &spec;
+  for (const OptionSpec& option : kOptions) {
+    if (name == option.name) return &option;
   }
   return nullptr;
 }
 
 // A settings value for a switch: "true" gives the switch, "false" leaves it out.
-std::string ApplySwitchSetting(const OptionSpec& spec, ConsoleOptions& options,
+std::string ApplySwitchSetting(const OptionSpec& option, ConsoleOptions& options,
                                const std::string& value) {
   if (value == "false") return {};
   if (value != "true") return "takes true or false, not '" + value + "'";
-  return spec.apply(options, {});
+  return option.apply(options, {});
 }
 
 }  // namespace
@@ -226,14 +226,14 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   result.options.keepJournal = true;
 
   for (const SettingEntry& setting : settings) {
-    const OptionSpec* spec = FindOption(setting.key);
-    if (!spec) {
+    const OptionSpec* option = FindOption(setting.key);
+    if (!option) {
       result.warnings.push_back(setting.file + ": unknown key '" + setting.key + "', ignored");
       continue;
     }
-    const std::string why = spec->valueName
-                                ? spec->apply(result.options, setting.value)
-                                : ApplySwitchSetting(*spec, result.options, setting.value);
+    const std::string why = option->valueName
+                                ? option->apply(result.options, setting.value)
+                                : ApplySwitchSetting(*option, result.options, setting.value);
     if (!why.empty()) {
       result.warnings.push_back(setting.file + ": " + setting.key + " " + why + ", ignored");
     }
@@ -293,15 +293,15 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
       }
       continue;
     }
-    const OptionSpec* spec = name.rfind("--", 0) == 0 ? FindOption(name.substr(2)) : nullptr;
-    if (!spec) return fail("unknown option: " + args[i]);
-    if (!spec->valueName) {
+    const OptionSpec* option = name.rfind("--", 0) == 0 ? FindOption(name.substr(2)) : nullptr;
+    if (!option) return fail("unknown option: " + args[i]);
+    if (!option->valueName) {
       if (hasValue) return fail(name + " takes no value");
     } else if (!hasValue) {
       if (i + 1 >= args.size()) return fail("missing value for " + name);
       value = args[++i];
     }
-    if (const std::string why = spec->apply(result.options, value); !why.empty()) {
+    if (const std::string why = option->apply(result.options, value); !why.empty()) {
       return fail(name + " " + why);
     }
   }
