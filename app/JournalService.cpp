@@ -4,6 +4,7 @@
 
 #include "JournalPath.h"
 #include "JournalStore.h"
+#include "SystemOperatorIdentity.h"
 
 namespace ormik {
 
@@ -11,14 +12,6 @@ namespace {
 
 constexpr int kFirstOpenWaitMs = 10000;
 constexpr int kDrainAtStopMs = 3000;
-
-QString UserName() {
-  for (const char* name : {"USER", "USERNAME", "LOGNAME"}) {
-    const QString user = qEnvironmentVariable(name);
-    if (!user.isEmpty()) return user;
-  }
-  return QDir::home().dirName();
-}
 
 }  // namespace
 
@@ -65,7 +58,7 @@ void JournalService::Start() {
   info.version = ORMIK_VERSION;
   info.port = port_.toStdString();
   info.journal = QDir::toNativeSeparators(path_).toStdString();
-  info.user = UserName().toStdString();
+  info.user = SystemOperatorIdentity().Current().login;
   rules_->ProgramStarted(info, opened.uncleanEnd);
 }
 
