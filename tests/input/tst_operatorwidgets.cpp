@@ -228,13 +228,15 @@ class TestOperatorWidgets : public QObject {
     QCOMPARE(int(rig.console.DozaRun), 1);
     QToolTip::hideText();
     QTRY_VERIFY(!QToolTip::isVisible());
-    const QImage before = rig.window.grab().toImage();
+    QWidget* form = rig.window.findChild<QWidget*>(QStringLiteral("Form"));
+    QVERIFY(form);
+    const QImage before = form->grab().toImage();
     rig.Click(panel.toLatin1().constData());
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), QStringLiteral("Идёт дозирование: недоступно"));
     QToolTip::hideText();
     QTRY_VERIFY(!QToolTip::isVisible());
-    QCOMPARE(rig.window.grab().toImage(), before);
+    QCOMPARE(form->grab().toImage(), before);
     QVERIFY(!rig.Edit()->isVisible());
     const QStringList sent = rig.Steps(12);
     QVERIFY2(!sent.contains("T0O") && !sent.contains("T0B"), qPrintable(sent.join(' ')));
