@@ -9,6 +9,7 @@ namespace {
 
 // The share of the values' range left free above and below them.
 constexpr double kRoom = 0.03;
+constexpr double kNoise = 0.01;
 
 // The smallest of 1, 2, 5 times a power of ten at or above `raw`.
 double RoundStepAtLeast(double raw) {
@@ -36,6 +37,9 @@ ValueAxis RoundValueAxis(double low, double high, int maxIntervals, bool fromZer
     low = std::min(low, 0.0);
     high = std::max(high, 0.0);
   }
+  // A scale's noise around empty (a dip below zero of up to 1 % of the range) stays on the
+  // axis's zero, inside the plot's inset, rather than taking a whole step below it.
+  if (low < 0.0 && high > 0.0 && -low <= kNoise * (high - low)) low = 0.0;
   if (high - low <= 0.0) {
     // A flat line: a round step of room around it.
     const double unit = RoundStepAtLeast(std::max(std::abs(high) * 0.1, 1.0));

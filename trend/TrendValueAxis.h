@@ -16,7 +16,9 @@ struct ValueAxis {
 
 // The axis over the values [low, high] with at most `maxIntervals` steps. A little room is
 // left above and below the values, never across zero; `fromZero` makes the axis start at
-// zero (or below, for negative values). An empty range (high <= low) gets a step of room.
+// zero (or below, for negative values). A dip below zero of up to 1 % of the range (a
+// scale's noise when empty) does not take the axis below zero. An empty range (high <= low)
+// gets a step of room.
 ValueAxis RoundValueAxis(double low, double high, int maxIntervals, bool fromZero);
 
 }  // namespace ormik

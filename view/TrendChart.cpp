@@ -26,13 +26,16 @@ constexpr int kLabelPx = 10;
 constexpr int kInset = 3;  // between the frame and the values' range
 // Pixels between grid lines of the weight axis, at least.
 constexpr int kValueTickGap = 28;
+// And between the time axis's ticks: room for a label and air around it.
+constexpr int kTimeTickGap = 70;
 // The wheel's one notch zooms in or out by this much.
 constexpr double kZoomPerNotch = 0.8;
 
 const QColor kWeightColour(0, 0, 128);
 const QColor kSumColour(0, 128, 0);
 const QColor kDoseColour(200, 90, 0);
-const QColor kGridColour(225, 225, 225);
+// Translucent, so that a grid line is a little darker than whatever lies under it.
+const QColor kGridColour(0, 0, 0, 30);
 // Opaque tints, not translucent ones: filling with an opaque colour costs a fraction of
 // blending, and the bands lie under everything else anyway.
 const QColor kDosingShade(196, 255, 255);
@@ -233,9 +236,10 @@ void TrendChart::paintChart(QPainter& painter, const QRect& rect) {
   small.setPixelSize(kLabelPx);
   painter.setFont(small);
   const QFontMetrics metrics(small);
-  const TimeAxis times = RoundTimeAxis(fromMs, toMs, plot.width(),
-                                       metrics.horizontalAdvance(QStringLiteral("00:00:00")) + 10,
-                                       QDateTime::fromMSecsSinceEpoch(toMs).offsetFromUtc());
+  const TimeAxis times = RoundTimeAxis(
+      fromMs, toMs, plot.width(),
+      std::max(kTimeTickGap, metrics.horizontalAdvance(QStringLiteral("00:00:00")) + 16),
+      QDateTime::fromMSecsSinceEpoch(toMs).offsetFromUtc());
 
   // In device pixels: the bands, the grid and the lines.
   painter.save();

@@ -65,6 +65,10 @@ class TstTrendAxes : public QObject {
         << -3.0 << 10.0 << 5 << false << "-5 0 5 10 15";
     QTest::newRow("weights from zero: no room below zero")
         << 0.0 << 100.0 << 6 << false << "0 20 40 60 80 100 120";
+    QTest::newRow("an empty scale's noise below zero keeps the axis at zero")
+        << -0.022 << 12.03 << 8 << false << "0 2 4 6 8 10 12 14";
+    QTest::newRow("more than noise below zero: the axis goes below")
+        << -0.5 << 12.0 << 8 << false << "-2 0 2 4 6 8 10 12 14";
     QTest::newRow("one interval allowed") << 3.0 << 7.0 << 1 << false << "0 10";
     QTest::newRow("large values") << 15230.0 << 15490.0 << 6 << false
                                   << "15200 15250 15300 15350 15400 15450 15500";
@@ -94,7 +98,8 @@ class TstTrendAxes : public QObject {
                                      .arg(maxIntervals)
                                      .arg(fromZero);
             QVERIFY2(IsRoundStep(a.step), qPrintable(what));
-            QVERIFY2(a.low <= low && a.high >= low + spread, qPrintable(what));
+            const bool noise = low < 0 && -low <= 0.01 * spread;
+            QVERIFY2((a.low <= low || noise) && a.high >= low + spread, qPrintable(what));
             QVERIFY2(a.ticks.size() >= 2 && int(a.ticks.size()) <= maxIntervals + 1,
                      qPrintable(what));
             if (fromZero) QVERIFY2(a.low <= 0.0 && (low < 0 || a.low == 0.0), qPrintable(what));
