@@ -6,7 +6,7 @@
 
 #include "FakeWallClock.h"
 #include "FlakyStorage.h"
-#include "JournalReader.h"
+#include "StoredJournal.h"
 #include "JournalWriter.h"
 
 using namespace ormik;
