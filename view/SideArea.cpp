@@ -95,7 +95,11 @@ void SideArea::takeEvents(const std::vector<JournalRecord>& rows) {
 void SideArea::takeEvents(const std::vector<JournalRecord>& rows, TrendData& data, Bands& bands) {
   for (const JournalRecord& row : rows) {
     if (row.kind == kind::kBatch) {
-      data.AddBatch({row.at.utcMs, row.Number("net_kg").value_or(0.0)});
+      TrendBatch batch{row.at.utcMs, row.Number("net_kg").value_or(0.0)};
+      const auto dose = row.Number("dose_kg");
+      batch.hasDose = dose.has_value();
+      batch.doseKg = dose.value_or(0.0);
+      data.AddBatch(batch);
       continue;
     }
     TrendAlarm alarm;
