@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "ModbusEndpoint.h"
 #include "MqttUrl.h"
 #include "OrmikVersion.h"
 #include "SerialPort.h"
@@ -54,7 +55,8 @@ std::string ApplyNoJournal(ConsoleOptions& options, const std::string&) {
 
 std::string ApplyMqtt(ConsoleOptions& options, const std::string& value) {
   std::string error;
-  if (!ParseMqttUrl(value, error)) return "takes mqtt://host[:port] or mqtts://host[:port]: " + error;
+  if (!ParseMqttUrl(value, error))
+    return "takes mqtt://host[:port] or mqtts://host[:port]: " + error;
   options.mqttUrl = value;
   return {};
 }
@@ -64,6 +66,13 @@ template <std::string ConsoleOptions::*field>
 std::string ApplyMqttText(ConsoleOptions& options, const std::string& value) {
   if (value.empty()) return "takes a value, not an empty one";
   options.*field = value;
+  return {};
+}
+
+std::string ApplyModbus(ConsoleOptions& options, const std::string& value) {
+  std::string error;
+  if (!ParseModbusEndpoint(value, error)) return "takes [ADDRESS:]PORT: " + error;
+  options.modbus = value;
   return {};
 }
 
@@ -77,6 +86,7 @@ constexpr OptionSpec kOptions[] = {
     {"mqtt-name", "NAME", ApplyMqttText<&ConsoleOptions::mqttName>},
     {"mqtt-ca", "FILE", ApplyMqttText<&ConsoleOptions::mqttCa>},
     {"mqtt-credentials", "FILE", ApplyMqttText<&ConsoleOptions::mqttCredentials>},
+    {"modbus", "[ADDRESS:]PORT", ApplyModbus},
 };
 
 bool Digits(const std::string& text, std::size_t from, std::size_t count, int& value) {
@@ -167,7 +177,7 @@ std::string VersionText() {
 std::string ConsoleUsage() {
   return "Usage: ormik-console [--port DEVICE] [--frame-gap MS] [--journal PATH | --no-journal]\n"
          "                    [--mqtt URL [--mqtt-name NAME] [--mqtt-ca FILE]\n"
-         "                     [--mqtt-credentials FILE]]\n"
+         "                     [--mqtt-credentials FILE]] [--modbus [ADDRESS:]PORT]\n"
          "       ormik-console --export batches|alarms|actions|all --from YYYY-MM-DD\n"
          "                     --to YYYY-MM-DD [--journal PATH | --port DEVICE] [--out FILE]\n"
          "       ormik-console --report --from \"YYYY-MM-DD HH:MM\" --to \"YYYY-MM-DD HH:MM\"\n"
@@ -203,6 +213,10 @@ std::string ConsoleUsage() {
          "  --mqtt-credentials FILE\n"
          "                    user (first line) and password (second line) for the\n"
          "                    broker; the file must be readable by its owner only\n"
+         "  --modbus [ADDRESS:]PORT\n"
+         "                    serve the scale's values to SCADA systems and PLCs as a\n"
+         "                    read-only Modbus TCP server (address 127.0.0.1 unless given;\n"
+         "                    0.0.0.0 for every interface); the register map is in the README\n"
          "  --version         the program's version\n"
          "  --help            this text\n"
          "\n"
