@@ -49,14 +49,14 @@ std::optional<ModbusEndpoint> ParseModbusEndpoint(const std::string& text, std::
     if (IsIpv6InBrackets(address)) {
       address = address.substr(1, address.size() - 2);
     } else if (!IsIpv4(address)) {
-      error = "'" + address + "' is not an IPv4 address or an IPv6 one in brackets";
+      error = "«" + address + "» не адрес IPv4 и не адрес IPv6 в квадратных скобках";
       return std::nullopt;
     }
     endpoint.address = address;
   }
   unsigned port = 0;
   if (!ParseNumber(portText, 65535, port) || port == 0) {
-    error = "the port must be 1 to 65535, not '" + portText + "'";
+    error = "порт от 1 до 65535, а не «" + portText + "»";
     return std::nullopt;
   }
   endpoint.port = static_cast<std::uint16_t>(port);
