@@ -1,5 +1,7 @@
 #include "CsvText.h"
 
+#include "JournalFormat.h"
+
 namespace ormik {
 
 namespace {
@@ -36,8 +38,7 @@ void AppendCsvLine(QByteArray& out, const QStringList& fields) {
 }
 
 QString DecimalComma(double value, int decimals) {
-  // QString::number ignores the process locale: always a point, replaced here.
-  return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
+  return QString::fromStdString(DecimalText(value, decimals));
 }
 
 }  // namespace ormik
