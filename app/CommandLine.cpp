@@ -308,11 +308,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   };
 
   QCommandLineParser parser;
-  for (const OptionSpec& spec : kOptions) {
-    QStringList names{QString::fromLatin1(spec.name)};
-    if (std::string_view(spec.name) == "help") names.prepend(QStringLiteral("h"));
-    parser.addOption(spec.valueName
-                         ? QCommandLineOption(names, {}, QString::fromLatin1(spec.valueName))
+  for (const OptionSpec& entry : kOptions) {
+    QStringList names{QString::fromLatin1(entry.name)};
+    if (std::string_view(entry.name) == "help") names.prepend(QStringLiteral("h"));
+    parser.addOption(entry.valueName
+                         ? QCommandLineOption(names, {}, QString::fromLatin1(entry.valueName))
                          : QCommandLineOption(names));
   }
   QStringList arguments{QStringLiteral("ormik-console")};
@@ -331,14 +331,14 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
                 " (порт задают как --port DEVICE)");
   }
 
-  for (const OptionSpec& spec : kOptions) {
-    const QString name = QString::fromLatin1(spec.name);
-    if (!spec.apply || !parser.isSet(name)) continue;
+  for (const OptionSpec& entry : kOptions) {
+    const QString name = QString::fromLatin1(entry.name);
+    if (!entry.apply || !parser.isSet(name)) continue;
     // Each occurrence is checked, in turn; the last one counts.
-    const QStringList values = spec.valueName ? parser.values(name) : QStringList{QString()};
+    const QStringList values = entry.valueName ? parser.values(name) : QStringList{QString()};
     for (const QString& value : values) {
-      if (const std::string why = spec.apply(result.options, value.toStdString()); !why.empty()) {
-        return fail(std::string("--") + spec.name + " " + why);
+      if (const std::string why = entry.apply(result.options, value.toStdString()); !why.empty()) {
+        return fail(std::string("--") + entry.name + " " + why);
       }
     }
   }

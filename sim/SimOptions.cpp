@@ -120,10 +120,10 @@ SimOptionsResult ParseSimOptions(const std::vector<std::string>& args) {
   };
   QCommandLineParser parser;
   parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
-  for (const OptionSpec& spec : Options()) {
-    const QString name = QString::fromLatin1(spec.name);
-    parser.addOption(spec.valueName
-                         ? QCommandLineOption(name, {}, QString::fromLatin1(spec.valueName))
+  for (const OptionSpec& entry : Options()) {
+    const QString name = QString::fromLatin1(entry.name);
+    parser.addOption(entry.valueName
+                         ? QCommandLineOption(name, {}, QString::fromLatin1(entry.valueName))
                          : QCommandLineOption(name));
   }
   QStringList arguments{QStringLiteral("ormik-sim")};
@@ -136,14 +136,14 @@ SimOptionsResult ParseSimOptions(const std::vector<std::string>& args) {
   if (!parser.positionalArguments().isEmpty()) {
     return fail("лишний аргумент «" + parser.positionalArguments().first().toStdString() + "»");
   }
-  for (const OptionSpec& spec : Options()) {
-    const QString name = QString::fromLatin1(spec.name);
+  for (const OptionSpec& entry : Options()) {
+    const QString name = QString::fromLatin1(entry.name);
     if (!parser.isSet(name)) continue;
     // Each occurrence in turn: the last one counts, and --do runs them all.
-    const QStringList values = spec.valueName ? parser.values(name) : QStringList{QString()};
+    const QStringList values = entry.valueName ? parser.values(name) : QStringList{QString()};
     for (const QString& value : values) {
-      if (!spec.take(o, value.toStdString())) {
-        return fail("недопустимое значение --" + std::string(spec.name) + ": «" +
+      if (!entry.take(o, value.toStdString())) {
+        return fail("недопустимое значение --" + std::string(entry.name) + ": «" +
                     value.toStdString() + "»");
       }
     }
