@@ -87,7 +87,7 @@ class TstModbusServe : public QObject {
 
   QTemporaryDir dir_;
   QString link_;
-  Simulator sim_;
+  SimRig sim_;
   int port_ = 0;
 
   ConsoleOptions Options() {
@@ -123,7 +123,7 @@ class TstModbusServe : public QObject {
     port_ = FreePort();
     QVERIFY(port_ > 0);
     link_ = dir_.filePath(QStringLiteral("tty-%1").arg(QTest::currentTestFunction()));
-    if (!sim_.Start(QStringLiteral(ORMIK_SIM_PATH), link_)) QSKIP("no pseudo-terminal here");
+    if (!sim_.Start(link_, {}, 10)) QSKIP("no pseudo-terminal here");
   }
   void cleanup() { sim_.Stop(); }
 
@@ -132,7 +132,7 @@ class TstModbusServe : public QObject {
     program.Show();
     QVERIFY(program.modbus() && program.modbus()->serving());
     QTRY_VERIFY_WITH_TIMEOUT(Status() > 0 && (Status() & kStatusFresh), 10000);
-    sim_.Say("start");
+    sim_.Do(QStringLiteral("start"));
     bool sawDosing = false;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
@@ -142,7 +142,7 @@ class TstModbusServe : public QObject {
         }(),
         60000);
     QVERIFY(sawDosing);
-    sim_.Say("stop");
+    sim_.Do(QStringLiteral("stop"));
     QTRY_VERIFY_WITH_TIMEOUT(!(Status() & kStatusDosing), 10000);
     WghtElements& form = program.window().elements();
     // The values stand still once dosing stopped; a read that raced a change is read again.
@@ -220,10 +220,10 @@ class TstModbusServe : public QObject {
     ConsoleApplication program(Options());
     program.Show();
     QTRY_VERIFY_WITH_TIMEOUT(Status() > 0 && (Status() & kStatusFresh), 10000);
-    sim_.Say("silence on");
+    sim_.Do(QStringLiteral("silence on"));
     QTRY_VERIFY_WITH_TIMEOUT(!(Status() & kStatusFresh), 3000);
     QTRY_VERIFY_WITH_TIMEOUT((*ReadRegisters(port_, 4, kRegSilenceS, 1))[0] >= 2, 5000);
-    sim_.Say("silence off");
+    sim_.Do(QStringLiteral("silence off"));
     QTRY_VERIFY_WITH_TIMEOUT(Status() & kStatusFresh, 10000);
     QCOMPARE(int((*ReadRegisters(port_, 4, kRegSilenceS, 1))[0]), 0);
   }
