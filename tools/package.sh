@@ -68,7 +68,7 @@ run() {
 version=$(grep -oP 'project\(ormik_console VERSION \K[0-9.]+' CMakeLists.txt)
 check "ormik-console --version says $version" \
   test "$(run ormik-console --version)" = "ormik-console $version"
-check "ormik-console --help" grep -q "Usage: ormik-console" <<<"$(run ormik-console --help)"
+check "ormik-console --help" grep -q "ormik-console \[--port DEVICE\]" <<<"$(run ormik-console --help)"
 check "ormik-sim --help" grep -q "ormik-sim" <<<"$(run ormik-sim --help)"
 check "the desktop entry starts ormik-console" \
   grep -qx "Exec=ormik-console" "$unpacked/usr/share/applications/ormik-console.desktop"
