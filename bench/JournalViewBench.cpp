@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "JournalFile.h"
 #include "JournalModel.h"
 #include "JournalStore.h"
 

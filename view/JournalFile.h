@@ -6,31 +6,24 @@
 #include <vector>
 
 #include "JournalRecord.h"
+#include "JournalRow.h"
+#include "JournalRowSource.h"
 #include "TrendSample.h"
 
 namespace ormik {
 
-// One stored record as read back.
-struct JournalRow {
-  qint64 seq = 0;
-  qint64 utcMs = 0;
-  int utcOffsetS = 0;
-  QString kind;
-  QJsonObject fields;
-};
-
 // The journal file opened read only on a connection of its own, for the window's views
 // and the report: a running console goes on writing meanwhile. Use on one thread.
-class JournalFile {
+class JournalFile : public JournalRowSource {
  public:
   explicit JournalFile(QString path);
-  ~JournalFile();
+  ~JournalFile() override;
   JournalFile(const JournalFile&) = delete;
   JournalFile& operator=(const JournalFile&) = delete;
 
   // Opens the file if it is not open yet (it may not exist before the writer made it).
-  bool open();
-  bool isOpen() const { return open_; }
+  bool open() override;
+  bool isOpen() const override { return open_; }
   QString path() const { return path_; }
   QString error() const { return error_; }
 
@@ -38,15 +31,15 @@ class JournalFile {
   // Reads one kind at a time along the (kind, seq) index, so a page costs the same at
   // the start and at the end of a million records.
   std::vector<JournalRow> pageBefore(const QStringList& kinds, qint64 beforeSeq, qint64 minSeq,
-                                     int limit);
+                                     int limit) override;
   // Records of the kinds with seq > afterSeq, oldest first.
-  std::vector<JournalRow> after(const QStringList& kinds, qint64 afterSeq, int limit);
+  std::vector<JournalRow> after(const QStringList& kinds, qint64 afterSeq, int limit) override;
   // Records of the kinds in [fromMs, toMs), oldest first; all kinds when `kinds` is empty.
   std::vector<JournalRow> between(const QStringList& kinds, qint64 fromMs, qint64 toMs);
   // The sequence numbers that bound the records in [fromMs, toMs): the first at or after
   // fromMs, and one past the last before toMs.
-  qint64 firstSeqFrom(qint64 fromMs);
-  qint64 lastSeq();
+  qint64 firstSeqFrom(qint64 fromMs) override;
+  qint64 lastSeq() override;
   // The trend's seconds in [fromMs, toMs), oldest first.
   std::vector<TrendSample> samples(qint64 fromMs, qint64 toMs);
 

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 
 namespace ormik {
 
@@ -92,8 +93,8 @@ QString RecordDescription(const JournalRow& row) {
   return k;
 }
 
-JournalModel::JournalModel(Tab tab, std::shared_ptr<JournalFile> file, QObject* parent)
-    : QAbstractTableModel(parent), tab_(tab), file_(std::move(file)) {
+JournalModel::JournalModel(Tab tab, std::shared_ptr<JournalRowSource> source, QObject* parent)
+    : QAbstractTableModel(parent), tab_(tab), file_(std::move(source)) {
   reload();
 }
 
@@ -120,6 +121,8 @@ void JournalModel::reload() {
   rows_.clear();
   exhausted_ = false;
   endSeenWithoutBegin_ = false;
+  topDropped_ = false;
+  newerUnread_ = false;
   minSeq_ = 0;
   maxSeqExcl_ = 0;
   if (!file_->open()) {
@@ -172,6 +175,59 @@ void JournalModel::fetchMore(const QModelIndex& parent) {
   rows_.insert(rows_.end(), std::make_move_iterator(shown.begin()),
                std::make_move_iterator(shown.end()));
   endInsertRows();
+  dropNewest();
+}
+
+int JournalModel::readNewer() {
+  // One record more than a page: an alarm_begin at the page's end is shown only when no
+  // end follows it.
+  std::vector<JournalRow> raw = file_->after(kinds(), newestRead_, kPageSize + 1);
+  bool atHead = raw.size() <= static_cast<std::size_t>(kPageSize);
+  if (toMsExcl_ != 0) {  // nothing past the filter's last day
+    const auto past = std::find_if(raw.begin(), raw.end(),
+                                   [this](const JournalRow& r) { return r.utcMs >= toMsExcl_; });
+    if (past != raw.end()) {
+      raw.erase(past, raw.end());
+      atHead = true;
+    }
+  }
+  const std::size_t count = atHead ? raw.size() : raw.size() - 1;
+  const qint64 readBefore = newestRead_;
+  std::vector<JournalRow> shown;  // oldest first
+  for (std::size_t i = 0; i < count; ++i) {
+    JournalRow& row = raw[i];
+    newestRead_ = std::max(newestRead_, row.seq);
+    if (tab_ == Tab::Alarms) {
+      const bool ended = i + 1 < raw.size() && raw[i + 1].kind == QLatin1String("alarm");
+      if (row.kind == QLatin1String("alarm_begin") && ended) continue;
+      if (row.kind == QLatin1String("alarm") && i == 0 && !rows_.empty() &&
+          rows_.front().seq == readBefore && rows_.front().kind == QLatin1String("alarm_begin")) {
+        // The episode shown as open, the record just before this end, has ended: the
+        // finished one takes its place.
+        beginRemoveRows({}, 0, 0);
+        rows_.pop_front();
+        endRemoveRows();
+      }
+    }
+    shown.push_back(std::move(row));
+  }
+  if (atHead) {
+    topDropped_ = false;
+    newerUnread_ = false;
+  }
+  if (!shown.empty()) {
+    beginInsertRows({}, 0, static_cast<int>(shown.size()) - 1);
+    rows_.insert(rows_.begin(), std::make_move_iterator(shown.rbegin()),
+                 std::make_move_iterator(shown.rend()));
+    endInsertRows();
+    dropOldest();
+  }
+  return static_cast<int>(shown.size());
+}
+
+int JournalModel::fetchNewer() {
+  if (!canFetchNewer()) return 0;
+  return readNewer();
 }
 
 void JournalModel::refresh() {
@@ -179,31 +235,44 @@ void JournalModel::refresh() {
     reload();
     return;
   }
-  const std::vector<JournalRow> fresh = file_->after(kinds(), newestRead_, 100000);
-  for (const JournalRow& row : fresh) {
-    newestRead_ = std::max(newestRead_, row.seq);
-    if (toMsExcl_ != 0 && row.utcMs >= toMsExcl_) continue;  // past the filter's last day
-    if (tab_ == Tab::Alarms && row.kind == QLatin1String("alarm")) {
-      // The episode has ended: its open row gives way to the finished one.
-      for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
-        if (isOpenEpisode(i)) {
-          beginRemoveRows({}, i, i);
-          rows_.erase(rows_.begin() + i);
-          endRemoveRows();
-          break;
-        }
-      }
-    }
-    beginInsertRows({}, 0, 0);
-    rows_.insert(rows_.begin(), row);
-    endInsertRows();
+  if (!following_ || topDropped_) {
+    // Read when the view goes back to the top, not under the operator's eyes.
+    newerUnread_ = true;
+    return;
   }
+  newerUnread_ = true;
+  while (newerUnread_) readNewer();
+}
+
+void JournalModel::dropOldest() {
+  const int excess = static_cast<int>(rows_.size()) - kMaxRows;
+  if (excess <= 0) return;
+  const int size = static_cast<int>(rows_.size());
+  beginRemoveRows({}, size - excess, size - 1);
+  rows_.erase(rows_.end() - excess, rows_.end());
+  endRemoveRows();
+  // Read again from the new bottom row when scrolled to; an ended episode's beginning lies
+  // below its end.
+  exhausted_ = false;
+  oldestRead_ = rows_.back().seq;
+  endSeenWithoutBegin_ = rows_.back().kind == QLatin1String("alarm");
+}
+
+void JournalModel::dropNewest() {
+  const int excess = static_cast<int>(rows_.size()) - kMaxRows;
+  if (excess <= 0) return;
+  beginRemoveRows({}, 0, excess - 1);
+  rows_.erase(rows_.begin(), rows_.begin() + excess);
+  endRemoveRows();
+  topDropped_ = true;
+  newestRead_ = rows_.front().seq;
 }
 
 bool JournalModel::isOpenEpisode(int index) const {
   if (rows_[static_cast<std::size_t>(index)].kind != QLatin1String("alarm_begin")) return false;
   // Only the newest episode can still stand; an older beginning without an end was cut
-  // short by the program's stop.
+  // short by the program's stop. Below rows dropped from the top it is not the newest.
+  if (topDropped_) return false;
   for (int i = 0; i < index; ++i) {
     const QString& k = rows_[static_cast<std::size_t>(i)].kind;
     if (k == QLatin1String("alarm") || k == QLatin1String("alarm_begin")) return false;
@@ -243,7 +312,8 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
   return names.value(section);
 }
 
-QString JournalModel::cell(const JournalRow& row, int column) const {
+QString JournalModel::cell(int index, int column) const {
+  const JournalRow& row = rows_[static_cast<std::size_t>(index)];
   const QString time = JournalTimeText(row.utcMs, row.utcOffsetS);
   switch (tab_) {
     case Tab::Batches:
@@ -266,9 +336,7 @@ QString JournalModel::cell(const JournalRow& row, int column) const {
           return begun ? time : IsoAsShown(Str(row, "begin"));
         case 1:
           if (!begun) return IsoAsShown(Str(row, "end"));
-          return isOpenEpisode(static_cast<int>(&row - rows_.data()))
-                     ? QStringLiteral("идёт")
-                     : QStringLiteral("не завершена");
+          return isOpenEpisode(index) ? QStringLiteral("идёт") : QStringLiteral("не завершена");
         case 2:
           return QString::number(static_cast<qint64>(Num(row, "code")));
         case 3:
@@ -288,7 +356,7 @@ QString JournalModel::cell(const JournalRow& row, int column) const {
 QVariant JournalModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
   const JournalRow& row = rows_[static_cast<std::size_t>(index.row())];
-  if (role == Qt::DisplayRole) return cell(row, index.column());
+  if (role == Qt::DisplayRole) return cell(index.row(), index.column());
   if (role == Qt::ForegroundRole && tab_ == Tab::Alarms && isOpenEpisode(index.row())) {
     return QBrush(QColor(255, 0, 0));
   }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -43,6 +44,7 @@ JournalPanel::JournalPanel(std::shared_ptr<JournalFile> file, QWidget* parent)
     view->setColumnWidth(0, 130);
     views_[i] = view;
     tabs_->addTab(view, QString::fromUtf8(names[i]));
+    keepPlace(*view, *models_[i]);
   }
   connect(views_[0], &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (onBatchActivated) onBatchActivated(models_[0]->row(index.row()).utcMs);
@@ -95,6 +97,32 @@ JournalModel& JournalPanel::model(JournalModel::Tab tab) {
 
 QTableView& JournalPanel::view(JournalModel::Tab tab) {
   return *views_[static_cast<int>(tab)];
+}
+
+void JournalPanel::keepPlace(QTableView& view, JournalModel& model) {
+  // Whole rows per step, so that rows put in or taken out above the view move it by as
+  // many steps.
+  view.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  QScrollBar* bar = view.verticalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, &model, [bar, &model] {
+    if (bar->value() == bar->minimum() && model.canFetchNewer()) {
+      // Back at the top of the rows held: the newer ones are read again, and the view
+      // stays on the row it showed.
+      model.setFollowing(false);
+      model.fetchNewer();
+    }
+    model.setFollowing(bar->value() == bar->minimum() && !model.canFetchNewer());
+  });
+  const auto shift = [&view, bar, &model](int first, int rows) {
+    if (first != 0 || model.following()) return;
+    view.doItemsLayout();  // the scroll bar's range counts the rows now held
+    bar->setValue(bar->value() + rows);
+  };
+  connect(&model, &QAbstractItemModel::rowsInserted, bar,
+          [shift](const QModelIndex&, int first, int last) { shift(first, last - first + 1); });
+  connect(&model, &QAbstractItemModel::rowsRemoved, bar,
+          [shift](const QModelIndex&, int first, int last) { shift(first, first - last - 1); });
+  connect(&model, &QAbstractItemModel::modelReset, bar, [&model] { model.setFollowing(true); });
 }
 
 void JournalPanel::refresh() {

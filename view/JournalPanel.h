@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "JournalFile.h"
 #include "JournalModel.h"
 
 class QCheckBox;
@@ -31,6 +32,9 @@ class JournalPanel : public QWidget {
 
  private:
   void applyDays();
+  // Keeps the view on the rows it shows while the model's window moves, and tells the
+  // model whether the view follows its top.
+  void keepPlace(QTableView& view, JournalModel& model);
   void exportCsv();
 
   std::shared_ptr<JournalFile> file_;

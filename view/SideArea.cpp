@@ -11,10 +11,8 @@ namespace ormik {
 
 namespace {
 
+// The widest span the trend shows: what it reads back at start and all it holds.
 constexpr qint64 kHistoryMs = 8LL * 3600 * 1000;
-// Kept a little beyond the widest span, trimmed once a minute.
-constexpr qint64 kKeepMs = kHistoryMs + 10 * 60 * 1000;
-constexpr int kTrimEverySamples = 60;
 
 const QStringList kEventKinds = {QStringLiteral("batch"), QStringLiteral("alarm_begin"),
                                  QStringLiteral("alarm")};
@@ -48,6 +46,7 @@ SideArea::SideArea(const QString& journalPath, QWidget* parent)
   setPalette(own);
   setAutoFillBackground(true);
 
+  trend_->chart().data().KeepOnly(kHistoryMs);
   journal_->onBatchActivated = [this](qint64 utcMs) { showBatch(utcMs); };
   journal_->onReportRequested = [this] {
     if (onReportRequested) onReportRequested();
@@ -108,12 +107,7 @@ void SideArea::takeEvents(const std::vector<JournalRow>& rows, TrendData& data) 
 }
 
 void SideArea::Store(const TrendSample& sample) {
-  TrendData& data = trend_->chart().data();
-  data.AddSample(sample);
-  if (++storedSinceTrim_ >= kTrimEverySamples) {
-    storedSinceTrim_ = 0;
-    data.DropBefore(sample.utcMs - kKeepMs);
-  }
+  trend_->chart().data().AddSample(sample);
   trend_->chart().dataChanged();
 }
 

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "JournalFile.h"
 #include "JournalFixture.h"
 #include "JournalModel.h"
 #include "JournalStore.h"
@@ -127,8 +128,12 @@ class TstJournalModel : public QObject {
       batches.fetchMore({});
       ++pages;
     }
-    QCOMPARE(batches.rowCount(), 1030);
     QCOMPARE(pages, 6);  // 1030 rows in pages of 200: the sixth comes back short
+    // The window holds the last kMaxRows of them, down to the oldest batch (07:50).
+    QCOMPARE(batches.rowCount(), JournalModel::kMaxRows);
+    QCOMPARE(Cell(batches, batches.rowCount() - 1, 1), QStringLiteral("10,000"));
+    QCOMPARE(batches.row(batches.rowCount() - 1).utcMs, shift_.startMs - 10 * 60 * 1000LL);
+    QVERIFY(batches.canFetchNewer());
     // In order, no row twice.
     for (int i = 1; i < batches.rowCount(); ++i) {
       QVERIFY(batches.row(i).seq < batches.row(i - 1).seq);

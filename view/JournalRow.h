@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+namespace ormik {
+
+// One stored record as read back.
+struct JournalRow {
+  qint64 seq = 0;
+  qint64 utcMs = 0;
+  int utcOffsetS = 0;
+  QString kind;
+  QJsonObject fields;
+};
+
+}  // namespace ormik
