@@ -150,6 +150,21 @@ qint64 JournalFile::lastSeq() {
   return query.value(0).toLongLong();
 }
 
+qint64 JournalFile::countBefore(const QString& kind, qint64 fromMs, qint64 toMs, qint64 beforeSeq) {
+  if (!open()) return 0;
+  QSqlQuery query(QSqlDatabase::database(connection_, false));
+  // Along the (kind, utc_ms) index: only the records of that time are visited.
+  query.prepare(
+      QStringLiteral("SELECT count(*) FROM records WHERE kind = ? AND utc_ms >= ? "
+                     "AND utc_ms <= ? AND seq < ?"));
+  query.bindValue(0, kind);
+  query.bindValue(1, fromMs);
+  query.bindValue(2, toMs);
+  query.bindValue(3, beforeSeq);
+  if (!query.exec() || !query.next()) return 0;
+  return query.value(0).toLongLong();
+}
+
 std::vector<TrendSample> JournalFile::samples(qint64 fromMs, qint64 toMs) {
   std::vector<TrendSample> samples;
   if (!open()) return samples;

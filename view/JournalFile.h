@@ -40,6 +40,7 @@ class JournalFile : public JournalRowSource {
   // fromMs, and one past the last before toMs.
   qint64 firstSeqFrom(qint64 fromMs) override;
   qint64 lastSeq() override;
+  qint64 countBefore(const QString& kind, qint64 fromMs, qint64 toMs, qint64 beforeSeq) override;
   // The trend's seconds in [fromMs, toMs), oldest first.
   std::vector<TrendSample> samples(qint64 fromMs, qint64 toMs);
 

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <algorithm>
 
+#include "BatchNumbers.h"
+
 namespace ormik {
 
 namespace {
@@ -170,6 +172,9 @@ void JournalModel::fetchMore(const QModelIndex& parent) {
     if (accept(row)) shown.push_back(std::move(row));
   }
   if (shown.empty()) return;
+  std::reverse(shown.begin(), shown.end());
+  numberBatches(shown, nullptr);
+  std::reverse(shown.begin(), shown.end());
   const int first = static_cast<int>(rows_.size());
   beginInsertRows({}, first, first + static_cast<int>(shown.size()) - 1);
   rows_.insert(rows_.end(), std::make_move_iterator(shown.begin()),
@@ -216,6 +221,7 @@ int JournalModel::readNewer() {
     newerUnread_ = false;
   }
   if (!shown.empty()) {
+    numberBatches(shown, rows_.empty() ? nullptr : &rows_.front());
     beginInsertRows({}, 0, static_cast<int>(shown.size()) - 1);
     rows_.insert(rows_.begin(), std::make_move_iterator(shown.rbegin()),
                  std::make_move_iterator(shown.rend()));
@@ -223,6 +229,24 @@ int JournalModel::readNewer() {
     dropOldest();
   }
   return static_cast<int>(shown.size());
+}
+
+void JournalModel::numberBatches(std::vector<JournalRow>& oldestFirst, const JournalRow* older) {
+  if (tab_ != Tab::Batches || oldestFirst.empty()) return;
+  std::vector<WallTime> times;
+  times.reserve(oldestFirst.size());
+  for (const JournalRow& row : oldestFirst) times.push_back({row.utcMs, row.utcOffsetS});
+  const JournalRow& first = oldestFirst.front();
+  const WallTime firstAt{first.utcMs, first.utcOffsetS};
+  int before = 0;
+  if (older && LocalDayOf({older->utcMs, older->utcOffsetS}) == LocalDayOf(firstAt)) {
+    before = older->numberInDay;
+  } else {
+    before = static_cast<int>(file_->countBefore(
+        QStringLiteral("batch"), LocalDayStartUtcMs(firstAt), first.utcMs, first.seq));
+  }
+  const std::vector<int> numbers = NumbersInDay(times, before);
+  for (std::size_t i = 0; i < oldestFirst.size(); ++i) oldestFirst[i].numberInDay = numbers[i];
 }
 
 int JournalModel::fetchNewer() {
@@ -288,7 +312,7 @@ int JournalModel::columnCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
   switch (tab_) {
     case Tab::Batches:
-      return 5;
+      return 7;
     case Tab::Alarms:
       return 6;
     case Tab::Actions:
@@ -299,9 +323,10 @@ int JournalModel::columnCount(const QModelIndex& parent) const {
 
 QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const QStringList batches = {QStringLiteral("Время"), QStringLiteral("Нетто, кг"),
+  static const QStringList batches = {QStringLiteral("Время"),     QStringLiteral("Нетто, кг"),
                                       QStringLiteral("Сумма, кг"), QStringLiteral("Доза"),
-                                      QStringLiteral("Остаток")};
+                                      QStringLiteral("Остаток"),   QStringLiteral("№ за сутки"),
+                                      QStringLiteral("№ записи")};
   static const QStringList alarms = {QStringLiteral("Начало"),       QStringLiteral("Конец"),
                                      QStringLiteral("Код"),          QStringLiteral("Авария"),
                                      QStringLiteral("Длительность"), QStringLiteral("Повторов")};
@@ -326,8 +351,12 @@ QString JournalModel::cell(int index, int column) const {
           return KgText(Num(row, "sum_after_kg"));
         case 3:
           return Str(row, "dose");
-        default:
+        case 4:
           return Str(row, "residual");
+        case 5:
+          return QString::number(row.numberInDay);
+        default:
+          return QString::number(row.seq);
       }
     case Tab::Alarms: {
       const bool begun = row.kind == QLatin1String("alarm_begin");
@@ -357,6 +386,13 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
   const JournalRow& row = rows_[static_cast<std::size_t>(index.row())];
   if (role == Qt::DisplayRole) return cell(index.row(), index.column());
+  if (role == Qt::ToolTipRole) {
+    // A code alone tells little: its tooltip names the alarm.
+    if (tab_ == Tab::Alarms && index.column() == 2) {
+      return cell(index.row(), 2) + QStringLiteral(": ") + cell(index.row(), 3);
+    }
+    return cell(index.row(), index.column());
+  }
   if (role == Qt::ForegroundRole && tab_ == Tab::Alarms && isOpenEpisode(index.row())) {
     return QBrush(QColor(255, 0, 0));
   }

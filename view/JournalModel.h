@@ -62,6 +62,9 @@ class JournalModel : public QAbstractTableModel {
   bool accept(const JournalRow& row);
   // Reads one page of what lies above the top row and puts it in; returns the rows added.
   int readNewer();
+  // Numbers the batches of `rows` (oldest first) within their day, counting on from the
+  // row just older than them when known.
+  void numberBatches(std::vector<JournalRow>& oldestFirst, const JournalRow* older);
   // Keeps the window within kMaxRows, dropping from the far end from where rows came in.
   void dropOldest();
   void dropNewest();

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -19,6 +20,8 @@
 namespace ormik {
 
 namespace {
+
+constexpr int kMeasuredRows = 100;
 
 constexpr JournalModel::Tab kTabs[] = {JournalModel::Tab::Batches, JournalModel::Tab::Alarms,
                                        JournalModel::Tab::Actions};
@@ -40,8 +43,12 @@ JournalPanel::JournalPanel(std::shared_ptr<JournalFile> file, QWidget* parent)
     // Fixed row heights: the view never measures the rows it has not shown.
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    // Columns as wide as their texts (measured over the rows in view), the last one taking
+    // what is left; a cell's full text is also its tooltip.
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
     view->horizontalHeader()->setStretchLastSection(true);
-    view->setColumnWidth(0, 130);
+    view->setTextElideMode(Qt::ElideRight);
     views_[i] = view;
     tabs_->addTab(view, QString::fromUtf8(names[i]));
     keepPlace(*view, *models_[i]);
@@ -74,6 +81,11 @@ JournalPanel::JournalPanel(std::shared_ptr<JournalFile> file, QWidget* parent)
     if (onReportRequested) onReportRequested();
   });
 
+  daysProblem_ = new QLabel(this);
+  daysProblem_->setObjectName(QStringLiteral("DaysProblem"));
+  daysProblem_->setStyleSheet(QStringLiteral("color: #c00000"));
+  daysProblem_->hide();
+
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(0, 0, 0, 0);
   bar->addWidget(allDays_);
@@ -81,6 +93,7 @@ JournalPanel::JournalPanel(std::shared_ptr<JournalFile> file, QWidget* parent)
   bar->addWidget(from_);
   bar->addWidget(new QLabel(QStringLiteral("по"), this));
   bar->addWidget(to_);
+  bar->addWidget(daysProblem_);
   bar->addStretch(1);
   bar->addWidget(exportButton);
   bar->addWidget(reportButton);
@@ -131,6 +144,12 @@ void JournalPanel::refresh() {
 
 void JournalPanel::applyDays() {
   const bool all = allDays_->isChecked();
+  // "с" after "по" holds no day: say so rather than show empty tabs.
+  const bool reversed = !all && from_->date() > to_->date();
+  daysProblem_->setText(reversed ? QStringLiteral("«с» позже, чем «по»: нет таких дней")
+                                 : QString());
+  daysProblem_->setVisible(reversed);
+  if (reversed) return;
   for (JournalModel* model : models_) {
     model->setDays(all ? QDate() : from_->date(), all ? QDate() : to_->date());
   }
@@ -154,7 +173,15 @@ void JournalPanel::exportCsv() {
     return;
   }
   const ExportResult result = ExportJournal(file_->path(), request, out);
-  if (!result.ok) QMessageBox::warning(this, QStringLiteral("Экспорт CSV"), result.error);
+  if (!result.ok) {
+    QMessageBox::warning(this, QStringLiteral("Экспорт CSV"), result.error);
+    return;
+  }
+  // Where it went, so that the file can be found.
+  QMessageBox::information(this, QStringLiteral("Экспорт CSV"),
+                           QStringLiteral("Сохранено строк: %1\nФайл: %2")
+                               .arg(result.rows)
+                               .arg(QDir::toNativeSeparators(path)));
 }
 
 }  // namespace ormik

@@ -12,6 +12,7 @@ struct JournalRow {
   int utcOffsetS = 0;
   QString kind;
   QJsonObject fields;
+  int numberInDay = 0;  // a batch's number within its local day, as the tab shows it
 };
 
 }  // namespace ormik

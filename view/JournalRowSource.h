@@ -25,6 +25,9 @@ class JournalRowSource {
   // The first sequence number at or after fromMs; one past the last when there is none.
   virtual qint64 firstSeqFrom(qint64 fromMs) = 0;
   virtual qint64 lastSeq() = 0;
+  // How many records of the kind lie in [fromMs, toMs] with seq < beforeSeq (a batch's
+  // place in its day).
+  virtual qint64 countBefore(const QString& kind, qint64 fromMs, qint64 toMs, qint64 beforeSeq) = 0;
 };
 
 }  // namespace ormik

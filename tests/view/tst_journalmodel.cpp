@@ -59,6 +59,10 @@ class TstJournalModel : public QObject {
     QCOMPARE(Cell(batches, 0, 1), QStringLiteral("10,000"));  // 20:10, the next shift's
     QCOMPARE(Cell(batches, 1, 1), QStringLiteral("12,020"));
     QCOMPARE(Cell(batches, 1, 3), QStringLiteral("12.00"));
+    // Numbered within the day, next to the journal's own number: 07:50 was the first.
+    QCOMPARE(Cell(batches, 0, 5), QStringLiteral("30"));
+    QCOMPARE(Cell(batches, 29, 5), QStringLiteral("1"));
+    QCOMPARE(Cell(batches, 29, 6), QStringLiteral("1"));
     // Four ended episodes, each one row; their beginnings are not shown apart.
     QCOMPARE(alarms.rowCount(), 4);
     QCOMPARE(Cell(alarms, 0, 2), QStringLiteral("8"));

@@ -63,6 +63,15 @@ class FakeJournal : public JournalRowSource {
     return std::clamp<qint64>(n, 1, head + 1);
   }
   qint64 lastSeq() override { return head; }
+  qint64 countBefore(const QString& kind, qint64 fromMs, qint64 toMs, qint64 beforeSeq) override {
+    qint64 count = 0;
+    for (qint64 n = std::min(beforeSeq - 1, head); n >= 1; --n) {
+      const qint64 at = kStart + n * kRecordEveryMs;
+      if (at < fromMs) break;
+      if (at <= toMs && KindOf(n) == kind) ++count;
+    }
+    return count;
+  }
 
   static JournalRow Row(qint64 n) {
     JournalRow row;
@@ -186,6 +195,19 @@ class TstJournalWindow : public QObject {
     // the same depth holds at that place.
     QCOMPARE(far, Expected(tab, far.front(), static_cast<int>(far.size())));
     QVERIFY(static_cast<int>(far.size()) >= JournalModel::kMaxRows - JournalModel::kPageSize);
+
+    // Each batch has its number within its (UTC) day, counted afresh at midnight.
+    if (tab == Tab::Batches) {
+      for (int i = 0; i < model.rowCount(); i += 97) {
+        const qint64 seq = model.row(i).seq;
+        const qint64 dayStart = (kStart + seq * kRecordEveryMs) / 86400000 * 86400000;
+        int number = 0;
+        for (qint64 n = seq; n >= 1 && kStart + n * kRecordEveryMs >= dayStart; --n) {
+          if (KindOf(n) == QLatin1String("batch")) ++number;
+        }
+        QCOMPARE(model.row(i).numberInDay, number);
+      }
+    }
 
     // Back up: the newer pages are read again, the oldest dropped, up to the newest row.
     int pages = 0;
