@@ -24,7 +24,8 @@ class JournalModel : public QAbstractTableModel {
  public:
   enum class Tab { Batches, Alarms, Actions };
   static constexpr int kPageSize = 200;
-  static constexpr int kMaxRows = 5 * kPageSize;
+  // Two pages: a page read in either direction, and a batch every 2 s fills it in 15 min.
+  static constexpr int kMaxRows = 2 * kPageSize;
 
   JournalModel(Tab tab, std::shared_ptr<JournalRowSource> source, QObject* parent = nullptr);
 
