@@ -16,28 +16,18 @@
 # Writes DIR/report.txt (a text table), DIR/soak.png (CPU and memory over time) and the raw
 # logs. Exits non-zero if the console crashed or its memory grew by 1 MB or more after the
 # warm-up (the first minute; with --rss-watch, --warmup-minutes).
-set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
-
+source "$(dirname "$0")/bench-common.sh"
+watch=0
+args=()
+for arg in "$@"; do
+  if [ "$arg" = --rss-watch ]; then watch=1; else args+=("$arg"); fi
+done
 minutes=""
 warmup_minutes=""
 seed=1
 out=""
-watch=0
-while [ $# -gt 0 ]; do
-  case $1 in
-    --minutes) minutes=$2; shift 2 ;;
-    --warmup-minutes) warmup_minutes=$2; shift 2 ;;
-    --seed) seed=$2; shift 2 ;;
-    --out) out=$2; shift 2 ;;
-    --rss-watch) watch=1; shift ;;
-    *)
-      echo "usage: $0 [--minutes N] [--seed N] [--out DIR]" >&2
-      echo "       $0 --rss-watch [--minutes N] [--warmup-minutes N] [--out DIR]" >&2
-      exit 2 ;;
-  esac
-done
+bench_options "$0 [--rss-watch] [--minutes N] [--warmup-minutes N] [--seed N] [--out DIR]" \
+  minutes warmup-minutes seed out -- "${args[@]}"
 if [ "$watch" -eq 1 ]; then
   minutes=${minutes:-30}
   warmup_minutes=${warmup_minutes:-2}
@@ -48,38 +38,21 @@ else
   out=${out:-out/soak}
 fi
 warmup_s=$(awk -v m="$warmup_minutes" 'BEGIN {printf "%d", m * 60}')
-
-source tools/deps.sh
-ormik_proof_build ormik-console ormik-sim
-console_bin=$root/$build/app/ormik-console
-sim_bin=$root/$build/sim/ormik-sim
-
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
+bench_build ormik-console ormik-sim
+bench_out
 rm -f "$out"/{console,sim,faults,samples,crashes}.log "$out"/samples.tsv
-work=$(mktemp -d)
-line=$work/tty
-mkfifo "$work/sim.in"
+line=$work/line.tty
 
 console_pid=""
-sim_pid=""
-cleanup() {
-  [ -n "$console_pid" ] && kill "$console_pid" 2>/dev/null || true
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_on_exit() { [ -n "$console_pid" ] && kill "$console_pid" 2>/dev/null; }
 
 # The simulator reads its commands from a FIFO that this script keeps open. In the RSS
 # watch a Доза of 20 kg fills in about a second: a batch about every 2 s.
+mkfifo "$work/sim.in"
+exec 3<>"$work/sim.in"
 sim_args=()
 [ "$watch" -eq 1 ] && sim_args=(--dose 20)
-"$sim_bin" --link "$line" --verbose "${sim_args[@]}" <"$work/sim.in" 2>"$out/sim.log" >/dev/null &
-sim_pid=$!
-exec 3>"$work/sim.in"
-for _ in $(seq 50); do [ -e "$line" ] && break; sleep 0.1; done
-[ -e "$line" ] || { echo "the simulator did not create $line" >&2; exit 1; }
+bench_start_sim line --in "$work/sim.in" --log "$out/sim.log" "${sim_args[@]}"
 
 platform=offscreen
 console_args=()
@@ -102,8 +75,7 @@ sim_do() {
 }
 
 # utime + stime of a process, in clock ticks.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
-rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
+cpu_total_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 
 RANDOM=$seed
 t0=$(date +%s.%N)
@@ -124,7 +96,7 @@ if [ "$watch" -eq 1 ]; then
   warmup=()
   next_fault=$((minutes * 60 + 1))  # none
 fi
-ticks_before=$(cpu_ticks "$console_pid")
+ticks_before=$(cpu_total_ticks "$console_pid")
 last_at=0
 ticks_total=0
 echo -e "seconds\tcpu_percent\trss_kb" >"$out/samples.tsv"
@@ -148,7 +120,7 @@ while [ "$now" -lt "$duration" ]; do
     ticks_before=0
     continue
   fi
-  ticks=$(cpu_ticks "$console_pid")
+  ticks=$(cpu_total_ticks "$console_pid")
   at=$(elapsed)
   percent=$(awk -v d=$((ticks - ticks_before)) -v hz="$hz" -v span="$(awk -v a="$at" -v b="$last_at" 'BEGIN {print a - b}')" \
     'BEGIN {printf "%.2f", (span > 0 ? d / hz / span * 100 : 0)}')
@@ -190,7 +162,6 @@ wait "$console_pid" 2>/dev/null || true
 console_pid=""
 echo quit >&3
 wait "$sim_pid" 2>/dev/null || true
-sim_pid=""
 exec 3>&-
 
 # The line trace: "hh:mm:ss.zzz tx T0W [54 30 57]", "... rx 012,345 [..]", "... tx refused ...".

@@ -2,114 +2,58 @@
 
 #include <QBrush>
 #include <QColor>
-#include <QDateTime>
-#include <QLocale>
 #include <algorithm>
+#include <set>
 
 #include "BatchNumbers.h"
+#include "JournalFormat.h"
+#include "RecordText.h"
 
 namespace ormik {
 
 namespace {
 
-const QStringList kBatchKinds = {QStringLiteral("batch")};
-const QStringList kAlarmKinds = {QStringLiteral("alarm"), QStringLiteral("alarm_begin")};
-const QStringList kActionKinds = {
-    QStringLiteral("command"),       QStringLiteral("param_write"),
-    QStringLiteral("refused"),       QStringLiteral("link"),
-    QStringLiteral("program_start"), QStringLiteral("program_stop"),
-    QStringLiteral("unclean_stop"),  QStringLiteral("dosing_start"),
-    QStringLiteral("dosing_stop"),   QStringLiteral("records_dropped")};
-
-QString Str(const JournalRow& row, const char* key) {
-  const QJsonValue v = row.fields.value(QLatin1String(key));
-  if (v.isDouble()) return KgText(v.toDouble());
-  return v.toString();
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
 }
 
-double Num(const JournalRow& row, const char* key) {
-  return row.fields.value(QLatin1String(key)).toDouble();
+QString Kg(const JournalRecord& row, const char* key) {
+  const auto kg = row.Number(key);
+  return kg ? Q(KgText(*kg)) : QString();
 }
 
-// "2026-12-15T08:00:05.100+03:00" as the journal shows times.
-QString IsoAsShown(const QString& iso) {
-  const QDateTime t = QDateTime::fromString(iso, Qt::ISODateWithMs);
-  return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : iso;
+// A field as the tab shows it: a number with a decimal comma, a text trimmed.
+QString Shown(const JournalRecord& row, const char* key) {
+  const JournalValue* v = row.Find(key);
+  return v ? Q(ValueText(*v)).trimmed() : QString();
 }
 
 }  // namespace
 
-QString JournalTimeText(qint64 utcMs, int utcOffsetS) {
-  return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, utcOffsetS)
-      .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+JournalTab TabOf(JournalModel::Tab tab) {
+  switch (tab) {
+    case JournalModel::Tab::Batches:
+      return JournalTab::Batches;
+    case JournalModel::Tab::Alarms:
+      return JournalTab::Alarms;
+    case JournalModel::Tab::Actions:
+      break;
+  }
+  return JournalTab::Actions;
 }
 
-QString KgText(double kg) {
-  QString text = QLocale::c().toString(kg, 'f', 3);
-  return text.replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-QString DurationText(double seconds) {
-  const qint64 s = static_cast<qint64>(seconds + 0.5);
-  return QStringLiteral("%1:%2:%3")
-      .arg(s / 3600)
-      .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-      .arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
-QString RecordDescription(const JournalRow& row) {
-  const QString& k = row.kind;
-  if (k == QLatin1String("command")) return QStringLiteral("Команда «%1»").arg(Str(row, "name"));
-  if (k == QLatin1String("param_write")) {
-    return QStringLiteral("%1: %2 → %3")
-        .arg(Str(row, "name"), Str(row, "before"), Str(row, "field").trimmed());
-  }
-  if (k == QLatin1String("refused")) {
-    return QStringLiteral("«%1» не выполнено: идёт дозирование").arg(Str(row, "name"));
-  }
-  if (k == QLatin1String("link")) return QStringLiteral("Связь: %1").arg(Str(row, "text"));
-  if (k == QLatin1String("program_start")) {
-    return QStringLiteral("Программа запущена (%1, %2)").arg(Str(row, "port"), Str(row, "user"));
-  }
-  if (k == QLatin1String("program_stop")) return QStringLiteral("Программа закрыта");
-  if (k == QLatin1String("unclean_stop")) {
-    return QStringLiteral("Прошлая работа прервана после %1").arg(IsoAsShown(Str(row, "last_at")));
-  }
-  if (k == QLatin1String("dosing_start")) return QStringLiteral("Пуск дозирования");
-  if (k == QLatin1String("dosing_stop")) {
-    return QStringLiteral("Дозирование остановлено: партий %1, %2 кг")
-        .arg(static_cast<qint64>(Num(row, "batches")))
-        .arg(KgText(Num(row, "dosed_kg")));
-  }
-  if (k == QLatin1String("records_dropped")) {
-    return QStringLiteral("Потеряно записей журнала: %1")
-        .arg(static_cast<qint64>(Num(row, "count")));
-  }
-  if (k == QLatin1String("batch"))
-    return QStringLiteral("Партия %1 кг").arg(KgText(Num(row, "net_kg")));
-  if (k == QLatin1String("alarm") || k == QLatin1String("alarm_begin")) {
-    return QStringLiteral("Авария %1: %2")
-        .arg(static_cast<qint64>(Num(row, "code")))
-        .arg(Str(row, "text"));
-  }
-  return k;
-}
+JournalModel::JournalModel(Tab tab, std::shared_ptr<JournalReader> reader, QObject* parent)
+    : JournalModel(tab, std::make_shared<ReaderRowSource>(std::move(reader)), parent) {}
 
 JournalModel::JournalModel(Tab tab, std::shared_ptr<JournalRowSource> source, QObject* parent)
-    : QAbstractTableModel(parent), tab_(tab), file_(std::move(source)) {
+    : QAbstractTableModel(parent), tab_(tab), source_(std::move(source)) {
   reload();
 }
 
-QStringList JournalModel::kinds() const {
-  switch (tab_) {
-    case Tab::Batches:
-      return kBatchKinds;
-    case Tab::Alarms:
-      return kAlarmKinds;
-    case Tab::Actions:
-      break;
-  }
-  return kActionKinds;
+std::vector<std::string> JournalModel::kinds() const {
+  std::vector<std::string> kinds = KindsOf(TabOf(tab_));
+  if (tab_ == Tab::Alarms) kinds.emplace_back(kind::kProgramStart);
+  return kinds;
 }
 
 void JournalModel::setDays(const QDate& from, const QDate& to) {
@@ -122,38 +66,38 @@ void JournalModel::reload() {
   beginResetModel();
   rows_.clear();
   exhausted_ = false;
-  endSeenWithoutBegin_ = false;
   topDropped_ = false;
   newerUnread_ = false;
+  pairing_ = NewestFirstPairing();
   minSeq_ = 0;
   maxSeqExcl_ = 0;
-  if (!file_->open()) {
+  const auto last = source_->lastSeq();
+  const auto lastStart = source_->lastSeqOf(kind::kProgramStart);
+  toMsExcl_ = to_.isValid() ? to_.addDays(1).startOfDay().toMSecsSinceEpoch() : 0;
+  const auto minSeq = from_.isValid()
+                          ? source_->firstSeqFrom(from_.startOfDay().toMSecsSinceEpoch())
+                          : std::optional<std::int64_t>(0);
+  const auto maxSeq =
+      toMsExcl_ != 0 ? source_->firstSeqFrom(toMsExcl_) : std::optional<std::int64_t>(0);
+  if (!last || !lastStart || !minSeq || !maxSeq) {  // not there yet, or not readable
     exhausted_ = true;
     oldestRead_ = newestRead_ = 0;
     endResetModel();
     return;
   }
-  const qint64 last = file_->lastSeq();
-  if (from_.isValid()) minSeq_ = file_->firstSeqFrom(from_.startOfDay().toMSecsSinceEpoch());
-  toMsExcl_ = to_.isValid() ? to_.addDays(1).startOfDay().toMSecsSinceEpoch() : 0;
-  if (toMsExcl_ != 0) maxSeqExcl_ = file_->firstSeqFrom(toMsExcl_);
-  oldestRead_ = maxSeqExcl_ > 0 ? maxSeqExcl_ : last + 1;
+  lastProgramStart_ = *lastStart;
+  minSeq_ = *minSeq;
+  maxSeqExcl_ = *maxSeq;
+  oldestRead_ = maxSeqExcl_ > 0 ? maxSeqExcl_ : *last + 1;
   newestRead_ = oldestRead_ - 1;
   endResetModel();
   fetchMore({});
 }
 
-bool JournalModel::accept(const JournalRow& row) {
+bool JournalModel::accept(const JournalRecord& row) {
   if (tab_ != Tab::Alarms) return true;
-  if (row.kind == QLatin1String("alarm")) {
-    endSeenWithoutBegin_ = true;
-    return true;
-  }
-  if (endSeenWithoutBegin_) {  // the beginning of the episode just read
-    endSeenWithoutBegin_ = false;
-    return false;
-  }
-  return true;
+  if (pairing_.Ended(row)) return false;  // shown as the ended episode read before
+  return row.kind != kind::kProgramStart;
 }
 
 bool JournalModel::canFetchMore(const QModelIndex& parent) const {
@@ -162,14 +106,15 @@ bool JournalModel::canFetchMore(const QModelIndex& parent) const {
 
 void JournalModel::fetchMore(const QModelIndex& parent) {
   if (parent.isValid() || exhausted_) return;
-  std::vector<JournalRow> page = file_->pageBefore(kinds(), oldestRead_, minSeq_, kPageSize);
+  std::vector<JournalRecord> page = source_->pageBefore(kinds(), oldestRead_, minSeq_, kPageSize)
+                                        .value_or(std::vector<JournalRecord>{});
   if (page.size() < static_cast<std::size_t>(kPageSize)) exhausted_ = true;
   if (page.empty()) return;
   oldestRead_ = page.back().seq;
   std::vector<JournalRow> shown;
   shown.reserve(page.size());
-  for (JournalRow& row : page) {
-    if (accept(row)) shown.push_back(std::move(row));
+  for (JournalRecord& row : page) {
+    if (accept(row)) shown.emplace_back(std::move(row));
   }
   if (shown.empty()) return;
   std::reverse(shown.begin(), shown.end());
@@ -186,35 +131,56 @@ void JournalModel::fetchMore(const QModelIndex& parent) {
 int JournalModel::readNewer() {
   // One record more than a page: an alarm_begin at the page's end is shown only when no
   // end follows it.
-  std::vector<JournalRow> raw = file_->after(kinds(), newestRead_, kPageSize + 1);
+  const auto read = source_->after(kinds(), newestRead_, kPageSize + 1);
+  if (!read) return -1;
+  std::vector<JournalRecord> raw = *read;
   bool atHead = raw.size() <= static_cast<std::size_t>(kPageSize);
   if (toMsExcl_ != 0) {  // nothing past the filter's last day
-    const auto past = std::find_if(raw.begin(), raw.end(),
-                                   [this](const JournalRow& r) { return r.utcMs >= toMsExcl_; });
+    const auto past = std::find_if(
+        raw.begin(), raw.end(), [this](const JournalRecord& r) { return r.at.utcMs >= toMsExcl_; });
     if (past != raw.end()) {
       raw.erase(past, raw.end());
       atHead = true;
     }
   }
   const std::size_t count = atHead ? raw.size() : raw.size() - 1;
-  const qint64 readBefore = newestRead_;
+  // The beginnings the ends read here close: they are shown as the finished episodes.
+  std::set<std::int64_t> ended;
+  for (const JournalRecord& row : raw) {
+    if (const auto named = BeginSeqOf(row)) ended.insert(*named);
+  }
   std::vector<JournalRow> shown;  // oldest first
   for (std::size_t i = 0; i < count; ++i) {
-    JournalRow& row = raw[i];
-    newestRead_ = std::max(newestRead_, row.seq);
+    JournalRecord& row = raw[i];
+    newestRead_ = std::max<qint64>(newestRead_, row.seq);
+    if (row.kind == kind::kProgramStart) {
+      lastProgramStart_ = row.seq;
+      if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+      if (tab_ == Tab::Alarms) continue;
+    }
     if (tab_ == Tab::Alarms) {
-      const bool ended = i + 1 < raw.size() && raw[i + 1].kind == QLatin1String("alarm");
-      if (row.kind == QLatin1String("alarm_begin") && ended) continue;
-      if (row.kind == QLatin1String("alarm") && i == 0 && !rows_.empty() &&
-          rows_.front().seq == readBefore && rows_.front().kind == QLatin1String("alarm_begin")) {
-        // The episode shown as open, the record just before this end, has ended: the
-        // finished one takes its place.
-        beginRemoveRows({}, 0, 0);
-        rows_.pop_front();
-        endRemoveRows();
+      if (row.kind == kind::kAlarmBegin) {
+        // Journals written before ends named their beginnings: the end follows it.
+        const bool endFollows =
+            i + 1 < raw.size() && raw[i + 1].kind == kind::kAlarm && !BeginSeqOf(raw[i + 1]);
+        if (ended.count(row.seq) != 0 || endFollows) continue;
+      }
+      if (row.kind == kind::kAlarm) {
+        // The episode shown as open has ended: the finished one takes its place.
+        const auto named = BeginSeqOf(row);
+        for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
+          const JournalRow& held = rows_[static_cast<std::size_t>(r)];
+          if (held.kind != kind::kAlarmBegin) continue;
+          const bool endsIt = named ? *named == held.seq : isOpenEpisode(r);
+          if (!endsIt) continue;
+          beginRemoveRows({}, r, r);
+          rows_.erase(rows_.begin() + r);
+          endRemoveRows();
+          break;
+        }
       }
     }
-    shown.push_back(std::move(row));
+    shown.emplace_back(std::move(row));
   }
   if (atHead) {
     topDropped_ = false;
@@ -235,15 +201,15 @@ void JournalModel::numberBatches(std::vector<JournalRow>& oldestFirst, const Jou
   if (tab_ != Tab::Batches || oldestFirst.empty()) return;
   std::vector<WallTime> times;
   times.reserve(oldestFirst.size());
-  for (const JournalRow& row : oldestFirst) times.push_back({row.utcMs, row.utcOffsetS});
+  for (const JournalRow& row : oldestFirst) times.push_back(row.at);
   const JournalRow& first = oldestFirst.front();
-  const WallTime firstAt{first.utcMs, first.utcOffsetS};
   int before = 0;
-  if (older && LocalDayOf({older->utcMs, older->utcOffsetS}) == LocalDayOf(firstAt)) {
+  if (older && LocalDayOf(older->at) == LocalDayOf(first.at)) {
     before = older->numberInDay;
   } else {
-    before = static_cast<int>(file_->countBefore(
-        QStringLiteral("batch"), LocalDayStartUtcMs(firstAt), first.utcMs, first.seq));
+    before = static_cast<int>(
+        source_->countBefore(kind::kBatch, LocalDayStartUtcMs(first.at), first.at.utcMs, first.seq)
+            .value_or(0));
   }
   const std::vector<int> numbers = NumbersInDay(times, before);
   for (std::size_t i = 0; i < oldestFirst.size(); ++i) oldestFirst[i].numberInDay = numbers[i];
@@ -251,21 +217,20 @@ void JournalModel::numberBatches(std::vector<JournalRow>& oldestFirst, const Jou
 
 int JournalModel::fetchNewer() {
   if (!canFetchNewer()) return 0;
-  return readNewer();
+  return std::max(0, readNewer());
 }
 
 void JournalModel::refresh() {
-  if (!file_->isOpen()) {
+  if (!source_->isOpen()) {
     reload();
     return;
   }
-  if (!following_ || topDropped_) {
-    // Read when the view goes back to the top, not under the operator's eyes.
-    newerUnread_ = true;
-    return;
-  }
   newerUnread_ = true;
-  while (newerUnread_) readNewer();
+  // Read when the view goes back to the top, not under the operator's eyes.
+  if (!following_ || topDropped_) return;
+  while (newerUnread_) {
+    if (readNewer() < 0) return;  // not readable now: tried again on the next commit
+  }
 }
 
 void JournalModel::dropOldest() {
@@ -275,11 +240,12 @@ void JournalModel::dropOldest() {
   beginRemoveRows({}, size - excess, size - 1);
   rows_.erase(rows_.end() - excess, rows_.end());
   endRemoveRows();
-  // Read again from the new bottom row when scrolled to; an ended episode's beginning lies
-  // below its end.
+  // Read again from the new bottom row when scrolled to; the ends held claim their
+  // beginnings below them again.
   exhausted_ = false;
   oldestRead_ = rows_.back().seq;
-  endSeenWithoutBegin_ = rows_.back().kind == QLatin1String("alarm");
+  pairing_ = NewestFirstPairing();
+  for (const JournalRow& row : rows_) pairing_.Ended(row);
 }
 
 void JournalModel::dropNewest() {
@@ -293,15 +259,9 @@ void JournalModel::dropNewest() {
 }
 
 bool JournalModel::isOpenEpisode(int index) const {
-  if (rows_[static_cast<std::size_t>(index)].kind != QLatin1String("alarm_begin")) return false;
-  // Only the newest episode can still stand; an older beginning without an end was cut
-  // short by the program's stop. Below rows dropped from the top it is not the newest.
-  if (topDropped_) return false;
-  for (int i = 0; i < index; ++i) {
-    const QString& k = rows_[static_cast<std::size_t>(i)].kind;
-    if (k == QLatin1String("alarm") || k == QLatin1String("alarm_begin")) return false;
-  }
-  return true;
+  const JournalRow& row = rows_[static_cast<std::size_t>(index)];
+  return row.kind == kind::kAlarmBegin &&
+         UnendedState(row.seq, lastProgramStart_) == EpisodeState::Standing;
 }
 
 int JournalModel::rowCount(const QModelIndex& parent) const {
@@ -337,66 +297,65 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
   return names.value(section);
 }
 
-QString JournalModel::cell(int index, int column) const {
-  const JournalRow& row = rows_[static_cast<std::size_t>(index)];
-  const QString time = JournalTimeText(row.utcMs, row.utcOffsetS);
+QString JournalModel::cell(const JournalRow& row, int column) const {
+  const QString time = Q(DateTimeText(row.at));
   switch (tab_) {
     case Tab::Batches:
       switch (column) {
         case 0:
           return time;
         case 1:
-          return KgText(Num(row, "net_kg"));
+          return Kg(row, "net_kg");
         case 2:
-          return KgText(Num(row, "sum_after_kg"));
+          return Kg(row, "sum_after_kg");
         case 3:
-          return Str(row, "dose");
+          return Shown(row, "dose");
         case 4:
-          return Str(row, "residual");
+          return Shown(row, "residual");
         case 5:
           return QString::number(row.numberInDay);
         default:
           return QString::number(row.seq);
       }
     case Tab::Alarms: {
-      const bool begun = row.kind == QLatin1String("alarm_begin");
+      const bool begun = row.kind == kind::kAlarmBegin;
       switch (column) {
         case 0:
-          return begun ? time : IsoAsShown(Str(row, "begin"));
+          return begun ? time : Q(IsoFieldText(row.Text("begin")));
         case 1:
-          if (!begun) return IsoAsShown(Str(row, "end"));
-          return isOpenEpisode(index) ? QStringLiteral("идёт") : QStringLiteral("не завершена");
+          if (!begun) return Q(IsoFieldText(row.Text("end")));
+          return Q(EpisodeStateText(UnendedState(row.seq, lastProgramStart_)));
         case 2:
-          return QString::number(static_cast<qint64>(Num(row, "code")));
+          return Shown(row, "code");
         case 3:
-          return Str(row, "text");
+          return Shown(row, "text");
         case 4:
-          return begun ? QString() : DurationText(Num(row, "duration_s"));
+          return begun ? QString() : Q(DurationText(row.Number("duration_s").value_or(0.0)));
         default:
-          return begun ? QString() : QString::number(static_cast<qint64>(Num(row, "count")));
+          return begun ? QString() : Shown(row, "count");
       }
     }
     case Tab::Actions:
       break;
   }
-  return column == 0 ? time : RecordDescription(row);
+  return column == 0 ? time : Q(RecordText(row));
 }
 
 QVariant JournalModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
   const JournalRow& row = rows_[static_cast<std::size_t>(index.row())];
-  if (role == Qt::DisplayRole) return cell(index.row(), index.column());
+  if (role == Qt::DisplayRole) return cell(row, index.column());
   if (role == Qt::ToolTipRole) {
     // A code alone tells little: its tooltip names the alarm.
     if (tab_ == Tab::Alarms && index.column() == 2) {
-      return cell(index.row(), 2) + QStringLiteral(": ") + cell(index.row(), 3);
+      return cell(row, 2) + QStringLiteral(": ") + cell(row, 3);
     }
-    return cell(index.row(), index.column());
+    return cell(row, index.column());
   }
   if (role == Qt::ForegroundRole && tab_ == Tab::Alarms && isOpenEpisode(index.row())) {
     return QBrush(QColor(255, 0, 0));
   }
-  if (role == Qt::UserRole) return row.seq;
+  if (role == Qt::UserRole) return QVariant::fromValue<qlonglong>(row.seq);
   return {};
 }
 

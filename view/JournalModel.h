@@ -4,8 +4,13 @@
 #include <QDate>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "AlarmEpisodes.h"
+#include "JournalKinds.h"
+#include "JournalReader.h"
+#include "JournalRow.h"
 #include "JournalRowSource.h"
 
 namespace ormik {
@@ -27,6 +32,7 @@ class JournalModel : public QAbstractTableModel {
   // Two pages: a page read in either direction, and a batch every 2 s fills it in 15 min.
   static constexpr int kMaxRows = 2 * kPageSize;
 
+  JournalModel(Tab tab, std::shared_ptr<JournalReader> reader, QObject* parent = nullptr);
   JournalModel(Tab tab, std::shared_ptr<JournalRowSource> source, QObject* parent = nullptr);
 
   Tab tab() const { return tab_; }
@@ -56,12 +62,15 @@ class JournalModel : public QAbstractTableModel {
   void fetchMore(const QModelIndex& parent) override;
 
  private:
-  QStringList kinds() const;
-  QString cell(int index, int column) const;
+  // The kinds read: the tab's own, and for the alarms the program's starts, which tell an
+  // episode cut short from one standing (they are not shown).
+  std::vector<std::string> kinds() const;
+  QString cell(const JournalRow& row, int column) const;
   // Whether the row is shown, reading newest first: an alarm_begin whose end has been read
-  // is not.
-  bool accept(const JournalRow& row);
-  // Reads one page of what lies above the top row and puts it in; returns the rows added.
+  // is not, nor a program start.
+  bool accept(const JournalRecord& row);
+  // Reads one page of what lies above the top row and puts it in; returns the rows added,
+  // -1 when the journal could not be read.
   int readNewer();
   // Numbers the batches of `rows` (oldest first) within their day, counting on from the
   // row just older than them when known.
@@ -71,7 +80,7 @@ class JournalModel : public QAbstractTableModel {
   void dropNewest();
 
   Tab tab_;
-  std::shared_ptr<JournalRowSource> file_;
+  std::shared_ptr<JournalRowSource> source_;
   std::deque<JournalRow> rows_;
   QDate from_;
   QDate to_;
@@ -84,15 +93,12 @@ class JournalModel : public QAbstractTableModel {
   bool following_ = true;
   bool topDropped_ = false;   // rows above the top row were dropped
   bool newerUnread_ = false;  // records were stored while the view was elsewhere
-  // Reading newest first, an episode's end comes before its beginning: set after an ended
-  // episode is read, so that its alarm_begin is left out.
-  bool endSeenWithoutBegin_ = false;
+  // Reading newest first, an episode's end comes before its beginning.
+  NewestFirstPairing pairing_;
+  qint64 lastProgramStart_ = 0;
 };
 
-// Texts shared by the journal's views.
-QString JournalTimeText(qint64 utcMs, int utcOffsetS);
-QString KgText(double kg);
-QString DurationText(double seconds);
-QString RecordDescription(const JournalRow& row);
+// A journal tab's kind of record.
+JournalTab TabOf(JournalModel::Tab tab);
 
 }  // namespace ormik

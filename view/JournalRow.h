@@ -1,17 +1,16 @@
 #pragma once
 
-#include <QJsonObject>
-#include <QString>
+#include <utility>
+
+#include "JournalRecord.h"
 
 namespace ormik {
 
-// One stored record as read back.
-struct JournalRow {
-  qint64 seq = 0;
-  qint64 utcMs = 0;
-  int utcOffsetS = 0;
-  QString kind;
-  QJsonObject fields;
+// One stored record as a journal tab holds it.
+struct JournalRow : JournalRecord {
+  JournalRow() = default;
+  explicit JournalRow(JournalRecord record) : JournalRecord(std::move(record)) {}
+
   int numberInDay = 0;  // a batch's number within its local day, as the tab shows it
 };
 

@@ -1,15 +1,19 @@
 #pragma once
 
-#include <QStringList>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
-#include "JournalRow.h"
+#include "JournalReader.h"
+#include "JournalRecord.h"
 
 namespace ormik {
 
 // What a journal tab reads: pages of records by sequence number, newest first going back
-// and oldest first going forward. The journal file is one; the tests give a week of
-// records made up on demand.
+// and oldest first going forward. The journal's reader is one (ReaderRowSource); the tests
+// give a week of records made up on demand. Every query gives nothing on a read error.
 class JournalRowSource {
  public:
   virtual ~JournalRowSource() = default;
@@ -18,16 +22,52 @@ class JournalRowSource {
   virtual bool open() = 0;
   virtual bool isOpen() const = 0;
   // Up to `limit` records of the kinds with minSeq <= seq < beforeSeq, newest first.
-  virtual std::vector<JournalRow> pageBefore(const QStringList& kinds, qint64 beforeSeq,
-                                             qint64 minSeq, int limit) = 0;
+  virtual std::optional<std::vector<JournalRecord>> pageBefore(
+      const std::vector<std::string>& kinds, std::int64_t beforeSeq, std::int64_t minSeq,
+      int limit) = 0;
   // Up to `limit` records of the kinds with seq > afterSeq, oldest first.
-  virtual std::vector<JournalRow> after(const QStringList& kinds, qint64 afterSeq, int limit) = 0;
+  virtual std::optional<std::vector<JournalRecord>> after(const std::vector<std::string>& kinds,
+                                                          std::int64_t afterSeq, int limit) = 0;
   // The first sequence number at or after fromMs; one past the last when there is none.
-  virtual qint64 firstSeqFrom(qint64 fromMs) = 0;
-  virtual qint64 lastSeq() = 0;
+  virtual std::optional<std::int64_t> firstSeqFrom(std::int64_t fromMs) = 0;
+  virtual std::optional<std::int64_t> lastSeq() = 0;
+  virtual std::optional<std::int64_t> lastSeqOf(const std::string& kind) = 0;
   // How many records of the kind lie in [fromMs, toMs] with seq < beforeSeq (a batch's
   // place in its day).
-  virtual qint64 countBefore(const QString& kind, qint64 fromMs, qint64 toMs, qint64 beforeSeq) = 0;
+  virtual std::optional<std::int64_t> countBefore(const std::string& kind, std::int64_t fromMs,
+                                                  std::int64_t toMs, std::int64_t beforeSeq) = 0;
+};
+
+// The journal's reader as a tab's source.
+class ReaderRowSource : public JournalRowSource {
+ public:
+  explicit ReaderRowSource(std::shared_ptr<JournalReader> reader) : reader_(std::move(reader)) {}
+
+  bool open() override { return reader_->open(); }
+  bool isOpen() const override { return reader_->isOpen(); }
+  std::optional<std::vector<JournalRecord>> pageBefore(const std::vector<std::string>& kinds,
+                                                       std::int64_t beforeSeq, std::int64_t minSeq,
+                                                       int limit) override {
+    return reader_->pageBefore(kinds, beforeSeq, minSeq, limit);
+  }
+  std::optional<std::vector<JournalRecord>> after(const std::vector<std::string>& kinds,
+                                                  std::int64_t afterSeq, int limit) override {
+    return reader_->after(kinds, afterSeq, limit);
+  }
+  std::optional<std::int64_t> firstSeqFrom(std::int64_t fromMs) override {
+    return reader_->firstSeqFrom(fromMs);
+  }
+  std::optional<std::int64_t> lastSeq() override { return reader_->lastSeq(); }
+  std::optional<std::int64_t> lastSeqOf(const std::string& kind) override {
+    return reader_->lastSeqOf(kind);
+  }
+  std::optional<std::int64_t> countBefore(const std::string& kind, std::int64_t fromMs,
+                                          std::int64_t toMs, std::int64_t beforeSeq) override {
+    return reader_->countBefore(kind, fromMs, toMs, beforeSeq);
+  }
+
+ private:
+  std::shared_ptr<JournalReader> reader_;
 };
 
 }  // namespace ormik

@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 
+#include "AlarmEpisodes.h"
 #include "JournalStorage.h"
 
 namespace ormik {
@@ -39,6 +40,8 @@ class JournalStore : public JournalStorage {
   // Brings the schema up to date and reads the last record.
   bool Prepare(JournalOpened& opened);
   bool ReadLast(JournalOpened& opened);
+  // The alarm episodes the last run left open, so that an end stored now names its beginning.
+  bool ResumeEpisodes(JournalOpened& opened);
   // After a failed commit: counts how many of `records` are in the file after all.
   std::int64_t StoredSince(std::int64_t seq);
 
@@ -48,6 +51,7 @@ class JournalStore : public JournalStorage {
   bool connected_ = false;
   bool uncertain_ = false;  // a commit failed: the file may hold more than lastSeq_
   std::int64_t lastSeq_ = 0;
+  EpisodeLinker episodes_;  // as of the last commit
 };
 
 // The fault that an SQLite error stands for.

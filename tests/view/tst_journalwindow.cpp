@@ -36,51 +36,66 @@ QString KindOf(qint64 n) {
   }
 }
 
+bool Among(const std::vector<std::string>& kinds, qint64 n) {
+  return std::find(kinds.begin(), kinds.end(), KindOf(n).toStdString()) != kinds.end();
+}
+
 class FakeJournal : public JournalRowSource {
  public:
   bool open() override { return true; }
   bool isOpen() const override { return true; }
-  std::vector<JournalRow> pageBefore(const QStringList& kinds, qint64 beforeSeq, qint64 minSeq,
-                                     int limit) override {
-    std::vector<JournalRow> rows;
-    for (qint64 n = std::min(beforeSeq - 1, head); n >= std::max<qint64>(minSeq, 1); --n) {
+  std::optional<std::vector<JournalRecord>> pageBefore(const std::vector<std::string>& kinds,
+                                                       std::int64_t beforeSeq, std::int64_t minSeq,
+                                                       int limit) override {
+    std::vector<JournalRecord> rows;
+    for (qint64 n = std::min<qint64>(beforeSeq - 1, head); n >= std::max<qint64>(minSeq, 1); --n) {
       if (static_cast<int>(rows.size()) == limit) break;
-      if (kinds.contains(KindOf(n))) rows.push_back(Row(n));
+      if (Among(kinds, n)) rows.push_back(Row(n));
     }
     read += rows.size();
     return rows;
   }
-  std::vector<JournalRow> after(const QStringList& kinds, qint64 afterSeq, int limit) override {
-    std::vector<JournalRow> rows;
+  std::optional<std::vector<JournalRecord>> after(const std::vector<std::string>& kinds,
+                                                  std::int64_t afterSeq, int limit) override {
+    std::vector<JournalRecord> rows;
     for (qint64 n = afterSeq + 1; n <= head && static_cast<int>(rows.size()) < limit; ++n) {
-      if (kinds.contains(KindOf(n))) rows.push_back(Row(n));
+      if (Among(kinds, n)) rows.push_back(Row(n));
     }
     read += rows.size();
     return rows;
   }
-  qint64 firstSeqFrom(qint64 fromMs) override {
+  std::optional<std::int64_t> firstSeqFrom(std::int64_t fromMs) override {
     const qint64 n = (fromMs - kStart + kRecordEveryMs - 1) / kRecordEveryMs;
     return std::clamp<qint64>(n, 1, head + 1);
   }
-  qint64 lastSeq() override { return head; }
-  qint64 countBefore(const QString& kind, qint64 fromMs, qint64 toMs, qint64 beforeSeq) override {
+  std::optional<std::int64_t> lastSeq() override { return head; }
+  std::optional<std::int64_t> lastSeqOf(const std::string& kind) override {
+    for (qint64 n = head; n >= 1; --n) {
+      if (KindOf(n).toStdString() == kind) return n;
+    }
+    return 0;
+  }
+  std::optional<std::int64_t> countBefore(const std::string& kind, std::int64_t fromMs,
+                                          std::int64_t toMs, std::int64_t beforeSeq) override {
     qint64 count = 0;
-    for (qint64 n = std::min(beforeSeq - 1, head); n >= 1; --n) {
+    for (qint64 n = std::min<qint64>(beforeSeq - 1, head); n >= 1; --n) {
       const qint64 at = kStart + n * kRecordEveryMs;
       if (at < fromMs) break;
-      if (at <= toMs && KindOf(n) == kind) ++count;
+      if (at <= toMs && KindOf(n).toStdString() == kind) ++count;
     }
     return count;
   }
 
-  static JournalRow Row(qint64 n) {
-    JournalRow row;
+  // An end names its beginning, the record before it.
+  static JournalRecord Row(qint64 n) {
+    JournalRecord row;
     row.seq = n;
-    row.utcMs = kStart + n * kRecordEveryMs;
-    row.kind = KindOf(n);
-    row.fields.insert(QStringLiteral("net_kg"), static_cast<double>(n % 100) / 10.0);
-    row.fields.insert(QStringLiteral("code"), 3);
-    row.fields.insert(QStringLiteral("text"), QStringLiteral("Не открыта ВЫПУСКНАЯ заслонка"));
+    row.at = {kStart + n * kRecordEveryMs, 0};
+    row.kind = KindOf(n).toStdString();
+    row.Set("net_kg", static_cast<double>(n % 100) / 10.0);
+    row.Set("code", std::int64_t{3});
+    row.Set("text", std::string("Не открыта ВЫПУСКНАЯ заслонка"));
+    if (row.kind == "alarm") row.Set("begin_seq", std::int64_t{n - 1});
     return row;
   }
 
@@ -226,7 +241,7 @@ class TstJournalWindow : public QObject {
     auto journal = std::make_shared<FakeJournal>();
     journal->head = 20 * 5000 + 16;  // ends on a beginning
     JournalModel alarms(Tab::Alarms, journal);
-    QCOMPARE(alarms.row(0).kind, QStringLiteral("alarm_begin"));
+    QCOMPARE(QString::fromStdString(alarms.row(0).kind), QStringLiteral("alarm_begin"));
     QVERIFY(alarms.isOpenEpisode(0));
     for (int i = 0; i < 10; ++i) alarms.fetchMore({});
     QVERIFY(alarms.canFetchNewer());
@@ -237,8 +252,8 @@ class TstJournalWindow : public QObject {
     alarms.refresh();
     while (alarms.canFetchNewer()) alarms.fetchNewer();
     QCOMPARE(alarms.row(0).seq, journal->head);
-    QCOMPARE(alarms.row(0).kind, QStringLiteral("alarm"));
-    QVERIFY(alarms.row(1).kind == QLatin1String("alarm"));
+    QCOMPARE(QString::fromStdString(alarms.row(0).kind), QStringLiteral("alarm"));
+    QVERIFY(alarms.row(1).kind == "alarm");
   }
 };
 
