@@ -3,18 +3,41 @@
 # while random line faults are injected through the simulator's commands; then a report.
 #
 #   bash tools/soak.sh [--minutes N] [--seed N] [--out DIR]      (defaults: 10, 1, out/soak)
+#   bash tools/soak.sh --rss-watch [--minutes N] [--warmup-minutes N] [--out DIR]
+#                                                    (defaults: 30, 2, out/rss-watch)
 #
 # Faults: silence (reply time-outs), split replies, garbage, alarm replies (single and
 # standing), unplug and return of the line, paced bytes, values that do not convert, and
 # start/stop of dosing.
+# The RSS watch injects no faults: the simulator doses a batch about every 2 s for the whole
+# run while the console, maximised on a 1280 x 1024 screen with its trend and journal tabs
+# beside the form, keeps its own journal; it shows whether memory stays bounded over a
+# long run (the tabs' rows, the trend's samples).
 # Writes DIR/report.txt (a text table), DIR/soak.png (CPU and memory over time) and the raw
 # logs. Exits non-zero if the console crashed or its memory grew by 1 MB or more after the
-# first minute.
+# warm-up (the first minute; with --rss-watch, --warmup-minutes).
 source "$(dirname "$0")/bench-common.sh"
-minutes=10
+watch=0
+args=()
+for arg in "$@"; do
+  if [ "$arg" = --rss-watch ]; then watch=1; else args+=("$arg"); fi
+done
+minutes=""
+warmup_minutes=""
 seed=1
-out=out/soak
-bench_options "$0 [--minutes N] [--seed N] [--out DIR]" minutes seed out -- "$@"
+out=""
+bench_options "$0 [--rss-watch] [--minutes N] [--warmup-minutes N] [--seed N] [--out DIR]" \
+  minutes warmup-minutes seed out -- "${args[@]}"
+if [ "$watch" -eq 1 ]; then
+  minutes=${minutes:-30}
+  warmup_minutes=${warmup_minutes:-2}
+  out=${out:-out/rss-watch}
+else
+  minutes=${minutes:-10}
+  warmup_minutes=${warmup_minutes:-1}
+  out=${out:-out/soak}
+fi
+warmup_s=$(awk -v m="$warmup_minutes" 'BEGIN {printf "%d", m * 60}')
 bench_build ormik-console ormik-sim
 bench_out
 rm -f "$out"/{console,sim,faults,samples,crashes}.log "$out"/samples.tsv
@@ -23,14 +46,25 @@ line=$work/line.tty
 console_pid=""
 bench_on_exit() { [ -n "$console_pid" ] && kill "$console_pid" 2>/dev/null; }
 
-# The simulator reads its commands from a FIFO that this script keeps open.
+# The simulator reads its commands from a FIFO that this script keeps open. In the RSS
+# watch a Доза of 20 kg fills in about a second: a batch about every 2 s.
 mkfifo "$work/sim.in"
 exec 3<>"$work/sim.in"
-bench_start_sim line --in "$work/sim.in" --log "$out/sim.log"
+sim_args=()
+[ "$watch" -eq 1 ] && sim_args=(--dose 20)
+bench_start_sim line --in "$work/sim.in" --log "$out/sim.log" "${sim_args[@]}"
 
+platform=offscreen
+console_args=()
+if [ "$watch" -eq 1 ]; then
+  printf '{"screens":[{"name":"wide","x":0,"y":0,"width":1280,"height":1024,"logicalDpi":96,"dpr":1}]}\n' \
+    >"$work/wide.json"
+  platform="offscreen:configfile=$work/wide.json"
+  console_args=(--journal "$work/journal.sqlite")
+fi
 start_console() {
-  QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="ormik.serial.trace.debug=true" \
-    "$console_bin" --port "$line" 2>>"$out/console.log" >/dev/null &
+  QT_QPA_PLATFORM=$platform QT_LOGGING_RULES="ormik.serial.trace.debug=true" \
+    "$console_bin" --port "$line" "${console_args[@]}" 2>>"$out/console.log" >/dev/null &
   console_pid=$!
 }
 start_console
@@ -58,11 +92,19 @@ clear_cmds=""
 # first error box, the first alarm, a reopened port) lie before the memory baseline and
 # only growth that keeps coming shows after it.
 warmup=(8 3 5 2 4 1)
+if [ "$watch" -eq 1 ]; then
+  warmup=()
+  next_fault=$((minutes * 60 + 1))  # none
+fi
 ticks_before=$(cpu_total_ticks "$console_pid")
 last_at=0
 ticks_total=0
 echo -e "seconds\tcpu_percent\trss_kb" >"$out/samples.tsv"
 printf '%s\t%s\n' 0 "soak started, seed $seed" >"$out/faults.log"
+if [ "$watch" -eq 1 ]; then
+  sleep 2
+  sim_do "start"
+fi
 
 now=0
 while [ "$now" -lt "$duration" ]; do
@@ -154,15 +196,19 @@ sim_requests=$(grep -c -- ' -> ' "$out/sim.log" || true)
 awk -v wall="$wall" -v ticks="$ticks_total" -v hz="$hz" -v crashes="$crashes" \
   -v requests="$requests" -v accepted="$accepted" -v alarm_replies="$alarm_replies" \
   -v timeouts="$timeouts" -v failed="$failed_writes" -v other="$other_chunks" \
-  -v sim_requests="$sim_requests" -v faults="$(($(wc -l <"$out/faults.log") - 1))" -F '\t' '
+  -v sim_requests="$sim_requests" -v faults="$(($(wc -l <"$out/faults.log") - 1))" \
+  -v warmup_s="$warmup_s" -v watch="$watch" -F '\t' '
   NR == 1 { next }
   NR == 2 { rss_start = $3 }
-  $1 <= 60 { rss_minute = $3 }
-  { rss_end = $3; if ($3 > rss_max) rss_max = $3 }
+  $1 <= warmup_s { rss_minute = $3; at_minute = $1 }
+  $1 > warmup_s { n++; sx += $1; sy += $3; sxx += $1 * $1; sxy += $1 * $3 }
+  { rss_end = $3; at_end = $1; if ($3 > rss_max) rss_max = $3 }
   END {
     growth = rss_end - rss_minute
+    slope = (n > 1 && n * sxx - sx * sx > 0) ? (n * sxy - sx * sy) / (n * sxx - sx * sx) : 0
     cpu = ticks / hz
-    printf "Soak of the console against the simulator with line faults\n\n"
+    if (watch) printf "RSS watch: the console dosing a batch about every 2 s, no faults\n\n"
+    else printf "Soak of the console against the simulator with line faults\n\n"
     printf "| %-44s | %18s |\n", "measure", "value"
     printf "|%s|%s|\n", "----------------------------------------------", "--------------------"
     printf "| %-44s | %18.0f |\n", "duration (s)", wall
@@ -179,10 +225,12 @@ awk -v wall="$wall" -v ticks="$ticks_total" -v hz="$hz" -v crashes="$crashes" \
     printf "| %-44s | %18.2f |\n", "CPU time (s)", cpu
     printf "| %-44s | %17.2f%% |\n", "CPU share of one core", cpu / wall * 100
     printf "| %-44s | %18d |\n", "resident memory at start (kB)", rss_start
-    printf "| %-44s | %18d |\n", "resident memory after 1 minute (kB)", rss_minute
+    printf "| %-44s | %18d |\n", "resident memory after the warm-up (kB)", rss_minute
     printf "| %-44s | %18d |\n", "resident memory at end (kB)", rss_end
     printf "| %-44s | %18d |\n", "resident memory, highest (kB)", rss_max
-    printf "| %-44s | %18d |\n", "growth after the first minute (kB)", growth
+    printf "| %-44s | %18d |\n", "warm-up (s)", warmup_s
+    printf "| %-44s | %18d |\n", "growth after the warm-up (kB)", growth
+    printf "| %-44s | %18.3f |\n", "trend of growth after the warm-up (kB/s)", slope
     verdict = (crashes == 0 && growth < 1024) ? "PASS" : "FAIL"
     printf "\n%s: crashes %d (must be 0), growth %d kB (must stay under 1024 kB)\n",
            verdict, crashes, growth

@@ -26,20 +26,40 @@ struct TrendBatch {
 };
 
 // What the trend draws: the seconds, the alarm episodes and the batches, each in time
-// order, kept for a bounded time.
+// order. With a bound set (KeepOnly), it holds no more than that span back from the newest
+// moment it was given, however long the console runs.
 struct TrendData {
+  // How far beyond its span the data may reach before it is trimmed: trimming once a
+  // minute, not every second, keeps the cost of moving the vector's tail negligible.
+  static constexpr std::int64_t kTrimSlackMs = 60 * 1000;
+
   std::vector<TrendSample> samples;
   std::vector<TrendAlarm> alarms;
   std::vector<TrendBatch> batches;
 
+  // Holds at most `spanMs` (plus kTrimSlackMs) back from the newest moment given; 0: all.
+  void KeepOnly(std::int64_t spanMs);
+  std::int64_t keptSpanMs() const { return keepMs_; }
+
   // Appends a second; one at or before the last is ignored (the clock went back).
   void AddSample(const TrendSample& sample);
-  // An episode begins, or one that began is ended (matched by its begin time).
+  // An episode begins, or one that began is ended (matched by its begin time). A new
+  // episode means that an older one still open was cut short (the program stopped before
+  // its end was recorded): that one is closed at the last moment it was known to stand.
   void BeginAlarm(const TrendAlarm& alarm);
   void EndAlarm(const TrendAlarm& alarm);
   void AddBatch(const TrendBatch& batch);
   // Forgets everything that ended before `utcMs`.
   void DropBefore(std::int64_t utcMs);
+
+ private:
+  // Notes the newest moment seen and trims what lies beyond the bound.
+  void Advance(std::int64_t utcMs);
+
+  std::int64_t keepMs_ = 0;
+  std::int64_t newestMs_ = 0;
+  std::int64_t trimmedAtMs_ = 0;
+  bool hasNewest_ = false;
 };
 
 }  // namespace ormik

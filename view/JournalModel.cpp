@@ -2,7 +2,10 @@
 
 #include <QBrush>
 #include <QColor>
+#include <algorithm>
+#include <set>
 
+#include "BatchNumbers.h"
 #include "JournalFormat.h"
 #include "RecordText.h"
 
@@ -40,7 +43,10 @@ JournalTab TabOf(JournalModel::Tab tab) {
 }
 
 JournalModel::JournalModel(Tab tab, std::shared_ptr<JournalReader> reader, QObject* parent)
-    : QAbstractTableModel(parent), tab_(tab), reader_(std::move(reader)) {
+    : JournalModel(tab, std::make_shared<ReaderRowSource>(std::move(reader)), parent) {}
+
+JournalModel::JournalModel(Tab tab, std::shared_ptr<JournalRowSource> source, QObject* parent)
+    : QAbstractTableModel(parent), tab_(tab), source_(std::move(source)) {
   reload();
 }
 
@@ -60,17 +66,19 @@ void JournalModel::reload() {
   beginResetModel();
   rows_.clear();
   exhausted_ = false;
+  topDropped_ = false;
+  newerUnread_ = false;
   pairing_ = NewestFirstPairing();
   minSeq_ = 0;
   maxSeqExcl_ = 0;
-  const auto last = reader_->lastSeq();
-  const auto lastStart = reader_->lastSeqOf(kind::kProgramStart);
+  const auto last = source_->lastSeq();
+  const auto lastStart = source_->lastSeqOf(kind::kProgramStart);
   toMsExcl_ = to_.isValid() ? to_.addDays(1).startOfDay().toMSecsSinceEpoch() : 0;
   const auto minSeq = from_.isValid()
-                          ? reader_->firstSeqFrom(from_.startOfDay().toMSecsSinceEpoch())
+                          ? source_->firstSeqFrom(from_.startOfDay().toMSecsSinceEpoch())
                           : std::optional<std::int64_t>(0);
   const auto maxSeq =
-      toMsExcl_ != 0 ? reader_->firstSeqFrom(toMsExcl_) : std::optional<std::int64_t>(0);
+      toMsExcl_ != 0 ? source_->firstSeqFrom(toMsExcl_) : std::optional<std::int64_t>(0);
   if (!last || !lastStart || !minSeq || !maxSeq) {  // not there yet, or not readable
     exhausted_ = true;
     oldestRead_ = newestRead_ = 0;
@@ -98,67 +106,160 @@ bool JournalModel::canFetchMore(const QModelIndex& parent) const {
 
 void JournalModel::fetchMore(const QModelIndex& parent) {
   if (parent.isValid() || exhausted_) return;
-  std::vector<JournalRecord> page = reader_->pageBefore(kinds(), oldestRead_, minSeq_, kPageSize)
+  std::vector<JournalRecord> page = source_->pageBefore(kinds(), oldestRead_, minSeq_, kPageSize)
                                         .value_or(std::vector<JournalRecord>{});
   if (page.size() < static_cast<std::size_t>(kPageSize)) exhausted_ = true;
   if (page.empty()) return;
   oldestRead_ = page.back().seq;
-  std::vector<JournalRecord> shown;
+  std::vector<JournalRow> shown;
   shown.reserve(page.size());
   for (JournalRecord& row : page) {
-    if (accept(row)) shown.push_back(std::move(row));
+    if (accept(row)) shown.emplace_back(std::move(row));
   }
   if (shown.empty()) return;
+  std::reverse(shown.begin(), shown.end());
+  numberBatches(shown, nullptr);
+  std::reverse(shown.begin(), shown.end());
   const int first = static_cast<int>(rows_.size());
   beginInsertRows({}, first, first + static_cast<int>(shown.size()) - 1);
   rows_.insert(rows_.end(), std::make_move_iterator(shown.begin()),
                std::make_move_iterator(shown.end()));
   endInsertRows();
+  dropNewest();
 }
 
-void JournalModel::refresh() {
-  if (!reader_->isOpen()) {
-    reload();
-    return;
+int JournalModel::readNewer() {
+  // One record more than a page: an alarm_begin at the page's end is shown only when no
+  // end follows it.
+  const auto read = source_->after(kinds(), newestRead_, kPageSize + 1);
+  if (!read) return -1;
+  std::vector<JournalRecord> raw = *read;
+  bool atHead = raw.size() <= static_cast<std::size_t>(kPageSize);
+  if (toMsExcl_ != 0) {  // nothing past the filter's last day
+    const auto past = std::find_if(
+        raw.begin(), raw.end(), [this](const JournalRecord& r) { return r.at.utcMs >= toMsExcl_; });
+    if (past != raw.end()) {
+      raw.erase(past, raw.end());
+      atHead = true;
+    }
   }
-  // Refreshed after every commit: a few records. More than a page came meanwhile (the window
-  // was busy): read afresh, a page at a time, rather than a long read here.
-  const auto fresh = reader_->after(kinds(), newestRead_, kPageSize);
-  if (!fresh) return;
-  if (fresh->size() >= static_cast<std::size_t>(kPageSize)) {
-    reload();
-    return;
+  const std::size_t count = atHead ? raw.size() : raw.size() - 1;
+  // The beginnings the ends read here close: they are shown as the finished episodes.
+  std::set<std::int64_t> ended;
+  for (const JournalRecord& row : raw) {
+    if (const auto named = BeginSeqOf(row)) ended.insert(*named);
   }
-  for (const JournalRecord& row : *fresh) {
+  std::vector<JournalRow> shown;  // oldest first
+  for (std::size_t i = 0; i < count; ++i) {
+    JournalRecord& row = raw[i];
     newestRead_ = std::max<qint64>(newestRead_, row.seq);
-    if (toMsExcl_ != 0 && row.at.utcMs >= toMsExcl_) continue;  // past the filter's last day
     if (row.kind == kind::kProgramStart) {
       lastProgramStart_ = row.seq;
       if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-      continue;
+      if (tab_ == Tab::Alarms) continue;
     }
-    if (tab_ == Tab::Alarms && row.kind == kind::kAlarm) {
-      // The episode has ended: its beginning's row gives way to the finished one.
-      for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
-        const JournalRecord& shown = rows_[static_cast<std::size_t>(i)];
-        if (shown.kind != kind::kAlarmBegin) continue;
+    if (tab_ == Tab::Alarms) {
+      if (row.kind == kind::kAlarmBegin) {
+        // Journals written before ends named their beginnings: the end follows it.
+        const bool endFollows =
+            i + 1 < raw.size() && raw[i + 1].kind == kind::kAlarm && !BeginSeqOf(raw[i + 1]);
+        if (ended.count(row.seq) != 0 || endFollows) continue;
+      }
+      if (row.kind == kind::kAlarm) {
+        // The episode shown as open has ended: the finished one takes its place.
         const auto named = BeginSeqOf(row);
-        const bool endsIt = named ? *named == shown.seq : isOpenEpisode(i);
-        if (!endsIt) continue;
-        beginRemoveRows({}, i, i);
-        rows_.erase(rows_.begin() + i);
-        endRemoveRows();
-        break;
+        for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
+          const JournalRow& held = rows_[static_cast<std::size_t>(r)];
+          if (held.kind != kind::kAlarmBegin) continue;
+          const bool endsIt = named ? *named == held.seq : isOpenEpisode(r);
+          if (!endsIt) continue;
+          beginRemoveRows({}, r, r);
+          rows_.erase(rows_.begin() + r);
+          endRemoveRows();
+          break;
+        }
       }
     }
-    beginInsertRows({}, 0, 0);
-    rows_.insert(rows_.begin(), row);
+    shown.emplace_back(std::move(row));
+  }
+  if (atHead) {
+    topDropped_ = false;
+    newerUnread_ = false;
+  }
+  if (!shown.empty()) {
+    numberBatches(shown, rows_.empty() ? nullptr : &rows_.front());
+    beginInsertRows({}, 0, static_cast<int>(shown.size()) - 1);
+    rows_.insert(rows_.begin(), std::make_move_iterator(shown.rbegin()),
+                 std::make_move_iterator(shown.rend()));
     endInsertRows();
+    dropOldest();
+  }
+  return static_cast<int>(shown.size());
+}
+
+void JournalModel::numberBatches(std::vector<JournalRow>& oldestFirst, const JournalRow* older) {
+  if (tab_ != Tab::Batches || oldestFirst.empty()) return;
+  std::vector<WallTime> times;
+  times.reserve(oldestFirst.size());
+  for (const JournalRow& row : oldestFirst) times.push_back(row.at);
+  const JournalRow& first = oldestFirst.front();
+  int before = 0;
+  if (older && LocalDayOf(older->at) == LocalDayOf(first.at)) {
+    before = older->numberInDay;
+  } else {
+    before = static_cast<int>(
+        source_->countBefore(kind::kBatch, LocalDayStartUtcMs(first.at), first.at.utcMs, first.seq)
+            .value_or(0));
+  }
+  const std::vector<int> numbers = NumbersInDay(times, before);
+  for (std::size_t i = 0; i < oldestFirst.size(); ++i) oldestFirst[i].numberInDay = numbers[i];
+}
+
+int JournalModel::fetchNewer() {
+  if (!canFetchNewer()) return 0;
+  return std::max(0, readNewer());
+}
+
+void JournalModel::refresh() {
+  if (!source_->isOpen()) {
+    reload();
+    return;
+  }
+  newerUnread_ = true;
+  // Read when the view goes back to the top, not under the operator's eyes.
+  if (!following_ || topDropped_) return;
+  while (newerUnread_) {
+    if (readNewer() < 0) return;  // not readable now: tried again on the next commit
   }
 }
 
+void JournalModel::dropOldest() {
+  const int excess = static_cast<int>(rows_.size()) - kMaxRows;
+  if (excess <= 0) return;
+  const int size = static_cast<int>(rows_.size());
+  beginRemoveRows({}, size - excess, size - 1);
+  rows_.erase(rows_.end() - excess, rows_.end());
+  endRemoveRows();
+  // Read again from the new bottom row when scrolled to; the ends held claim their
+  // beginnings below them again.
+  exhausted_ = false;
+  oldestRead_ = rows_.back().seq;
+  pairing_ = NewestFirstPairing();
+  for (const JournalRow& row : rows_) pairing_.Ended(row);
+}
+
+void JournalModel::dropNewest() {
+  const int excess = static_cast<int>(rows_.size()) - kMaxRows;
+  if (excess <= 0) return;
+  beginRemoveRows({}, 0, excess - 1);
+  rows_.erase(rows_.begin(), rows_.begin() + excess);
+  endRemoveRows();
+  topDropped_ = true;
+  newestRead_ = rows_.front().seq;
+}
+
 bool JournalModel::isOpenEpisode(int index) const {
-  const JournalRecord& row = rows_[static_cast<std::size_t>(index)];
+  const JournalRow& row = rows_[static_cast<std::size_t>(index)];
   return row.kind == kind::kAlarmBegin &&
          UnendedState(row.seq, lastProgramStart_) == EpisodeState::Standing;
 }
@@ -171,7 +272,7 @@ int JournalModel::columnCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
   switch (tab_) {
     case Tab::Batches:
-      return 5;
+      return 7;
     case Tab::Alarms:
       return 6;
     case Tab::Actions:
@@ -182,9 +283,10 @@ int JournalModel::columnCount(const QModelIndex& parent) const {
 
 QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const QStringList batches = {QStringLiteral("Время"), QStringLiteral("Нетто, кг"),
+  static const QStringList batches = {QStringLiteral("Время"),     QStringLiteral("Нетто, кг"),
                                       QStringLiteral("Сумма, кг"), QStringLiteral("Доза"),
-                                      QStringLiteral("Остаток")};
+                                      QStringLiteral("Остаток"),   QStringLiteral("№ за сутки"),
+                                      QStringLiteral("№ записи")};
   static const QStringList alarms = {QStringLiteral("Начало"),       QStringLiteral("Конец"),
                                      QStringLiteral("Код"),          QStringLiteral("Авария"),
                                      QStringLiteral("Длительность"), QStringLiteral("Повторов")};
@@ -195,7 +297,7 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
   return names.value(section);
 }
 
-QString JournalModel::cell(const JournalRecord& row, int column) const {
+QString JournalModel::cell(const JournalRow& row, int column) const {
   const QString time = Q(DateTimeText(row.at));
   switch (tab_) {
     case Tab::Batches:
@@ -208,8 +310,12 @@ QString JournalModel::cell(const JournalRecord& row, int column) const {
           return Kg(row, "sum_after_kg");
         case 3:
           return Shown(row, "dose");
-        default:
+        case 4:
           return Shown(row, "residual");
+        case 5:
+          return QString::number(row.numberInDay);
+        default:
+          return QString::number(row.seq);
       }
     case Tab::Alarms: {
       const bool begun = row.kind == kind::kAlarmBegin;
@@ -237,8 +343,15 @@ QString JournalModel::cell(const JournalRecord& row, int column) const {
 
 QVariant JournalModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
-  const JournalRecord& row = rows_[static_cast<std::size_t>(index.row())];
+  const JournalRow& row = rows_[static_cast<std::size_t>(index.row())];
   if (role == Qt::DisplayRole) return cell(row, index.column());
+  if (role == Qt::ToolTipRole) {
+    // A code alone tells little: its tooltip names the alarm.
+    if (tab_ == Tab::Alarms && index.column() == 2) {
+      return cell(row, 2) + QStringLiteral(": ") + cell(row, 3);
+    }
+    return cell(row, index.column());
+  }
   if (role == Qt::ForegroundRole && tab_ == Tab::Alarms && isOpenEpisode(index.row())) {
     return QBrush(QColor(255, 0, 0));
   }

@@ -2,37 +2,55 @@
 
 #include <QAbstractTableModel>
 #include <QDate>
+#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AlarmEpisodes.h"
-
 #include "JournalKinds.h"
 #include "JournalReader.h"
+#include "JournalRow.h"
+#include "JournalRowSource.h"
 
 namespace ormik {
 
 // One tab of the journal: batches, alarm episodes, or actions and events. Newest first,
 // read a page at a time as the view scrolls (canFetchMore / fetchMore), so a journal of a
-// million records opens at once. New records come in at the top on refresh() (called when
-// the writer has committed). An alarm episode that has begun and not ended is shown as
-// open ("идёт"); when its end is stored it is replaced by the finished episode.
+// million records opens at once. The tab holds a window of at most kMaxRows rows however
+// long the console runs: scrolling down past it drops the newest rows, which are read
+// again when the view goes back up (canFetchNewer / fetchNewer); new records coming in at
+// the top drop the oldest, which are read again when scrolled to. New records come in on
+// refresh() (called when the writer has committed) while the view follows the top;
+// otherwise they wait until it goes back there. An alarm episode that has begun and not
+// ended is shown as open ("идёт"); when its end is stored it is replaced by the finished
+// episode.
 class JournalModel : public QAbstractTableModel {
  public:
   enum class Tab { Batches, Alarms, Actions };
   static constexpr int kPageSize = 200;
+  // Two pages: a page read in either direction, and a batch every 2 s fills it in 15 min.
+  static constexpr int kMaxRows = 2 * kPageSize;
 
   JournalModel(Tab tab, std::shared_ptr<JournalReader> reader, QObject* parent = nullptr);
+  JournalModel(Tab tab, std::shared_ptr<JournalRowSource> source, QObject* parent = nullptr);
 
   Tab tab() const { return tab_; }
   // Shows only the records of these local days (inclusive); null dates: every day.
   void setDays(const QDate& from, const QDate& to);
-  // Reads what has been stored since the newest row shown.
+  // Reads what has been stored since the newest row shown, when the view follows the top.
   void refresh();
   // Starts again from the newest record (the file may have appeared meanwhile).
   void reload();
+  // Whether the view shows the top rows, where new records come in (the default).
+  void setFollowing(bool following) { following_ = following; }
+  bool following() const { return following_; }
+  // Rows newer than the top row exist: dropped earlier, or stored while not following.
+  bool canFetchNewer() const { return topDropped_ || newerUnread_; }
+  // Reads the page above the top row; returns how many rows came in at the top.
+  int fetchNewer();
 
-  const JournalRecord& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
+  const JournalRow& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
   // An alarm_begin row whose episode has not ended.
   bool isOpenEpisode(int index) const;
 
@@ -47,21 +65,34 @@ class JournalModel : public QAbstractTableModel {
   // The kinds read: the tab's own, and for the alarms the program's starts, which tell an
   // episode cut short from one standing (they are not shown).
   std::vector<std::string> kinds() const;
-  QString cell(const JournalRecord& row, int column) const;
-  // Whether the row is shown: an alarm_begin whose end has been read is not.
+  QString cell(const JournalRow& row, int column) const;
+  // Whether the row is shown, reading newest first: an alarm_begin whose end has been read
+  // is not, nor a program start.
   bool accept(const JournalRecord& row);
+  // Reads one page of what lies above the top row and puts it in; returns the rows added,
+  // -1 when the journal could not be read.
+  int readNewer();
+  // Numbers the batches of `rows` (oldest first) within their day, counting on from the
+  // row just older than them when known.
+  void numberBatches(std::vector<JournalRow>& oldestFirst, const JournalRow* older);
+  // Keeps the window within kMaxRows, dropping from the far end from where rows came in.
+  void dropOldest();
+  void dropNewest();
 
   Tab tab_;
-  std::shared_ptr<JournalReader> reader_;
-  std::vector<JournalRecord> rows_;
+  std::shared_ptr<JournalRowSource> source_;
+  std::deque<JournalRow> rows_;
   QDate from_;
   QDate to_;
   qint64 minSeq_ = 0;      // the date filter as a range of sequence numbers
   qint64 maxSeqExcl_ = 0;  // 0: no upper bound
   qint64 toMsExcl_ = 0;    // the end of the filter's last day; 0: none
   qint64 oldestRead_ = 0;  // the next page starts below this
-  qint64 newestRead_ = 0;  // refresh reads above this
+  qint64 newestRead_ = 0;  // newer pages start above this
   bool exhausted_ = false;
+  bool following_ = true;
+  bool topDropped_ = false;   // rows above the top row were dropped
+  bool newerUnread_ = false;  // records were stored while the view was elsewhere
   // Reading newest first, an episode's end comes before its beginning.
   NewestFirstPairing pairing_;
   qint64 lastProgramStart_ = 0;

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -20,6 +21,8 @@
 namespace ormik {
 
 namespace {
+
+constexpr int kMeasuredRows = 100;
 
 constexpr JournalModel::Tab kTabs[] = {JournalModel::Tab::Batches, JournalModel::Tab::Alarms,
                                        JournalModel::Tab::Actions};
@@ -41,10 +44,15 @@ JournalPanel::JournalPanel(std::shared_ptr<JournalReader> reader, QWidget* paren
     // Fixed row heights: the view never measures the rows it has not shown.
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    // Columns as wide as their texts (measured over the rows in view), the last one taking
+    // what is left; a cell's full text is also its tooltip.
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
     view->horizontalHeader()->setStretchLastSection(true);
-    view->setColumnWidth(0, 130);
+    view->setTextElideMode(Qt::ElideRight);
     views_[i] = view;
     tabs_->addTab(view, QString::fromUtf8(names[i]));
+    keepPlace(*view, *models_[i]);
   }
   connect(views_[0], &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (onBatchActivated) onBatchActivated(models_[0]->row(index.row()).at.utcMs);
@@ -74,6 +82,11 @@ JournalPanel::JournalPanel(std::shared_ptr<JournalReader> reader, QWidget* paren
     if (onReportRequested) onReportRequested();
   });
 
+  daysProblem_ = new QLabel(this);
+  daysProblem_->setObjectName(QStringLiteral("DaysProblem"));
+  daysProblem_->setStyleSheet(QStringLiteral("color: #c00000"));
+  daysProblem_->hide();
+
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(0, 0, 0, 0);
   bar->addWidget(allDays_);
@@ -81,6 +94,7 @@ JournalPanel::JournalPanel(std::shared_ptr<JournalReader> reader, QWidget* paren
   bar->addWidget(from_);
   bar->addWidget(new QLabel(QStringLiteral("по"), this));
   bar->addWidget(to_);
+  bar->addWidget(daysProblem_);
   bar->addStretch(1);
   bar->addWidget(exportButton);
   bar->addWidget(reportButton);
@@ -99,12 +113,44 @@ QTableView& JournalPanel::view(JournalModel::Tab tab) {
   return *views_[static_cast<int>(tab)];
 }
 
+void JournalPanel::keepPlace(QTableView& view, JournalModel& model) {
+  // Whole rows per step, so that rows put in or taken out above the view move it by as
+  // many steps.
+  view.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  QScrollBar* bar = view.verticalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, &model, [bar, &model] {
+    if (bar->value() == bar->minimum() && model.canFetchNewer()) {
+      // Back at the top of the rows held: the newer ones are read again, and the view
+      // stays on the row it showed.
+      model.setFollowing(false);
+      model.fetchNewer();
+    }
+    model.setFollowing(bar->value() == bar->minimum() && !model.canFetchNewer());
+  });
+  const auto shift = [&view, bar, &model](int first, int rows) {
+    if (first != 0 || model.following()) return;
+    view.doItemsLayout();  // the scroll bar's range counts the rows now held
+    bar->setValue(bar->value() + rows);
+  };
+  connect(&model, &QAbstractItemModel::rowsInserted, bar,
+          [shift](const QModelIndex&, int first, int last) { shift(first, last - first + 1); });
+  connect(&model, &QAbstractItemModel::rowsRemoved, bar,
+          [shift](const QModelIndex&, int first, int last) { shift(first, first - last - 1); });
+  connect(&model, &QAbstractItemModel::modelReset, bar, [&model] { model.setFollowing(true); });
+}
+
 void JournalPanel::refresh() {
   for (JournalModel* model : models_) model->refresh();
 }
 
 void JournalPanel::applyDays() {
   const bool all = allDays_->isChecked();
+  // "с" after "по" holds no day: say so rather than show empty tabs.
+  const bool reversed = !all && from_->date() > to_->date();
+  daysProblem_->setText(reversed ? QStringLiteral("«с» позже, чем «по»: нет таких дней")
+                                 : QString());
+  daysProblem_->setVisible(reversed);
+  if (reversed) return;
   for (JournalModel* model : models_) {
     model->setDays(all ? QDate() : from_->date(), all ? QDate() : to_->date());
   }
@@ -148,10 +194,18 @@ void JournalPanel::exportTo(const ExportRequest& request, const QString& path) {
         }
         promise.addResult(result);
       },
-      [this](const std::optional<ExportResult>& result) {
+      [this, path](const std::optional<ExportResult>& result) {
         if (!result) return;
         if (onExportDone) onExportDone(*result);
-        if (!result->ok) QMessageBox::warning(this, QStringLiteral("Экспорт CSV"), result->error);
+        if (!result->ok) {
+          QMessageBox::warning(this, QStringLiteral("Экспорт CSV"), result->error);
+          return;
+        }
+        // Where it went, so that the file can be found.
+        QMessageBox::information(this, QStringLiteral("Экспорт CSV"),
+                                 QStringLiteral("Сохранено строк: %1\nФайл: %2")
+                                     .arg(result->rows)
+                                     .arg(QDir::toNativeSeparators(path)));
       });
 }
 

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QDateEdit;
+class QLabel;
 class QTabWidget;
 class QTableView;
 
@@ -34,9 +35,17 @@ class JournalPanel : public QWidget {
   JournalModel& model(JournalModel::Tab tab);
   QTabWidget& tabs() { return *tabs_; }
   QTableView& view(JournalModel::Tab tab);
+  QCheckBox& allDays() { return *allDays_; }
+  QDateEdit& from() { return *from_; }
+  QDateEdit& to() { return *to_; }
+  // Says why the days chosen show nothing; hidden when they are fine.
+  QLabel& daysProblem() { return *daysProblem_; }
 
  private:
   void applyDays();
+  // Keeps the view on the rows it shows while the model's window moves, and tells the
+  // model whether the view follows its top.
+  void keepPlace(QTableView& view, JournalModel& model);
   void exportCsv();
 
   std::shared_ptr<JournalReader> reader_;
@@ -46,6 +55,7 @@ class JournalPanel : public QWidget {
   QCheckBox* allDays_;
   QDateEdit* from_;
   QDateEdit* to_;
+  QLabel* daysProblem_;
 };
 
 }  // namespace ormik

@@ -13,10 +13,8 @@ namespace ormik {
 
 namespace {
 
+// The widest span the trend shows: what it reads back at start and all it holds.
 constexpr qint64 kHistoryMs = 8LL * 3600 * 1000;
-// Kept a little beyond the widest span, trimmed once a minute.
-constexpr qint64 kKeepMs = kHistoryMs + 10 * 60 * 1000;
-constexpr int kTrimEverySamples = 60;
 
 const std::vector<std::string> kEventKinds = {kind::kBatch, kind::kAlarmBegin, kind::kAlarm};
 
@@ -53,6 +51,7 @@ SideArea::SideArea(const QString& journalPath, QWidget* parent)
   setPalette(own);
   setAutoFillBackground(true);
 
+  trend_->chart().data().KeepOnly(kHistoryMs);
   journal_->onBatchActivated = [this](qint64 utcMs) { showBatch(utcMs); };
   journal_->onReportRequested = [this] {
     if (onReportRequested) onReportRequested();
@@ -127,12 +126,7 @@ void SideArea::takeEvents(const std::vector<JournalRecord>& rows, TrendData& dat
 }
 
 void SideArea::Store(const TrendSample& sample) {
-  TrendData& data = trend_->chart().data();
-  data.AddSample(sample);
-  if (++storedSinceTrim_ >= kTrimEverySamples) {
-    storedSinceTrim_ = 0;
-    data.DropBefore(sample.utcMs - kKeepMs);
-  }
+  trend_->chart().data().AddSample(sample);
   trend_->chart().dataChanged();
 }
 

@@ -48,7 +48,6 @@ class SideArea : public QWidget, public TrendSampleSink {
   TrendPanel* trend_;
   JournalPanel* journal_;
   qint64 eventsReadTo_ = 0;
-  int storedSinceTrim_ = 0;
 };
 
 }  // namespace ormik

@@ -1,18 +1,37 @@
 #include "SideAreaPlacement.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QShortcut>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ormik {
 
 namespace {
 
 const char kF2Hint[] = "F2 — журнал и график веса";
+const char kGeometryKey[] = "side-area-window/geometry";
+constexpr QSize kOwnWindowSize(900, 640);
+
+// The rectangle moved, and if need be shrunk, to lie wholly inside `screen`.
+QRect Inside(QRect rect, const QRect& screen) {
+  rect.setWidth(std::min(rect.width(), screen.width()));
+  rect.setHeight(std::min(rect.height(), screen.height()));
+  rect.moveLeft(std::clamp(rect.left(), screen.left(), screen.right() - rect.width() + 1));
+  rect.moveTop(std::clamp(rect.top(), screen.top(), screen.bottom() - rect.height() + 1));
+  return rect;
+}
 
 }  // namespace
 
@@ -49,6 +68,8 @@ QWidget* SideAreaPlacement::ownWindow() const {
 bool SideAreaPlacement::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize && watched == viewport_) place();
   if (event->type() == QEvent::Close && watched == own_ && side_ && viewport_) {
+    QSettings(statePath(), QSettings::IniFormat)
+        .setValue(QLatin1String(kGeometryKey), own_->geometry());
     // The side area goes back to the main window, hidden until the window is wide.
     side_->hide();
     side_->setParent(viewport_);
@@ -71,17 +92,72 @@ void SideAreaPlacement::place() {
   }
 }
 
+QString SideAreaPlacement::statePath() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+      .filePath(QStringLiteral("ormik/ormik-console-window.ini"));
+}
+
+void SideAreaPlacement::placeOwnWindow() {
+  QScreen* screen = window_.screen() ? window_.screen() : QGuiApplication::primaryScreen();
+  const QRect available = screen->availableGeometry();
+  QRect rect =
+      QSettings(statePath(), QSettings::IniFormat).value(QLatin1String(kGeometryKey)).toRect();
+  if (!rect.isValid() || !available.intersects(rect)) {
+    rect = QRect(QPoint(), kOwnWindowSize);
+    rect.moveCenter(available.center());
+  }
+  own_->setGeometry(Inside(rect, available));
+}
+
+void SideAreaPlacement::closeOwnWindow() {
+  if (own_) own_->close();
+}
+
+void SideAreaPlacement::toggleSideFocus() {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && side_->isAncestorOf(focus)) {
+    if (focusBefore_) {
+      focusBefore_->setFocus(Qt::ShortcutFocusReason);
+    } else {
+      window_.setFocus(Qt::ShortcutFocusReason);
+    }
+    return;
+  }
+  focusBefore_ = focus;
+  auto* tabs = side_->findChild<QTabWidget*>();
+  auto* table = tabs ? qobject_cast<QTableView*>(tabs->currentWidget()) : nullptr;
+  if (!table) return;
+  if (!table->currentIndex().isValid() && table->model()->rowCount() > 0) {
+    table->setCurrentIndex(table->model()->index(0, 0));
+  }
+  table->setFocus(Qt::ShortcutFocusReason);
+}
+
 void SideAreaPlacement::openOwnWindow() {
-  if (!side_ || beside_) return;
+  if (!side_) return;
+  if (beside_) {
+    toggleSideFocus();
+    return;
+  }
+  if (own_ && own_->isVisible()) {
+    closeOwnWindow();
+    return;
+  }
   if (!own_) {
     own_ = new QWidget(&window_, Qt::Window);
     own_->setObjectName(QStringLiteral("SideAreaWindow"));
     own_->setWindowTitle(kOwnWindowTitle);
     auto* layout = new QVBoxLayout(own_);
     layout->setContentsMargins(0, 0, 0, 0);
-    own_->resize(900, 640);
     own_->installEventFilter(this);
+    // Esc and F2 close it, as F2 opened it.
+    for (const auto key : {Qt::Key_Escape, Qt::Key_F2}) {
+      auto* shortcut = new QShortcut(QKeySequence(key), own_);
+      shortcut->setContext(Qt::WindowShortcut);
+      connect(shortcut, &QShortcut::activated, this, [this] { closeOwnWindow(); });
+    }
   }
+  placeOwnWindow();
   if (side_->parent() != own_) own_->layout()->addWidget(side_);
   side_->show();
   own_->show();

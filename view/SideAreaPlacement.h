@@ -13,7 +13,9 @@ namespace ormik {
 // touched. When the window is narrow the side area is hidden and F2 opens it in a window
 // of its own (titled with its key, so that it can be found again); the clock's panel in
 // the status bar and the window's What's This say so. Widening the window takes the side
-// area back beside the form.
+// area back beside the form. The own window opens inside the screen, where it was last
+// left; Esc and F2 close it. Beside the form, F2 takes the keyboard to the journal's tab
+// and back to the form.
 class SideAreaPlacement : public QObject {
  public:
   // The form's width; the side area needs at least kMinSideWidth more.
@@ -27,14 +29,22 @@ class SideAreaPlacement : public QObject {
   bool beside() const { return beside_; }
   // The side area's own window (F2), when open.
   QWidget* ownWindow() const;
-  // What F2 does: opens the own window when narrow; raises it when open.
+  // What F2 does: opens the own window when narrow; beside the form, moves the keyboard
+  // to the journal's tab, or back.
   void openOwnWindow();
+  // Where the own window's place is kept between runs.
+  static QString statePath();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void place();
+  void closeOwnWindow();
+  void toggleSideFocus();
+  // The own window's first place: where it was left, else centred on the main window's
+  // screen; always wholly inside that screen.
+  void placeOwnWindow();
 
   QMainWindow& window_;
   // The form's scrolling area's viewport, kept apart: the filter sees its events while the
@@ -42,6 +52,7 @@ class SideAreaPlacement : public QObject {
   QPointer<QWidget> viewport_;
   QPointer<QWidget> side_;
   QPointer<QWidget> own_;
+  QPointer<QWidget> focusBefore_;  // the form's focus before F2 took it to the side area
   bool beside_ = false;
 };
 

@@ -189,6 +189,25 @@ std::optional<std::int64_t> JournalReader::lastSeqOf(const std::string& kind) {
   return query.value(0).toLongLong();
 }
 
+std::optional<std::int64_t> JournalReader::countBefore(const std::string& kind, std::int64_t fromMs,
+                                                       std::int64_t toMs, std::int64_t beforeSeq) {
+  if (!open()) return std::nullopt;
+  QSqlQuery query(connection_.database());
+  // Along the (kind, utc_ms) index: only the records of that time are visited.
+  query.prepare(
+      QStringLiteral("SELECT count(*) FROM records WHERE kind = ? AND utc_ms >= ? "
+                     "AND utc_ms <= ? AND seq < ?"));
+  query.bindValue(0, QString::fromStdString(kind));
+  query.bindValue(1, QVariant::fromValue<qlonglong>(fromMs));
+  query.bindValue(2, QVariant::fromValue<qlonglong>(toMs));
+  query.bindValue(3, QVariant::fromValue<qlonglong>(beforeSeq));
+  if (!query.exec() || !query.next()) {
+    fail(query.lastError().text());
+    return std::nullopt;
+  }
+  return query.value(0).toLongLong();
+}
+
 std::optional<std::int64_t> JournalReader::ackedSeq(const QString& consumer) {
   if (!open()) return std::nullopt;
   QSqlQuery query(connection_.database());

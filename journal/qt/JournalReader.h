@@ -61,6 +61,10 @@ class JournalReader {
   // The last seq in the file (0 when it holds none), and the last of one kind.
   std::optional<std::int64_t> lastSeq();
   std::optional<std::int64_t> lastSeqOf(const std::string& kind);
+  // How many records of `kind` lie in [fromMs, toMs] with seq < beforeSeq (a batch's place
+  // in its day).
+  std::optional<std::int64_t> countBefore(const std::string& kind, std::int64_t fromMs,
+                                          std::int64_t toMs, std::int64_t beforeSeq);
   // How far a publisher has got (0 when it has not published yet).
   std::optional<std::int64_t> ackedSeq(const QString& consumer);
   // The trend's seconds in [fromMs, toMs), oldest first.

@@ -58,6 +58,10 @@ class TstJournalModel : public QObject {
     QCOMPARE(Cell(batches, 0, 1), QStringLiteral("10,000"));  // 20:10, the next shift's
     QCOMPARE(Cell(batches, 1, 1), QStringLiteral("12,020"));
     QCOMPARE(Cell(batches, 1, 3), QStringLiteral("12.00"));
+    // Numbered within the day, next to the journal's own number: 07:50 was the first.
+    QCOMPARE(Cell(batches, 0, 5), QStringLiteral("30"));
+    QCOMPARE(Cell(batches, 29, 5), QStringLiteral("1"));
+    QCOMPARE(Cell(batches, 29, 6), QStringLiteral("1"));
     // Four ended episodes, each one row; their beginnings are not shown apart.
     QCOMPARE(alarms.rowCount(), 4);
     QCOMPARE(Cell(alarms, 0, 2), QStringLiteral("8"));
@@ -129,8 +133,12 @@ class TstJournalModel : public QObject {
       batches.fetchMore({});
       ++pages;
     }
-    QCOMPARE(batches.rowCount(), 1030);
     QCOMPARE(pages, 6);  // 1030 rows in pages of 200: the sixth comes back short
+    // The window holds the last kMaxRows of them, down to the oldest batch (07:50).
+    QCOMPARE(batches.rowCount(), JournalModel::kMaxRows);
+    QCOMPARE(Cell(batches, batches.rowCount() - 1, 1), QStringLiteral("10,000"));
+    QCOMPARE(batches.row(batches.rowCount() - 1).at.utcMs, shift_.startMs - 10 * 60 * 1000LL);
+    QVERIFY(batches.canFetchNewer());
     // In order, no row twice.
     for (int i = 1; i < batches.rowCount(); ++i) {
       QVERIFY(batches.row(i).seq < batches.row(i - 1).seq);

@@ -2,11 +2,16 @@
 // maximised, with the form exactly as it was; hidden when restored, where F2 opens it in
 // a window of its own; the trend shown around a double-clicked batch.
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -178,6 +183,105 @@ class TstSideArea : public QObject {
     QVERIFY(!own->isVisible());
   }
 
+  void theOwnWindowOpensInsideTheScreenAndRemembersItsPlace() {
+    QFile::remove(SideAreaPlacement::statePath());
+    MainWindow window;
+    auto* side = new SideArea(journal_, &window);
+    auto* placement = new SideAreaPlacement(window, *side);
+    window.showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.move(0, 399);  // low on the screen: the own window must not follow it off
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_F2);
+    QTRY_VERIFY(placement->ownWindow() && placement->ownWindow()->isVisible());
+    QWidget* own = placement->ownWindow();
+    const QRect screen = window.screen()->availableGeometry();
+    QVERIFY2(screen.contains(own->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                              .arg(own->x())
+                                                              .arg(own->y())
+                                                              .arg(own->width())
+                                                              .arg(own->height())));
+
+    // Moved, closed with Esc, opened again: where it was left.
+    own->setGeometry(100, 50, 700, 500);
+    QApplication::setActiveWindow(own);
+    QTest::keyClick(own, Qt::Key_Escape);
+    QVERIFY(!own->isVisible());
+    QCOMPARE(side->parentWidget(), window.findChild<QScrollArea*>()->viewport());
+    placement->openOwnWindow();
+    QVERIFY(own->isVisible());
+    QCOMPARE(own->geometry(), QRect(100, 50, 700, 500));
+    // F2 in it closes it too.
+    QApplication::setActiveWindow(own);
+    QTest::keyClick(own, Qt::Key_F2);
+    QVERIFY(!own->isVisible());
+
+    // A place left off the screen (another monitor since unplugged) is brought back in.
+    QSettings(SideAreaPlacement::statePath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("side-area-window/geometry"), QRect(3000, 2000, 900, 640));
+    placement->openOwnWindow();
+    QVERIFY(screen.contains(own->geometry()));
+    own->close();
+  }
+
+  void f2BesideTheFormTakesTheKeyboardToTheJournalAndBack() {
+    MainWindow window;
+    auto* side = new SideArea(journal_, &window);
+    auto* placement = new SideAreaPlacement(window, *side);
+    QVERIFY(ShowMaximised(window));
+    QTRY_VERIFY(placement->beside());
+    QApplication::setActiveWindow(&window);
+    QWidget* before = QApplication::focusWidget();  // the form's, if any
+    QVERIFY(!before || !side->isAncestorOf(before));
+    QTest::keyClick(&window, Qt::Key_F2);
+    QTableView& batches = side->journal().view(JournalModel::Tab::Batches);
+    QCOMPARE(QApplication::focusWidget(), &batches);
+    QCOMPARE(batches.currentIndex().row(), 0);  // a row shows where the keyboard is
+    QTest::keyClick(&window, Qt::Key_F2);
+    QWidget* after = QApplication::focusWidget();
+    QVERIFY(!after || !side->isAncestorOf(after));
+    if (before) QCOMPARE(after, before);
+    QVERIFY(!placement->ownWindow());
+  }
+
+  void columnsFitTheirTextsAndTooltipsHoldIt() {
+    SideArea side(journal_);
+    side.resize(1200, 700);
+    side.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&side));
+    side.journal().tabs().setCurrentIndex(1);
+    QTableView& alarms = side.journal().view(JournalModel::Tab::Alarms);
+    QTRY_VERIFY(alarms.isVisible());
+    const QAbstractItemModel& m = *alarms.model();
+    const QFontMetrics metrics = alarms.fontMetrics();
+    for (int column = 0; column < m.columnCount() - 1; ++column) {
+      for (int row = 0; row < m.rowCount(); ++row) {
+        const QString text = m.data(m.index(row, column)).toString();
+        QVERIFY2(alarms.columnWidth(column) >= metrics.horizontalAdvance(text), qPrintable(text));
+      }
+    }
+    // The codes 8 and 9 read the same when cut: the code's tooltip names the alarm.
+    QCOMPARE(m.data(m.index(0, 2), Qt::ToolTipRole).toString(),
+             QStringLiteral("8: ОШИБКА при ПРИЕМЕ"));
+    QCOMPARE(m.data(m.index(3, 3), Qt::ToolTipRole).toString(),
+             QStringLiteral("Не открыта ВЫПУСКНАЯ заслонка"));
+  }
+
+  void reversedDaysSaySoInsteadOfAnEmptyTable() {
+    SideArea side(journal_);
+    JournalPanel& panel = side.journal();
+    const int rows = panel.model(JournalModel::Tab::Batches).rowCount();
+    QVERIFY(rows > 0);
+    panel.allDays().setChecked(false);
+    panel.to().setDate(QDate(2026, 12, 14));
+    panel.from().setDate(QDate(2026, 12, 15));
+    QVERIFY(!panel.daysProblem().isHidden());
+    QVERIFY(panel.daysProblem().text().contains(QStringLiteral("«с» позже, чем «по»")));
+    panel.to().setDate(QDate(2026, 12, 15));
+    QVERIFY(panel.daysProblem().isHidden());
+    QCOMPARE(panel.model(JournalModel::Tab::Batches).rowCount(), 30);  // all on the shift's day
+  }
+
   void doubleClickOnABatchShowsTheTrendAroundIt() {
     SideArea side(journal_);
     side.resize(900, 700);
@@ -231,6 +335,7 @@ int main(int argc, char* argv[]) {
     }
   }
   QApplication app(argc, argv);
+  QStandardPaths::setTestModeEnabled(true);  // the own window's place, not the user's
   TstSideArea test;
   return QTest::qExec(&test, argc, argv);
 }
