@@ -54,7 +54,8 @@ std::string ApplyNoJournal(ConsoleOptions& options, const std::string&) {
 
 std::string ApplyMqtt(ConsoleOptions& options, const std::string& value) {
   std::string error;
-  if (!ParseMqttUrl(value, error)) return "takes mqtt://host[:port] or mqtts://host[:port]: " + error;
+  if (!ParseMqttUrl(value, error))
+    return "takes mqtt://host[:port] or mqtts://host[:port]: " + error;
   options.mqttUrl = value;
   return {};
 }
@@ -198,7 +199,7 @@ std::string ConsoleUsage() {
          "                    broker: mqtt://host[:port] (1883) or mqtts://host[:port]\n"
          "                    (TLS, 8883); read-only, the console takes no commands\n"
          "  --mqtt-name NAME  the scale's name in the topics ormik/NAME/... (default: the\n"
-         "                    host name)\n"
+         "                    host name and the port's base name, e.g. vm-ttyUSB0)\n"
          "  --mqtt-ca FILE    the CA certificate for mqtts:// (default: the system's CAs)\n"
          "  --mqtt-credentials FILE\n"
          "                    user (first line) and password (second line) for the\n"

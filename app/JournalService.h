@@ -33,6 +33,11 @@ class JournalService : public QObject {
   // What the console reports to; null when no journal is kept.
   ConsoleEvents* events();
   void LinkChanged(LinkFault fault, const QString& text);
+  // The link moved to `port`: the old port's run ends in its file (as a clean stop ends
+  // it), the new one's begins in the new port's file (or the same file given with
+  // --journal) with the rules' baselines read afresh; the switch and who made it are
+  // recorded. Waits for the new file's first open, as Start does.
+  void SwitchPort(const QString& port);
 
   bool enabled() const { return writer_ != nullptr; }
   QString path() const { return path_; }
@@ -42,9 +47,16 @@ class JournalService : public QObject {
   // The link state's name in the records (see JournalRecord.h).
   static const char* LinkStateName(LinkFault fault);
 
+ signals:
+  // The journal moved to another file (a port switch).
+  void pathChanged(const QString& path);
+
  private:
+  JournalRules::ProgramInfo Info() const;
+
   QString port_;
   QString path_;
+  bool explicitPath_ = false;
   bool started_ = false;
   QtWallClock clock_;
   std::unique_ptr<JournalWriter> writer_;

@@ -29,10 +29,10 @@ SideArea::SideArea(const QString& journalPath, QWidget* parent)
     : QWidget(parent), file_(std::make_shared<JournalFile>(journalPath)) {
   setObjectName(QStringLiteral("SideArea"));
   auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter_ = splitter;
   trend_ = new TrendPanel(splitter);
-  journal_ = new JournalPanel(file_, splitter);
   splitter->addWidget(trend_);
-  splitter->addWidget(journal_);
+  makeJournalPanel(splitter);
   splitter->setStretchFactor(0, 2);
   splitter->setStretchFactor(1, 3);
   splitter->setChildrenCollapsible(false);
@@ -48,11 +48,28 @@ SideArea::SideArea(const QString& journalPath, QWidget* parent)
   setPalette(own);
   setAutoFillBackground(true);
 
+  loadHistory();
+}
+
+void SideArea::makeJournalPanel(QSplitter* splitter) {
+  journal_ = new JournalPanel(file_, splitter);
+  splitter->insertWidget(1, journal_);
   journal_->onBatchActivated = [this](qint64 utcMs) { showBatch(utcMs); };
   journal_->onReportRequested = [this] {
     if (onReportRequested) onReportRequested();
   };
+}
+
+void SideArea::followJournal(const QString& journalPath) {
+  file_ = std::make_shared<JournalFile>(journalPath);
+  const QList<int> sizes = splitter_->sizes();
+  delete journal_;
+  makeJournalPanel(splitter_);
+  splitter_->setSizes(sizes);
+  trend_->chart().data() = TrendData();
+  eventsReadTo_ = 0;
   loadHistory();
+  trend_->chart().dataChanged();
 }
 
 void SideArea::loadHistory() {

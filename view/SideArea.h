@@ -10,6 +10,8 @@
 #include "TrendPanel.h"
 #include "TrendSample.h"
 
+class QSplitter;
+
 namespace ormik {
 
 // The trend over the journal: what the side of the wide window shows, and what F2 shows in
@@ -23,6 +25,8 @@ class SideArea : public QWidget, public TrendSampleSink {
   void Store(const TrendSample& sample) override;
   // Records up to `lastSeq` are on disk: new rows, alarm bands and batch markers.
   void committed(qint64 lastSeq);
+  // The journal moved to another file (a port switch): the tabs and the trend show it.
+  void followJournal(const QString& journalPath);
 
   TrendPanel& trend() { return *trend_; }
   // The trend around a batch (double-click in Партии), from the journal.
@@ -36,7 +40,10 @@ class SideArea : public QWidget, public TrendSampleSink {
   void takeEvents(const std::vector<JournalRow>& rows);
   void takeEvents(const std::vector<JournalRow>& rows, TrendData& data);
 
+  void makeJournalPanel(QSplitter* splitter);
+
   std::shared_ptr<JournalFile> file_;
+  QSplitter* splitter_;
   TrendPanel* trend_;
   JournalPanel* journal_;
   qint64 eventsReadTo_ = 0;

@@ -110,6 +110,85 @@ std::size_t JournalWriter::Stop(int waitMs) {
   return queue_.size() + static_cast<std::size_t>(dropped_);
 }
 
+JournalOpened JournalWriter::SwitchStorage(std::unique_ptr<JournalStorage> storage, QString path,
+                                           int waitMs) {
+  bool restart = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!started_) {
+      storage_ = std::move(storage);
+      path_ = std::move(path);
+      return {};
+    }
+    restart = finished_;
+  }
+  if (restart) {
+    // The thread has ended (the old journal was busy): begin afresh on the new file.
+    if (thread_.joinable()) thread_.join();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      storage_ = std::move(storage);
+      path_ = std::move(path);
+      started_ = false;
+      finished_ = false;
+      discard_ = false;
+      stopping_ = false;
+      firstOpenDone_ = false;
+      firstOpen_ = {};
+      fault_ = {};
+    }
+    return Start(waitMs);
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  nextStorage_ = std::move(storage);
+  nextPath_ = std::move(path);
+  switchDone_ = false;
+  switchDeadline_ = SteadyClock::now() + std::chrono::milliseconds(waitMs);
+  wake_.notify_all();
+  done_.wait_until(lock, switchDeadline_ + std::chrono::milliseconds(waitMs),
+                   [this] { return switchDone_ || finished_; });
+  return switchDone_ ? switchOpened_ : JournalOpened{};
+}
+
+QString JournalWriter::path() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return path_;
+}
+
+bool JournalWriter::SwitchDue() const {
+  return nextStorage_ != nullptr &&
+         ((queue_.empty() && dropped_ == 0) || SteadyClock::now() >= switchDeadline_);
+}
+
+bool JournalWriter::SwitchNow() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;  // the old file's samples go now
+  }
+  WriteSamples();
+  storage_->Close();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = false;
+    samples_.clear();
+    storage_ = std::move(nextStorage_);
+    path_ = nextPath_;
+  }
+  const JournalOpened opened = storage_->Open();
+  ApplyOpened(opened);
+  QString path;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stateText_ = JournalStateText(state_, fault_, path_, queue_.size());
+    path = path_;
+    switchOpened_ = opened;
+    switchDone_ = true;
+  }
+  done_.notify_all();
+  emit pathChanged(path);
+  return opened.ok;
+}
+
 JournalState JournalWriter::state() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return state_;
@@ -206,6 +285,19 @@ bool JournalWriter::WaitToRetry() {
 
 bool JournalWriter::OpenStorage(bool first) {
   const JournalOpened opened = storage_->Open();
+  ApplyOpened(opened);
+  if (first) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      firstOpen_ = opened;
+      firstOpenDone_ = true;
+    }
+    done_.notify_all();
+  }
+  return opened.ok;
+}
+
+void JournalWriter::ApplyOpened(const JournalOpened& opened) {
   if (opened.ok) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -225,15 +317,6 @@ bool JournalWriter::OpenStorage(bool first) {
   } else {
     SetState(JournalState::CannotOpen, opened.fault);
   }
-  if (first) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      firstOpen_ = opened;
-      firstOpenDone_ = true;
-    }
-    done_.notify_all();
-  }
-  return opened.ok;
 }
 
 bool JournalWriter::WriteBatch() {
@@ -260,6 +343,15 @@ void JournalWriter::Run() {
   LowerThisThreadsPriority();
   bool open = OpenStorage(true);
   for (;;) {
+    bool switchAsked = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      switchAsked = nextStorage_ != nullptr && (!open || SwitchDue());
+    }
+    if (switchAsked) {
+      open = SwitchNow();
+      continue;
+    }
     if (!open) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -271,8 +363,10 @@ void JournalWriter::Run() {
     }
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock,
-                 [this] { return !queue_.empty() || dropped_ > 0 || stopping_ || SamplesDue(); });
+      wake_.wait(lock, [this] {
+        return !queue_.empty() || dropped_ > 0 || stopping_ || SamplesDue() || SwitchDue();
+      });
+      if (SwitchDue()) continue;
       if (queue_.empty() && dropped_ == 0 && !SamplesDue()) break;  // stopping, all written
       // A burst of records goes into one transaction; the trend's seconds wait for nothing.
       if (!queue_.empty()) {

@@ -53,6 +53,13 @@ class JournalWriter : public QObject, public JournalSink {
   // Writes what is queued, waiting at most `waitMs`, and ends the thread. Returns the
   // number of records that could not be written.
   std::size_t Stop(int waitMs = 3000);
+  // Moves the journal to another file (a port switch): what is queued now is written to
+  // the old storage, which is then closed, and records appended after the call go to the
+  // new one. Waits (at most `waitMs`) for the new storage's first open, as Start does.
+  // Records the old storage cannot take within that time follow into the new one.
+  JournalOpened SwitchStorage(std::unique_ptr<JournalStorage> storage, QString path,
+                              int waitMs = 10000);
+  QString path() const;
 
   JournalState state() const;
   QString stateText() const;
@@ -66,10 +73,13 @@ class JournalWriter : public QObject, public JournalSink {
   void notice(const QString& text);
   // Records up to `lastSeq` are on disk.
   void committed(qint64 lastSeq);
+  // The journal moved to another file (SwitchStorage); readers follow it.
+  void pathChanged(const QString& path);
 
  private:
   void Run();
   bool OpenStorage(bool first);
+  void ApplyOpened(const JournalOpened& opened);
   bool WriteBatch();
   bool WriteSamples();
   // True when samples should be written now (a batch is full, or the writer is stopping).
@@ -80,6 +90,10 @@ class JournalWriter : public QObject, public JournalSink {
   void SetState(JournalState state, const JournalFault& fault);
   // Waits for the retry interval; false when it is time to give up (stopping, past due).
   bool WaitToRetry();
+  // A switch waits until the old storage has what was queued, or past its deadline.
+  bool SwitchDue() const;
+  // Closes the old storage and opens the new one; the open's result.
+  bool SwitchNow();
 
   std::unique_ptr<JournalStorage> storage_;
   QString path_;
@@ -111,6 +125,11 @@ class JournalWriter : public QObject, public JournalSink {
   JournalFault fault_;
   QString stateText_;
   std::int64_t committed_ = 0;
+  std::unique_ptr<JournalStorage> nextStorage_;  // a switch asked for
+  QString nextPath_;
+  std::chrono::steady_clock::time_point switchDeadline_;
+  bool switchDone_ = false;
+  JournalOpened switchOpened_;
 };
 
 }  // namespace ormik

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "NetworkTrace.h"
+#include "StreamId.h"
 
 namespace ormik {
 
@@ -112,6 +113,19 @@ std::int64_t JournalEventSource::LastSeq() {
     return 0;
   }
   return query.value(0).toLongLong();
+}
+
+std::string JournalEventSource::Stream() {
+  if (!stream_.empty()) return stream_;
+  if (!OpenReader()) return NewStreamId();  // nothing is read before the file is readable
+  QSqlQuery query(QSqlDatabase::database(readerName_, false));
+  if (query.exec(QStringLiteral("SELECT value FROM journal_meta WHERE key = 'stream'")) &&
+      query.next()) {
+    stream_ = query.value(0).toString().toStdString();
+  }
+  // A file whose stream cannot be read counts as a stream of this run's own.
+  if (stream_.empty()) stream_ = NewStreamId();
+  return stream_;
 }
 
 std::int64_t JournalEventSource::Load() {

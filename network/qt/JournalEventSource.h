@@ -24,6 +24,8 @@ class JournalEventSource : public EventSource, public AckStore {
   JournalEventSource& operator=(const JournalEventSource&) = delete;
 
   std::vector<StoredEvent> ReadAfter(std::int64_t afterSeq, std::size_t max) override;
+  // The journal file's own stream id; a run's own when the file has none readable.
+  std::string Stream() override;
   std::int64_t Load() override;
   bool Save(std::int64_t ackedSeq) override;
   // The last seq in the file (0 when it cannot be read).
@@ -40,6 +42,7 @@ class JournalEventSource : public EventSource, public AckStore {
   // Prepared once: the publisher reads after every commit of the journal.
   std::unique_ptr<QSqlQuery> readQuery_;
   std::unique_ptr<QSqlQuery> saveQuery_;
+  std::string stream_;
 };
 
 }  // namespace ormik

@@ -26,13 +26,10 @@ MqttPublisher::MqttPublisher(Settings settings, WallClock& clock, QObject* paren
     memory_ = std::make_unique<MemoryEventSource>();
     rules_ = std::make_unique<JournalRules>(*memory_, clock_);
     source_ = memory_.get();
+    forwarder_ = std::make_unique<EventForwarder>(*source_);
   } else {
-    journal_ = std::make_unique<JournalEventSource>(
-        settings_.journalPath, QString::fromStdString("mqtt:" + settings_.name));
-    source_ = journal_.get();
-    ackStore_ = journal_.get();
+    openJournal();
   }
-  forwarder_ = std::make_unique<EventForwarder>(*source_);
   weightTimer_.setSingleShot(true);
   connect(&weightTimer_, &QTimer::timeout, this, &MqttPublisher::onWeightDue);
   saveTimer_.setSingleShot(true);
@@ -122,6 +119,35 @@ void MqttPublisher::LinkChanged(const std::string& state, const std::string& tex
 
 void MqttPublisher::JournalCommitted(qint64 lastSeq) {
   forwarder_->Available(lastSeq);
+  pump();
+}
+
+void MqttPublisher::openJournal() {
+  journal_ = std::make_unique<JournalEventSource>(settings_.journalPath,
+                                                  QString::fromStdString("mqtt:" + settings_.name));
+  source_ = journal_.get();
+  ackStore_ = journal_.get();
+  forwarder_ = std::make_unique<EventForwarder>(*source_);
+}
+
+void MqttPublisher::PortSwitched(const JournalRules::PortSwitch& change,
+                                 const QString& journalPath) {
+  settings_.program.port = change.to;
+  if (rules_) {
+    rules_->PortSwitchedAway(change);
+    rules_->ProgramStarted(settings_.program, JournalRules::Resume{}, &change);
+    forwarder_->Available(memory_->lastSeq());
+    pump();
+    return;
+  }
+  if (journalPath.isEmpty() || journalPath == settings_.journalPath) return;
+  // What the broker acknowledged from the old file stays kept in it.
+  saveAck(true);
+  settings_.journalPath = journalPath;
+  openJournal();
+  forwarder_->Begin(journal_->Load());
+  forwarder_->Available(journal_->LastSeq());
+  if (client_ && client_->IsConnected()) forwarder_->Connected();
   pump();
 }
 

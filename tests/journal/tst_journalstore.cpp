@@ -88,8 +88,12 @@ class TstJournalStore : public QObject {
     QCOMPARE(reader.One(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     const QVariantList tables = reader.Column(
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
-    QCOMPARE(tables, (QVariantList{QStringLiteral("publish_state"), QStringLiteral("records"),
-                                   QStringLiteral("samples")}));
+    QCOMPARE(tables, (QVariantList{QStringLiteral("journal_meta"), QStringLiteral("publish_state"),
+                                   QStringLiteral("records"), QStringLiteral("samples")}));
+    // The journal's stream: random, its own.
+    QVERIFY(reader.One(QStringLiteral("SELECT value FROM journal_meta WHERE key = 'stream'"))
+                .toString()
+                .contains(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$"))));
     const QVariantList indexes =
         reader.Column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
                                      "tbl_name = 'records' ORDER BY name"));
