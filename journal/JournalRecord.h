@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -38,11 +39,12 @@ struct JournalField {
 //   dosing_start     -
 //   dosing_stop      batches, dosed_kg
 //   alarm_begin      code, text, cause               (cause: reply, timeout, write)
-//   alarm            code, text, cause, begin, end, duration_s, count, ended_by
+//   alarm            code, text, cause, begin, end, duration_s, count, ended_by, begin_seq
 //                    (one per episode, written when it ends; ended_by: reply, other_alarm,
 //                    program_stop, port_switch, program_end: the run ended uncleanly with
 //                    the episode open; written at the next start, at the time of the run's
-//                    last record, count null)
+//                    last record, count null; begin_seq: the seq of its alarm_begin, given
+//                    when it is stored, missing in journals written before it was kept)
 //   command          command, name, total_before     (command: start, stop, zero, zero_total)
 //   param_write      param, name, before, field      (param: residual, dose, limit)
 //   refused          what, name, reason              (what: zero, zero_total, residual, dose,
@@ -60,6 +62,14 @@ struct JournalRecord {
   std::vector<JournalField> fields;
 
   const JournalValue* Find(const std::string& key) const;
+  // A field as a number (whole or real), a text, a flag; nothing, "" or false when the
+  // field is missing or of another type.
+  std::optional<double> Number(const std::string& key) const;
+  std::optional<std::int64_t> Integer(const std::string& key) const;
+  std::string Text(const std::string& key) const;
+  bool Flag(const std::string& key) const;
+  // Sets the field, replacing one of the same key.
+  void Set(const std::string& key, JournalValue value);
 };
 
 }  // namespace ormik

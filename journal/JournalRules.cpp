@@ -100,6 +100,7 @@ void JournalRules::ProgramStarted(const ProgramInfo& info, const Resume& resume,
                      {"duration_s", static_cast<double>(MsBetween(open.begin, open.end)) / 1000.0},
                      {"count", JournalValue{}},
                      {"ended_by", std::string("program_end")}};
+    if (open.beginSeq > 0) record.fields.push_back({"begin_seq", open.beginSeq});
     sink_.Append(std::move(record));
   }
   if (resume.unclean) {

@@ -40,7 +40,8 @@ class JournalRules : public ConsoleEvents {
     std::string text;
     std::string cause;
     WallTime begin;
-    WallTime end;  // the last record of the run it was open in
+    WallTime end;               // the last record of the run it was open in
+    std::int64_t beginSeq = 0;  // its alarm_begin
   };
   // What the journal holds from before this run.
   struct Resume {

@@ -13,8 +13,8 @@ struct BatchGroup {
   std::string dose;      // the Доза shown when the batches were made ("" for the total)
   bool hasDose = false;  // the Доза was a number, so deviations are known
   double doseKg = 0.0;
-  std::int64_t count = 0;
-  double totalKg = 0.0;
+  std::int64_t count = 0;  // batches seen whole: the statistics are theirs
+  double totalKg = 0.0;    // all the kilograms, flagged batches included
   double meanKg = 0.0;
   double minKg = 0.0;
   double maxKg = 0.0;
@@ -22,6 +22,12 @@ struct BatchGroup {
   double meanDeviationKg = 0.0;
   double meanDeviationPercent = 0.0;
   std::int64_t deviationCount = 0;  // batches the deviation is taken over
+  // Flagged batch records ("после перерыва", "не наблюдалась"): growth that may be several
+  // batches, in totalKg only, kept out of count, mean, min, max and deviation.
+  std::int64_t afterGapCount = 0;
+  double afterGapKg = 0.0;
+  std::int64_t unobservedCount = 0;
+  double unobservedKg = 0.0;
 };
 
 // The alarm episodes of one code in the period.
@@ -50,13 +56,14 @@ struct ShiftReport {
   std::vector<ActionLine> actions;  // in time order
 };
 
-// Sums up the records of [fromMs, toMs) for the shift report. `records` holds the period's
-// batches and operator actions and every alarm and alarm_begin record that may touch it
-// (an episode is recorded when it ends, which can be after the period) and the
-// program_start records after them; records of other kinds and times are ignored. An
-// episode is counted in the period it overlaps, with only its part inside the period. One
-// begun and never recorded as ended lasted until the program's next start (the program
-// stopped uncleanly meanwhile) or, when there is none, still stands at `nowMs`.
+// Sums up the records of [fromMs, toMs) for the shift report. `records`, in sequence order,
+// hold the period's batches and operator actions (ReportPeriodKinds) and the episode
+// records (EpisodeKinds) that may touch it: an episode is recorded when it ends, which can
+// be after the period, so these are read from a week before the period to a week after it.
+// Records of other kinds and times are ignored. An episode counts in the period it
+// overlaps, with only its part inside the period; one never ended lasted until the
+// program's next start (it was cut short) or, when there is none, still stands at `nowMs`.
+// Linear in the records.
 ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int64_t fromMs,
                              std::int64_t toMs, std::int64_t nowMs);
 

@@ -13,6 +13,7 @@
 
 #include "CsvText.h"
 #include "JournalSchema.h"
+#include "RecordText.h"
 
 namespace ormik {
 
@@ -81,6 +82,15 @@ QString Text(const QJsonObject& fields, const char* key) {
 QString Number(const QJsonObject& fields, const char* key, int decimals) {
   const QJsonValue value = fields.value(QLatin1String(key));
   return value.isDouble() ? DecimalComma(value.toDouble(), decimals) : QString();
+}
+
+// The batch's flags in words, as every view says them.
+QString BatchMark(const QJsonObject& fields) {
+  if (fields.value(QLatin1String("unobserved")).toBool()) {
+    return QString::fromUtf8(kUnobservedText);
+  }
+  if (fields.value(QLatin1String("after_gap")).toBool()) return QString::fromUtf8(kAfterGapText);
+  return QString();
 }
 
 QString CauseText(const QString& cause) {
@@ -350,7 +360,7 @@ ExportResult ExportJournal(const QString& journalPath, const ExportRequest& requ
                 QStringLiteral("Нетто, кг"), QStringLiteral("Сумма до, кг"),
                 QStringLiteral("Сумма после, кг"), QStringLiteral("Итог, т"),
                 QStringLiteral("Доза, кг"), QStringLiteral("Остаток, кг"),
-                QStringLiteral("После перерыва связи")});
+                QStringLiteral("Отметка")});
       read = source.Read(
           {QStringLiteral("batch")}, fromMs, toMs,
           [&](const Row& row) {
@@ -358,13 +368,11 @@ ExportResult ExportJournal(const QString& journalPath, const ExportRequest& requ
             const QJsonObject& f = row.fields;
             const QString dose = Number(f, "dose_kg", 3);
             const QString residual = Number(f, "residual_kg", 3);
-            csv.Line(
-                {QString::number(row.seq), DateText(row.at), TimeText(row.at),
-                 Number(f, "net_kg", 2), Number(f, "sum_before_kg", 2),
-                 Number(f, "sum_after_kg", 2), Number(f, "total_t", 3),
-                 dose.isEmpty() ? Text(f, "dose") : dose,
-                 residual.isEmpty() ? Text(f, "residual") : residual,
-                 f.value(QLatin1String("after_gap")).toBool() ? QStringLiteral("да") : QString()});
+            csv.Line({QString::number(row.seq), DateText(row.at), TimeText(row.at),
+                      Number(f, "net_kg", 2), Number(f, "sum_before_kg", 2),
+                      Number(f, "sum_after_kg", 2), Number(f, "total_t", 3),
+                      dose.isEmpty() ? Text(f, "dose") : dose,
+                      residual.isEmpty() ? Text(f, "residual") : residual, BatchMark(f)});
             ++result.rows;
           },
           error);

@@ -305,7 +305,7 @@ bool JournalStore::ReadOpenEpisodes(JournalOpened& opened) {
   QSqlQuery query(db);
   query.setForwardOnly(true);
   if (!query.exec(QStringLiteral(
-          "SELECT kind, fields, utc_ms, utc_offset_s FROM records WHERE seq > (SELECT "
+          "SELECT kind, fields, utc_ms, utc_offset_s, seq FROM records WHERE seq > (SELECT "
           "coalesce(max(seq), 0) FROM records WHERE kind = 'program_stop') AND kind IN "
           "('alarm_begin', 'alarm', 'unclean_stop') ORDER BY seq"))) {
     opened.fault = FaultOf(query.lastError());
@@ -331,6 +331,7 @@ bool JournalStore::ReadOpenEpisodes(JournalOpened& opened) {
       episode.text = fields.value(QLatin1String("text")).toString().toStdString();
       episode.cause = fields.value(QLatin1String("cause")).toString().toStdString();
       episode.begin = at;
+      episode.beginSeq = query.value(4).toLongLong();
       open = episode;
     }
   }

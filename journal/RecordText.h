@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "AlarmEpisodes.h"
+#include "JournalRecord.h"
+
+namespace ormik {
+
+// The journal's Russian words: one text per record, the same in the tabs, the CSV export
+// and the shift report.
+
+// The kind's title ("Запуск программы", "Партия", ...); the kind itself when unknown.
+std::string KindTitle(const std::string& kind);
+// What the record says, in one line: "Команда «Пуск»", "Доза: 4,000 → 05,00",
+// "Партия 4,250 кг, сумма 12,750 кг, итог 0,013 т", ...
+std::string RecordText(const JournalRecord& record);
+
+// Why an alarm was taken (reply, timeout, write) and what ended its episode.
+std::string AlarmCauseText(const std::string& cause);
+std::string EndedByText(const std::string& endedBy);
+// What a batch's flags say: kUnobservedText when the growth happened while no console
+// watched (found at the first reading of a run), kAfterGapText when it was first seen after
+// an alarm episode or a link fault (it may be several batches); empty for a batch seen
+// whole. Such a batch counts in the kilograms and nowhere else in the statistics.
+inline constexpr char kUnobservedText[] = "не наблюдалась";
+inline constexpr char kAfterGapText[] = "после перерыва";
+std::string BatchFlagsText(const JournalRecord& batch);
+// "завершена", "идёт", "не завершена".
+std::string EpisodeStateText(EpisodeState state);
+
+}  // namespace ormik
