@@ -147,24 +147,28 @@ EpisodeState UnendedState(std::int64_t beginSeq, std::int64_t lastProgramStartSe
   return beginSeq < lastProgramStartSeq ? EpisodeState::CutShort : EpisodeState::Standing;
 }
 
-void EpisodeLinker::Take(JournalRecord& r) {
+std::optional<std::int64_t> EpisodeLinker::Take(JournalRecord& r) {
   if (r.kind == kind::kAlarmBegin) {
     open_[CodeOf(r)] = r.seq;
-  } else if (r.kind == kind::kAlarm) {
-    const std::int64_t code = CodeOf(r);
-    if (const auto named = BeginSeqOf(r)) {
-      // Already linked (a batch stored again after a commit of unknown outcome).
-      for (auto it = open_.begin(); it != open_.end(); ++it) {
-        if (it->second == *named) {
-          open_.erase(it);
-          break;
-        }
-      }
-    } else if (const auto it = open_.find(code); it != open_.end()) {
-      r.Set(kBeginSeq, it->second);
-      open_.erase(it);
-    }
+    return std::nullopt;
   }
+  if (r.kind != kind::kAlarm) return std::nullopt;
+  if (const auto named = BeginSeqOf(r)) {
+    // Already linked (a batch stored again after a commit of unknown outcome, or a reader).
+    for (auto it = open_.begin(); it != open_.end(); ++it) {
+      if (it->second == *named) {
+        open_.erase(it);
+        break;
+      }
+    }
+    return named;
+  }
+  const auto it = open_.find(CodeOf(r));
+  if (it == open_.end()) return std::nullopt;
+  const std::int64_t begin = it->second;
+  r.Set(kBeginSeq, begin);
+  open_.erase(it);
+  return begin;
 }
 
 }  // namespace ormik

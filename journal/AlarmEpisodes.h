@@ -75,10 +75,13 @@ class NewestFirstPairing {
 EpisodeState UnendedState(std::int64_t beginSeq, std::int64_t lastProgramStartSeq);
 
 // Gives each `alarm` record the seq of its beginning (`begin_seq`) as records are stored:
-// called for every record in order, after the record got its seq.
+// called for every record in order, after the record got its seq. A reader following new
+// records as they come (the trend) uses it the same way to find what an end closes.
 class EpisodeLinker {
  public:
-  void Take(JournalRecord& record);
+  // For an `alarm`: the seq of the beginning it closes (named, or the open one of its code),
+  // which it now names. Nothing for other records, or when nothing open is closed.
+  std::optional<std::int64_t> Take(JournalRecord& record);
   // Episodes begun and not yet ended, by code.
   const std::map<std::int64_t, std::int64_t>& open() const { return open_; }
 

@@ -120,6 +120,14 @@ void JournalRules::ProgramStarted(const ProgramInfo& info, const Resume& resume,
                          {"user", info.user}});
 }
 
+JournalRecord JournalRules::UncleanStopRecord(const UncleanEnd& previous, WallTime at) {
+  JournalRecord record;
+  record.at = at;
+  record.kind = "unclean_stop";
+  record.fields = {{"last_seq", previous.lastSeq}, {"last_at", LocalIsoText(previous.lastAt)}};
+  return record;
+}
+
 void JournalRules::ProgramStopped() {
   FlushBatch();
   EndEpisode("program_stop");

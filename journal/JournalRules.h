@@ -65,6 +65,9 @@ class JournalRules : public ConsoleEvents {
   // run begins by a port switch.
   void ProgramStarted(const ProgramInfo& info, const Resume& resume,
                       const PortSwitch* portSwitch = nullptr);
+  // The note that the previous run ended uncleanly, made at `at`: for a start that learns
+  // it only once the journal has been opened, on the writer's thread.
+  static JournalRecord UncleanStopRecord(const UncleanEnd& previous, WallTime at);
   // Ends an open alarm episode, then records the clean stop.
   void ProgramStopped();
   // Ends the run on the old port as a clean stop does, the switch recorded before the stop.

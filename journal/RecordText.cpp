@@ -122,9 +122,9 @@ std::string RecordText(const JournalRecord& r) {
   if (k == kind::kLink) return "Связь: " + Field(r, "text");
   if (k == kind::kProgramStart) {
     return "Программа запущена" + [&] {
-      const std::string details = Joined(
-          {Labelled("версия ", Field(r, "version")), Labelled("порт ", Field(r, "port")),
-           Labelled("журнал ", Field(r, "journal")), Labelled("пользователь ", Field(r, "user"))});
+      const std::string details =
+          Joined({Labelled("версия ", Field(r, "version")), Labelled("порт ", Field(r, "port")),
+                  Labelled("пользователь ", Field(r, "user"))});
       return details.empty() ? details : " (" + details + ")";
     }();
   }

@@ -265,6 +265,27 @@ bool JournalStore::ReadLast(JournalOpened& opened) {
     }
   }
   opened.lastSeq = lastSeq_;
+  return ResumeEpisodes(opened);
+}
+
+bool JournalStore::ResumeEpisodes(JournalOpened& opened) {
+  episodes_ = EpisodeLinker();
+  QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+  query.setForwardOnly(true);
+  if (!query.exec(QStringLiteral(
+          "SELECT seq, kind, fields FROM records WHERE kind IN ('alarm_begin', 'alarm') AND "
+          "seq > (SELECT coalesce(max(seq), 0) FROM records WHERE kind = 'program_start') "
+          "ORDER BY seq"))) {
+    opened.fault = FaultOf(query.lastError());
+    return false;
+  }
+  while (query.next()) {
+    JournalRecord r;
+    r.seq = query.value(0).toLongLong();
+    r.kind = query.value(1).toString().toStdString();
+    FieldsFromJson(query.value(2).toString().toStdString(), r.fields);
+    episodes_.Take(r);
+  }
   return true;
 }
 
@@ -464,9 +485,13 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
     return fail(insert.lastError());
   }
   seq = std::max(seq, maxSeq);
+  // Kept only when the commit succeeds: a batch that fails is stored again as it was.
+  EpisodeLinker episodes = episodes_;
+  for (std::size_t i = 0; i < first; ++i) episodes.Take(records[i]);
   for (std::size_t i = first; i < records.size(); ++i) {
     JournalRecord& record = records[i];
     record.seq = ++seq;
+    episodes.Take(record);
     insert.bindValue(0, QVariant::fromValue<qlonglong>(record.seq));
     insert.bindValue(1, QVariant::fromValue<qlonglong>(record.at.utcMs));
     insert.bindValue(2, record.at.utcOffsetS);
@@ -478,6 +503,7 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
   if (!query.exec(QStringLiteral("COMMIT"))) return fail(query.lastError());
   lastSeq_ = seq;
   uncertain_ = false;
+  episodes_ = std::move(episodes);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 
+#include "AlarmEpisodes.h"
 #include "JournalStorage.h"
 
 namespace ormik {
@@ -54,6 +55,8 @@ class JournalStore : public JournalStorage {
   std::int64_t StoredOwnRecords(const std::vector<JournalRecord>& records);
   // The highest seq in the file; -1 when it cannot be read.
   std::int64_t MaxSeq();
+  // The alarm episodes the last run left open, so that an end stored now names its beginning.
+  bool ResumeEpisodes(JournalOpened& opened);
 
   QString path_;
   QString file_;  // the real file: path_ with symbolic links resolved
@@ -64,6 +67,7 @@ class JournalStore : public JournalStorage {
   bool connected_ = false;
   bool uncertain_ = false;  // a commit failed: the file may hold more than lastSeq_
   std::int64_t lastSeq_ = 0;
+  EpisodeLinker episodes_;  // as of the last commit
 };
 
 // The fault that an SQLite error stands for.

@@ -1,32 +1,40 @@
 #include "ShiftReportSource.h"
 
 #include <QFileInfo>
-#include <limits>
+#include <algorithm>
+#include <iterator>
+
+#include "JournalKinds.h"
 
 namespace ormik {
 
 namespace {
 
-const QStringList kPeriodKinds = {QStringLiteral("batch"), QStringLiteral("command"),
-                                  QStringLiteral("param_write"), QStringLiteral("refused")};
-// An episode is recorded when it ends, so one that touches the period may be recorded
-// long after it; its beginning is recorded when it begins.
-const QStringList kEndedEpisode = {QStringLiteral("alarm")};
-const QStringList kBegunEpisode = {QStringLiteral("alarm_begin"), QStringLiteral("program_start")};
-// How far back an episode's beginning is looked for.
+// How far around the period an episode's records are looked for.
 constexpr qint64 kLongestEpisodeMs = 7LL * 24 * 3600 * 1000;
 
 }  // namespace
 
-ShiftReport LoadShiftReport(JournalFile& journal, qint64 fromMs, qint64 toMs, qint64 nowMs) {
+std::optional<ShiftReport> LoadShiftReport(JournalReader& journal, qint64 fromMs, qint64 toMs,
+                                           qint64 nowMs) {
+  JournalReader::Range period;
+  period.kinds = ReportPeriodKinds();
+  period.fromMs = fromMs;
+  period.toMs = toMs;
+  JournalReader::Range around;
+  around.kinds = EpisodeKinds();
+  around.fromMs = fromMs - kLongestEpisodeMs;
+  around.toMs = toMs + kLongestEpisodeMs;
+  auto inPeriod = journal.read(period);
+  if (!inPeriod) return std::nullopt;
+  auto episodes = journal.read(around);
+  if (!episodes) return std::nullopt;
   std::vector<JournalRecord> records;
-  const auto take = [&records](const std::vector<JournalRow>& rows) {
-    for (const JournalRow& row : rows) records.push_back(RecordFromRow(row));
-  };
-  take(journal.between(kPeriodKinds, fromMs, toMs));
-  const qint64 since = fromMs - kLongestEpisodeMs;
-  take(journal.between(kEndedEpisode, since, std::numeric_limits<qint64>::max()));
-  take(journal.between(kBegunEpisode, since, std::numeric_limits<qint64>::max()));
+  records.reserve(inPeriod->size() + episodes->size());
+  std::merge(std::make_move_iterator(inPeriod->begin()), std::make_move_iterator(inPeriod->end()),
+             std::make_move_iterator(episodes->begin()), std::make_move_iterator(episodes->end()),
+             std::back_inserter(records),
+             [](const JournalRecord& a, const JournalRecord& b) { return a.seq < b.seq; });
   return BuildShiftReport(records, fromMs, toMs, nowMs);
 }
 

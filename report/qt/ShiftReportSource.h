@@ -1,14 +1,20 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
-#include "JournalFile.h"
+#include "JournalReader.h"
 #include "ShiftReport.h"
 
 namespace ormik {
 
-// Reads what the report of [fromMs, toMs) needs from the journal and sums it up.
-ShiftReport LoadShiftReport(JournalFile& journal, qint64 fromMs, qint64 toMs, qint64 nowMs);
+// Reads what the report of [fromMs, toMs) needs from the journal and sums it up: the
+// period's batches and actions, and the episode records from a week before the period to a
+// week after it (an episode is recorded when it ends). Nothing, with the reason in
+// journal.error(), when the journal cannot be read. Runs on any thread, with a reader of
+// that thread.
+std::optional<ShiftReport> LoadShiftReport(JournalReader& journal, qint64 fromMs, qint64 toMs,
+                                           qint64 nowMs);
 
 // The scale's name for the report's heading, from the journal's file name
 // ("journal-ttyUSB0.sqlite": "ОРМИК, ttyUSB0").

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "JournalReader.h"
+#include "StoredJournal.h"
 #include "JournalStore.h"
 #include "SimRig.h"
 
