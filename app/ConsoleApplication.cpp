@@ -18,6 +18,8 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
       &link_, &QtSerialLink::faultChanged, &journal_,
       [this](LinkFault fault, const QString& text) { journal_.LinkChanged(fault, text); });
   journal_.Start();
+  QObject::connect(&link_, &QtSerialLink::portNameChanged, &journal_,
+                   [this](const QString& port) { journal_.SwitchPort(port); });
   if (!options.mqttUrl.empty()) {
     network_ = std::make_unique<NetworkService>(options, program_.window(), link_, journal_);
     if (ConsoleEvents* events = network_->events()) program_.AddObserver(*events);

@@ -1,5 +1,6 @@
 #include "JournalService.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include "JournalPath.h"
@@ -37,9 +38,10 @@ const char* JournalService::LinkStateName(LinkFault fault) {
 JournalService::JournalService(const ConsoleOptions& options, QObject* parent) : QObject(parent) {
   if (!options.keepJournal) return;
   port_ = QString::fromStdString(options.port);
-  path_ = options.journalPath.empty() ? DefaultJournalPath(port_)
-                                      : QString::fromStdString(options.journalPath);
-  writer_ = std::make_unique<JournalWriter>(std::make_unique<JournalStore>(path_), path_, clock_);
+  explicitPath_ = !options.journalPath.empty();
+  path_ = explicitPath_ ? QString::fromStdString(options.journalPath) : DefaultJournalPath(port_);
+  writer_ = std::make_unique<JournalWriter>(
+      std::make_unique<JournalStore>(path_, QStringLiteral("ormik-journal"), port_), path_, clock_);
   rules_ = std::make_unique<JournalRules>(*writer_, clock_);
 }
 
@@ -51,22 +53,67 @@ void JournalService::Start() {
   if (!writer_ || started_) return;
   started_ = true;
   // The journal is opened and checked on the writer's thread while the console starts
-  // polling; records made meanwhile wait in its queue. Whether the last run ended
-  // uncleanly is known only then: that note goes first, stamped with this start's time.
-  const WallTime startedAt = clock_.Now();
-  writer_->StartInBackground([startedAt](const JournalOpened& opened) {
-    std::vector<JournalRecord> first;
-    if (opened.uncleanEnd) {
-      first.push_back(JournalRules::UncleanStopRecord(*opened.uncleanEnd, startedAt));
-    }
-    return first;
-  });
+  // polling; records made meanwhile wait in its queue, events in the rules until the last
+  // sum is known. What closes the last run goes first, stamped with this start's time.
+  rules_->ProgramStarting(Info());
+  writer_->StartInBackground(ClosingRecords(), BaselineArrival());
+}
+
+JournalWriter::FirstOpenRecords JournalService::ClosingRecords() {
+  const WallTime at = clock_.Now();
+  return [at](const JournalOpened& opened) {
+    return JournalRules::ResumeRecords(opened.resume(), at);
+  };
+}
+
+JournalWriter::OpenAttempted JournalService::BaselineArrival() {
+  const quint64 run = ++run_;
+  return [this, run](const JournalOpened& opened) {
+    const std::optional<double> lastSum = opened.ok ? opened.lastSum : std::nullopt;
+    // Posted to the GUI thread, where the rules live; a run ended meanwhile ignores it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, run, lastSum] {
+          if (run == run_) rules_->Resumed(lastSum);
+        },
+        Qt::QueuedConnection);
+  };
+}
+
+JournalRules::ProgramInfo JournalService::Info() const {
   JournalRules::ProgramInfo info;
   info.version = ORMIK_VERSION;
   info.port = port_.toStdString();
   info.journal = QDir::toNativeSeparators(path_).toStdString();
   info.user = SystemOperatorIdentity().Current().login;
-  rules_->ProgramStarted(info, std::nullopt);
+  return info;
+}
+
+void JournalService::TakeLateBaseline() {
+  // A stop or switch right after a start: the readings held must still be measured from
+  // the file's last sum, or what was dosed meanwhile would be in no batch.
+  if (writer_->WaitAttempted(kDrainAtStopMs)) {
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+  }
+}
+
+void JournalService::SwitchPort(const QString& port) {
+  if (!writer_ || !started_ || port == port_) return;
+  const OperatorIdentity who = SystemOperatorIdentity().Current();
+  const JournalRules::PortSwitch change{port_.toStdString(), port.toStdString(), who.login,
+                                        who.fullName, who.host};
+  TakeLateBaseline();
+  rules_->PortSwitchedAway(change);
+  // The new port's own file, or the one file named on the command line.
+  const QString oldPath = path_;
+  port_ = port;
+  if (!explicitPath_) path_ = DefaultJournalPath(port_);
+  writer_->SwitchStorage(
+      std::make_unique<JournalStore>(path_, QStringLiteral("ormik-journal"), port_), path_, 0,
+      ClosingRecords(), BaselineArrival());
+  // One file for both ports holds the switch once, before the old port's stop.
+  rules_->ProgramStarting(Info(), path_ == oldPath ? nullptr : &change);
+  if (path_ != oldPath) emit pathChanged(path_);
 }
 
 void JournalService::LinkChanged(LinkFault fault, const QString& text) {
@@ -75,7 +122,10 @@ void JournalService::LinkChanged(LinkFault fault, const QString& text) {
 
 JournalService::~JournalService() {
   if (!writer_) return;
-  if (started_) rules_->ProgramStopped();
+  if (started_) {
+    TakeLateBaseline();
+    rules_->ProgramStopped();
+  }
   writer_->Stop(kDrainAtStopMs);
 }
 

@@ -34,6 +34,11 @@ class JournalService : public QObject {
   // What the console reports to; null when no journal is kept.
   ConsoleEvents* events();
   void LinkChanged(LinkFault fault, const QString& text);
+  // The link moved to `port`: the old port's run ends in its file (as a clean stop ends
+  // it), the new one's begins in the new port's file (or the same file given with
+  // --journal) with the rules' baselines read afresh; the switch and who made it are
+  // recorded. Returns at once, as Start does.
+  void SwitchPort(const QString& port);
 
   bool enabled() const { return writer_ != nullptr; }
   QString path() const { return path_; }
@@ -43,10 +48,24 @@ class JournalService : public QObject {
   // The link state's name in the records (see JournalRecord.h).
   static const char* LinkStateName(LinkFault fault);
 
+ signals:
+  // The journal moved to another file (a port switch).
+  void pathChanged(const QString& path);
+
  private:
+  JournalRules::ProgramInfo Info() const;
+  // For the writer's first open of a file: what closes the last run, and the last sum
+  // handed to the rules on this thread.
+  JournalWriter::FirstOpenRecords ClosingRecords();
+  JournalWriter::OpenAttempted BaselineArrival();
+  // Hands the rules a last sum still on its way (bounded wait).
+  void TakeLateBaseline();
+
   QString port_;
   QString path_;
+  bool explicitPath_ = false;
   bool started_ = false;
+  quint64 run_ = 0;  // which run a late baseline belongs to
   QtWallClock clock_;
   std::unique_ptr<JournalWriter> writer_;
   std::unique_ptr<JournalRules> rules_;

@@ -14,6 +14,10 @@ JournalStatusView::JournalStatusView(JournalService& journal, MainWindow& window
     return;
   }
   window_.setJournalStatus(writer->stateText());
+  connect(&journal, &JournalService::pathChanged, this, [this, writer](const QString& path) {
+    path_ = path;
+    window_.setJournalStatus(writer->stateText());
+  });
   // Emitted on the writer's thread, delivered here on the GUI thread.
   connect(writer, &JournalWriter::stateChanged, this, &JournalStatusView::onState,
           Qt::QueuedConnection);

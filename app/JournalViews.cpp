@@ -30,13 +30,19 @@ JournalViews::JournalViews(JournalService& journal, MainWindow& window)
   QObject::connect(writer, &JournalWriter::committed, side_,
                    [this](qint64 lastSeq) { side_->committed(lastSeq); });
   new SideAreaPlacement(window, *side_);
-  side_->onReportRequested = [&window, path] {
+  side_->onReportRequested = [this, &window] {
     // One dialog, made when first asked for, kept for the next time.
     auto* dialog = window.findChild<ShiftReportDialog*>();
-    if (!dialog) dialog = new ShiftReportDialog(path, &window);
+    if (!dialog) dialog = new ShiftReportDialog(journal_.path(), &window);
     dialog->show();
     dialog->raise();
   };
+  // After a port switch the views show the new port's journal.
+  QObject::connect(&journal, &JournalService::pathChanged, side_,
+                   [this, &window](const QString& path) {
+                     side_->followJournal(path);
+                     delete window.findChild<ShiftReportDialog*>();
+                   });
 }
 
 JournalViews::~JournalViews() {

@@ -9,6 +9,7 @@
 #include "MainWindow.h"
 #include "MqttTopics.h"
 #include "QtSerialLink.h"
+#include "SystemOperatorIdentity.h"
 
 namespace ormik {
 
@@ -51,8 +52,9 @@ PlantPublisherFactory* OpenModule(QString* tried) {
 
 }  // namespace
 
-std::string NetworkService::TopicName(const std::string& given) {
-  return SanitiseTopicName(given.empty() ? QSysInfo::machineHostName().toStdString() : given);
+std::string NetworkService::TopicName(const std::string& given, const std::string& port) {
+  if (!given.empty()) return SanitiseTopicName(given);
+  return DefaultScaleName(QSysInfo::machineHostName().toStdString(), port);
 }
 
 NetworkService::NetworkService(const ConsoleOptions& options, MainWindow& window,
@@ -61,7 +63,7 @@ NetworkService::NetworkService(const ConsoleOptions& options, MainWindow& window
   std::string error;
   MqttPublisherSettings settings;
   settings.endpoint = *ParseMqttUrl(options.mqttUrl, error);  // checked by the command line
-  settings.name = TopicName(options.mqttName);
+  settings.name = TopicName(options.mqttName, options.port);
   settings.caFile = options.mqttCa;
   settings.credentialsPath = QString::fromStdString(options.mqttCredentials);
   settings.keepAliveS = KeepAliveS();
@@ -84,6 +86,15 @@ NetworkService::NetworkService(const ConsoleOptions& options, MainWindow& window
                           link.StatusText().toStdString());
   connect(&link, &QtSerialLink::faultChanged, this, [this](LinkFault fault, const QString& text) {
     publisher_->LinkChanged(JournalService::LinkStateName(fault), text.toStdString());
+  });
+  // After the journal's own switch (connected first), which names the new file.
+  port_ = options.port;
+  connect(&link, &QtSerialLink::portNameChanged, this, [this, &journal](const QString& port) {
+    const OperatorIdentity who = SystemOperatorIdentity().Current();
+    const JournalRules::PortSwitch change{port_, port.toStdString(), who.login, who.fullName,
+                                          who.host};
+    port_ = port.toStdString();
+    publisher_->PortSwitched(change, journal.enabled() ? journal.path() : QString());
   });
   if (JournalWriter* writer = journal.writer()) {
     // Emitted on the writer's thread, delivered here on the GUI thread.

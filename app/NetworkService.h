@@ -40,8 +40,9 @@ class NetworkService : public QObject, private PlantPublisherStatus {
   // The notice box, while it is on screen.
   QMessageBox* openNotice() const { return notice_.openBox(); }
 
-  // The scale's name for the topics: the given one, or the host name, fit for a topic.
-  static std::string TopicName(const std::string& given);
+  // The scale's name for the topics: the given one, or the host's name and the port's base
+  // name (DefaultScaleName), fit for a topic.
+  static std::string TopicName(const std::string& given, const std::string& port);
 
  private:
   void PublisherStatusChanged(const QString& text, bool notice) override;
@@ -51,6 +52,7 @@ class NetworkService : public QObject, private PlantPublisherStatus {
   QtErrorReport notice_;
   std::unique_ptr<PlantPublisher> publisher_;
   bool stopped_ = false;
+  std::string port_;
 };
 
 }  // namespace ormik

@@ -165,6 +165,8 @@ class TFrmMainWght {
   ConsoleEvents* events_ = nullptr;
   bool bannerUp_ = false;
   bool cycleRestartedByReply_ = false;
+  // A Стоп went out in place of a weight request and was told; its own frame is not.
+  bool stopToldInPlace_ = false;
   // The caption of the value panel when the open entry began.
   std::string editShownBefore_;
 };

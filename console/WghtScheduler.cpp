@@ -152,11 +152,18 @@ void TFrmMainWght::TellSent(char letter, const std::string& shownTotal) {
   if (events_ == nullptr) return;
   ConsoleEvent event;
   if (IsParamWrite(ReqCode)) {
+    stopToldInPlace_ = false;
     event.kind = ConsoleEventKind::ParamWriteSent;
     event.code = ReqCode;
     event.text = TakenParamText;
     event.before = TakenShownBefore;
   } else if (IsCommand(ReqCode) || letter == kRequestLetters[CmdStop]) {
+    // A Стоп click goes out twice, in place of a weight request and then as its own
+    // command: one operator action, told once.
+    const bool inPlace = !IsCommand(ReqCode);
+    const bool ownStopAfterInPlace = ReqCode == CmdStop && stopToldInPlace_;
+    stopToldInPlace_ = inPlace;
+    if (ownStopAfterInPlace) return;
     event.kind = ConsoleEventKind::CommandSent;
     event.code = IsCommand(ReqCode) ? ReqCode : std::uint8_t{CmdStop};
     event.shownTotal = shownTotal;

@@ -17,6 +17,8 @@ const std::vector<KindMeaning>& KnownKinds() {
       {kind::kDosingStart, JournalTab::Actions, "Дозирование начато", false},
       {kind::kDosingStop, JournalTab::Actions, "Дозирование остановлено", false},
       {kind::kRecordsDropped, JournalTab::Actions, "Записи потеряны", false},
+      {kind::kPortSwitch, JournalTab::Actions, "Смена порта", true},
+      {kind::kSumBaseline, JournalTab::Actions, "Отсчёт суммы", false},
   };
   return kinds;
 }

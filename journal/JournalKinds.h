@@ -20,6 +20,8 @@ inline constexpr char kParamWrite[] = "param_write";
 inline constexpr char kRefused[] = "refused";
 inline constexpr char kLink[] = "link";
 inline constexpr char kRecordsDropped[] = "records_dropped";
+inline constexpr char kPortSwitch[] = "port_switch";
+inline constexpr char kSumBaseline[] = "sum_baseline";
 }  // namespace kind
 
 // Where a record is shown: each kind belongs to exactly one tab of the journal, and a tab's

@@ -21,16 +21,30 @@ struct JournalField {
 // One record of the plant's work. Kinds and their fields (keys in this order):
 //   program_start    version, port, journal, user
 //   unclean_stop     last_seq, last_at              (the previous run did not end cleanly)
-//   program_stop     -
+//   program_stop     port
+//   port_switch      from, to, user, user_name, host
+//                    (the operator moved the console to another port: in the old port's
+//                    file before its program_stop, in the new one's before its
+//                    program_start; one file for both ports has it once)
 //   batch            net_kg, sum_before_kg, sum_after_kg, total_t, dose, dose_kg,
-//                    residual, residual_kg, after_gap
+//                    residual, residual_kg, after_gap, unobserved
+//                    (total_t: the first total read after the batch; absent when none was
+//                    read before the next record. after_gap: the growth was first seen
+//                    after an alarm episode or a link fault, so it may be several batches.
+//                    unobserved: the growth happened while no console watched, found at
+//                    the first reading of a run against the journal's last sum)
+//   sum_baseline     sum_kg, sum_before_kg, reason  (reason: first, the first sum this
+//                                                    journal holds for the scale; fall, the
+//                                                    sum fell, it was zeroed on the controller)
 //   dosing_start     -
 //   dosing_stop      batches, dosed_kg
 //   alarm_begin      code, text, cause               (cause: reply, timeout, write)
 //   alarm            code, text, cause, begin, end, duration_s, count, ended_by, begin_seq
 //                    (one per episode, written when it ends; ended_by: reply, other_alarm,
-//                    program_stop; begin_seq: the seq of its alarm_begin, given when it is
-//                    stored, missing in journals written before it was kept)
+//                    program_stop, port_switch, program_end: the run ended uncleanly with
+//                    the episode open; written at the next start, at the time of the run's
+//                    last record, count null; begin_seq: the seq of its alarm_begin, given
+//                    when it is stored, missing in journals written before it was kept)
 //   command          command, name, total_before     (command: start, stop, zero, zero_total)
 //   param_write      param, name, before, field      (param: residual, dose, limit)
 //   refused          what, name, reason              (what: zero, zero_total, residual, dose,

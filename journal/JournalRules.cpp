@@ -12,6 +12,9 @@ namespace {
 // The same growth that makes the console read its values again.
 constexpr double kBatchGrowthKg = 0.01;
 
+// Events held while the journal opens: well over the ten seconds an open may take.
+constexpr std::size_t kMaxHeldEvents = 2000;
+
 std::string Trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
@@ -71,21 +74,82 @@ ActionNames CommandNames(std::uint8_t code) {
   }
 }
 
-bool IsLinkFault(std::uint8_t code) {
-  return code == kAlarmReceive || code == kAlarmTransmit;
-}
-
 }  // namespace
 
 JournalRules::JournalRules(JournalSink& sink, WallClock& clock) : sink_(sink), clock_(clock) {}
 
 void JournalRules::ProgramStarted(const ProgramInfo& info,
                                   const std::optional<UncleanEnd>& previous) {
-  if (previous) sink_.Append(UncleanStopRecord(*previous, clock_.Now()));
+  Resume resume;
+  resume.unclean = previous;
+  ProgramStarted(info, resume);
+}
+
+void JournalRules::ProgramStarted(const ProgramInfo& info, const Resume& resume,
+                                  const PortSwitch* portSwitch) {
+  ResetRun();
+  port_ = info.port;
+  lastSum_ = resume.lastSum;
+  for (JournalRecord& record : ResumeRecords(resume, clock_.Now())) {
+    sink_.Append(std::move(record));
+  }
+  EmitStart(info, portSwitch);
+}
+
+void JournalRules::ProgramStarting(const ProgramInfo& info, const PortSwitch* portSwitch) {
+  ResetRun();
+  port_ = info.port;
+  awaitingResume_ = true;
+  EmitStart(info, portSwitch);
+}
+
+void JournalRules::Resumed(std::optional<double> lastSum) {
+  if (!awaitingResume_) return;
+  awaitingResume_ = false;
+  lastSum_ = lastSum;
+  std::vector<ConsoleEvent> held;
+  held.swap(heldEvents_);
+  for (const ConsoleEvent& event : held) Report(event);
+}
+
+void JournalRules::StopAwaiting() {
+  if (awaitingResume_) Resumed(std::nullopt);
+}
+
+void JournalRules::EmitStart(const ProgramInfo& info, const PortSwitch* portSwitch) {
+  if (portSwitch != nullptr) {
+    Emit("port_switch", {{"from", portSwitch->from},
+                         {"to", portSwitch->to},
+                         {"user", portSwitch->user},
+                         {"user_name", portSwitch->userName},
+                         {"host", portSwitch->host}});
+  }
   Emit("program_start", {{"version", info.version},
                          {"port", info.port},
                          {"journal", info.journal},
                          {"user", info.user}});
+}
+
+std::vector<JournalRecord> JournalRules::ResumeRecords(const Resume& resume, WallTime at) {
+  std::vector<JournalRecord> records;
+  // Every reader then sees the episode ended, where the run that had it ended.
+  for (const OpenEpisode& open : resume.openEpisodes) {
+    JournalRecord record;
+    record.at = open.end;
+    record.kind = "alarm";
+    record.fields = {{"code", open.code},
+                     {"text", open.text},
+                     {"cause", open.cause},
+                     {"begin", LocalIsoText(open.begin)},
+                     {"end", LocalIsoText(open.end)},
+                     {"duration_s", static_cast<double>(MsBetween(open.begin, open.end)) / 1000.0},
+                     {"count", JournalValue{}},
+                     {"ended_by", std::string("program_end")}};
+    if (open.beginSeq > 0) record.fields.push_back({"begin_seq", open.beginSeq});
+    records.push_back(std::move(record));
+  }
+  if (resume.unclean) records.push_back(UncleanStopRecord(*resume.unclean, at));
+  return records;
 }
 
 JournalRecord JournalRules::UncleanStopRecord(const UncleanEnd& previous, WallTime at) {
@@ -97,15 +161,51 @@ JournalRecord JournalRules::UncleanStopRecord(const UncleanEnd& previous, WallTi
 }
 
 void JournalRules::ProgramStopped() {
+  StopAwaiting();
+  FlushBatch();
   EndEpisode("program_stop");
-  Emit("program_stop", {});
+  Emit("program_stop", {{"port", port_}});
+}
+
+void JournalRules::PortSwitchedAway(const PortSwitch& portSwitch) {
+  StopAwaiting();
+  FlushBatch();
+  EndEpisode("port_switch");
+  Emit("port_switch", {{"from", portSwitch.from},
+                       {"to", portSwitch.to},
+                       {"user", portSwitch.user},
+                       {"user_name", portSwitch.userName},
+                       {"host", portSwitch.host}});
+  Emit("program_stop", {{"port", port_}});
+  ResetRun();
+}
+
+void JournalRules::ResetRun() {
+  awaitingResume_ = false;
+  heldEvents_.clear();
+  heldBatch_.reset();
+  episode_.reset();
+  lastSum_.reset();
+  firstReading_ = true;
+  dosing_.reset();
+  batchesWhileDosing_ = 0;
+  dosedKg_ = 0.0;
+  gapSinceSum_ = false;
 }
 
 void JournalRules::LinkChanged(const std::string& state, const std::string& text) {
+  if (state != "open") gapSinceSum_ = true;
   Emit("link", {{"state", state}, {"text", text}});
 }
 
 void JournalRules::Report(const ConsoleEvent& event) {
+  if (awaitingResume_) {
+    if (heldEvents_.size() < kMaxHeldEvents) {
+      heldEvents_.push_back(event);
+      return;
+    }
+    StopAwaiting();  // the journal is slow to open: measure from the first reading instead
+  }
   switch (event.kind) {
     case ConsoleEventKind::SumRead:
       OnSum(event);
@@ -114,7 +214,12 @@ void JournalRules::Report(const ConsoleEvent& event) {
       OnWeight(event);
       break;
     case ConsoleEventKind::TotalRead:
-      lastTotal_ = event.value;
+      if (heldBatch_) {
+        heldBatch_->fields.insert(heldBatch_->fields.begin() + 3, {"total_t", event.value});
+        JournalRecord batch = std::move(*heldBatch_);
+        heldBatch_.reset();
+        sink_.Append(std::move(batch));
+      }
       break;
     case ConsoleEventKind::ReplyAccepted:
       EndEpisode("reply");
@@ -151,28 +256,56 @@ void JournalRules::Report(const ConsoleEvent& event) {
   }
 }
 
-// The first reading after start, and the first after the sum fell, only set the baseline.
 void JournalRules::OnSum(const ConsoleEvent& event) {
+  FlushBatch();  // no total came between two sums
   const double sum = event.value;
-  if (lastSum_ && sum - *lastSum_ >= kBatchGrowthKg) {
-    JournalValue total;
-    if (lastTotal_) total = *lastTotal_;
-    Emit("batch", {{"net_kg", sum - *lastSum_},
-                   {"sum_before_kg", *lastSum_},
+  const bool first = firstReading_;
+  firstReading_ = false;
+  if (!lastSum_) {
+    RecordBaseline(sum, std::nullopt, "first");
+  } else if (sum - *lastSum_ >= kBatchGrowthKg) {
+    HoldBatch(event, *lastSum_, first);
+  } else if (sum < *lastSum_) {
+    // The operator zeroed the sum on the controller.
+    RecordBaseline(sum, *lastSum_, "fall");
+  }
+  lastSum_ = sum;
+  gapSinceSum_ = false;
+}
+
+void JournalRules::HoldBatch(const ConsoleEvent& event, double before, bool unobserved) {
+  const double sum = event.value;
+  JournalRecord record;
+  record.at = clock_.Now();
+  record.kind = "batch";
+  record.fields = {{"net_kg", sum - before},
+                   {"sum_before_kg", before},
                    {"sum_after_kg", sum},
-                   {"total_t", total},
                    {"dose", Trimmed(event.shownDose)},
                    {"dose_kg", ShownNumber(event.shownDose)},
                    {"residual", Trimmed(event.shownResidual)},
                    {"residual_kg", ShownNumber(event.shownResidual)},
-                   {"after_gap", linkGapSinceSum_}});
-    if (dosing_.value_or(false)) {
-      ++batchesWhileDosing_;
-      dosedKg_ += sum - *lastSum_;
-    }
+                   {"after_gap", !unobserved && gapSinceSum_},
+                   {"unobserved", unobserved}};
+  heldBatch_ = std::move(record);
+  if (dosing_.value_or(false)) {
+    ++batchesWhileDosing_;
+    dosedKg_ += sum - before;
   }
-  lastSum_ = sum;
-  linkGapSinceSum_ = false;
+}
+
+void JournalRules::RecordBaseline(double sum, std::optional<double> before, const char* reason) {
+  JournalValue beforeValue;
+  if (before) beforeValue = *before;
+  Emit("sum_baseline",
+       {{"sum_kg", sum}, {"sum_before_kg", beforeValue}, {"reason", std::string(reason)}});
+}
+
+void JournalRules::FlushBatch() {
+  if (!heldBatch_) return;
+  JournalRecord batch = std::move(*heldBatch_);
+  heldBatch_.reset();
+  sink_.Append(std::move(batch));
 }
 
 void JournalRules::OnWeight(const ConsoleEvent& event) {
@@ -191,8 +324,9 @@ void JournalRules::OnWeight(const ConsoleEvent& event) {
 }
 
 // One episode per standing alarm: repeats of its code count into it, another code ends it.
+// While it stands the sum is not read: growth seen after it may be several batches.
 void JournalRules::OnAlarm(const ConsoleEvent& event) {
-  if (IsLinkFault(event.code)) linkGapSinceSum_ = true;
+  gapSinceSum_ = true;
   if (episode_ && episode_->code == event.code) {
     ++episode_->count;
     return;
@@ -224,7 +358,9 @@ void JournalRules::EndEpisode(const char* endedBy) {
                  {"ended_by", std::string(endedBy)}});
 }
 
+// A batch waiting for its total goes first: the records stay in the order things happened.
 void JournalRules::Emit(const char* kind, std::vector<JournalField> fields) {
+  FlushBatch();
   JournalRecord record;
   record.at = clock_.Now();
   record.kind = kind;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ConsoleEvents.h"
 #include "JournalSink.h"
@@ -14,6 +15,12 @@ namespace ormik {
 // batches from the growth of the sum, dosing periods, one record per alarm episode,
 // operator actions and link changes. Pure: the records go to a sink, the time comes from
 // a clock, so every rule runs on fakes in simulated time.
+//
+// Every kilogram the sum grows by is in one batch record: the first reading of a run is
+// measured from the last sum the journal holds for the scale (growth found there is one
+// batch flagged `unobserved`), growth first seen after an alarm episode or a link fault is
+// flagged `after_gap` (it may be several batches), and a fall of the sum starts a new
+// baseline with a record of its own. A batch's total is the first total read after it.
 class JournalRules : public ConsoleEvents {
  public:
   struct ProgramInfo {
@@ -27,15 +34,55 @@ class JournalRules : public ConsoleEvents {
     std::int64_t lastSeq = 0;
     WallTime lastAt;
   };
+  // An alarm episode the journal shows begun and never ended: its run ended uncleanly.
+  struct OpenEpisode {
+    std::int64_t code = 0;
+    std::string text;
+    std::string cause;
+    WallTime begin;
+    WallTime end;               // the last record of the run it was open in
+    std::int64_t beginSeq = 0;  // its alarm_begin
+  };
+  // What the journal holds from before this run.
+  struct Resume {
+    std::optional<UncleanEnd> unclean;
+    std::optional<double> lastSum;  // the last sum recorded for this scale
+    std::vector<OpenEpisode> openEpisodes;
+  };
+  // The operator moved the console to another port.
+  struct PortSwitch {
+    std::string from;
+    std::string to;
+    std::string user;
+    std::string userName;
+    std::string host;
+  };
 
   JournalRules(JournalSink& sink, WallClock& clock);
 
   void ProgramStarted(const ProgramInfo& info, const std::optional<UncleanEnd>& previous);
-  // The note that the previous run ended uncleanly, made at `at`: for a start that learns
-  // it only once the journal has been opened, after ProgramStarted(info, nullopt).
+  // Closes what the previous run left open, then records the start; `portSwitch` when the
+  // run begins by a port switch.
+  void ProgramStarted(const ProgramInfo& info, const Resume& resume,
+                      const PortSwitch* portSwitch = nullptr);
+  // Starts a run whose journal is still being opened: the start is recorded now, and the
+  // console's events wait (in order, a bounded number) until Resumed() gives the last sum,
+  // so that the first reading is measured from it. `portSwitch` as for ProgramStarted.
+  void ProgramStarting(const ProgramInfo& info, const PortSwitch* portSwitch = nullptr);
+  // The journal has been opened (or could not be): the last sum it holds for the scale,
+  // none when unknown. The events that waited are taken now.
+  void Resumed(std::optional<double> lastSum);
+  // What closes the previous run where it was left open: its alarm episodes, ended where
+  // it ended, and the note that it ended uncleanly, made at `at`. For a start that learns
+  // it only once the journal has been opened, on the writer's thread; they go before what
+  // this run has recorded meanwhile.
+  static std::vector<JournalRecord> ResumeRecords(const Resume& resume, WallTime at);
   static JournalRecord UncleanStopRecord(const UncleanEnd& previous, WallTime at);
   // Ends an open alarm episode, then records the clean stop.
   void ProgramStopped();
+  // Ends the run on the old port as a clean stop does, the switch recorded before the stop.
+  // The new port's run begins with ProgramStarted; its baselines start afresh.
+  void PortSwitchedAway(const PortSwitch& portSwitch);
   // The link's state as shown in status panel 0: `state` as listed in JournalRecord.h.
   void LinkChanged(const std::string& state, const std::string& text);
 
@@ -53,18 +100,30 @@ class JournalRules : public ConsoleEvents {
   void OnSum(const ConsoleEvent& event);
   void OnWeight(const ConsoleEvent& event);
   void OnAlarm(const ConsoleEvent& event);
+  void HoldBatch(const ConsoleEvent& event, double before, bool unobserved);
+  void RecordBaseline(double sum, std::optional<double> before, const char* reason);
+  // Writes the batch waiting for its total, without one.
+  void FlushBatch();
   void EndEpisode(const char* endedBy);
+  void ResetRun();
+  void EmitStart(const ProgramInfo& info, const PortSwitch* portSwitch);
+  // Takes the events held while the journal opened, with no baseline when none came.
+  void StopAwaiting();
   void Emit(const char* kind, std::vector<JournalField> fields);
 
   JournalSink& sink_;
   WallClock& clock_;
+  std::string port_;
   std::optional<double> lastSum_;
-  std::optional<double> lastTotal_;
+  bool firstReading_ = true;
   std::optional<bool> dosing_;
   std::int64_t batchesWhileDosing_ = 0;
   double dosedKg_ = 0.0;
-  bool linkGapSinceSum_ = false;
+  bool gapSinceSum_ = false;
   std::optional<Episode> episode_;
+  std::optional<JournalRecord> heldBatch_;  // waits for the total read after it
+  bool awaitingResume_ = false;
+  std::vector<ConsoleEvent> heldEvents_;  // while awaiting the journal's last sum
 };
 
 }  // namespace ormik

@@ -68,6 +68,8 @@ std::string EndedByText(const std::string& endedBy) {
   if (endedBy == "reply") return "ответом без аварии";
   if (endedBy == "other_alarm") return "другой аварией";
   if (endedBy == "program_stop") return "остановкой программы";
+  if (endedBy == "port_switch") return "сменой порта";
+  if (endedBy == "program_end") return "прерыванием работы программы";
   return endedBy;
 }
 
@@ -83,13 +85,18 @@ std::string EpisodeStateText(EpisodeState state) {
   return "не завершена";
 }
 
+std::string BatchFlagsText(const JournalRecord& batch) {
+  if (batch.Flag("unobserved")) return kUnobservedText;
+  if (batch.Flag("after_gap")) return kAfterGapText;
+  return {};
+}
+
 std::string RecordText(const JournalRecord& r) {
   const std::string& k = r.kind;
   if (k == kind::kBatch) {
     return Joined({"Партия " + Kg(r, "net_kg") + " кг",
                    Labelled("сумма ", Kg(r, "sum_after_kg"), " кг"),
-                   Labelled("итог ", Kg(r, "total_t"), " т"),
-                   r.Flag("after_gap") ? "после перерыва связи" : ""});
+                   Labelled("итог ", Kg(r, "total_t"), " т"), BatchFlagsText(r)});
   }
   if (k == kind::kAlarmBegin) return "Начало: " + AlarmText(r);
   if (k == kind::kAlarm) {
@@ -130,6 +137,18 @@ std::string RecordText(const JournalRecord& r) {
   if (k == kind::kDosingStop) {
     return "Дозирование остановлено: партий " + Field(r, "batches") + ", " + Kg(r, "dosed_kg") +
            " кг";
+  }
+  if (k == kind::kPortSwitch) {
+    return Joined({"Порт сменён: " + Field(r, "from") + " → " + Field(r, "to"),
+                   Labelled("пользователь ", Field(r, "user")), Field(r, "user_name"),
+                   Labelled("компьютер ", Field(r, "host"))});
+  }
+  if (k == kind::kSumBaseline) {
+    if (r.Text("reason") == "fall") {
+      return "Сумма уменьшилась с " + Kg(r, "sum_before_kg") + " до " + Kg(r, "sum_kg") +
+             " кг (обнулена на контроллере): новый отсчёт";
+    }
+    return "Отсчёт суммы: " + Kg(r, "sum_kg") + " кг (первое чтение для этого журнала)";
   }
   if (k == kind::kRecordsDropped) {
     return "Потеряно записей журнала: " + Field(r, "count") + ", с " +

@@ -19,6 +19,13 @@ std::string RecordText(const JournalRecord& record);
 // Why an alarm was taken (reply, timeout, write) and what ended its episode.
 std::string AlarmCauseText(const std::string& cause);
 std::string EndedByText(const std::string& endedBy);
+// What a batch's flags say: kUnobservedText when the growth happened while no console
+// watched (found at the first reading of a run), kAfterGapText when it was first seen after
+// an alarm episode or a link fault (it may be several batches); empty for a batch seen
+// whole. Such a batch counts in the kilograms and nowhere else in the statistics.
+inline constexpr char kUnobservedText[] = "не наблюдалась";
+inline constexpr char kAfterGapText[] = "после перерыва";
+std::string BatchFlagsText(const JournalRecord& batch);
 // "завершена", "идёт", "не завершена".
 std::string EpisodeStateText(EpisodeState state);
 

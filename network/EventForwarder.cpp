@@ -37,9 +37,11 @@ std::vector<EventForwarder::Outgoing> EventForwarder::TakeNext() {
   while (inFlight_.size() < window_ && next_ <= available_) {
     const auto events = source_.ReadAfter(next_ - 1, window_ - inFlight_.size());
     if (events.empty()) break;  // not readable now: tried again at the next occasion
+    const std::string stream = source_.Stream();
     for (const StoredEvent& event : events) {
       // A seq the source no longer has (memory full) is skipped, never waited for.
-      out.push_back({event.seq, EventPayload(event.seq, event.at, event.kind, event.fieldsJson)});
+      out.push_back(
+          {event.seq, EventPayload(stream, event.seq, event.at, event.kind, event.fieldsJson)});
       inFlight_.push_back({event.seq, -1, false});
       next_ = event.seq + 1;
     }

@@ -25,6 +25,9 @@ class EventSource {
   // Up to `max` records with seq > `afterSeq`, in order of seq. May return fewer (none when
   // the source cannot be read just now).
   virtual std::vector<StoredEvent> ReadAfter(std::int64_t afterSeq, std::size_t max) = 0;
+  // The stream the records' seqs count in: a new journal file, or a run without one, is a
+  // new stream whose seqs start again from 1.
+  virtual std::string Stream() = 0;
 };
 
 // Where the last seq the broker acknowledged is kept between runs.

@@ -1,8 +1,12 @@
 #include "MemoryEventSource.h"
 
 #include "JournalJson.h"
+#include "StreamId.h"
 
 namespace ormik {
+
+MemoryEventSource::MemoryEventSource(std::size_t capacity)
+    : capacity_(capacity), stream_(NewStreamId()) {}
 
 void MemoryEventSource::Append(JournalRecord record) {
   StoredEvent event;

@@ -15,14 +15,17 @@ namespace ormik {
 class MemoryEventSource : public EventSource, public JournalSink {
  public:
   static constexpr std::size_t kDefaultCapacity = 10000;
-  explicit MemoryEventSource(std::size_t capacity = kDefaultCapacity) : capacity_(capacity) {}
+  // A stream of its own for this run.
+  explicit MemoryEventSource(std::size_t capacity = kDefaultCapacity);
 
   void Append(JournalRecord record) override;
   std::vector<StoredEvent> ReadAfter(std::int64_t afterSeq, std::size_t max) override;
+  std::string Stream() override { return stream_; }
   std::int64_t lastSeq() const { return lastSeq_; }
 
  private:
   std::size_t capacity_;
+  std::string stream_;
   std::int64_t lastSeq_ = 0;
   std::deque<StoredEvent> events_;
 };

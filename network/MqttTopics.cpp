@@ -7,6 +7,13 @@ MqttTopics TopicsFor(const std::string& name) {
   return {base + "status", base + "link", base + "state", base + "event"};
 }
 
+std::string DefaultScaleName(const std::string& host, const std::string& port) {
+  const auto slash = port.find_last_of("/\\");
+  const std::string base = slash == std::string::npos ? port : port.substr(slash + 1);
+  if (base.empty()) return SanitiseTopicName(host);
+  return SanitiseTopicName(host.empty() ? base : host + "-" + base);
+}
+
 std::string SanitiseTopicName(const std::string& name) {
   std::string out;
   for (std::size_t i = 0; i < name.size(); ++i) {

@@ -18,4 +18,9 @@ MqttTopics TopicsFor(const std::string& name);
 // ('/', '+', '#', spaces, other scripts) becomes '_'; an empty name becomes "scale".
 std::string SanitiseTopicName(const std::string& name);
 
+// The scale's name when none is given: the host's name and the port's base name, so that
+// two consoles on one PC (two scales) have names, topics and client ids of their own:
+// "vm" and "/dev/ttyUSB0" give "vm-ttyUSB0", "CONTROL" and "COM3" give "CONTROL-COM3".
+std::string DefaultScaleName(const std::string& host, const std::string& port);
+
 }  // namespace ormik

@@ -55,9 +55,11 @@ std::string LinkPayload(const std::string& state, const std::string& text) {
   return out;
 }
 
-std::string EventPayload(std::int64_t seq, const WallTime& at, const std::string& kind,
-                         const std::string& fieldsJson) {
-  std::string out = "{\"seq\":";
+std::string EventPayload(const std::string& stream, std::int64_t seq, const WallTime& at,
+                         const std::string& kind, const std::string& fieldsJson) {
+  std::string out = "{\"stream\":";
+  AppendJsonString(out, stream);
+  out += ",\"seq\":";
   AppendJsonNumber(out, seq);
   out += ",\"kind\":";
   AppendJsonString(out, kind);

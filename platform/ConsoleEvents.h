@@ -16,8 +16,9 @@ enum class ConsoleEventKind : std::uint8_t {
   ParamRead,  // a parameter reply decoded: code (1 Остаток, 2 Предел, 3 Доза), text shown
   ReplyAccepted,   // any reply accepted and decoded that is not an alarm: a fault has ended
   AlarmRaised,     // the banner raised: code, text (empty for a code without one), cause
-  CommandSent,     // code 10 to 13 written (10 also when Stop goes out in place of a weight
-                   // request); for 13, shownTotal is the total shown before it
+  CommandSent,     // code 10 to 13 written; for 13, shownTotal is the total shown before
+                   // it. A Стоп click is told once: when it goes out in place of a weight
+                   // request, the command frame that follows it is not told again
   ParamWriteSent,  // code 7 to 9 written: text is the field, before the value shown before
   ClickRefused,    // code: the command (12, 13) or parameter write (7 to 9) refused while dosing
 };

@@ -18,8 +18,21 @@ struct BatchSums {
   double deviationSum = 0.0;
   double deviationPercentSum = 0.0;
 
-  void Add(double net, std::optional<double> doseKg) {
+  void Add(const JournalRecord& batch, double net, std::optional<double> doseKg) {
     BatchGroup& g = group;
+    // The growth of several batches, or of some unseen: kilograms, not a batch to average.
+    if (batch.Flag("unobserved")) {
+      ++g.unobservedCount;
+      g.unobservedKg += net;
+      g.totalKg += net;
+      return;
+    }
+    if (batch.Flag("after_gap")) {
+      ++g.afterGapCount;
+      g.afterGapKg += net;
+      g.totalKg += net;
+      return;
+    }
     g.minKg = g.count == 0 ? net : std::min(g.minKg, net);
     g.maxKg = g.count == 0 ? net : std::max(g.maxKg, net);
     ++g.count;
@@ -32,7 +45,9 @@ struct BatchSums {
   }
   BatchGroup Finish() const {
     BatchGroup g = group;
-    if (g.count > 0) g.meanKg = g.totalKg / static_cast<double>(g.count);
+    if (g.count > 0) {
+      g.meanKg = (g.totalKg - g.afterGapKg - g.unobservedKg) / static_cast<double>(g.count);
+    }
     if (g.deviationCount > 0) {
       g.meanDeviationKg = deviationSum / static_cast<double>(g.deviationCount);
       g.meanDeviationPercent = deviationPercentSum / static_cast<double>(g.deviationCount);
@@ -87,8 +102,8 @@ ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int
         doses.push_back(sums);
         it = doses.end() - 1;
       }
-      it->Add(net, doseKg);
-      total.Add(net, doseKg);
+      it->Add(r, net, doseKg);
+      total.Add(r, net, doseKg);
     } else if (const KindMeaning* meaning = MeaningOf(r.kind);
                meaning != nullptr && meaning->operatorAction) {
       report.actions.push_back({r.at, r.kind, RecordText(r)});

@@ -13,8 +13,8 @@ struct BatchGroup {
   std::string dose;      // the Доза shown when the batches were made ("" for the total)
   bool hasDose = false;  // the Доза was a number, so deviations are known
   double doseKg = 0.0;
-  std::int64_t count = 0;
-  double totalKg = 0.0;
+  std::int64_t count = 0;  // batches seen whole: the statistics are theirs
+  double totalKg = 0.0;    // all the kilograms, flagged batches included
   double meanKg = 0.0;
   double minKg = 0.0;
   double maxKg = 0.0;
@@ -22,6 +22,12 @@ struct BatchGroup {
   double meanDeviationKg = 0.0;
   double meanDeviationPercent = 0.0;
   std::int64_t deviationCount = 0;  // batches the deviation is taken over
+  // Flagged batch records ("после перерыва", "не наблюдалась"): growth that may be several
+  // batches, in totalKg only, kept out of count, mean, min, max and deviation.
+  std::int64_t afterGapCount = 0;
+  double afterGapKg = 0.0;
+  std::int64_t unobservedCount = 0;
+  double unobservedKg = 0.0;
 };
 
 // The alarm episodes of one code in the period.

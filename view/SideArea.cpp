@@ -32,10 +32,10 @@ SideArea::SideArea(const QString& journalPath, QWidget* parent)
     : QWidget(parent), reader_(std::make_shared<JournalReader>(journalPath, "view")) {
   setObjectName(QStringLiteral("SideArea"));
   auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter_ = splitter;
   trend_ = new TrendPanel(splitter);
-  journal_ = new JournalPanel(reader_, splitter);
   splitter->addWidget(trend_);
-  splitter->addWidget(journal_);
+  makeJournalPanel(splitter);
   splitter->setStretchFactor(0, 2);
   splitter->setStretchFactor(1, 3);
   splitter->setChildrenCollapsible(false);
@@ -52,11 +52,29 @@ SideArea::SideArea(const QString& journalPath, QWidget* parent)
   setAutoFillBackground(true);
 
   trend_->chart().data().KeepOnly(kHistoryMs);
+  loadHistory();
+}
+
+void SideArea::makeJournalPanel(QSplitter* splitter) {
+  journal_ = new JournalPanel(reader_, splitter);
+  splitter->insertWidget(1, journal_);
   journal_->onBatchActivated = [this](qint64 utcMs) { showBatch(utcMs); };
   journal_->onReportRequested = [this] {
     if (onReportRequested) onReportRequested();
   };
+}
+
+void SideArea::followJournal(const QString& journalPath) {
+  reader_ = std::make_shared<JournalReader>(journalPath, "view");
+  const QList<int> sizes = splitter_->sizes();
+  delete journal_;
+  makeJournalPanel(splitter_);
+  splitter_->setSizes(sizes);
+  trend_->chart().data() = TrendData();
+  trend_->chart().data().KeepOnly(kHistoryMs);
+  eventsReadTo_ = 0;
   loadHistory();
+  trend_->chart().dataChanged();
 }
 
 void SideArea::loadHistory() {

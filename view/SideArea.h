@@ -12,6 +12,8 @@
 #include "TrendPanel.h"
 #include "TrendSample.h"
 
+class QSplitter;
+
 namespace ormik {
 
 // The trend over the journal: what the side of the wide window shows, and what F2 shows in
@@ -25,6 +27,8 @@ class SideArea : public QWidget, public TrendSampleSink {
   void Store(const TrendSample& sample) override;
   // Records up to `lastSeq` are on disk: new rows, alarm bands and batch markers.
   void committed(qint64 lastSeq);
+  // The journal moved to another file (a port switch): the tabs and the trend show it.
+  void followJournal(const QString& journalPath);
 
   TrendPanel& trend() { return *trend_; }
   // The trend around a batch (double-click in Партии), from the journal.
@@ -43,6 +47,9 @@ class SideArea : public QWidget, public TrendSampleSink {
   void takeEvents(const std::vector<JournalRecord>& rows);
   static void takeEvents(const std::vector<JournalRecord>& rows, TrendData& data, Bands& bands);
 
+  void makeJournalPanel(QSplitter* splitter);
+
+  QSplitter* splitter_;
   std::shared_ptr<JournalReader> reader_;
   Bands bands_;
   TrendPanel* trend_;

@@ -123,7 +123,7 @@ ExportResult ExportJournal(const QString& journalPath, const ExportRequest& requ
                 QStringLiteral("Нетто, кг"), QStringLiteral("Сумма до, кг"),
                 QStringLiteral("Сумма после, кг"), QStringLiteral("Итог, т"),
                 QStringLiteral("Доза, кг"), QStringLiteral("Остаток, кг"),
-                QStringLiteral("После перерыва связи")});
+                QStringLiteral("Отметка")});
       range.kinds = KindsOf(JournalTab::Batches);
       read = reader.forEach(range, [&](const JournalRecord& r) {
         if (!told.At(r.seq)) return false;
@@ -135,7 +135,7 @@ ExportResult ExportJournal(const QString& journalPath, const ExportRequest& requ
                   Number(r, "sum_after_kg", 3), Number(r, "total_t", 3),
                   dose.isEmpty() ? Q(r.Text("dose")).trimmed() : dose,
                   residual.isEmpty() ? Q(r.Text("residual")).trimmed() : residual,
-                  r.Flag("after_gap") ? QStringLiteral("да") : QString()});
+                  Q(BatchFlagsText(r))});
         ++result.rows;
         return true;
       });

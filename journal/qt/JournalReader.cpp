@@ -220,6 +220,17 @@ std::optional<std::int64_t> JournalReader::ackedSeq(const QString& consumer) {
   return query.next() ? query.value(0).toLongLong() : 0;
 }
 
+std::optional<std::string> JournalReader::streamId() {
+  if (!open()) return std::nullopt;
+  if (schemaVersion_ < 3) return std::string();  // versions before 3 kept no stream id
+  QSqlQuery query(connection_.database());
+  if (!query.exec(QStringLiteral("SELECT value FROM journal_meta WHERE key = 'stream'"))) {
+    fail(query.lastError().text());
+    return std::nullopt;
+  }
+  return query.next() ? query.value(0).toString().toStdString() : std::string();
+}
+
 std::optional<std::vector<TrendSample>> JournalReader::samples(std::int64_t fromMs,
                                                                std::int64_t toMs) {
   if (!open()) return std::nullopt;

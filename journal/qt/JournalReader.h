@@ -67,6 +67,8 @@ class JournalReader {
                                           std::int64_t toMs, std::int64_t beforeSeq);
   // How far a publisher has got (0 when it has not published yet).
   std::optional<std::int64_t> ackedSeq(const QString& consumer);
+  // The file's own stream id ("" when the file has none yet).
+  std::optional<std::string> streamId();
   // The trend's seconds in [fromMs, toMs), oldest first.
   std::optional<std::vector<TrendSample>> samples(std::int64_t fromMs, std::int64_t toMs);
 

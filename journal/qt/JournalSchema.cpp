@@ -41,6 +41,14 @@ const std::vector<std::vector<const char*>> kSteps = {
         "  link_up INTEGER NOT NULL)",
         "CREATE INDEX records_kind_seq ON records (kind, seq)",
     },
+    // 3: the journal's own facts: its stream, a random id new with every new file, so that
+    // a consumer tells a fresh journal's seq 1 from this one's.
+    {
+        "CREATE TABLE journal_meta ("
+        "  key TEXT PRIMARY KEY,"
+        "  value TEXT NOT NULL)",
+        "INSERT INTO journal_meta (key, value) VALUES ('stream', lower(hex(randomblob(16))))",
+    },
 };
 
 bool Exec(QSqlDatabase& db, const QString& sql, QString* error) {

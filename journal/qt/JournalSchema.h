@@ -14,7 +14,10 @@ namespace ormik {
 //     row a second for the trend (TrendSample), kept for 72 hours; min, max and last are
 //     NULL in a second without a weight, sum before the first sum is read
 //   records_kind_seq  an index for paging one kind of record by sequence number
-constexpr int kJournalSchemaVersion = 2;
+// Version 3 adds:
+//   journal_meta(key TEXT PRIMARY KEY, value)  the journal's own facts; "stream" is a random
+//     id (32 hex digits) made with the file: events carry it beside their seq
+constexpr int kJournalSchemaVersion = 3;
 
 // Reads PRAGMA user_version: -1 when it cannot be read.
 int JournalSchemaVersion(QSqlDatabase& db);

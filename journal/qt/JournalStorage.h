@@ -37,6 +37,12 @@ struct JournalOpened {
   // The last record, when it is not a clean stop: the previous run ended uncleanly.
   std::optional<JournalRules::UncleanEnd> uncleanEnd;
   std::int64_t lastSeq = 0;
+  // The last sum recorded for the scale's port (the one the storage was made for).
+  std::optional<double> lastSum;
+  // Alarm episodes begun and never ended: their runs ended uncleanly.
+  std::vector<JournalRules::OpenEpisode> openEpisodes;
+
+  JournalRules::Resume resume() const { return {uncleanEnd, lastSum, openEpisodes}; }
 };
 
 // Where the writer keeps records. Used from the writer's thread only: a database

@@ -4,12 +4,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <mutex>
+#include <vector>
 
 #include "JournalJson.h"
 #include "JournalSchema.h"
+#include "JournalTime.h"
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace ormik {
 
@@ -48,6 +59,34 @@ QString SetAsideName(const QString& path) {
   return name;
 }
 
+// The journal's real file: symbolic links resolved, also for a file not made yet.
+QString RealFile(const QString& path) {
+  const QFileInfo info(path);
+  if (info.exists()) return info.canonicalFilePath();
+  if (info.isSymLink()) return RealFile(info.symLinkTarget());
+  const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+  return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+}
+
+#ifdef Q_OS_UNIX
+// Closing any descriptor of a file drops every POSIX lock this process holds on it,
+// SQLite's own included, so a descriptor that held the journal's lock is only unlocked
+// and kept until the program ends.
+void ParkDescriptor(int fd) {
+  static std::mutex mutex;
+  static std::vector<int> parked;
+  std::lock_guard<std::mutex> lock(mutex);
+  parked.push_back(fd);
+}
+#endif
+
+WallTime TimeField(const QJsonObject& fields, const char* key, WallTime fallback) {
+  const QDateTime at =
+      QDateTime::fromString(fields.value(QLatin1String(key)).toString(), Qt::ISODateWithMs);
+  if (!at.isValid()) return fallback;
+  return {at.toMSecsSinceEpoch(), at.offsetFromUtc()};
+}
+
 }  // namespace
 
 JournalFault JournalFaultFromSql(int sqliteCode, const QString& text) {
@@ -68,11 +107,12 @@ JournalFault JournalFaultFromSql(int sqliteCode, const QString& text) {
   return {JournalProblem::Other, text};
 }
 
-JournalStore::JournalStore(QString path, QString connectionName)
-    : path_(std::move(path)), connectionName_(std::move(connectionName)) {}
+JournalStore::JournalStore(QString path, QString connectionName, QString port)
+    : path_(std::move(path)), port_(std::move(port)), connectionName_(std::move(connectionName)) {}
 
 JournalStore::~JournalStore() {
   Close();
+  ReleaseTheFile();
   lock_.reset();
 }
 
@@ -83,7 +123,9 @@ bool JournalStore::TakeLock(JournalFault& fault) {
     fault = {JournalProblem::NoFolder, folder};
     return false;
   }
-  lock_ = std::make_unique<QLockFile>(path_ + QStringLiteral(".lock"));
+  // Named after the real file: two names for one journal share one lock.
+  file_ = RealFile(path_);
+  lock_ = std::make_unique<QLockFile>(file_ + QStringLiteral(".lock"));
   // Never stale by age: a console may keep its journal for months. A lock whose process
   // is gone (killed, crashed) is recognised as stale all the same.
   lock_->setStaleLockTime(0);
@@ -96,10 +138,41 @@ bool JournalStore::TakeLock(JournalFault& fault) {
       fault = {JournalProblem::ReadOnly, folder};
       break;
     default:
-      fault = {JournalProblem::Other, QStringLiteral("lock file %1.lock").arg(path_)};
+      fault = {JournalProblem::Other, QStringLiteral("lock file %1.lock").arg(file_)};
   }
   lock_.reset();
   return false;
+}
+
+bool JournalStore::LockTheFile(JournalFault& fault) {
+#ifdef Q_OS_UNIX
+  ReleaseTheFile();
+  const QByteArray name = QFile::encodeName(file_);
+  const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    fault = {JournalProblem::ReadOnly, file_};
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Another console writes this file under another name (a hard link).
+    ParkDescriptor(fd);
+    fault = {JournalProblem::Busy, path_};
+    return false;
+  }
+  fileLock_ = fd;
+#else
+  Q_UNUSED(fault);
+#endif
+  return true;
+}
+
+void JournalStore::ReleaseTheFile() {
+#ifdef Q_OS_UNIX
+  if (fileLock_ < 0) return;
+  ::flock(fileLock_, LOCK_UN);
+  ParkDescriptor(fileLock_);
+  fileLock_ = -1;
+#endif
 }
 
 bool JournalStore::Connect(JournalFault& fault) {
@@ -107,7 +180,7 @@ bool JournalStore::Connect(JournalFault& fault) {
     QSqlDatabase db = QSqlDatabase::contains(connectionName_)
                           ? QSqlDatabase::database(connectionName_, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-    db.setDatabaseName(path_);
+    db.setDatabaseName(file_);
     if (!db.open()) {
       fault = FaultOf(db.lastError());
       return false;
@@ -119,7 +192,7 @@ bool JournalStore::Connect(JournalFault& fault) {
   if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !query.next() ||
       query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
     fault = query.lastError().isValid() ? FaultOf(query.lastError())
-                                        : JournalFault{JournalProblem::ReadOnly, path_};
+                                        : JournalFault{JournalProblem::ReadOnly, file_};
     return false;
   }
   if (!query.exec(QStringLiteral("PRAGMA synchronous = FULL"))) {
@@ -130,11 +203,11 @@ bool JournalStore::Connect(JournalFault& fault) {
 }
 
 bool JournalStore::CheckOrSetAside(JournalOpened& opened) {
-  if (!QFileInfo::exists(path_)) return true;
+  if (!QFileInfo::exists(file_)) return true;
   QString why;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-    db.setDatabaseName(path_);
+    db.setDatabaseName(file_);
     const bool isOpen = db.open();
     QSqlQuery query(db);
     if (!isOpen) {
@@ -157,14 +230,14 @@ bool JournalStore::CheckOrSetAside(JournalOpened& opened) {
   if (opened.fault.problem != JournalProblem::None) return false;
   if (why.isEmpty()) return true;
 
-  const QString aside = SetAsideName(path_);
-  if (!QFile::rename(path_, aside)) {
-    opened.fault = {JournalProblem::ReadOnly, QFileInfo(path_).absolutePath()};
+  const QString aside = SetAsideName(file_);
+  if (!QFile::rename(file_, aside)) {
+    opened.fault = {JournalProblem::ReadOnly, QFileInfo(file_).absolutePath()};
     return false;
   }
   // The write-ahead log and its index belong to the old file and go with it.
   for (const char* suffix : {"-wal", "-shm"}) {
-    const QString companion = path_ + QLatin1String(suffix);
+    const QString companion = file_ + QLatin1String(suffix);
     if (QFileInfo::exists(companion)) QFile::rename(companion, aside + QLatin1String(suffix));
   }
   opened.setAsidePath = aside;
@@ -216,11 +289,89 @@ bool JournalStore::ResumeEpisodes(JournalOpened& opened) {
   return true;
 }
 
+// The newest batch or baseline within a run of this port: a run starts with program_start.
+bool JournalStore::ReadLastSum(JournalOpened& opened) {
+  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  if (!query.exec(QStringLiteral("SELECT kind, fields FROM records WHERE kind IN ('batch', "
+                                 "'sum_baseline', 'program_start') ORDER BY seq DESC"))) {
+    opened.fault = FaultOf(query.lastError());
+    return false;
+  }
+  std::optional<double> newest;
+  while (query.next()) {
+    const QString kind = query.value(0).toString();
+    const QJsonObject fields = QJsonDocument::fromJson(query.value(1).toByteArray()).object();
+    if (kind == QLatin1String("program_start")) {
+      if (newest && (port_.isEmpty() || fields.value(QLatin1String("port")).toString() == port_)) {
+        opened.lastSum = newest;
+        return true;
+      }
+      newest.reset();  // another port's sums
+      continue;
+    }
+    if (newest) continue;
+    const QJsonValue sum =
+        fields.value(QLatin1String(kind == QLatin1String("batch") ? "sum_after_kg" : "sum_kg"));
+    if (sum.isDouble()) newest = sum.toDouble();
+  }
+  return true;
+}
+
+// Episodes since the last clean stop (which ends every episode) that no alarm record ends.
+bool JournalStore::ReadOpenEpisodes(JournalOpened& opened) {
+  if (!opened.uncleanEnd) return true;
+  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  if (!query.exec(QStringLiteral(
+          "SELECT kind, fields, utc_ms, utc_offset_s, seq FROM records WHERE seq > (SELECT "
+          "coalesce(max(seq), 0) FROM records WHERE kind = 'program_stop') AND kind IN "
+          "('alarm_begin', 'alarm', 'unclean_stop') ORDER BY seq"))) {
+    opened.fault = FaultOf(query.lastError());
+    return false;
+  }
+  std::optional<JournalRules::OpenEpisode> open;
+  while (query.next()) {
+    const QString kind = query.value(0).toString();
+    const QJsonObject fields = QJsonDocument::fromJson(query.value(1).toByteArray()).object();
+    const WallTime at{query.value(2).toLongLong(), query.value(3).toInt()};
+    if (kind == QLatin1String("alarm")) {
+      open.reset();
+    } else if (kind == QLatin1String("unclean_stop")) {
+      // An older run ended with it open: it ended when that run's last record was made.
+      if (open) {
+        open->end = TimeField(fields, "last_at", at);
+        opened.openEpisodes.push_back(*open);
+        open.reset();
+      }
+    } else {
+      JournalRules::OpenEpisode episode;
+      episode.code = fields.value(QLatin1String("code")).toInteger();
+      episode.text = fields.value(QLatin1String("text")).toString().toStdString();
+      episode.cause = fields.value(QLatin1String("cause")).toString().toStdString();
+      episode.begin = at;
+      episode.beginSeq = query.value(4).toLongLong();
+      open = episode;
+    }
+  }
+  if (open) {
+    open->end = opened.uncleanEnd->lastAt;
+    opened.openEpisodes.push_back(*open);
+  }
+  return true;
+}
+
 JournalOpened JournalStore::Open() {
   JournalOpened opened;
   Close();
   if (!TakeLock(opened.fault)) return opened;
+  const bool existed = QFileInfo::exists(file_);
+  if (existed && !LockTheFile(opened.fault)) return opened;
   if (!CheckOrSetAside(opened)) return opened;
+  // A fresh file (none yet, or the damaged one moved aside) is locked as it is made.
+  if ((!existed || !opened.setAsidePath.isEmpty()) && !LockTheFile(opened.fault)) return opened;
   if (Connect(opened.fault) && Prepare(opened)) {
     uncertain_ = false;
     opened.ok = true;
@@ -243,7 +394,7 @@ bool JournalStore::Prepare(JournalOpened& opened) {
     if (opened.fault.detail.trimmed().isEmpty()) opened.fault.detail = error;
     return false;
   }
-  return ReadLast(opened);
+  return ReadLast(opened) && ReadLastSum(opened) && ReadOpenEpisodes(opened);
 }
 
 void JournalStore::Close() {
@@ -257,12 +408,36 @@ void JournalStore::Close() {
   connected_ = false;
 }
 
-std::int64_t JournalStore::StoredSince(std::int64_t seq) {
+std::int64_t JournalStore::MaxSeq() {
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   QSqlQuery query(db);
-  if (!query.exec(QStringLiteral("SELECT max(seq) FROM records")) || !query.next()) return -1;
-  const std::int64_t last = query.value(0).toLongLong();
-  return last > seq ? last - seq : 0;
+  if (!query.exec(QStringLiteral("SELECT coalesce(max(seq), 0) FROM records")) || !query.next())
+    return -1;
+  return query.value(0).toLongLong();
+}
+
+std::int64_t JournalStore::StoredOwnRecords(const std::vector<JournalRecord>& records) {
+  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  query.prepare(
+      QStringLiteral("SELECT utc_ms, utc_offset_s, kind, fields FROM records WHERE "
+                     "seq > ? ORDER BY seq LIMIT ?"));
+  query.bindValue(0, QVariant::fromValue<qlonglong>(lastSeq_));
+  query.bindValue(1, QVariant::fromValue<qlonglong>(static_cast<qlonglong>(records.size())));
+  if (!query.exec()) return -1;
+  std::int64_t own = 0;
+  while (query.next()) {
+    const JournalRecord& record = records[static_cast<std::size_t>(own)];
+    const bool same =
+        query.value(0).toLongLong() == record.at.utcMs &&
+        query.value(1).toInt() == record.at.utcOffsetS &&
+        query.value(2).toString() == QString::fromStdString(record.kind) &&
+        query.value(3).toString() == QString::fromStdString(FieldsToJson(record.fields));
+    if (!same) break;
+    ++own;
+  }
+  return own;
 }
 
 bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fault) {
@@ -271,27 +446,11 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
     return false;
   }
   // SQLite goes on writing into a removed file; nobody could ever read that.
-  if (!QFileInfo::exists(path_)) {
+  if (!QFileInfo::exists(file_)) {
     fault = {JournalProblem::FileGone, path_};
     Close();
     return false;
   }
-  std::size_t first = 0;
-  if (uncertain_) {
-    // A commit reported as failed may still have reached the disk: those records are
-    // the front of this batch, since the writer puts a failed batch back in front.
-    const std::int64_t already = StoredSince(lastSeq_);
-    if (already < 0) {
-      fault = {JournalProblem::Other, QStringLiteral("cannot read the last sequence number")};
-      return false;
-    }
-    first = std::min(records.size(), static_cast<std::size_t>(already));
-    for (std::size_t i = 0; i < first; ++i)
-      records[i].seq = lastSeq_ + 1 + static_cast<std::int64_t>(i);
-    lastSeq_ += static_cast<std::int64_t>(first);
-    uncertain_ = false;
-  }
-
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   QSqlQuery query(db);
   if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
@@ -300,17 +459,32 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
   }
   auto fail = [&](const QSqlError& error) {
     fault = FaultOf(error);
+    if (fault.detail.trimmed().isEmpty()) fault.detail = db.lastError().text();
     QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-    for (std::size_t i = first; i < records.size(); ++i) records[i].seq = 0;
+    for (JournalRecord& record : records) record.seq = 0;
     uncertain_ = true;
     return false;
   };
+  std::size_t first = 0;
+  std::int64_t seq = lastSeq_;
+  if (uncertain_) {
+    // A commit reported as failed may still have reached the disk: those records are the
+    // front of this batch, since the writer puts a failed batch back in front. Only rows
+    // that are these records, field for field, are taken as written.
+    const std::int64_t already = StoredOwnRecords(records);
+    if (already < 0) return fail(query.lastError());
+    first = static_cast<std::size_t>(already);
+    for (std::size_t i = 0; i < first; ++i) records[i].seq = ++seq;
+  }
+  // Numbered after the last row in the file, whoever wrote it.
+  const std::int64_t maxSeq = MaxSeq();
+  if (maxSeq < 0) return fail(query.lastError());
   QSqlQuery insert(db);
   if (!insert.prepare(QStringLiteral("INSERT INTO records (seq, utc_ms, utc_offset_s, kind, "
                                      "fields) VALUES (?, ?, ?, ?, ?)"))) {
     return fail(insert.lastError());
   }
-  std::int64_t seq = lastSeq_;
+  seq = std::max(seq, maxSeq);
   // Kept only when the commit succeeds: a batch that fails is stored again as it was.
   EpisodeLinker episodes = episodes_;
   for (std::size_t i = 0; i < first; ++i) episodes.Take(records[i]);
@@ -328,6 +502,7 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
   insert.finish();
   if (!query.exec(QStringLiteral("COMMIT"))) return fail(query.lastError());
   lastSeq_ = seq;
+  uncertain_ = false;
   episodes_ = std::move(episodes);
   return true;
 }

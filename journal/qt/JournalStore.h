@@ -11,13 +11,16 @@
 namespace ormik {
 
 // The journal in an SQLite file, through Qt SQL. Open takes the lock file next to the
-// journal (a second console on the same file is told it is busy), moves a file that is
-// not a database or fails quick_check aside under a new name, and brings the schema up
-// to date; the file runs in WAL mode with synchronous=FULL, so a committed record
-// survives a power cut. Use from one thread only.
+// journal's real file (symbolic links resolved) and a lock on the file itself (a hard
+// link is the same file), so a second console on the same file, by any name, is told it
+// is busy; it moves a file that is not a database or fails quick_check aside under a new
+// name, and brings the schema up to date; the file runs in WAL mode with synchronous=FULL,
+// so a committed record survives a power cut. Open also reads what the rules resume from:
+// the last sum recorded for `port` and episodes left open. Use from one thread only.
 class JournalStore : public JournalStorage {
  public:
-  explicit JournalStore(QString path, QString connectionName = QStringLiteral("ormik-journal"));
+  explicit JournalStore(QString path, QString connectionName = QStringLiteral("ormik-journal"),
+                        QString port = QString());
   ~JournalStore() override;
   JournalStore(const JournalStore&) = delete;
   JournalStore& operator=(const JournalStore&) = delete;
@@ -29,10 +32,15 @@ class JournalStore : public JournalStorage {
   void Close() override;
 
   QString path() const { return path_; }
+  // The file written: the path with its links resolved, once opened.
+  QString filePath() const { return file_; }
   std::int64_t lastSeq() const { return lastSeq_; }
 
  private:
   bool TakeLock(JournalFault& fault);
+  // Locks the file itself, making it when it does not exist yet.
+  bool LockTheFile(JournalFault& fault);
+  void ReleaseTheFile();
   // Opens the connection and sets the pragmas; false with the fault when it cannot.
   bool Connect(JournalFault& fault);
   // Checks an existing file; a damaged one is moved aside (reason in `why`).
@@ -40,13 +48,21 @@ class JournalStore : public JournalStorage {
   // Brings the schema up to date and reads the last record.
   bool Prepare(JournalOpened& opened);
   bool ReadLast(JournalOpened& opened);
+  bool ReadLastSum(JournalOpened& opened);
+  bool ReadOpenEpisodes(JournalOpened& opened);
+  // After a failed commit: how many of `records`, from the front, are in the file after
+  // all, proven by their content; -1 when the file cannot be read.
+  std::int64_t StoredOwnRecords(const std::vector<JournalRecord>& records);
+  // The highest seq in the file; -1 when it cannot be read.
+  std::int64_t MaxSeq();
   // The alarm episodes the last run left open, so that an end stored now names its beginning.
   bool ResumeEpisodes(JournalOpened& opened);
-  // After a failed commit: counts how many of `records` are in the file after all.
-  std::int64_t StoredSince(std::int64_t seq);
 
   QString path_;
+  QString file_;  // the real file: path_ with symbolic links resolved
+  QString port_;
   QString connectionName_;
+  int fileLock_ = -1;  // a descriptor of the file holding its lock; -1: none
   std::unique_ptr<QLockFile> lock_;
   bool connected_ = false;
   bool uncertain_ = false;  // a commit failed: the file may hold more than lastSeq_

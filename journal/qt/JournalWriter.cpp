@@ -25,6 +25,10 @@ constexpr auto kGather = std::chrono::milliseconds(100);
 // While a retry is due, the clock is looked at this often (it may be a simulated one).
 constexpr std::int64_t kClockLookMs = 50;
 
+// A switch that does not wait still gives the old storage this long to take its queue, as a
+// stop does.
+constexpr int kSwitchDrainMs = 3000;
+
 // The writer yields the processor to the GUI thread, whose tick must keep its time.
 void LowerThisThreadsPriority() {
 #ifdef __linux__
@@ -66,12 +70,14 @@ JournalWriter::~JournalWriter() {
   Stop(0);
 }
 
-void JournalWriter::StartInBackground(FirstOpenRecords firstOpen) {
+void JournalWriter::StartInBackground(FirstOpenRecords firstOpen, OpenAttempted attempted) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (started_) return;
     started_ = true;
     firstOpenRecords_ = std::move(firstOpen);
+    if (attempted) ++attemptsAsked_;
+    openAttempted_ = std::move(attempted);
   }
   thread_ = std::thread([this] { Run(); });
 }
@@ -87,6 +93,12 @@ void JournalWriter::Append(JournalRecord record) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (discard_ || finished_) return;
+    if (nextStorage_ != nullptr) {
+      // A switch is under way: what comes now belongs to the new file.
+      nextQueue_.push_back(std::move(record));
+      if (nextQueue_.size() > settings_.capacity) nextQueue_.pop_front();
+      return;
+    }
     queue_.push_back(std::move(record));
     while (queue_.size() > settings_.capacity) DropOldest();
   }
@@ -138,7 +150,104 @@ std::size_t JournalWriter::Stop(int waitMs) {
   // returns (a hung network drive) could hold this join longer.
   thread_.join();
   std::lock_guard<std::mutex> lock(mutex_);
-  return queue_.size() + static_cast<std::size_t>(dropped_);
+  return queue_.size() + nextQueue_.size() + static_cast<std::size_t>(dropped_);
+}
+
+JournalOpened JournalWriter::SwitchStorage(std::unique_ptr<JournalStorage> storage, QString path,
+                                           int waitMs, FirstOpenRecords firstOpen,
+                                           OpenAttempted attempted) {
+  bool restart = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!started_) {
+      storage_ = std::move(storage);
+      path_ = std::move(path);
+      return {};
+    }
+    restart = finished_;
+  }
+  if (restart) {
+    // The thread has ended (the old journal was busy): begin afresh on the new file.
+    if (thread_.joinable()) thread_.join();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      storage_ = std::move(storage);
+      path_ = std::move(path);
+      started_ = false;
+      finished_ = false;
+      discard_ = false;
+      stopping_ = false;
+      firstOpenDone_ = false;
+      firstOpen_ = {};
+      fault_ = {};
+    }
+    openedOnce_ = false;
+    StartInBackground(std::move(firstOpen), std::move(attempted));
+    if (waitMs <= 0) return {};
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return firstOpenDone_; });
+    return firstOpen_;
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  nextStorage_ = std::move(storage);
+  nextPath_ = std::move(path);
+  nextFirstOpenRecords_ = std::move(firstOpen);
+  if (attempted) ++attemptsAsked_;
+  nextOpenAttempted_ = std::move(attempted);
+  switchDone_ = false;
+  switchDeadline_ = SteadyClock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : kSwitchDrainMs);
+  wake_.notify_all();
+  if (waitMs <= 0) return {};
+  done_.wait_until(lock, switchDeadline_ + std::chrono::milliseconds(waitMs),
+                   [this] { return switchDone_ || finished_; });
+  return switchDone_ ? switchOpened_ : JournalOpened{};
+}
+
+QString JournalWriter::path() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return path_;
+}
+
+bool JournalWriter::SwitchDue() const {
+  return nextStorage_ != nullptr &&
+         ((queue_.empty() && dropped_ == 0) || SteadyClock::now() >= switchDeadline_);
+}
+
+bool JournalWriter::SwitchNow() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;  // the old file's samples go now
+  }
+  WriteSamples();
+  storage_->Close();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = false;
+    samples_.clear();
+    storage_ = std::move(nextStorage_);
+    path_ = nextPath_;
+    firstOpenRecords_ = std::move(nextFirstOpenRecords_);
+    openAttempted_ = std::move(nextOpenAttempted_);
+    for (JournalRecord& record : nextQueue_) queue_.push_back(std::move(record));
+    nextQueue_.clear();
+  }
+  // The new storage's first open gets the records only it can tell, as the first one did.
+  openedOnce_ = false;
+  attemptMs_ = NowMs();
+  const JournalOpened opened = storage_->Open();
+  ApplyOpened(opened);
+  TellAttempted(opened);
+  QString path;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stateText_ = JournalStateText(state_, fault_, path_, queue_.size());
+    path = path_;
+    switchOpened_ = opened;
+    switchDone_ = true;
+  }
+  done_.notify_all();
+  emit pathChanged(path);
+  return opened.ok;
 }
 
 JournalState JournalWriter::state() const {
@@ -249,6 +358,43 @@ bool JournalWriter::WaitToRetry() {
 bool JournalWriter::OpenStorage(bool first) {
   attemptMs_ = NowMs();
   const JournalOpened opened = storage_->Open();
+  ApplyOpened(opened);
+  if (first) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      firstOpen_ = opened;
+      firstOpenDone_ = true;
+    }
+    done_.notify_all();
+    TellAttempted(opened);
+  }
+  return opened.ok;
+}
+
+void JournalWriter::TellAttempted(const JournalOpened& opened) {
+  OpenAttempted tell;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tell = std::move(openAttempted_);
+    openAttempted_ = {};
+  }
+  if (!tell) return;
+  tell(opened);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++attemptsTold_;
+  }
+  done_.notify_all();
+}
+
+bool JournalWriter::WaitAttempted(int waitMs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return done_.wait_for(lock, std::chrono::milliseconds(waitMs),
+                        [this] { return attemptsTold_ == attemptsAsked_ || finished_; }) &&
+         attemptsTold_ == attemptsAsked_;
+}
+
+void JournalWriter::ApplyOpened(const JournalOpened& opened) {
   if (opened.ok) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -281,15 +427,6 @@ bool JournalWriter::OpenStorage(bool first) {
   } else {
     SetState(JournalState::CannotOpen, opened.fault);
   }
-  if (first) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      firstOpen_ = opened;
-      firstOpenDone_ = true;
-    }
-    done_.notify_all();
-  }
-  return opened.ok;
 }
 
 bool JournalWriter::WriteBatch() {
@@ -317,6 +454,15 @@ void JournalWriter::Run() {
   LowerThisThreadsPriority();
   bool open = OpenStorage(true);
   for (;;) {
+    bool switchAsked = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      switchAsked = nextStorage_ != nullptr && (!open || SwitchDue());
+    }
+    if (switchAsked) {
+      open = SwitchNow();
+      continue;
+    }
     if (!open) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -328,8 +474,10 @@ void JournalWriter::Run() {
     }
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock,
-                 [this] { return !queue_.empty() || dropped_ > 0 || stopping_ || SamplesDue(); });
+      wake_.wait(lock, [this] {
+        return !queue_.empty() || dropped_ > 0 || stopping_ || SamplesDue() || SwitchDue();
+      });
+      if (SwitchDue()) continue;
       if (queue_.empty() && dropped_ == 0 && !SamplesDue()) break;  // stopping, all written
       // A burst of records goes into one transaction; the trend's seconds wait for nothing.
       if (!queue_.empty()) {

@@ -46,6 +46,9 @@ class JournalWriter : public QObject, public JournalSink {
   // the open can tell, such as the note that the last run ended uncleanly. Called on the
   // writer's thread.
   using FirstOpenRecords = std::function<std::vector<JournalRecord>(const JournalOpened& opened)>;
+  // Told the result of the first attempt to open a storage, whether it worked or not. Called
+  // on the writer's thread.
+  using OpenAttempted = std::function<void(const JournalOpened& opened)>;
 
   JournalWriter(std::unique_ptr<JournalStorage> storage, QString path, WallClock& wall,
                 Clock& clock, Settings settings);
@@ -60,8 +63,8 @@ class JournalWriter : public QObject, public JournalSink {
 
   // Starts the thread, which opens and checks the storage, and returns at once: records
   // appended meanwhile wait in the queue. `firstOpen` (may be empty) runs at the first
-  // successful open.
-  void StartInBackground(FirstOpenRecords firstOpen = {});
+  // successful open, `attempted` (may be empty) after the first attempt.
+  void StartInBackground(FirstOpenRecords firstOpen = {}, OpenAttempted attempted = {});
   // Starts the thread and waits (at most `waitMs`) for its first attempt to open the
   // storage.
   JournalOpened Start(int waitMs = 10000);
@@ -74,6 +77,19 @@ class JournalWriter : public QObject, public JournalSink {
   // Writes what is queued, waiting at most `waitMs`, and ends the thread. Returns the
   // number of records that could not be written.
   std::size_t Stop(int waitMs = 3000);
+  // Moves the journal to another file (a port switch): what is queued now is written to
+  // the old storage, which is then closed, and records appended after the call go to the
+  // new one. Waits (at most `waitMs`; 0 returns at once) for the new storage's first open,
+  // as Start does. Records the old storage cannot take within that time follow into the new
+  // one. `firstOpen` and `attempted` are to the new storage what they are to
+  // StartInBackground.
+  JournalOpened SwitchStorage(std::unique_ptr<JournalStorage> storage, QString path,
+                              int waitMs = 10000, FirstOpenRecords firstOpen = {},
+                              OpenAttempted attempted = {});
+  QString path() const;
+  // Waits (at most `waitMs`) until every `attempted` handed to StartInBackground or
+  // SwitchStorage has been called; false on time-out.
+  bool WaitAttempted(int waitMs);
 
   JournalState state() const;
   QString stateText() const;
@@ -87,10 +103,15 @@ class JournalWriter : public QObject, public JournalSink {
   void notice(const QString& text);
   // Records up to `lastSeq` are on disk.
   void committed(qint64 lastSeq);
+  // The journal moved to another file (SwitchStorage); readers follow it.
+  void pathChanged(const QString& path);
 
  private:
   void Run();
   bool OpenStorage(bool first);
+  void ApplyOpened(const JournalOpened& opened);
+  // Hands the first attempt's result to whoever asked for it, once.
+  void TellAttempted(const JournalOpened& opened);
   bool WriteBatch();
   bool WriteSamples();
   // True when samples should be written now (a batch is full, or the writer is stopping).
@@ -101,6 +122,10 @@ class JournalWriter : public QObject, public JournalSink {
   void SetState(JournalState state, const JournalFault& fault);
   // Waits for the retry interval; false when it is time to give up (stopping, past due).
   bool WaitToRetry();
+  // A switch waits until the old storage has what was queued, or past its deadline.
+  bool SwitchDue() const;
+  // Closes the old storage and opens the new one; the open's result.
+  bool SwitchNow();
 
   std::int64_t NowMs();
 
@@ -110,6 +135,9 @@ class JournalWriter : public QObject, public JournalSink {
   std::unique_ptr<Clock> systemClock_;  // when no clock was given
   Clock& clock_;
   FirstOpenRecords firstOpenRecords_;
+  OpenAttempted openAttempted_;
+  int attemptsAsked_ = 0;  // under mutex_, as the two below
+  int attemptsTold_ = 0;
   bool openedOnce_ = false;     // writer's thread only
   std::int64_t attemptMs_ = 0;  // the last open or write, on clock_; writer's thread only
   Settings settings_;
@@ -139,6 +167,14 @@ class JournalWriter : public QObject, public JournalSink {
   JournalFault fault_;
   QString stateText_;
   std::int64_t committed_ = 0;
+  std::unique_ptr<JournalStorage> nextStorage_;  // a switch asked for
+  std::deque<JournalRecord> nextQueue_;          // appended since, for the new storage
+  QString nextPath_;
+  FirstOpenRecords nextFirstOpenRecords_;
+  OpenAttempted nextOpenAttempted_;
+  std::chrono::steady_clock::time_point switchDeadline_;
+  bool switchDone_ = false;
+  JournalOpened switchOpened_;
 };
 
 }  // namespace ormik

@@ -6,6 +6,7 @@
 
 #include "JournalJson.h"
 #include "NetworkTrace.h"
+#include "StreamId.h"
 
 namespace ormik {
 
@@ -45,6 +46,15 @@ std::vector<StoredEvent> JournalEventSource::ReadAfter(std::int64_t afterSeq, st
 
 std::optional<std::int64_t> JournalEventSource::LastSeq() {
   return reader_.lastSeq();
+}
+
+std::string JournalEventSource::Stream() {
+  if (!stream_.empty()) return stream_;
+  const auto stored = reader_.streamId();
+  if (!stored) return NewStreamId();  // nothing is read before the file is readable
+  // A file whose stream cannot be read counts as a stream of this run's own.
+  stream_ = stored->empty() ? NewStreamId() : *stored;
+  return stream_;
 }
 
 std::optional<std::int64_t> JournalEventSource::Load() {

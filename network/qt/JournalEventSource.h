@@ -31,6 +31,8 @@ class JournalEventSource : public EventSource, public AckStore {
   JournalEventSource& operator=(const JournalEventSource&) = delete;
 
   std::vector<StoredEvent> ReadAfter(std::int64_t afterSeq, std::size_t max) override;
+  // The journal file's own stream id; a run's own when the file has none readable.
+  std::string Stream() override;
   std::optional<std::int64_t> Load() override;
   bool Save(std::int64_t ackedSeq) override;
   // The last seq in the file; nothing when it cannot be read.
@@ -45,6 +47,7 @@ class JournalEventSource : public EventSource, public AckStore {
   JournalConnection acks_;
   // Prepared once: kept at most once a second.
   std::unique_ptr<QSqlQuery> saveQuery_;
+  std::string stream_;
 };
 
 }  // namespace ormik

@@ -39,6 +39,7 @@ std::string TlsReason(const std::string& logLine) {
 MqttClient::MqttClient(Settings settings, QObject* parent)
     : QObject(parent), settings_(std::move(settings)) {
   mosquitto_lib_init();
+  running_.start();
   status_.endpoint = EndpointText(settings_.endpoint);
   status_.host = settings_.endpoint.host;
   housekeeping_.setInterval(kHousekeepingMs);
@@ -207,7 +208,7 @@ void MqttClient::OnConnect(mosquitto*, void* self, int rc) {
     return;
   }
   client->connected_ = true;
-  client->backoff_.Reset();
+  client->backoff_.Connected(client->running_.elapsed());
   PublisherStatus s = client->status_;
   s.fault = PublisherFault::None;
   s.connected = true;
@@ -272,6 +273,7 @@ void MqttClient::StopCleanly(const std::string& topic, const std::string& payloa
 
 void MqttClient::connectionLost(PublisherFault fault, const std::string& detail) {
   const bool wasConnected = connected_;
+  if (wasConnected) backoff_.Disconnected(running_.elapsed());
   connected_ = false;
   dropClient();
   if (wasConnected) emit disconnected();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
@@ -91,6 +92,7 @@ class MqttClient : public QObject {
   QTimer retry_;
   QTimer countdown_;  // refreshes "повтор через N с" once a second
   ReconnectBackoff backoff_;
+  QElapsedTimer running_;  // the backoff's time
   std::int64_t retryAtMs_ = 0;
   int lookupId_ = -1;
   int generation_ = 0;  // one per client, so that a late callback of an old one is ignored

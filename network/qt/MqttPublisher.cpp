@@ -27,13 +27,10 @@ MqttPublisher::MqttPublisher(Settings settings, WallClock& clock, QObject* paren
     memory_ = std::make_unique<MemoryEventSource>();
     rules_ = std::make_unique<JournalRules>(*memory_, clock_);
     source_ = memory_.get();
+    forwarder_ = std::make_unique<EventForwarder>(*source_);
   } else {
-    journal_ = std::make_unique<JournalEventSource>(
-        settings_.journalPath, QString::fromStdString("mqtt:" + settings_.name));
-    source_ = journal_.get();
-    ackStore_ = journal_.get();
+    openJournal();
   }
-  forwarder_ = std::make_unique<EventForwarder>(*source_);
   weightTimer_.setSingleShot(true);
   connect(&weightTimer_, &QTimer::timeout, this, &MqttPublisher::onWeightDue);
   saveTimer_.setSingleShot(true);
@@ -156,6 +153,34 @@ void MqttPublisher::JournalCommitted(qint64 lastSeq) {
   if (!begun_) return;  // taken when the acknowledged seq has been read
   forwarder_->Available(lastSeq);
   pump();
+}
+
+void MqttPublisher::openJournal() {
+  journal_ = std::make_unique<JournalEventSource>(settings_.journalPath,
+                                                  QString::fromStdString("mqtt:" + settings_.name));
+  source_ = journal_.get();
+  ackStore_ = journal_.get();
+  forwarder_ = std::make_unique<EventForwarder>(*source_);
+}
+
+void MqttPublisher::PortSwitched(const JournalRules::PortSwitch& change,
+                                 const QString& journalPath) {
+  settings_.program.port = change.to;
+  if (rules_) {
+    rules_->PortSwitchedAway(change);
+    rules_->ProgramStarted(settings_.program, JournalRules::Resume{}, &change);
+    forwarder_->Available(memory_->lastSeq());
+    pump();
+    return;
+  }
+  if (journalPath.isEmpty() || journalPath == settings_.journalPath) return;
+  // What the broker acknowledged from the old file stays kept in it.
+  saveAck(true);
+  settings_.journalPath = journalPath;
+  openJournal();
+  begun_ = false;
+  if (client_ && client_->IsConnected()) forwarder_->Connected();
+  if (beginFromJournal()) pump();
 }
 
 void MqttPublisher::onConnected() {

@@ -52,6 +52,10 @@ class MqttPublisher : public QObject, public ConsoleEvents {
   void LinkChanged(const std::string& state, const std::string& text);
   // The journal has records up to `lastSeq` on disk.
   void JournalCommitted(qint64 lastSeq);
+  // The console moved to another port. With a journal, records are read from `journalPath`
+  // now (its own stream and acknowledged seq); without one, the old port's run ends and the
+  // new one's begins, with fresh baselines, as the journal does it.
+  void PortSwitched(const JournalRules::PortSwitch& change, const QString& journalPath);
 
   QString statusText() const { return statusText_; }
   const MqttTopics& topics() const { return topics_; }
@@ -72,6 +76,7 @@ class MqttPublisher : public QObject, public ConsoleEvents {
   void publishLink();
   void pump();
   void saveAck(bool now);
+  void openJournal();
   // Reads where the last run got to; false (and tried again later) when it cannot be read.
   bool beginFromJournal();
   void setStatus(const QString& text, bool notice);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ConsoleEvents.h"
+#include "JournalRules.h"
 #include "MqttPublisherSettings.h"
 #include "WallClock.h"
 
@@ -24,6 +25,8 @@ class PlantPublisher : public ConsoleEvents {
   virtual void Stop() = 0;
   virtual void LinkChanged(const std::string& state, const std::string& text) = 0;
   virtual void JournalCommitted(qint64 lastSeq) = 0;
+  // The console moved to another port; `journalPath` is its journal now (empty: none).
+  virtual void PortSwitched(const JournalRules::PortSwitch& change, const QString& journalPath) = 0;
 };
 
 // Where the publisher tells its state in plain words; `notice` when the operator should be

@@ -24,6 +24,9 @@ class ModulePublisher : public PlantPublisher {
     publisher_.LinkChanged(state, text);
   }
   void JournalCommitted(qint64 lastSeq) override { publisher_.JournalCommitted(lastSeq); }
+  void PortSwitched(const JournalRules::PortSwitch& change, const QString& journalPath) override {
+    publisher_.PortSwitched(change, journalPath);
+  }
   void Report(const ConsoleEvent& event) override { publisher_.Report(event); }
 
  private:

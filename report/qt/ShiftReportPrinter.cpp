@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "JournalFormat.h"
+#include "RecordText.h"
 
 namespace ormik {
 
@@ -49,8 +50,25 @@ QStringList BatchCells(const BatchGroup& g, const QString& name) {
                                                   : QStringLiteral("%1 (%2 %)")
                                                         .arg(Signed(g.meanDeviationKg, 3),
                                                              Signed(g.meanDeviationPercent, 2));
+  if (g.count == 0) {
+    return {name,
+            QStringLiteral("0"),
+            Kg(g.totalKg),
+            QStringLiteral("—"),
+            QStringLiteral("—"),
+            QStringLiteral("—"),
+            deviation};
+  }
   return {name,     QString::number(g.count), Kg(g.totalKg), Kg(g.meanKg), Kg(g.minKg), Kg(g.maxKg),
           deviation};
+}
+
+// "после перерыва: N записей, X кг": batch records in the kilograms only.
+QString FlaggedText(const char* flag, std::int64_t count, double kg) {
+  return QStringLiteral("%1: %2 записей, %3 кг")
+      .arg(QString::fromUtf8(flag))
+      .arg(count)
+      .arg(Kg(kg));
 }
 
 std::vector<std::pair<Line, const std::vector<double>*>> Lines(const ShiftReport& report,
@@ -67,7 +85,8 @@ std::vector<std::pair<Line, const std::vector<double>*>> Lines(const ShiftReport
   add(Line::Kind::Gap, {});
 
   add(Line::Kind::Section, {QStringLiteral("Партии")});
-  if (report.total.count == 0) {
+  const BatchGroup& all = report.total;
+  if (all.count == 0 && all.afterGapCount == 0 && all.unobservedCount == 0) {
     add(Line::Kind::Text, {QStringLiteral("Партий за период нет.")});
   } else {
     add(Line::Kind::Header,
@@ -81,6 +100,13 @@ std::vector<std::pair<Line, const std::vector<double>*>> Lines(const ShiftReport
           &kBatchColumns);
     }
     add(Line::Kind::Total, BatchCells(report.total, QStringLiteral("Итого")), &kBatchColumns);
+    // Flagged records count in "Всего" only; the lines say how much of it they are.
+    if (all.afterGapCount > 0) {
+      add(Line::Kind::Text, {FlaggedText(kAfterGapText, all.afterGapCount, all.afterGapKg)});
+    }
+    if (all.unobservedCount > 0) {
+      add(Line::Kind::Text, {FlaggedText(kUnobservedText, all.unobservedCount, all.unobservedKg)});
+    }
   }
   add(Line::Kind::Gap, {});
 

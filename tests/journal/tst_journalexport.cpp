@@ -93,7 +93,7 @@ class TstJournalExport : public QObject {
     const QDate d16(2025, 12, 16);
     const QString batchHeader = QStringLiteral(
         "№;Дата;Время;Нетто, кг;Сумма до, кг;Сумма после, кг;Итог, т;Доза, кг;Остаток, кг;"
-        "После перерыва связи");
+        "Отметка");
     const QString alarmHeader = QStringLiteral(
         "№;Начало: дата;Начало: время;Конец: дата;Конец: время;Длительность, с;Код;Авария;"
         "Причина;Ответов с аварией;Завершена;Состояние");
@@ -112,7 +112,7 @@ class TstJournalExport : public QObject {
                                          5 * 3600)}
         << int(ExportKind::Batches) << d15 << d16
         << QStringList{batchHeader, "2;15.12.2025;00:00:00;2,000;1,000;3,000;0,003;4,000;0,500;",
-                       "3;16.12.2025;23:59:59;3,000;3,000;6,000;0,006;4,000;0,500;да",
+                       "3;16.12.2025;23:59:59;3,000;3,000;6,000;0,006;4,000;0,500;после перерыва",
                        "5;16.12.2025;01:30:00;5,000;;;;;;"};
 
     QTest::newRow("quoted where a field holds ; quotes or a line break")

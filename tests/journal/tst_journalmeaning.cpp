@@ -102,6 +102,8 @@ class TstJournalMeaning : public QObject {
     row("dosing_start", JournalTab::Actions, false);
     row("dosing_stop", JournalTab::Actions, false);
     row("records_dropped", JournalTab::Actions, false);
+    row("port_switch", JournalTab::Actions, true);
+    row("sum_baseline", JournalTab::Actions, false);
   }
   void kindsPerView() {
     QFETCH(QString, kind);
@@ -118,8 +120,8 @@ class TstJournalMeaning : public QObject {
   }
   void everyKnownKindIsInTheTable() {
     // The table above and the program agree on the set of kinds.
-    QCOMPARE(static_cast<int>(KnownKinds().size()), 13);
-    QCOMPARE(ToStrings(KindsOf(JournalTab::Actions)).size(), 10);
+    QCOMPARE(static_cast<int>(KnownKinds().size()), 15);
+    QCOMPARE(ToStrings(KindsOf(JournalTab::Actions)).size(), 12);
     QCOMPARE(ToStrings(EpisodeKinds()), (QStringList{"alarm_begin", "alarm", "program_start"}));
     QVERIFY(MeaningOf("no_such_kind") == nullptr);
     QCOMPARE(KindTitle("no_such_kind"), std::string("no_such_kind"));
@@ -238,7 +240,26 @@ class TstJournalMeaning : public QObject {
                                   {{"net_kg", 4.25}, {"sum_after_kg", 12.75}, {"total_t", 0.013}})
                            << "Партия 4,250 кг, сумма 12,750 кг, итог 0,013 т";
     QTest::newRow("batch after a gap") << Rec(1, "batch", {{"net_kg", 1000.0}, {"after_gap", true}})
-                                       << "Партия 1000,000 кг, после перерыва связи";
+                                       << "Партия 1000,000 кг, после перерыва";
+    QTest::newRow("batch nobody watched")
+        << Rec(1, "batch", {{"net_kg", 130.0}, {"unobserved", true}, {"after_gap", false}})
+        << "Партия 130,000 кг, не наблюдалась";
+    QTest::newRow("port_switch")
+        << Rec(1, "port_switch",
+               {{"from", std::string("/dev/ttyUSB0")},
+                {"to", std::string("/dev/ttyUSB1")},
+                {"user", std::string("ivanov")},
+                {"user_name", std::string("Иванов И. И.")},
+                {"host", std::string("vm")}})
+        << "Порт сменён: /dev/ttyUSB0 → /dev/ttyUSB1, пользователь ivanov, Иванов И. И., "
+           "компьютер vm";
+    QTest::newRow("sum_baseline after a fall")
+        << Rec(1, "sum_baseline",
+               {{"sum_kg", 20.0}, {"sum_before_kg", 500.0}, {"reason", std::string("fall")}})
+        << "Сумма уменьшилась с 500,000 до 20,000 кг (обнулена на контроллере): новый отсчёт";
+    QTest::newRow("sum_baseline first")
+        << Rec(1, "sum_baseline", {{"sum_kg", 12.5}, {"reason", std::string("first")}})
+        << "Отсчёт суммы: 12,500 кг (первое чтение для этого журнала)";
     QTest::newRow("command") << Rec(1, "command", {{"name", std::string("Пуск")}})
                              << "Команда «Пуск»";
     QTest::newRow("command with the total before")
@@ -284,8 +305,8 @@ class TstJournalMeaning : public QObject {
                            << "Авария 5: Авария 5 (ответ контроллера), с 15.12.2026 08:00:00 по "
                               "15.12.2026 08:00:12, ответов 3, завершена ответом без аварии";
     QTest::newRow("a kind of a newer program")
-        << Rec(1, "port_switch", {{"to", std::string("COM2")}, {"n", 2.5}})
-        << "port_switch: to=COM2, n=2,5";
+        << Rec(1, "scale_swap", {{"to", std::string("COM2")}, {"n", 2.5}})
+        << "scale_swap: to=COM2, n=2,5";
   }
   void texts() {
     QFETCH(JournalRecord, record);

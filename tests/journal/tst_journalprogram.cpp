@@ -109,6 +109,53 @@ class TstJournalProgram : public QObject {
              QStringLiteral("2025-12-15T08:00:00.000+03:00"));
   }
 
+  // The journal opens on the writer's thread, the port switch too: the first reading on each
+  // port is measured from that port's own last sum once the file has told it, so another
+  // scale's sum is never a batch, and what was dosed while the console was away is one
+  // batch flagged as not observed.
+  void eachPortsFirstReadingIsMeasuredFromItsOwnLastSum() {
+    const auto feed = [](ormik::JournalService& journal, double sum, double total) {
+      ormik::ConsoleEvent event;
+      event.kind = ormik::ConsoleEventKind::SumRead;
+      event.value = sum;
+      journal.events()->Report(event);
+      event.kind = ormik::ConsoleEventKind::TotalRead;
+      event.value = total;
+      journal.events()->Report(event);
+    };
+    const QString other = dir_.filePath(QStringLiteral("ttyUSB8"));
+    {
+      ormik::ConsoleApplication program(Options());
+      ormik::JournalService& journal = program.journal();
+      feed(journal, 100.0, 1.0);  // before the file has told anything
+      feed(journal, 150.0, 1.05);
+      journal.SwitchPort(other);
+      feed(journal, 1490.0, 7.0);  // the other scale's controller
+      feed(journal, 1500.0, 7.01);
+      QTRY_VERIFY(journal.writer()->lastCommittedSeq() >= 8);
+    }
+    {
+      ormik::ConsoleOptions options = Options();
+      options.port = other.toStdString();
+      ormik::ConsoleApplication program(options);
+      feed(program.journal(), 1620.0, 7.13);  // dosed while the console was closed
+    }
+    QStringList batches;
+    for (const auto& r : ReadJournal(journal_)) {
+      if (r.kind == "batch" || r.kind == "sum_baseline") {
+        batches << QStringLiteral("%1 %2 %3 %4")
+                       .arg(r.kind, r.fields.value("sum_before_kg").toVariant().toString(),
+                            r.fields.value(r.kind == "batch" ? "sum_after_kg" : "sum_kg")
+                                .toVariant()
+                                .toString(),
+                            r.fields.value("unobserved").toBool() ? "unobserved" : "seen");
+      }
+    }
+    QCOMPARE(batches, (QStringList{"sum_baseline  100 seen", "batch 100 150 seen",
+                                   "sum_baseline  1490 seen", "batch 1490 1500 seen",
+                                   "batch 1500 1620 unobserved"}));
+  }
+
   void aDamagedFileIsSetAsideAndTheWindowSaysWhere() {
     QFile garbage(journal_);
     QVERIFY(garbage.open(QIODevice::WriteOnly));

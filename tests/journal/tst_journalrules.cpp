@@ -40,6 +40,22 @@ double Number(const JournalRecord& r, const char* key) {
   return std::get<double>(*r.Find(key));
 }
 
+// The batch and baseline records, one line each.
+QStringList SumRecords(const RecordingSink& sink) {
+  QStringList found;
+  for (const auto& r : sink.records) {
+    if (r.kind == "batch") {
+      found << QStringLiteral("batch %1 %2 %3 %4 %5")
+                   .arg(Text(r, "net_kg"), Text(r, "sum_before_kg"), Text(r, "sum_after_kg"),
+                        Text(r, "after_gap"), Text(r, "unobserved"));
+    } else if (r.kind == "sum_baseline") {
+      found << QStringLiteral("baseline %1 %2 %3")
+                   .arg(Text(r, "sum_kg"), Text(r, "sum_before_kg"), Text(r, "reason"));
+    }
+  }
+  return found;
+}
+
 // The rules fed with events directly, in simulated time (100 ms an event).
 struct RulesRig {
   fakes::FakeClock clock;
@@ -118,14 +134,19 @@ class TestJournalRules : public QObject {
     QTest::newRow("growth seen at once after the link was down")
         << "10 T ~5000 T R 40 50"
         << QStringList{"30.000 10.000 40.000 true", "10.000 40.000 50.000 false"};
-    QTest::newRow("a controller alarm is no link gap")
-        << "10 A5 R 20" << QStringList{"10.000 10.000 20.000 false"};
+    QTest::newRow("growth first seen after an alarm episode")
+        << "100 A5 ~85000 A5 R 1100 1200"
+        << QStringList{"1000.000 100.000 1100.000 true", "100.000 1100.000 1200.000 false"};
+    QTest::newRow("a reading without growth after the alarm saw the gap")
+        << "10 A5 R 10 20" << QStringList{"10.000 10.000 20.000 false"};
+    QTest::newRow("a failed write is a gap too")
+        << "10 F R 30" << QStringList{"20.000 10.000 30.000 true"};
   }
   void batchDetection() {
     QFETCH(QString, script);
     QFETCH(QStringList, batches);
     RulesRig rig;
-    rig.Script(script);
+    rig.Script(script + " X");
     QStringList found;
     for (const auto& r : rig.sink.OfKind("batch")) {
       found << QStringLiteral("%1 %2 %3 %4")
@@ -196,8 +217,8 @@ class TestJournalRules : public QObject {
   void dosingPeriods() {
     RulesRig rig;
     rig.Script("S 100 D 110 D 120 D S 120 S D S");
-    QCOMPARE(rig.sink.Kinds(), QStringList({"dosing_start", "batch", "batch", "dosing_stop",
-                                            "dosing_start", "dosing_stop"}));
+    QCOMPARE(rig.sink.Kinds(), QStringList({"sum_baseline", "dosing_start", "batch", "batch",
+                                            "dosing_stop", "dosing_start", "dosing_stop"}));
     const auto stops = rig.sink.OfKind("dosing_stop");
     QCOMPARE(Text(stops[0], "batches"), QString("2"));
     QCOMPARE(Text(stops[0], "dosed_kg"), QString("20.000"));
@@ -219,6 +240,162 @@ class TestJournalRules : public QObject {
     RulesRig clean;
     clean.rules.ProgramStarted({"1.0.0", "COM1", "j", "u"}, std::nullopt);
     QCOMPARE(clean.sink.Kinds(), QStringList({"program_start"}));
+  }
+
+  // The first reading of a run is measured from the last sum the journal holds.
+  void firstReadingAgainstTheJournal_data() {
+    QTest::addColumn<double>("lastSum");  // negative: the journal holds none
+    QTest::addColumn<QString>("script");
+    // "batch NET BEFORE AFTER after_gap unobserved" or "baseline SUM BEFORE REASON".
+    QTest::addColumn<QStringList>("records");
+
+    QTest::newRow("a new journal: the first sum is its baseline")
+        << -1.0 << "12.5 20"
+        << QStringList{"baseline 12.500 null first", "batch 7.500 12.500 20.000 false false"};
+    QTest::newRow("growth while no console watched is one unobserved batch")
+        << 100.0 << "230 240"
+        << QStringList{"batch 130.000 100.000 230.000 false true",
+                       "batch 10.000 230.000 240.000 false false"};
+    QTest::newRow("unobserved even when the link was down at the start")
+        << 100.0 << "T R 230" << QStringList{"batch 130.000 100.000 230.000 false true"};
+    QTest::newRow("the same sum: nothing happened meanwhile")
+        << 100.0 << "100 110" << QStringList{"batch 10.000 100.000 110.000 false false"};
+    QTest::newRow("a smaller sum: zeroed on the controller, a new baseline")
+        << 500.0 << "20 30"
+        << QStringList{"baseline 20.000 500.000 fall", "batch 10.000 20.000 30.000 false false"};
+    QTest::newRow("zeroed while running")
+        << -1.0 << "40 50 0 5"
+        << QStringList{"baseline 40.000 null first", "batch 10.000 40.000 50.000 false false",
+                       "baseline 0.000 50.000 fall", "batch 5.000 0.000 5.000 false false"};
+  }
+  void firstReadingAgainstTheJournal() {
+    QFETCH(double, lastSum);
+    QFETCH(QString, script);
+    QFETCH(QStringList, records);
+    RulesRig rig;
+    JournalRules::Resume resume;
+    if (lastSum >= 0) resume.lastSum = lastSum;
+    rig.rules.ProgramStarted({"1.0.0", "COM1", "j", "u"}, resume);
+    rig.Script(script + " X");
+    QCOMPARE(SumRecords(rig.sink), records);
+  }
+
+  // The journal opens on its own thread: the events that come before it has told the last
+  // sum wait for it, and then give the same records as a journal open from the start.
+  void firstReadingWhileTheJournalOpens_data() { firstReadingAgainstTheJournal_data(); }
+  void firstReadingWhileTheJournalOpens() {
+    QFETCH(double, lastSum);
+    QFETCH(QString, script);
+    QFETCH(QStringList, records);
+    RulesRig rig;
+    rig.rules.ProgramStarting({"1.0.0", "COM1", "j", "u"});
+    QStringList tokens = script.split(' ');
+    rig.Script(tokens.takeFirst());
+    QCOMPARE(rig.sink.Kinds(), QStringList({"program_start"}));
+    rig.rules.Resumed(lastSum >= 0 ? std::optional<double>(lastSum) : std::nullopt);
+    rig.Script(tokens.join(' ') + " X");
+    QCOMPARE(SumRecords(rig.sink), records);
+  }
+
+  // A journal that takes too long to open, or a stop before it did: the events held are
+  // taken with no baseline, so the first reading starts one; nothing is lost.
+  void eventsHeldForTheJournalAreNeverLost() {
+    RulesRig slow;
+    slow.rules.ProgramStarting({"1.0.0", "COM1", "j", "u"});
+    slow.Feed(ConsoleEventKind::SumRead, 230);
+    for (int i = 0; i < 2000; ++i) slow.Feed(ConsoleEventKind::ReplyAccepted);
+    slow.Feed(ConsoleEventKind::SumRead, 240);
+    slow.rules.Resumed(100.0);  // too late to count
+    slow.Script("X");
+    QCOMPARE(SumRecords(slow.sink), QStringList({"baseline 230.000 null first",
+                                                 "batch 10.000 230.000 240.000 false false"}));
+    RulesRig stopped;
+    stopped.rules.ProgramStarting({"1.0.0", "COM1", "j", "u"});
+    stopped.Script("230 240 X");
+    QCOMPARE(stopped.sink.Kinds(),
+             QStringList({"program_start", "sum_baseline", "batch", "program_stop"}));
+  }
+
+  // A batch's total is the first total read after it; when none comes, the field goes.
+  void theTotalIsReadAfterTheBatch() {
+    RulesRig rig;
+    rig.Feed(ConsoleEventKind::TotalRead, 1.000);
+    rig.Feed(ConsoleEventKind::SumRead, 100);
+    rig.Feed(ConsoleEventKind::TotalRead, 1.000);
+    rig.Feed(ConsoleEventKind::SumRead, 110);   // landed between the total and the sum
+    QVERIFY(rig.sink.OfKind("batch").empty());  // waits for its total
+    rig.Feed(ConsoleEventKind::ParamRead, 10);
+    rig.Feed(ConsoleEventKind::TotalRead, 1.010);
+    rig.Feed(ConsoleEventKind::SumRead, 120);
+    rig.Script("A5");  // no total before the next record
+    auto batches = rig.sink.OfKind("batch");
+    QCOMPARE(int(batches.size()), 2);
+    QCOMPARE(Text(batches[0], "total_t"), QString("1.010"));
+    QCOMPARE(batches[0].fields[3].key, std::string("total_t"));
+    QCOMPARE(Text(batches[1], "total_t"), QString("<missing>"));
+    QCOMPARE(rig.sink.Kinds(), QStringList({"sum_baseline", "batch", "batch", "alarm_begin"}));
+    // The batch's time is when it was seen, not when its total came.
+    QCOMPARE(batches[0].at.utcMs, rig.sink.records[0].at.utcMs + kTickIntervalMs * 2);
+  }
+
+  // A start after an unclean end closes the episodes the journal shows open, each with a
+  // record at the time the run that had it ended, before anything else.
+  void openEpisodesAreClosedAtTheNextStart() {
+    RulesRig rig;
+    rig.clock.ms = 9 * 3600 * 1000;
+    JournalRules::Resume resume;
+    resume.unclean = JournalRules::UncleanEnd{41, {fakes::FakeWallClock::kStartDayUtcMs, 0}};
+    resume.unclean->lastAt = rig.wall.Now();
+    resume.unclean->lastAt.utcMs -= 60000;
+    JournalRules::OpenEpisode open;
+    open.code = 5;
+    open.text = "Просып ВЫПУСКНАЯ заслонки";
+    open.cause = "reply";
+    open.begin = resume.unclean->lastAt;
+    open.begin.utcMs -= 85000;
+    open.end = resume.unclean->lastAt;
+    resume.openEpisodes.push_back(open);
+    rig.rules.ProgramStarted({"1.0.0", "COM1", "j", "u"}, resume);
+    QCOMPARE(rig.sink.Kinds(), QStringList({"alarm", "unclean_stop", "program_start"}));
+    const JournalRecord& closed = rig.sink.records[0];
+    QCOMPARE(Text(closed, "ended_by"), QString("program_end"));
+    QCOMPARE(Text(closed, "code"), QString("5"));
+    QCOMPARE(Text(closed, "text"), QString("Просып ВЫПУСКНАЯ заслонки"));
+    QCOMPARE(Text(closed, "duration_s"), QString("85.000"));
+    QCOMPARE(Text(closed, "count"), QString("null"));
+    QCOMPARE(closed.at.utcMs, resume.unclean->lastAt.utcMs);
+    QCOMPARE(Text(closed, "end"), Text(rig.sink.records[1], "last_at"));
+  }
+
+  // A port switch ends the old port's run as a clean stop does and starts the new one's
+  // with fresh baselines; both name the switch and who made it.
+  void aPortSwitchEndsOneRunAndStartsAnother() {
+    RulesRig rig;
+    rig.rules.ProgramStarted({"1.0.0", "/dev/ttyUSB0", "a.sqlite", "ivanov"},
+                             JournalRules::Resume{});
+    rig.Script("100 110 A5 A5");
+    const JournalRules::PortSwitch change{"/dev/ttyUSB0", "/dev/ttyUSB1", "ivanov", "Иванов И. И.",
+                                          "vm"};
+    rig.rules.PortSwitchedAway(change);
+    QCOMPARE(rig.sink.Kinds(), QStringList({"program_start", "sum_baseline", "batch", "alarm_begin",
+                                            "alarm", "port_switch", "program_stop"}));
+    QCOMPARE(Text(rig.sink.records[4], "ended_by"), QString("port_switch"));
+    QCOMPARE(Text(rig.sink.records[5], "to"), QString("/dev/ttyUSB1"));
+    QCOMPARE(Text(rig.sink.records[5], "user_name"), QString("Иванов И. И."));
+    QCOMPARE(Text(rig.sink.records[6], "port"), QString("/dev/ttyUSB0"));
+
+    rig.sink.records.clear();
+    JournalRules::Resume resume;
+    resume.lastSum = 500;  // the second scale's journal
+    rig.rules.ProgramStarted({"1.0.0", "/dev/ttyUSB1", "b.sqlite", "ivanov"}, resume, &change);
+    rig.Script("1490 1500 X");
+    QCOMPARE(rig.sink.Kinds(),
+             QStringList({"port_switch", "program_start", "batch", "batch", "program_stop"}));
+    const auto batches = rig.sink.OfKind("batch");
+    QCOMPARE(Text(batches[0], "net_kg"), QString("990.000"));
+    QCOMPARE(Text(batches[0], "unobserved"), QString("true"));
+    QCOMPARE(Text(batches[1], "net_kg"), QString("10.000"));
+    QCOMPARE(Text(rig.sink.records.back(), "port"), QString("/dev/ttyUSB1"));
   }
 
   // The console itself reporting to the rules: batches with the values shown, one episode
@@ -292,8 +469,40 @@ class TestJournalRules : public QObject {
     QCOMPARE(int(refused.size()), 2);
     QCOMPARE(Text(refused[0], "what"), QString("zero"));
     QCOMPARE(Text(refused[1], "what"), QString("limit"));
+    QCOMPARE(int(sink.OfKind("command").size()), 1);
     QCOMPARE(Text(sink.OfKind("command").at(0), "command"), QString("stop"));
     QCOMPARE(int(sink.OfKind("dosing_start").size()), 1);
+  }
+
+  // A Стоп click goes out twice (in place of a weight request, then as its own command),
+  // which the wire keeps; the operator clicked once, and once is recorded. A second click
+  // is a second record.
+  void aStopClickIsOneAction() {
+    fakes::ConsoleRig rig;
+    fakes::FakeWallClock wall(rig.clock);
+    RecordingSink sink;
+    JournalRules rules(sink, wall);
+    rig.console->SetEvents(&rules);
+    ScriptedController controller;
+    RunStartUp(rig, controller);
+    sink.records.clear();
+    QStringList frames;
+    rig.console->WghtParamDesignedOutPanelClick();
+    for (int i = 0; i < 6; ++i) frames << TickAndAnswer(rig, controller);
+    QCOMPARE(frames.count(QStringLiteral("T0G")), 2);
+    QCOMPARE(int(sink.OfKind("command").size()), 1);
+    rig.console->WghtParamDesignedOutPanelClick();
+    for (int i = 0; i < 6; ++i) frames << TickAndAnswer(rig, controller);
+    QCOMPARE(frames.count(QStringLiteral("T0G")), 4);
+    QCOMPARE(int(sink.OfKind("command").size()), 2);
+    // Another command between the two frames of a click leaves the stop recorded once.
+    rig.console->WghtParamDesignedOutPanelClick();
+    frames = TickAndAnswer(rig, controller);
+    rig.console->WghtParamDesignedInPanelClick();
+    for (int i = 0; i < 6; ++i) frames << TickAndAnswer(rig, controller);
+    QStringList commands;
+    for (const auto& r : sink.OfKind("command")) commands << Text(r, "command");
+    QCOMPARE(commands, QStringList({"stop", "stop", "stop", "start"}));
   }
 
   // A write that fails is no command sent; the failure is an episode of its own.

@@ -88,8 +88,12 @@ class TstJournalStore : public QObject {
     QCOMPARE(reader.One(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     const QVariantList tables = reader.Column(
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
-    QCOMPARE(tables, (QVariantList{QStringLiteral("publish_state"), QStringLiteral("records"),
-                                   QStringLiteral("samples")}));
+    QCOMPARE(tables, (QVariantList{QStringLiteral("journal_meta"), QStringLiteral("publish_state"),
+                                   QStringLiteral("records"), QStringLiteral("samples")}));
+    // The journal's stream: random, its own.
+    QVERIFY(reader.One(QStringLiteral("SELECT value FROM journal_meta WHERE key = 'stream'"))
+                .toString()
+                .contains(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$"))));
     const QVariantList indexes =
         reader.Column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
                                      "tbl_name = 'records' ORDER BY name"));
@@ -348,6 +352,69 @@ class TstJournalStore : public QObject {
     QVERIFY(!opened.ok);
     QCOMPARE(opened.fault.problem, JournalProblem::Busy);
     QVERIFY(first.Open().ok);  // the first keeps its journal
+  }
+
+  // Another name for the same journal is the same journal: a symbolic link shares the lock
+  // file, a hard link the lock on the file itself.
+  void aSecondNameForAJournalInUseIsBusyToo_data() {
+    QTest::addColumn<bool>("hard");
+    QTest::newRow("symbolic link") << false;
+    QTest::newRow("hard link") << true;
+  }
+  void aSecondNameForAJournalInUseIsBusyToo() {
+    QFETCH(bool, hard);
+    JournalStore first(Path());
+    QVERIFY(first.Open().ok);
+    const QString other = Path(QStringLiteral("other-name.sqlite"));
+    if (hard) {
+      QCOMPARE(::link(QFile::encodeName(Path()).constData(), QFile::encodeName(other).constData()),
+               0);
+    } else {
+      QVERIFY(QFile::link(Path(), other));
+    }
+    JournalStore second(other, QStringLiteral("second"));
+    const JournalOpened opened = second.Open();
+    QVERIFY(!opened.ok);
+    QCOMPARE(opened.fault.problem, JournalProblem::Busy);
+    // The first goes on writing; nothing of it is lost.
+    std::vector<JournalRecord> batch{Record("batch", 5000)};
+    JournalFault fault;
+    QVERIFY(first.Append(batch, fault));
+    QCOMPARE(batch[0].seq, 1);
+  }
+
+  // What the rules resume from: the last sum of this port's runs, and episodes left open.
+  void theLastSumIsThePortsOwn() {
+    {
+      JournalStore store(Path(), QStringLiteral("w"), QStringLiteral("A"));
+      QVERIFY(store.Open().ok);
+      std::vector<JournalRecord> records{
+          Record("program_start", 1000, {{"port", std::string("A")}}),
+          Record("sum_baseline", 1100, {{"sum_kg", 100.0}}),
+          Record("batch", 1200, {{"net_kg", 10.0}, {"sum_after_kg", 110.0}}),
+          Record("program_stop", 1300, {{"port", std::string("A")}}),
+          Record("program_start", 1400, {{"port", std::string("B")}}),
+          Record("batch", 1500, {{"net_kg", 20.0}, {"sum_after_kg", 520.0}}),
+          Record("alarm_begin", 1600, {{"code", std::int64_t{5}}, {"text", std::string("x")}}),
+      };
+      JournalFault fault;
+      QVERIFY(store.Append(records, fault));
+    }
+    {
+      JournalStore a(Path(), QStringLiteral("a"), QStringLiteral("A"));
+      const JournalOpened forA = a.Open();
+      QVERIFY(forA.ok);
+      QCOMPARE(forA.lastSum, std::optional<double>(110.0));
+      QVERIFY(forA.uncleanEnd.has_value());
+      QCOMPARE(int(forA.openEpisodes.size()), 1);
+      QCOMPARE(forA.openEpisodes[0].code, 5);
+      QCOMPARE(forA.openEpisodes[0].beginSeq, 7);
+      QCOMPARE(forA.openEpisodes[0].end.utcMs, 1600);
+    }
+    JournalStore b(Path(), QStringLiteral("b"), QStringLiteral("B"));
+    const JournalOpened forB = b.Open();
+    QVERIFY(forB.ok);
+    QCOMPARE(forB.lastSum, std::optional<double>(520.0));
   }
 
   void aLockLeftByAKilledConsoleDoesNotBlock() {

@@ -310,14 +310,19 @@ class TestModbusCore : public QObject {
     registers.Report(Event(ConsoleEventKind::SumRead, 100.0));  // a baseline only
     QCOMPARE(count(), 0u);
     registers.Report(Event(ConsoleEventKind::SumRead, 150.5));
+    // The batch is recorded with the total read after it, as in the journal.
+    QCOMPARE(count(), 0u);
+    registers.Report(Event(ConsoleEventKind::TotalRead, 1.5));
     QCOMPARE(count(), 1u);
     QCOMPARE(registers.map().Float(kRegLastBatchKg), 50.5f);
     registers.Report(Event(ConsoleEventKind::SumRead, 150.5));  // no growth
+    registers.Report(Event(ConsoleEventKind::TotalRead, 1.5));
     QCOMPARE(count(), 1u);
     registers.JournalBatchesKnown({41, 12.0});
     QCOMPARE(count(), 42u);
     QCOMPARE(registers.map().Float(kRegLastBatchKg), 50.5f);  // this run's is newer
     registers.Report(Event(ConsoleEventKind::SumRead, 175.5));
+    registers.Report(Event(ConsoleEventKind::TotalRead, 1.6));
     QCOMPARE(count(), 43u);
     QCOMPARE(registers.map().Float(kRegLastBatchKg), 25.0f);
   }

@@ -2,6 +2,7 @@
 #include <QtTest>
 #include <clocale>
 #include <map>
+#include <set>
 
 #include "EventForwarder.h"
 #include "MemoryEventSource.h"
@@ -33,6 +34,7 @@ struct FakeSource : EventSource {
     }
     return out;
   }
+  std::string Stream() override { return "0123456789abcdef0123456789abcdef"; }
 };
 
 // The seqs of what a forwarder hands out, and a broker that numbers messages as sent.
@@ -158,6 +160,40 @@ class TestNetworkCore : public QObject {
     QCOMPARE(QString::fromStdString(SanitiseTopicName(name.toStdString())), topicName);
   }
 
+  void defaultScaleName_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("linux device") << "vm"
+                                  << "/dev/ttyUSB0"
+                                  << "vm-ttyUSB0";
+    QTest::newRow("a second scale on the same PC") << "vm"
+                                                   << "/dev/ttyUSB1"
+                                                   << "vm-ttyUSB1";
+    QTest::newRow("windows port") << "CONTROL"
+                                  << "COM3"
+                                  << "CONTROL-COM3";
+    QTest::newRow("windows device path") << "pc"
+                                         << "\\\\.\\COM10"
+                                         << "pc-COM10";
+    QTest::newRow("unsafe characters") << "vm 2"
+                                       << "/dev/serial/by-id/usb+x"
+                                       << "vm_2-usb_x";
+    QTest::newRow("no port") << "vm"
+                             << ""
+                             << "vm";
+    QTest::newRow("no host name") << ""
+                                  << "/dev/ttyS0"
+                                  << "ttyS0";
+  }
+  void defaultScaleName() {
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QString, name);
+    QCOMPARE(QString::fromStdString(DefaultScaleName(host.toStdString(), port.toStdString())),
+             name);
+  }
+
   void topics() {
     const MqttTopics t = TopicsFor("scale1");
     QCOMPARE(t.status, std::string("ormik/scale1/status"));
@@ -191,13 +227,32 @@ class TestNetworkCore : public QObject {
   void linkAndEventPayloads() {
     QCOMPARE(LinkPayload("no_device", "/dev/ttyS0: нет устройства"),
              std::string("{\"state\":\"no_device\",\"text\":\"/dev/ttyS0: нет устройства\"}"));
-    QCOMPARE(EventPayload(42, {1765774805100, 0}, "batch", "{\"net_kg\":49.75}"),
-             std::string("{\"seq\":42,\"kind\":\"batch\",\"at\":\"2025-12-15T05:00:05.100+00:00\","
-                         "\"utc_ms\":1765774805100,\"fields\":{\"net_kg\":49.75}}"));
-    QCOMPARE(
-        EventPayload(1, {0, 0}, "program_stop", ""),
-        std::string("{\"seq\":1,\"kind\":\"program_stop\",\"at\":\"1970-01-01T00:00:00.000+00:00\","
-                    "\"utc_ms\":0,\"fields\":{}}"));
+    QCOMPARE(EventPayload("5f0c", 42, {1765774805100, 0}, "batch", "{\"net_kg\":49.75}"),
+             std::string("{\"stream\":\"5f0c\",\"seq\":42,\"kind\":\"batch\",\"at\":"
+                         "\"2025-12-15T05:00:05.100+00:00\",\"utc_ms\":1765774805100,\"fields\":{"
+                         "\"net_kg\":49.75}}"));
+    QCOMPARE(EventPayload("5f0c", 1, {0, 0}, "program_stop", ""),
+             std::string("{\"stream\":\"5f0c\",\"seq\":1,\"kind\":\"program_stop\",\"at\":"
+                         "\"1970-01-01T00:00:00.000+00:00\",\"utc_ms\":0,\"fields\":{}}"));
+  }
+
+  // Two runs without a journal both number from 1: their streams tell them apart.
+  void runsWithoutAJournalAreStreamsOfTheirOwn() {
+    MemoryEventSource first;
+    MemoryEventSource second;
+    QCOMPARE(first.Stream().size(), std::size_t{32});
+    QVERIFY(first.Stream() != second.Stream());
+    QCOMPARE(first.Stream(), first.Stream());
+    JournalRecord record;
+    record.kind = "program_start";
+    second.Append(record);
+    EventForwarder f(second, 10);
+    f.Available(second.lastSeq());
+    f.Connected();
+    const auto out = f.TakeNext();
+    QCOMPARE(out.size(), std::size_t{1});
+    QVERIFY(out[0].payload.find("\"stream\":\"" + second.Stream() + "\",\"seq\":1,") !=
+            std::string::npos);
   }
 
   void stateTrackerReportsChanges_data() {
@@ -296,12 +351,33 @@ class TestNetworkCore : public QObject {
   }
 
   void backoff() {
-    ReconnectBackoff b;
-    Seqs delays;
-    for (int i = 0; i < 8; ++i) delays.push_back(b.NextDelayMs());
-    QCOMPARE(delays, (Seqs{1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000}));
-    b.Reset();
-    QCOMPARE(b.NextDelayMs(), std::int64_t{1000});
+    ReconnectBackoff b(7);
+    const Seqs steps{1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000};
+    for (const std::int64_t step : steps) {
+      const std::int64_t delay = b.NextDelayMs();
+      QVERIFY2(delay >= step * 3 / 4 && delay <= step * 5 / 4, qPrintable(QString::number(delay)));
+    }
+    // A connection dropped at once does not start the waits over.
+    b.Connected(100000);
+    b.Disconnected(100000 + ReconnectBackoff::kHeldMs - 1);
+    QCOMPARE(b.stepMs(), ReconnectBackoff::kMaxMs);
+    // One that held does.
+    b.Connected(200000);
+    b.Disconnected(200000 + ReconnectBackoff::kHeldMs);
+    QCOMPARE(b.stepMs(), ReconnectBackoff::kFirstMs);
+    const std::int64_t first = b.NextDelayMs();
+    QVERIFY(first >= 750 && first <= 1250);
+  }
+
+  // Consoles that lost the broker together spread their attempts.
+  void backoffJitterSpreadsAPlant() {
+    std::set<std::int64_t> firstWaits;
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+      ReconnectBackoff b(seed);
+      for (int i = 0; i < 5; ++i) b.NextDelayMs();
+      firstWaits.insert(b.NextDelayMs() / 100);  // tenths of a second
+    }
+    QVERIFY2(firstWaits.size() >= 10, qPrintable(QString::number(firstWaits.size())));
   }
 
   void forwarderInOrderWithinWindow() {

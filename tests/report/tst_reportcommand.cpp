@@ -70,7 +70,8 @@ class TstReportCommand : public QObject {
     // In total: 28 batches, 288.20 kg; the two before and after the shift left out.
     QVERIFY(flat.contains(QStringLiteral("Итого 28 288,200 10,293 9,970 12,100")));
     // Alarms by code: episodes and time within the shift.
-    QVERIFY(flat.contains(QStringLiteral("3 Не открыта ВЫПУСКНАЯ заслонка 2 0:05:30")));
+    QVERIFY2(flat.contains(QStringLiteral("3 Не открыта ВЫПУСКНАЯ заслонка 2 0:05:30")),
+             qPrintable(text));
     QVERIFY(flat.contains(QStringLiteral("8 ОШИБКА при ПРИЕМЕ 2 0:01:45")));
     QVERIFY(flat.contains(QStringLiteral("Итого 4 0:07:15")));
     // The operator's actions.

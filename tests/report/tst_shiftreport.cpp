@@ -103,6 +103,36 @@ class TstShiftReport : public QObject {
     QVERIFY(qAbs(r.total.meanDeviationKg + 0.0125) < 1e-9);
   }
 
+  // The measurement: an 85 s alarm while dosing gave one record of 1000 kg with Доза
+  // 100. Flagged records count in the kilograms only.
+  void flaggedBatchesCountInTheKilogramsOnly() {
+    std::vector<JournalRecord> records;
+    for (int i = 0; i < 10; ++i) {
+      records.push_back(
+          Batch(kShiftStart + i * kMinute, 100.0 + (i % 2 == 0 ? 0.5 : -0.5), "100.00", 100.0));
+    }
+    JournalRecord merged = Batch(kShiftStart + 20 * kMinute, 1000.0, "100.00", 100.0);
+    merged.Set("after_gap", true);
+    records.push_back(merged);
+    JournalRecord unseen = Batch(kShiftStart + 30 * kMinute, 130.0, "100.00", 100.0);
+    unseen.Set("unobserved", true);
+    records.push_back(unseen);
+    const ShiftReport r = BuildShiftReport(records, kShiftStart, kShiftEnd, kShiftEnd);
+    for (const BatchGroup& g : {r.total, r.doses.at(0)}) {
+      QCOMPARE(g.count, 10);
+      QVERIFY(qAbs(g.totalKg - 2130.0) < 1e-9);
+      QVERIFY(qAbs(g.meanKg - 100.0) < 1e-9);
+      QCOMPARE(g.minKg, 99.5);
+      QCOMPARE(g.maxKg, 100.5);
+      QCOMPARE(g.deviationCount, 10);
+      QVERIFY(qAbs(g.meanDeviationPercent) < 1e-9);
+      QCOMPARE(g.afterGapCount, 1);
+      QCOMPARE(g.afterGapKg, 1000.0);
+      QCOMPARE(g.unobservedCount, 1);
+      QCOMPARE(g.unobservedKg, 130.0);
+    }
+  }
+
   void batchWithoutANumericDoseHasNoDeviation() {
     const std::vector<JournalRecord> records = {
         Batch(kShiftStart + kMinute, 10.0, "", JournalValue{}),
