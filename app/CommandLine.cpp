@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "JournalChain.h"
 #include "MqttUrl.h"
 #include "OrmikVersion.h"
 #include "SerialPort.h"
@@ -54,7 +55,8 @@ std::string ApplyNoJournal(ConsoleOptions& options, const std::string&) {
 
 std::string ApplyMqtt(ConsoleOptions& options, const std::string& value) {
   std::string error;
-  if (!ParseMqttUrl(value, error)) return "takes mqtt://host[:port] or mqtts://host[:port]: " + error;
+  if (!ParseMqttUrl(value, error))
+    return "takes mqtt://host[:port] or mqtts://host[:port]: " + error;
   options.mqttUrl = value;
   return {};
 }
@@ -107,6 +109,11 @@ bool Before(const CalendarMinute& a, const CalendarMinute& b) {
 // settings.
 bool IsExportOption(const std::string& name) {
   return name == "--export" || name == "--from" || name == "--to" || name == "--out";
+}
+
+// The chain check's own options.
+bool IsVerifyOption(const std::string& name) {
+  return name == "--verify-journal" || name == "--head";
 }
 
 const OptionSpec* FindOption(std::string_view name) {
@@ -172,6 +179,8 @@ std::string ConsoleUsage() {
          "                     --to YYYY-MM-DD [--journal PATH | --port DEVICE] [--out FILE]\n"
          "       ormik-console --report --from \"YYYY-MM-DD HH:MM\" --to \"YYYY-MM-DD HH:MM\"\n"
          "                     [--journal PATH | --port DEVICE] --out FILE.pdf\n"
+         "       ormik-console --verify-journal [--head SEQ:HASH]\n"
+         "                     [--journal PATH | --port DEVICE]\n"
          "Operator console of the ОРМИК weighing and dosing controller.\n"
          "\n"
          "  --port DEVICE     serial device of the controller (default " +
@@ -194,6 +203,11 @@ std::string ConsoleUsage() {
          "  --report          write the shift report of the period from --from to --to\n"
          "                    (local times, \"YYYY-MM-DD HH:MM\") as PDF to --out, and exit:\n"
          "                    no window, no port, no display needed\n"
+         "  --verify-journal  walk the journal's hash chain and say whether any record was\n"
+         "                    changed, inserted or deleted since it was written; exit status\n"
+         "                    0: intact, 1: broken or unreadable, 2: usage error\n"
+         "  --head SEQ:HASH   with --verify-journal: record SEQ must still have HASH (from\n"
+         "                    a signed shift report or the broker's history)\n"
          "  --mqtt URL        publish the scale's state and journal to the plant's MQTT\n"
          "                    broker: mqtt://host[:port] (1883) or mqtts://host[:port]\n"
          "                    (TLS, 8883); read-only, the console takes no commands\n"
@@ -246,6 +260,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   };
   bool exporting = false;
   bool reporting = false;
+  bool verifying = false;
+  bool headGiven = false;
   std::string fromText;  // read once it is known whether they bound days or minutes
   std::string toText;
   bool fromGiven = false;
@@ -269,6 +285,25 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     if (name == "--report") {
       if (hasValue) return fail("--report takes no value");
       reporting = true;
+      continue;
+    }
+    if (IsVerifyOption(name)) {
+      if (name == "--verify-journal") {
+        if (hasValue) return fail("--verify-journal takes no value");
+        verifying = true;
+        continue;
+      }
+      if (!hasValue) {
+        if (i + 1 >= args.size()) return fail("missing value for " + name);
+        value = args[++i];
+      }
+      ChainAnchor anchor;
+      if (!ParseChainAnchor(value, anchor)) {
+        return fail("--head takes SEQ:HASH (a record's number and its 64 hex digits), not '" +
+                    value + "'");
+      }
+      result.verifyOptions.head = value;
+      headGiven = true;
       continue;
     }
     if (IsExportOption(name)) {
@@ -306,6 +341,17 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     }
   }
   if (exporting && reporting) return fail("--export and --report exclude each other");
+  if (headGiven && !verifying) return fail("--head goes with --verify-journal");
+  if (verifying) {
+    if (exporting || reporting)
+      return fail("--verify-journal goes alone, not with --export or --report");
+    if (fromGiven || toGiven || outGiven)
+      return fail("--from, --to and --out go with --export or --report");
+    if (!result.options.keepJournal)
+      return fail("--verify-journal needs a journal, not --no-journal");
+    result.outcome = CommandLineResult::Outcome::Verify;
+    return result;
+  }
   if (reporting) {
     if (!result.options.keepJournal) return fail("--report needs a journal, not --no-journal");
     if (!fromGiven || !toGiven) return fail("--report needs --from and --to");

@@ -17,6 +17,12 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
   QObject::connect(
       &link_, &QtSerialLink::faultChanged, &journal_,
       [this](LinkFault fault, const QString& text) { journal_.LinkChanged(fault, text); });
+  // The operator's choice of another device is an action of its own in the journal.
+  QObject::connect(&link_, &QtSerialLink::portNameChanged, &journal_,
+                   [this, from = link_.PortName()](const QString& to) mutable {
+                     journal_.PortSwitched(from, to);
+                     from = to;
+                   });
   journal_.Start();
   if (!options.mqttUrl.empty()) {
     network_ = std::make_unique<NetworkService>(options, program_.window(), link_, journal_);

@@ -41,7 +41,7 @@ JournalService::JournalService(const ConsoleOptions& options, QObject* parent) :
   path_ = options.journalPath.empty() ? DefaultJournalPath(port_)
                                       : QString::fromStdString(options.journalPath);
   writer_ = std::make_unique<JournalWriter>(std::make_unique<JournalStore>(path_), path_, clock_);
-  rules_ = std::make_unique<JournalRules>(*writer_, clock_);
+  rules_ = std::make_unique<JournalRules>(*writer_, clock_, identity_);
 }
 
 ConsoleEvents* JournalService::events() {
@@ -58,12 +58,19 @@ void JournalService::Start() {
   info.version = ORMIK_VERSION;
   info.port = port_.toStdString();
   info.journal = QDir::toNativeSeparators(path_).toStdString();
-  info.user = SystemOperatorIdentity().Current().login;
   rules_->ProgramStarted(info, opened.uncleanEnd);
 }
 
 void JournalService::LinkChanged(LinkFault fault, const QString& text) {
   if (rules_) rules_->LinkChanged(LinkStateName(fault), text.toStdString());
+}
+
+void JournalService::PortSwitched(const QString& from, const QString& to) {
+  if (rules_) rules_->PortSwitched(from.toStdString(), to.toStdString());
+}
+
+void JournalService::AlarmAcknowledged(int code, const QString& text) {
+  if (rules_) rules_->AlarmAcknowledged(code, text.toStdString());
 }
 
 JournalService::~JournalService() {

@@ -9,6 +9,7 @@
 #include "JournalWriter.h"
 #include "LinkStatus.h"
 #include "QtWallClock.h"
+#include "SystemOperatorIdentity.h"
 
 namespace ormik {
 
@@ -33,6 +34,9 @@ class JournalService : public QObject {
   // What the console reports to; null when no journal is kept.
   ConsoleEvents* events();
   void LinkChanged(LinkFault fault, const QString& text);
+  // Operator actions outside the console's own: recorded with who did them.
+  void PortSwitched(const QString& from, const QString& to);
+  void AlarmAcknowledged(int code, const QString& text);
 
   bool enabled() const { return writer_ != nullptr; }
   QString path() const { return path_; }
@@ -47,6 +51,7 @@ class JournalService : public QObject {
   QString path_;
   bool started_ = false;
   QtWallClock clock_;
+  SystemOperatorIdentity identity_;
   std::unique_ptr<JournalWriter> writer_;
   std::unique_ptr<JournalRules> rules_;
 };

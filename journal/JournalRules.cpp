@@ -75,9 +75,22 @@ bool IsLinkFault(std::uint8_t code) {
   return code == kAlarmReceive || code == kAlarmTransmit;
 }
 
+// Nobody: for rules built without a desktop session.
+class NoOperator : public OperatorIdentitySource {
+ public:
+  OperatorIdentity Current() const override { return {}; }
+};
+
+const NoOperator kNoOperator;
+
 }  // namespace
 
-JournalRules::JournalRules(JournalSink& sink, WallClock& clock) : sink_(sink), clock_(clock) {}
+JournalRules::JournalRules(JournalSink& sink, WallClock& clock,
+                           const OperatorIdentitySource& identity)
+    : sink_(sink), clock_(clock), identity_(identity) {}
+
+JournalRules::JournalRules(JournalSink& sink, WallClock& clock)
+    : JournalRules(sink, clock, kNoOperator) {}
 
 void JournalRules::ProgramStarted(const ProgramInfo& info,
                                   const std::optional<UncleanEnd>& previous) {
@@ -85,19 +98,25 @@ void JournalRules::ProgramStarted(const ProgramInfo& info,
     Emit("unclean_stop",
          {{"last_seq", previous->lastSeq}, {"last_at", LocalIsoText(previous->lastAt)}});
   }
-  Emit("program_start", {{"version", info.version},
-                         {"port", info.port},
-                         {"journal", info.journal},
-                         {"user", info.user}});
+  EmitAction("program_start",
+             {{"version", info.version}, {"port", info.port}, {"journal", info.journal}}, true);
 }
 
 void JournalRules::ProgramStopped() {
   EndEpisode("program_stop");
-  Emit("program_stop", {});
+  EmitAction("program_stop", {}, true);
 }
 
 void JournalRules::LinkChanged(const std::string& state, const std::string& text) {
   Emit("link", {{"state", state}, {"text", text}});
+}
+
+void JournalRules::PortSwitched(const std::string& from, const std::string& to) {
+  EmitAction("port_switch", {{"from", from}, {"to", to}});
+}
+
+void JournalRules::AlarmAcknowledged(std::int64_t code, const std::string& text) {
+  EmitAction("alarm_ack", {{"code", code}, {"text", text}});
 }
 
 void JournalRules::Report(const ConsoleEvent& event) {
@@ -121,24 +140,24 @@ void JournalRules::Report(const ConsoleEvent& event) {
       const ActionNames names = CommandNames(event.code);
       JournalValue totalBefore;
       if (event.code == CmdZeroTotal) totalBefore = Trimmed(event.shownTotal);
-      Emit("command", {{"command", std::string(names.id)},
-                       {"name", std::string(names.name)},
-                       {"total_before", totalBefore}});
+      EmitAction("command", {{"command", std::string(names.id)},
+                             {"name", std::string(names.name)},
+                             {"total_before", totalBefore}});
       break;
     }
     case ConsoleEventKind::ParamWriteSent: {
       const ActionNames names = CommandNames(event.code);
-      Emit("param_write", {{"param", std::string(names.id)},
-                           {"name", std::string(names.name)},
-                           {"before", Trimmed(event.before)},
-                           {"field", event.text}});
+      EmitAction("param_write", {{"param", std::string(names.id)},
+                                 {"name", std::string(names.name)},
+                                 {"before", Trimmed(event.before)},
+                                 {"field", event.text}});
       break;
     }
     case ConsoleEventKind::ClickRefused: {
       const ActionNames names = CommandNames(event.code);
-      Emit("refused", {{"what", std::string(names.id)},
-                       {"name", std::string(names.name)},
-                       {"reason", std::string("dosing")}});
+      EmitAction("refused", {{"what", std::string(names.id)},
+                             {"name", std::string(names.name)},
+                             {"reason", std::string("dosing")}});
       break;
     }
     case ConsoleEventKind::ParamRead:
@@ -217,6 +236,14 @@ void JournalRules::EndEpisode(const char* endedBy) {
                  {"duration_s", static_cast<double>(MsBetween(episode.begin, end)) / 1000.0},
                  {"count", episode.count},
                  {"ended_by", std::string(endedBy)}});
+}
+
+void JournalRules::EmitAction(const char* kind, std::vector<JournalField> fields, bool withHost) {
+  OperatorIdentity who = identity_.Current();
+  fields.push_back({"user", std::move(who.login)});
+  fields.push_back({"full_name", std::move(who.fullName)});
+  if (withHost) fields.push_back({"host", std::move(who.host)});
+  Emit(kind, std::move(fields));
 }
 
 void JournalRules::Emit(const char* kind, std::vector<JournalField> fields) {

@@ -6,6 +6,7 @@
 
 #include "ConsoleEvents.h"
 #include "JournalSink.h"
+#include "OperatorIdentity.h"
 #include "WallClock.h"
 
 namespace ormik {
@@ -13,14 +14,15 @@ namespace ormik {
 // Turns what the console, its link and the program report into the journal's records:
 // batches from the growth of the sum, dosing periods, one record per alarm episode,
 // operator actions and link changes. Pure: the records go to a sink, the time comes from
-// a clock, so every rule runs on fakes in simulated time.
+// a clock, so every rule runs on fakes in simulated time. Every operator action names who
+// did it (the desktop login and full name from `identity`); the program's start and stop
+// also name the host.
 class JournalRules : public ConsoleEvents {
  public:
   struct ProgramInfo {
     std::string version;
     std::string port;
     std::string journal;
-    std::string user;
   };
   // The last record of the previous run when that run did not end with a clean stop.
   struct UncleanEnd {
@@ -28,6 +30,8 @@ class JournalRules : public ConsoleEvents {
     WallTime lastAt;
   };
 
+  JournalRules(JournalSink& sink, WallClock& clock, const OperatorIdentitySource& identity);
+  // Without a desktop session (rules built in code): actions name nobody.
   JournalRules(JournalSink& sink, WallClock& clock);
 
   void ProgramStarted(const ProgramInfo& info, const std::optional<UncleanEnd>& previous);
@@ -35,6 +39,10 @@ class JournalRules : public ConsoleEvents {
   void ProgramStopped();
   // The link's state as shown in status panel 0: `state` as listed in JournalRecord.h.
   void LinkChanged(const std::string& state, const std::string& text);
+  // The operator moved the link to another device.
+  void PortSwitched(const std::string& from, const std::string& to);
+  // The operator acknowledged the standing alarm `code` (its text as shown).
+  void AlarmAcknowledged(std::int64_t code, const std::string& text);
 
   void Report(const ConsoleEvent& event) override;
 
@@ -52,9 +60,12 @@ class JournalRules : public ConsoleEvents {
   void OnAlarm(const ConsoleEvent& event);
   void EndEpisode(const char* endedBy);
   void Emit(const char* kind, std::vector<JournalField> fields);
+  // An operator action: its fields, then who did it (user, full_name[, host]).
+  void EmitAction(const char* kind, std::vector<JournalField> fields, bool withHost = false);
 
   JournalSink& sink_;
   WallClock& clock_;
+  const OperatorIdentitySource& identity_;
   std::optional<double> lastSum_;
   std::optional<double> lastTotal_;
   std::optional<bool> dosing_;

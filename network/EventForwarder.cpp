@@ -39,7 +39,8 @@ std::vector<EventForwarder::Outgoing> EventForwarder::TakeNext() {
     if (events.empty()) break;  // not readable now: tried again at the next occasion
     for (const StoredEvent& event : events) {
       // A seq the source no longer has (memory full) is skipped, never waited for.
-      out.push_back({event.seq, EventPayload(event.seq, event.at, event.kind, event.fieldsJson)});
+      out.push_back(
+          {event.seq, EventPayload(event.seq, event.at, event.kind, event.fieldsJson, event.hash)});
       inFlight_.push_back({event.seq, -1, false});
       next_ = event.seq + 1;
     }

@@ -56,7 +56,7 @@ std::string LinkPayload(const std::string& state, const std::string& text) {
 }
 
 std::string EventPayload(std::int64_t seq, const WallTime& at, const std::string& kind,
-                         const std::string& fieldsJson) {
+                         const std::string& fieldsJson, const std::string& hash) {
   std::string out = "{\"seq\":";
   AppendJsonNumber(out, seq);
   out += ",\"kind\":";
@@ -67,6 +67,12 @@ std::string EventPayload(std::int64_t seq, const WallTime& at, const std::string
   AppendJsonNumber(out, at.utcMs);
   out += ",\"fields\":";
   out += fieldsJson.empty() ? "{}" : fieldsJson;
+  out += ",\"hash\":";
+  if (hash.empty()) {
+    out += "null";
+  } else {
+    AppendJsonString(out, hash);
+  }
   out += '}';
   return out;
 }

@@ -63,6 +63,8 @@ struct BatchSums {
 
 std::string ActionText(const JournalRecord& r) {
   if (r.kind == "command") return "Команда «" + Text(r, "name") + "»";
+  if (r.kind == "port_switch") return "Порт: " + Text(r, "from") + " → " + Text(r, "to");
+  if (r.kind == "alarm_ack") return "Авария " + Text(r, "text") + " квитирована";
   if (r.kind == "param_write") {
     std::string field = Text(r, "field");
     field.erase(0, field.find_first_not_of(' '));
@@ -71,7 +73,18 @@ std::string ActionText(const JournalRecord& r) {
   return "«" + Text(r, "name") + "» не выполнено: идёт дозирование";
 }
 
+bool IsAction(const std::string& kind) {
+  return kind == "command" || kind == "param_write" || kind == "refused" || kind == "port_switch" ||
+         kind == "alarm_ack";
+}
+
 }  // namespace
+
+std::string WhoText(const std::string& login, const std::string& fullName) {
+  if (fullName.empty()) return login;
+  if (login.empty()) return fullName;
+  return fullName + " (" + login + ")";
+}
 
 ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int64_t fromMs,
                              std::int64_t toMs, std::int64_t nowMs) {
@@ -149,8 +162,9 @@ ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int
       }
       it->Add(net, doseKg);
       total.Add(net, doseKg);
-    } else if (r.kind == "command" || r.kind == "param_write" || r.kind == "refused") {
-      report.actions.push_back({r.at, r.kind, ActionText(r)});
+    } else if (IsAction(r.kind)) {
+      report.actions.push_back(
+          {r.at, r.kind, ActionText(r), WhoText(Text(r, "user"), Text(r, "full_name"))});
     }
   }
   for (const BatchSums& s : doses) report.doses.push_back(s.Finish());

@@ -16,7 +16,9 @@ const QStringList kActionKinds = {
     QStringLiteral("refused"),       QStringLiteral("link"),
     QStringLiteral("program_start"), QStringLiteral("program_stop"),
     QStringLiteral("unclean_stop"),  QStringLiteral("dosing_start"),
-    QStringLiteral("dosing_stop"),   QStringLiteral("records_dropped")};
+    QStringLiteral("dosing_stop"),   QStringLiteral("records_dropped"),
+    QStringLiteral("port_switch"),   QStringLiteral("alarm_ack"),
+    QStringLiteral("chain_start")};
 
 QString Str(const JournalRow& row, const char* key) {
   const QJsonValue v = row.fields.value(QLatin1String(key));
@@ -66,9 +68,30 @@ QString RecordDescription(const JournalRow& row) {
   }
   if (k == QLatin1String("link")) return QStringLiteral("Связь: %1").arg(Str(row, "text"));
   if (k == QLatin1String("program_start")) {
-    return QStringLiteral("Программа запущена (%1, %2)").arg(Str(row, "port"), Str(row, "user"));
+    // Newer records name the host here and the person in the column «Кто».
+    return row.fields.contains(QLatin1String("host"))
+               ? QStringLiteral("Программа запущена (%1, %2)")
+                     .arg(Str(row, "port"), Str(row, "host"))
+               : QStringLiteral("Программа запущена (%1, %2)")
+                     .arg(Str(row, "port"), Str(row, "user"));
   }
-  if (k == QLatin1String("program_stop")) return QStringLiteral("Программа закрыта");
+  if (k == QLatin1String("program_stop")) {
+    return row.fields.contains(QLatin1String("host"))
+               ? QStringLiteral("Программа закрыта (%1)").arg(Str(row, "host"))
+               : QStringLiteral("Программа закрыта");
+  }
+  if (k == QLatin1String("port_switch")) {
+    return QStringLiteral("Порт: %1 → %2").arg(Str(row, "from"), Str(row, "to"));
+  }
+  if (k == QLatin1String("alarm_ack")) {
+    return QStringLiteral("Авария %1 квитирована: %2")
+        .arg(static_cast<qint64>(Num(row, "code")))
+        .arg(Str(row, "text"));
+  }
+  if (k == QLatin1String("chain_start")) {
+    return QStringLiteral("Начало цепочки хешей: записи до №%1 без хеша")
+        .arg(static_cast<qint64>(Num(row, "last_unchained_seq")));
+  }
   if (k == QLatin1String("unclean_stop")) {
     return QStringLiteral("Прошлая работа прервана после %1").arg(IsoAsShown(Str(row, "last_at")));
   }
@@ -90,6 +113,14 @@ QString RecordDescription(const JournalRow& row) {
         .arg(Str(row, "text"));
   }
   return k;
+}
+
+QString WhoDidIt(const JournalRow& row) {
+  if (!row.fields.contains(QLatin1String("full_name"))) return {};
+  const QString login = Str(row, "user");
+  const QString name = Str(row, "full_name");
+  if (name.isEmpty()) return login;
+  return login.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, login);
 }
 
 JournalModel::JournalModel(Tab tab, std::shared_ptr<JournalFile> file, QObject* parent)
@@ -225,7 +256,7 @@ int JournalModel::columnCount(const QModelIndex& parent) const {
     case Tab::Actions:
       break;
   }
-  return 2;
+  return 3;
 }
 
 QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -236,7 +267,8 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
   static const QStringList alarms = {QStringLiteral("Начало"),       QStringLiteral("Конец"),
                                      QStringLiteral("Код"),          QStringLiteral("Авария"),
                                      QStringLiteral("Длительность"), QStringLiteral("Повторов")};
-  static const QStringList actions = {QStringLiteral("Время"), QStringLiteral("Событие")};
+  static const QStringList actions = {QStringLiteral("Время"), QStringLiteral("Событие"),
+                                      QStringLiteral("Кто")};
   const QStringList& names = tab_ == Tab::Batches  ? batches
                              : tab_ == Tab::Alarms ? alarms
                                                    : actions;
@@ -282,7 +314,8 @@ QString JournalModel::cell(const JournalRow& row, int column) const {
     case Tab::Actions:
       break;
   }
-  return column == 0 ? time : RecordDescription(row);
+  if (column == 0) return time;
+  return column == 1 ? RecordDescription(row) : WhoDidIt(row);
 }
 
 QVariant JournalModel::data(const QModelIndex& index, int role) const {

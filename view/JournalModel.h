@@ -67,5 +67,7 @@ QString JournalTimeText(qint64 utcMs, int utcOffsetS);
 QString KgText(double kg);
 QString DurationText(double seconds);
 QString RecordDescription(const JournalRow& row);
+// Who did an operator action: "Иванов Пётр (ivanov)", the login alone, or empty.
+QString WhoDidIt(const JournalRow& row);
 
 }  // namespace ormik

@@ -112,6 +112,9 @@ QString KindText(const QString& kind) {
       {QStringLiteral("refused"), QStringLiteral("Отказ")},
       {QStringLiteral("link"), QStringLiteral("Связь")},
       {QStringLiteral("records_dropped"), QStringLiteral("Записи потеряны")},
+      {QStringLiteral("port_switch"), QStringLiteral("Смена порта")},
+      {QStringLiteral("alarm_ack"), QStringLiteral("Квитирование аварии")},
+      {QStringLiteral("chain_start"), QStringLiteral("Начало цепочки")},
   };
   return names.value(kind, kind);
 }
@@ -121,6 +124,16 @@ QString MomentText(const QJsonObject& fields, const char* key) {
   if (!at.isValid()) return Text(fields, key);
   const LocalTime local = LocalTime::From(at);
   return DateText(local) + QLatin1Char(' ') + TimeText(local);
+}
+
+// Who did an operator action: "Иванов Пётр (ivanov)", the login alone when the system has
+// no full name, empty for what the controller or the link did.
+QString WhoText(const QJsonObject& f) {
+  if (!f.contains(QLatin1String("full_name"))) return {};
+  const QString login = Text(f, "user");
+  const QString name = Text(f, "full_name");
+  if (name.isEmpty()) return login;
+  return login.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, login);
 }
 
 // The record's fields in a few Russian words.
@@ -135,7 +148,25 @@ QString Details(const Row& row) {
     return join({QStringLiteral("версия ") + Text(f, "version"),
                  QStringLiteral("порт ") + Text(f, "port"),
                  QStringLiteral("журнал ") + Text(f, "journal"),
-                 QStringLiteral("пользователь ") + Text(f, "user")});
+                 f.contains(QLatin1String("host")) ? QStringLiteral("компьютер ") + Text(f, "host")
+                                                   : QString(),
+                 // Older records named the login here; newer ones in the column «Кто».
+                 f.contains(QLatin1String("full_name"))
+                     ? QString()
+                     : QStringLiteral("пользователь ") + Text(f, "user")});
+  }
+  if (kind == QLatin1String("program_stop") && f.contains(QLatin1String("host"))) {
+    return QStringLiteral("компьютер ") + Text(f, "host");
+  }
+  if (kind == QLatin1String("port_switch")) {
+    return QStringLiteral("%1 → %2").arg(Text(f, "from"), Text(f, "to"));
+  }
+  if (kind == QLatin1String("alarm_ack")) {
+    return QStringLiteral("код %1: %2").arg(Text(f, "code"), Text(f, "text"));
+  }
+  if (kind == QLatin1String("chain_start")) {
+    return QStringLiteral("записи до № %1 сделаны до начала цепочки")
+        .arg(Text(f, "last_unchained_seq"));
   }
   if (kind == QLatin1String("unclean_stop")) {
     return QStringLiteral("последняя запись № %1 от %2")
@@ -310,7 +341,8 @@ const QStringList& ActionKinds() {
   static const QStringList kinds{QStringLiteral("program_start"), QStringLiteral("unclean_stop"),
                                  QStringLiteral("program_stop"),  QStringLiteral("command"),
                                  QStringLiteral("param_write"),   QStringLiteral("refused"),
-                                 QStringLiteral("link")};
+                                 QStringLiteral("link"),          QStringLiteral("port_switch"),
+                                 QStringLiteral("alarm_ack")};
   return kinds;
 }
 
@@ -428,13 +460,13 @@ ExportResult ExportJournal(const QString& journalPath, const ExportRequest& requ
       csv.Line({QStringLiteral("№"), QStringLiteral("Дата"), QStringLiteral("Время"),
                 request.kind == ExportKind::Actions ? QStringLiteral("Действие")
                                                     : QStringLiteral("Запись"),
-                QStringLiteral("Подробности")});
+                QStringLiteral("Подробности"), QStringLiteral("Кто")});
       read = source.Read(
           request.kind == ExportKind::Actions ? ActionKinds() : QStringList{}, fromMs, toMs,
           [&](const Row& row) {
             if (!InDays(row.at, request)) return;
             csv.Line({QString::number(row.seq), DateText(row.at), TimeText(row.at),
-                      KindText(row.kind), Details(row)});
+                      KindText(row.kind), Details(row), WhoText(row.fields)});
             ++result.rows;
           },
           error);

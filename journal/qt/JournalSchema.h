@@ -14,7 +14,13 @@ namespace ormik {
 //     row a second for the trend (TrendSample), kept for 72 hours; min, max and last are
 //     NULL in a second without a weight, sum before the first sum is read
 //   records_kind_seq  an index for paging one kind of record by sequence number
-constexpr int kJournalSchemaVersion = 2;
+// Version 3 adds:
+//   records.hash  the record's link in the hash chain (see JournalChain.h), 64 hex digits;
+//     NULL for the records kept before the chain. A journal that has records when it comes
+//     to version 3 gets a chain_start record, the chain's first, that names the last
+//     unchained record.
+constexpr int kJournalSchemaVersion = 3;
+constexpr int kChainSchemaVersion = 3;
 
 // Reads PRAGMA user_version: -1 when it cannot be read.
 int JournalSchemaVersion(QSqlDatabase& db);

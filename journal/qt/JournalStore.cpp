@@ -8,6 +8,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "ChainHash.h"
+#include "JournalChain.h"
 #include "JournalJson.h"
 #include "JournalSchema.h"
 
@@ -175,21 +177,31 @@ bool JournalStore::CheckOrSetAside(JournalOpened& opened) {
 bool JournalStore::ReadLast(JournalOpened& opened) {
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   QSqlQuery query(db);
-  if (!query.exec(QStringLiteral(
-          "SELECT seq, utc_ms, utc_offset_s, kind FROM records ORDER BY seq DESC LIMIT 1"))) {
+  // The last two: a chain_start added by the migration says nothing about the last run.
+  if (!query.exec(QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, hash FROM records "
+                                 "ORDER BY seq DESC LIMIT 2"))) {
     opened.fault = FaultOf(query.lastError());
     return false;
   }
   lastSeq_ = 0;
-  if (query.next()) {
-    lastSeq_ = query.value(0).toLongLong();
-    if (query.value(3).toString() != QLatin1String("program_stop")) {
+  lastHash_ = ChainGenesis();
+  bool first = true;
+  while (query.next()) {
+    const QString kind = query.value(3).toString();
+    if (first) {
+      lastSeq_ = query.value(0).toLongLong();
+      if (!query.value(4).isNull()) lastHash_ = query.value(4).toString().toStdString();
+      first = false;
+      if (kind == QLatin1String(kChainStartKind)) continue;
+    }
+    if (kind != QLatin1String("program_stop")) {
       JournalRules::UncleanEnd end;
-      end.lastSeq = lastSeq_;
+      end.lastSeq = query.value(0).toLongLong();
       end.lastAt.utcMs = query.value(1).toLongLong();
       end.lastAt.utcOffsetS = query.value(2).toInt();
       opened.uncleanEnd = end;
     }
+    break;
   }
   opened.lastSeq = lastSeq_;
   return true;
@@ -236,12 +248,16 @@ void JournalStore::Close() {
   connected_ = false;
 }
 
-std::int64_t JournalStore::StoredSince(std::int64_t seq) {
+std::int64_t JournalStore::StoredSince(std::int64_t seq, std::string& lastHash) {
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   QSqlQuery query(db);
-  if (!query.exec(QStringLiteral("SELECT max(seq) FROM records")) || !query.next()) return -1;
+  if (!query.exec(QStringLiteral("SELECT seq, hash FROM records ORDER BY seq DESC LIMIT 1")))
+    return -1;
+  if (!query.next()) return 0;
   const std::int64_t last = query.value(0).toLongLong();
-  return last > seq ? last - seq : 0;
+  if (last <= seq) return 0;
+  lastHash = query.value(1).toString().toStdString();
+  return last - seq;
 }
 
 bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fault) {
@@ -259,7 +275,8 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
   if (uncertain_) {
     // A commit reported as failed may still have reached the disk: those records are
     // the front of this batch, since the writer puts a failed batch back in front.
-    const std::int64_t already = StoredSince(lastSeq_);
+    std::string storedHash = lastHash_;
+    const std::int64_t already = StoredSince(lastSeq_, storedHash);
     if (already < 0) {
       fault = {JournalProblem::Other, QStringLiteral("cannot read the last sequence number")};
       return false;
@@ -268,6 +285,7 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
     for (std::size_t i = 0; i < first; ++i)
       records[i].seq = lastSeq_ + 1 + static_cast<std::int64_t>(i);
     lastSeq_ += static_cast<std::int64_t>(first);
+    lastHash_ = storedHash;
     uncertain_ = false;
   }
 
@@ -286,23 +304,35 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
   };
   QSqlQuery insert(db);
   if (!insert.prepare(QStringLiteral("INSERT INTO records (seq, utc_ms, utc_offset_s, kind, "
-                                     "fields) VALUES (?, ?, ?, ?, ?)"))) {
+                                     "fields, hash) VALUES (?, ?, ?, ?, ?, ?)"))) {
     return fail(insert.lastError());
   }
   std::int64_t seq = lastSeq_;
+  // The chain's links are made here, on the writer's thread, as the records are numbered.
+  std::string hash = lastHash_;
+  std::string bytes;
   for (std::size_t i = first; i < records.size(); ++i) {
     JournalRecord& record = records[i];
     record.seq = ++seq;
+    // Hashed as stored: text that is not valid UTF-8 is mended on its way into the file.
+    const QString fields = QString::fromStdString(FieldsToJson(record.fields));
+    const QByteArray storedFields = fields.toUtf8();
+    ChainBytes(
+        bytes, hash, record.seq, record.at.utcMs, record.at.utcOffsetS, record.kind,
+        std::string_view(storedFields.constData(), static_cast<std::size_t>(storedFields.size())));
+    hash = ChainSha256(bytes);
     insert.bindValue(0, QVariant::fromValue<qlonglong>(record.seq));
     insert.bindValue(1, QVariant::fromValue<qlonglong>(record.at.utcMs));
     insert.bindValue(2, record.at.utcOffsetS);
     insert.bindValue(3, QString::fromStdString(record.kind));
-    insert.bindValue(4, QString::fromStdString(FieldsToJson(record.fields)));
+    insert.bindValue(4, fields);
+    insert.bindValue(5, QString::fromLatin1(hash.data(), static_cast<qsizetype>(hash.size())));
     if (!insert.exec()) return fail(insert.lastError());
   }
   insert.finish();
   if (!query.exec(QStringLiteral("COMMIT"))) return fail(query.lastError());
   lastSeq_ = seq;
+  lastHash_ = hash;
   return true;
 }
 

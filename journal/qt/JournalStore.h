@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
+#include <string>
 
 #include "JournalStorage.h"
 
@@ -39,8 +40,9 @@ class JournalStore : public JournalStorage {
   // Brings the schema up to date and reads the last record.
   bool Prepare(JournalOpened& opened);
   bool ReadLast(JournalOpened& opened);
-  // After a failed commit: counts how many of `records` are in the file after all.
-  std::int64_t StoredSince(std::int64_t seq);
+  // After a failed commit: counts how many of `records` are in the file after all, and
+  // gives the hash of the last of them.
+  std::int64_t StoredSince(std::int64_t seq, std::string& lastHash);
 
   QString path_;
   QString connectionName_;
@@ -48,6 +50,7 @@ class JournalStore : public JournalStorage {
   bool connected_ = false;
   bool uncertain_ = false;  // a commit failed: the file may hold more than lastSeq_
   std::int64_t lastSeq_ = 0;
+  std::string lastHash_;  // the chain's last link: the next record's previous hash
 };
 
 // The fault that an SQLite error stands for.

@@ -78,8 +78,9 @@ std::vector<StoredEvent> JournalEventSource::ReadAfter(std::int64_t afterSeq, st
   if (!OpenReader()) return out;
   if (!readQuery_) {
     readQuery_ = std::make_unique<QSqlQuery>(QSqlDatabase::database(readerName_, false));
-    if (!readQuery_->prepare(QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields "
-                                            "FROM records WHERE seq > ? ORDER BY seq LIMIT ?"))) {
+    if (!readQuery_->prepare(
+            QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields, "
+                           "hash FROM records WHERE seq > ? ORDER BY seq LIMIT ?"))) {
       qCDebug(lcNetwork) << "journal not readable:" << readQuery_->lastError().text();
       readQuery_.reset();
       return out;
@@ -99,6 +100,7 @@ std::vector<StoredEvent> JournalEventSource::ReadAfter(std::int64_t afterSeq, st
     event.at.utcOffsetS = query.value(2).toInt();
     event.kind = query.value(3).toString().toStdString();
     event.fieldsJson = query.value(4).toString().toStdString();
+    event.hash = query.value(5).toString().toStdString();
     out.push_back(std::move(event));
   }
   query.finish();  // ends the read, so the journal's checkpoints are not held back

@@ -40,12 +40,19 @@ double Number(const JournalRecord& r, const char* key) {
   return std::get<double>(*r.Find(key));
 }
 
+// Who sits at the console in these tests.
+struct FakeIdentity : OperatorIdentitySource {
+  OperatorIdentity who{"operator", "Иванов Пётр", "scale-pc"};
+  OperatorIdentity Current() const override { return who; }
+};
+
 // The rules fed with events directly, in simulated time (100 ms an event).
 struct RulesRig {
   fakes::FakeClock clock;
   fakes::FakeWallClock wall{clock};
   RecordingSink sink;
-  JournalRules rules{sink, wall};
+  FakeIdentity identity;
+  JournalRules rules{sink, wall, identity};
 
   void Feed(ConsoleEventKind kind, double value = 0.0, std::uint8_t code = 0,
             AlarmCause cause = AlarmCause::None) {
@@ -209,15 +216,16 @@ class TestJournalRules : public QObject {
     JournalRules::UncleanEnd previous;
     previous.lastSeq = 41;
     previous.lastAt = {fakes::FakeWallClock::kStartDayUtcMs, 3 * 3600};
-    rig.rules.ProgramStarted({"1.0.0", "/dev/ttyUSB0", "/tmp/j.sqlite", "operator"}, previous);
+    rig.rules.ProgramStarted({"1.0.0", "/dev/ttyUSB0", "/tmp/j.sqlite"}, previous);
     QCOMPARE(rig.sink.Kinds(), QStringList({"unclean_stop", "program_start"}));
     QCOMPARE(Text(rig.sink.records[0], "last_seq"), QString("41"));
     QCOMPARE(Text(rig.sink.records[0], "last_at"), QString("2026-12-15T03:00:00.000+03:00"));
     QCOMPARE(Text(rig.sink.records[1], "port"), QString("/dev/ttyUSB0"));
     QCOMPARE(Text(rig.sink.records[1], "user"), QString("operator"));
+    QCOMPARE(Text(rig.sink.records[1], "host"), QString("scale-pc"));
 
     RulesRig clean;
-    clean.rules.ProgramStarted({"1.0.0", "COM1", "j", "u"}, std::nullopt);
+    clean.rules.ProgramStarted({"1.0.0", "COM1", "j"}, std::nullopt);
     QCOMPARE(clean.sink.Kinds(), QStringList({"program_start"}));
   }
 
@@ -294,6 +302,92 @@ class TestJournalRules : public QObject {
     QCOMPARE(Text(refused[1], "what"), QString("limit"));
     QCOMPARE(Text(sink.OfKind("command").at(0), "command"), QString("stop"));
     QCOMPARE(int(sink.OfKind("dosing_start").size()), 1);
+  }
+
+  // Every operator action names who did it; the program's start and stop name the host too.
+  // What the controller or the link does names nobody.
+  void actionsNameTheOperator_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("withHost");
+    QTest::newRow("command") << "command"
+                             << "command" << false;
+    QTest::newRow("parameter write") << "write"
+                                     << "param_write" << false;
+    QTest::newRow("refusal") << "refused"
+                             << "refused" << false;
+    QTest::newRow("port switch") << "port"
+                                 << "port_switch" << false;
+    QTest::newRow("alarm acknowledged") << "ack"
+                                        << "alarm_ack" << false;
+    QTest::newRow("program start") << "start"
+                                   << "program_start" << true;
+    QTest::newRow("program stop") << "stop"
+                                  << "program_stop" << true;
+    QTest::newRow("link change") << "link"
+                                 << "link" << false;
+    QTest::newRow("batch") << "batch"
+                           << "batch" << false;
+  }
+
+  void actionsNameTheOperator() {
+    QFETCH(QString, action);
+    QFETCH(QString, kind);
+    QFETCH(bool, withHost);
+    RulesRig rig;
+    rig.identity.who = {"ivanov", "Иванов Пётр Сергеевич", "weigh-2"};
+    ConsoleEvent e;
+    e.code = CmdStart;
+    if (action == "command") {
+      e.kind = ConsoleEventKind::CommandSent;
+      rig.rules.Report(e);
+    } else if (action == "write") {
+      e.kind = ConsoleEventKind::ParamWriteSent;
+      e.code = WriteDoza;
+      e.before = "  250,000";
+      e.text = "00300";
+      rig.rules.Report(e);
+    } else if (action == "refused") {
+      e.kind = ConsoleEventKind::ClickRefused;
+      e.code = CmdZero;
+      rig.rules.Report(e);
+    } else if (action == "port") {
+      rig.rules.PortSwitched("/dev/ttyUSB0", "/dev/ttyUSB1");
+    } else if (action == "ack") {
+      rig.rules.AlarmAcknowledged(5, "ПЕРЕГРУЗ");
+    } else if (action == "start") {
+      rig.rules.ProgramStarted({"1.0.0", "COM1", "j"}, std::nullopt);
+    } else if (action == "stop") {
+      rig.rules.ProgramStopped();
+    } else if (action == "link") {
+      rig.rules.LinkChanged("open", "Порт COM1");
+    } else {
+      rig.Script("10 20");
+    }
+    const auto records = rig.sink.OfKind(kind.toStdString());
+    QCOMPARE(int(records.size()), 1);
+    const JournalRecord& r = records[0];
+    const bool action_ = kind != "link" && kind != "batch";
+    QCOMPARE(Text(r, "user"), action_ ? QString("ivanov") : QString("<missing>"));
+    QCOMPARE(Text(r, "full_name"),
+             action_ ? QString("Иванов Пётр Сергеевич") : QString("<missing>"));
+    QCOMPARE(Text(r, "host"), withHost ? QString("weigh-2") : QString("<missing>"));
+    if (kind == "param_write") {
+      QCOMPARE(Text(r, "before"), QString("250,000"));
+      QCOMPARE(Text(r, "field"), QString("00300"));
+    }
+    if (kind == "port_switch") {
+      QCOMPARE(Text(r, "from"), QString("/dev/ttyUSB0"));
+      QCOMPARE(Text(r, "to"), QString("/dev/ttyUSB1"));
+    }
+
+    // A system without a full name leaves it empty, never absent.
+    if (action_) {
+      RulesRig bare;
+      bare.identity.who = {"op2", "", "weigh-2"};
+      bare.rules.PortSwitched("a", "b");
+      QCOMPARE(Text(bare.sink.records[0], "full_name"), QString(""));
+    }
   }
 
   // A write that fails is no command sent; the failure is an episode of its own.

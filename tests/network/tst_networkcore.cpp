@@ -182,13 +182,16 @@ class TestNetworkCore : public QObject {
   void linkAndEventPayloads() {
     QCOMPARE(LinkPayload("no_device", "/dev/ttyS0: нет устройства"),
              std::string("{\"state\":\"no_device\",\"text\":\"/dev/ttyS0: нет устройства\"}"));
-    QCOMPARE(EventPayload(42, {1765774805100, 0}, "batch", "{\"net_kg\":49.75}"),
+    const std::string hash(64, 'a');
+    QCOMPARE(EventPayload(42, {1765774805100, 0}, "batch", "{\"net_kg\":49.75}", hash),
              std::string("{\"seq\":42,\"kind\":\"batch\",\"at\":\"2025-12-15T05:00:05.100+00:00\","
-                         "\"utc_ms\":1765774805100,\"fields\":{\"net_kg\":49.75}}"));
+                         "\"utc_ms\":1765774805100,\"fields\":{\"net_kg\":49.75},\"hash\":\"" +
+                         hash + "\"}"));
+    // Without a journal there is no chain: the hash is null.
     QCOMPARE(
         EventPayload(1, {0, 0}, "program_stop", ""),
         std::string("{\"seq\":1,\"kind\":\"program_stop\",\"at\":\"1970-01-01T00:00:00.000+00:00\","
-                    "\"utc_ms\":0,\"fields\":{}}"));
+                    "\"utc_ms\":0,\"fields\":{},\"hash\":null}"));
   }
 
   void stateTracker() {

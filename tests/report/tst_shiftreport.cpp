@@ -196,14 +196,30 @@ class TstShiftReport : public QObject {
          {{"name", std::string("Доза")},
           {"before", std::string("10.00")},
           {"field", std::string("     12000")}}},
-        {0, At(kShiftStart + kMinute), "command", {{"name", std::string("Пуск")}}},
+        {0,
+         At(kShiftStart + kMinute),
+         "command",
+         {{"name", std::string("Пуск")},
+          {"user", std::string("ivanov")},
+          {"full_name", std::string("Иванов Пётр")}}},
+        {0,
+         At(kShiftStart + 10 * kMinute),
+         "port_switch",
+         {{"from", std::string("/dev/ttyUSB0")},
+          {"to", std::string("/dev/ttyUSB1")},
+          {"user", std::string("petrov")},
+          {"full_name", std::string("")}}},
         {0, At(kShiftStart - kMinute), "command", {{"name", std::string("Стоп")}}},
         {0, At(kShiftStart + 9 * kMinute), "refused", {{"name", std::string("Обнулить")}}},
         {0, At(kShiftStart + 2 * kMinute), "link", {{"text", std::string("нет устройства")}}},
     };
     const ShiftReport r = BuildShiftReport(records, kShiftStart, kShiftEnd, kShiftEnd);
-    QCOMPARE(r.actions.size(), std::size_t(3));
+    QCOMPARE(r.actions.size(), std::size_t(4));
     QCOMPARE(r.actions[0].text, std::string("Команда «Пуск»"));
+    QCOMPARE(r.actions[0].who, std::string("Иванов Пётр (ivanov)"));
+    QCOMPARE(r.actions[1].who, std::string(""));  // a record from before names were kept
+    QCOMPARE(r.actions[3].text, std::string("Порт: /dev/ttyUSB0 → /dev/ttyUSB1"));
+    QCOMPARE(r.actions[3].who, std::string("petrov"));
     QCOMPARE(r.actions[1].text, std::string("Доза: 10.00 → 12000"));
     QCOMPARE(r.actions[2].text, std::string("«Обнулить» не выполнено: идёт дозирование"));
   }
