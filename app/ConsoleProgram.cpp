@@ -26,6 +26,7 @@ ConsoleProgram::ConsoleProgram(QtSerialLink& link)
                    [this](const QString& text) { window_.setLinkStatus(text); });
   QObject::connect(&link, &QtSerialLink::portNameChanged, &window_,
                    [this] { console_.LineReplaced(); });
+  QObject::connect(&link, &QtSerialLink::lineLost, &window_, [this] { console_.LineLost(); });
 }
 
 ConsoleProgram::~ConsoleProgram() {

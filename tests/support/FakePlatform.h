@@ -19,6 +19,8 @@ struct FakeElement : DisplayElement {
   Bevel bevel = Bevel::Raised;
   int top = 0;
   int focusCount = 0;
+  std::string hint;
+  std::vector<std::string> passingHints;
 
   void SetCaption(const std::string& text) override { caption = text; }
   std::string Text() const override { return caption; }
@@ -27,6 +29,8 @@ struct FakeElement : DisplayElement {
   void SetBevels(Bevel b) override { bevel = b; }
   void SetTop(int t) override { top = t; }
   void GiveFocus() override { ++focusCount; }
+  void SetHint(const std::string& text) override { hint = text; }
+  void ShowPassingHint(const std::string& text) override { passingHints.push_back(text); }
 };
 
 struct FakeStatusBar : StatusBar {
@@ -108,7 +112,8 @@ struct FakeConsoleEvents : ConsoleEvents {
 struct FakeWindow {
   FakeElement WeightWPanel, WeightSPanel, WeightSsPanel, WeightHeadPanel, InfHeadPanel, InfPanel,
       AvarTrmnlLabel, WghtParamDesignedCleanPanel, WghtParamDesignedCleanSsPanel,
-      WghtParamDesignedInPanel, WghtParamDesignedOutPanel, WghtParamMinPanel, WghtParamDozaPanel,
+      WghtParamDesignedInPanel, WghtParamDesignedOutPanel, WghtParamDesignedMinPanel,
+      WghtParamDesignedDozaPanel, WghtParamDesignedMaxPanel, WghtParamMinPanel, WghtParamDozaPanel,
       WghtParamMaxPanel, WghtParamEdit, LookLabel;
   FakeStatusBar statusBar;
   WghtElements elements;
