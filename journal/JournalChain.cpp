@@ -85,6 +85,14 @@ std::string ChangedText(std::int64_t seq) {
   return "запись №" + Number(seq) + " изменена после записи";
 }
 
+bool ChainRowMatches(const ChainRow& row, std::string_view previousStored, ChainHashFunction hash,
+                     std::string& scratch) {
+  if (!row.hash) return false;
+  ChainBytes(scratch, previousStored.empty() ? std::string_view(ChainGenesis()) : previousStored,
+             row.seq, row.utcMs, row.utcOffsetS, row.kind, row.fields);
+  return hash(scratch) == *row.hash;
+}
+
 bool ChainWalk::Break(std::string problem) {
   verdict_.intact = false;
   verdict_.problem = std::move(problem);
@@ -114,8 +122,14 @@ bool ChainWalk::Add(const ChainRow& row) {
   }
   const std::string& previous = chained_ ? previous_ : ChainGenesis();
   if (!IsChainableKind(row.kind)) return Break(ChangedText(row.seq));
-  ChainBytes(bytes_, previous, row.seq, row.utcMs, row.utcOffsetS, row.kind, row.fields);
-  if (hash_(bytes_) != *row.hash) return Break(ChangedText(row.seq));
+  bool matches = false;
+  if (row.matches) {
+    matches = *row.matches;
+  } else {
+    ChainBytes(bytes_, previous, row.seq, row.utcMs, row.utcOffsetS, row.kind, row.fields);
+    matches = hash_(bytes_) == *row.hash;
+  }
+  if (!matches) return Break(ChangedText(row.seq));
   chained_ = true;
   previous_.assign(row.hash->data(), row.hash->size());
   if (row.seq == rememberSeq_) remembered_ = previous_;

@@ -43,7 +43,16 @@ struct ChainRow {
   std::string_view kind;
   std::string_view fields;
   std::optional<std::string_view> hash;  // nullopt: stored without one
+  // Whether `hash` matches the canonical bytes over the hash stored in the row before
+  // (genesis after a row without one), when already worked out elsewhere (on another
+  // thread); the walk hashes the row itself when it is not set.
+  std::optional<bool> matches;
 };
+
+// Works out ChainRow::matches for a row given the stored hash of the row before it (empty
+// when that row had none, or for the first row).
+bool ChainRowMatches(const ChainRow& row, std::string_view previousStored, ChainHashFunction hash,
+                     std::string& scratch);
 
 // What the walk found: the first break, in words a person understands, or an intact chain.
 struct ChainVerdict {

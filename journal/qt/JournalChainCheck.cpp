@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #include "ChainHash.h"
 #include "JournalSchema.h"
@@ -35,38 +37,96 @@ QString IntactText(const ChainVerdict& verdict) {
   return text;
 }
 
+// A row as read, owning its bytes, so that another thread can hash it.
+struct ReadRow {
+  qint64 seq = 0;
+  qint64 utcMs = 0;
+  qint64 utcOffsetS = 0;
+  QByteArray kind;
+  QByteArray fields;
+  QByteArray hash;
+  bool hasHash = false;
+  bool matches = false;
+
+  ChainRow View() const {
+    ChainRow row;
+    row.seq = seq;
+    row.utcMs = utcMs;
+    row.utcOffsetS = utcOffsetS;
+    row.kind = std::string_view(kind.constData(), static_cast<std::size_t>(kind.size()));
+    row.fields = std::string_view(fields.constData(), static_cast<std::size_t>(fields.size()));
+    if (hasHash) {
+      row.hash = std::string_view(hash.constData(), static_cast<std::size_t>(hash.size()));
+    }
+    return row;
+  }
+};
+
+// Rows read and hashed a chunk at a time: one thread reads the next chunk while another
+// hashes this one, so a million records take the longer of the two, not their sum.
+constexpr std::size_t kChunkRows = 8192;
+
+// Hashes the chunk's rows, each over the stored hash of the row before it.
+void HashChunk(std::vector<ReadRow>& rows, QByteArray previous) {
+  std::string scratch;
+  for (ReadRow& row : rows) {
+    const std::string_view before(previous.constData(), static_cast<std::size_t>(previous.size()));
+    row.matches = row.hasHash && ChainRowMatches(row.View(), before, ChainSha256, scratch);
+    previous = row.hasHash ? row.hash : QByteArray();
+  }
+}
+
 // Walks the records of an open journal.
 void Walk(QSqlDatabase& db, const std::optional<ChainAnchor>& anchor, ChainCheck& check) {
   const bool hasHash = JournalSchemaVersion(db) >= kChainSchemaVersion;
   QSqlQuery query(db);
   query.setForwardOnly(true);
-  const QString hashColumn = hasHash ? QStringLiteral("hash") : QStringLiteral("NULL");
-  if (!query.exec(QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields, %1 FROM "
-                                 "records ORDER BY seq")
+  // Texts read as their stored bytes: the UTF-8 that was hashed, with no conversion.
+  const QString hashColumn =
+      hasHash ? QStringLiteral("CAST(hash AS BLOB)") : QStringLiteral("NULL");
+  if (!query.exec(QStringLiteral("SELECT seq, utc_ms, utc_offset_s, CAST(kind AS BLOB), "
+                                 "CAST(fields AS BLOB), %1 FROM records ORDER BY seq")
                       .arg(hashColumn))) {
     check.text = QStringLiteral("журнал не читается: %1").arg(query.lastError().text());
     return;
   }
   ChainWalk walk(ChainSha256);
   if (anchor) walk.Remember(anchor->seq);
-  QByteArray kind;
-  QByteArray fields;
-  QByteArray hash;
-  while (query.next()) {
-    ChainRow row;
-    row.seq = query.value(0).toLongLong();
-    row.utcMs = query.value(1).toLongLong();
-    row.utcOffsetS = query.value(2).toLongLong();
-    kind = query.value(3).toString().toUtf8();
-    fields = query.value(4).toString().toUtf8();
-    row.kind = std::string_view(kind.constData(), static_cast<std::size_t>(kind.size()));
-    row.fields = std::string_view(fields.constData(), static_cast<std::size_t>(fields.size()));
-    const QVariant stored = query.value(5);
-    if (!stored.isNull()) {
-      hash = stored.toString().toLatin1();
-      row.hash = std::string_view(hash.constData(), static_cast<std::size_t>(hash.size()));
+  QByteArray lastStored;  // the stored hash of the last row read (empty: none)
+  const auto readChunk = [&](std::vector<ReadRow>& rows) {
+    rows.clear();
+    while (rows.size() < kChunkRows && query.next()) {
+      ReadRow row;
+      row.seq = query.value(0).toLongLong();
+      row.utcMs = query.value(1).toLongLong();
+      row.utcOffsetS = query.value(2).toLongLong();
+      row.kind = query.value(3).toByteArray();
+      row.fields = query.value(4).toByteArray();
+      const QVariant stored = query.value(5);
+      row.hasHash = !stored.isNull();
+      if (row.hasHash) row.hash = stored.toByteArray();
+      rows.push_back(std::move(row));
     }
-    if (!walk.Add(row)) break;
+  };
+  std::vector<ReadRow> current;
+  std::vector<ReadRow> next;
+  readChunk(current);
+  bool going = true;
+  while (going && !current.empty()) {
+    const QByteArray before = lastStored;
+    lastStored = current.back().hasHash ? current.back().hash : QByteArray();
+    std::thread hasher(HashChunk, std::ref(current), before);
+    readChunk(next);
+    hasher.join();
+    for (const ReadRow& row : current) {
+      ChainRow view = row.View();
+      view.matches = row.matches;
+      if (!walk.Add(view)) {
+        going = false;
+        break;
+      }
+    }
+    std::swap(current, next);
   }
   if (query.lastError().isValid()) {
     check.text = QStringLiteral("журнал не читается: %1").arg(query.lastError().text());

@@ -317,16 +317,20 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
     // Hashed as stored: text that is not valid UTF-8 is mended on its way into the file.
     const QString fields = QString::fromStdString(FieldsToJson(record.fields));
     const QByteArray storedFields = fields.toUtf8();
-    ChainBytes(
-        bytes, hash, record.seq, record.at.utcMs, record.at.utcOffsetS, record.kind,
-        std::string_view(storedFields.constData(), static_cast<std::size_t>(storedFields.size())));
-    hash = ChainSha256(bytes);
+    if (chained_) {
+      ChainBytes(bytes, hash, record.seq, record.at.utcMs, record.at.utcOffsetS, record.kind,
+                 std::string_view(storedFields.constData(),
+                                  static_cast<std::size_t>(storedFields.size())));
+      hash = ChainSha256(bytes);
+    }
     insert.bindValue(0, QVariant::fromValue<qlonglong>(record.seq));
     insert.bindValue(1, QVariant::fromValue<qlonglong>(record.at.utcMs));
     insert.bindValue(2, record.at.utcOffsetS);
     insert.bindValue(3, QString::fromStdString(record.kind));
     insert.bindValue(4, fields);
-    insert.bindValue(5, QString::fromLatin1(hash.data(), static_cast<qsizetype>(hash.size())));
+    insert.bindValue(5, chained_ ? QVariant(QString::fromLatin1(
+                                       hash.data(), static_cast<qsizetype>(hash.size())))
+                                 : QVariant());
     if (!insert.exec()) return fail(insert.lastError());
   }
   insert.finish();

@@ -28,6 +28,10 @@ class JournalStore : public JournalStorage {
                      JournalFault& fault) override;
   void Close() override;
 
+  // Off only to measure what the hash chain costs (bench/JournalBench): records written
+  // so have no hash and break the chain.
+  void SetChained(bool on) { chained_ = on; }
+
   QString path() const { return path_; }
   std::int64_t lastSeq() const { return lastSeq_; }
 
@@ -51,6 +55,7 @@ class JournalStore : public JournalStorage {
   bool uncertain_ = false;  // a commit failed: the file may hold more than lastSeq_
   std::int64_t lastSeq_ = 0;
   std::string lastHash_;  // the chain's last link: the next record's previous hash
+  bool chained_ = true;
 };
 
 // The fault that an SQLite error stands for.
