@@ -5,7 +5,9 @@
 namespace ormik {
 
 ConsoleProgram::ConsoleProgram(SerialPort& port)
-    : errorReport_(&window_), console_(window_.elements(), port, clock_, beeper_, errorReport_) {
+    : beeper_(clock_),
+      errorReport_(&window_),
+      console_(window_.elements(), port, clock_, beeper_, errorReport_) {
   window_.bindConsole(console_);
 
   tick_.setTimerType(Qt::PreciseTimer);

@@ -94,12 +94,17 @@ JournalRules::JournalRules(JournalSink& sink, WallClock& clock)
 
 void JournalRules::ProgramStarted(const ProgramInfo& info,
                                   const std::optional<UncleanEnd>& previous) {
-  if (previous) {
-    Emit("unclean_stop",
-         {{"last_seq", previous->lastSeq}, {"last_at", LocalIsoText(previous->lastAt)}});
-  }
+  if (previous) sink_.Append(UncleanStopRecord(*previous, clock_.Now()));
   EmitAction("program_start",
              {{"version", info.version}, {"port", info.port}, {"journal", info.journal}}, true);
+}
+
+JournalRecord JournalRules::UncleanStopRecord(const UncleanEnd& previous, WallTime at) {
+  JournalRecord record;
+  record.at = at;
+  record.kind = "unclean_stop";
+  record.fields = {{"last_seq", previous.lastSeq}, {"last_at", LocalIsoText(previous.lastAt)}};
+  return record;
 }
 
 void JournalRules::ProgramStopped() {

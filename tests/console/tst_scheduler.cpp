@@ -75,7 +75,7 @@ class TestScheduler : public QObject {
     ConsoleRig rig;
     rig.Tick();
     QCOMPARE(Frames(rig.port.TakeWrites()), QStringList{"T0M"});
-    const auto sentAt = rig.clock.ms;
+    const std::int64_t sentAt = rig.clock.ms;
     while (!rig.AvarTrmnlLabel.visible) {
       rig.Tick();
       QVERIFY(rig.port.writes.empty());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,15 +73,16 @@ struct FakePort : SerialPort {
   std::vector<std::string> TakeWrites() { return std::exchange(writes, {}); }
 };
 
-// Simulated time: starts at a fixed day and moves only when told to.
+// Simulated time: starts at a fixed day and moves only when told to. Atomic, as a
+// writer's thread may read it while the test moves it.
 struct FakeClock : Clock {
   static constexpr DateTime kStartDay = 46371.0;  // 2026-12-15
-  std::int64_t ms = 8 * 3600 * 1000;              // 08:00:00.000
+  std::atomic<std::int64_t> ms{8 * 3600 * 1000};  // 08:00:00.000
   DateTime Now() override { return kStartDay + static_cast<double>(ms) / 86400000.0; }
 };
 
 // Wall time that follows a FakeClock: its start of day is 2026-12-15 00:00 local, at a
-// fixed offset from UTC.
+// fixed offset from UTC. The one fake wall clock of the tests: move the FakeClock to move it.
 struct FakeWallClock : WallClock {
   static constexpr std::int64_t kStartDayUtcMs = 1797292800000;  // 2026-12-15T00:00Z
   const FakeClock& clock;
