@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "JournalChain.h"
+#include "ModbusEndpoint.h"
 #include "MqttUrl.h"
 #include "OrmikVersion.h"
 #include "SerialPort.h"
@@ -76,6 +77,13 @@ std::string ApplyMqttText(ConsoleOptions& options, const std::string& value) {
   return {};
 }
 
+std::string ApplyModbus(ConsoleOptions& options, const std::string& value) {
+  std::string error;
+  if (!ParseModbusEndpoint(value, error)) return "принимает [АДРЕС:]ПОРТ: " + error;
+  options.modbus = value;
+  return {};
+}
+
 // Every option the console takes; the parser is built from this table. Those with `apply`
 // configure a run: their name is their settings key as well.
 constexpr OptionSpec kOptions[] = {
@@ -87,6 +95,7 @@ constexpr OptionSpec kOptions[] = {
     {"mqtt-name", "NAME", ApplyMqttText<&ConsoleOptions::mqttName>},
     {"mqtt-ca", "FILE", ApplyMqttText<&ConsoleOptions::mqttCa>},
     {"mqtt-credentials", "FILE", ApplyMqttText<&ConsoleOptions::mqttCredentials>},
+    {"modbus", "[ADDRESS:]PORT", ApplyModbus},
     {"export", "KIND", nullptr},
     {"report", nullptr, nullptr},
     {"verify-journal", nullptr, nullptr},
@@ -211,7 +220,7 @@ std::string ConsoleUsage() {
   return "Использование:\n"
          "  ormik-console [--port DEVICE] [--frame-gap MS] [--journal PATH | --no-journal]\n"
          "                [--mqtt URL [--mqtt-name NAME] [--mqtt-ca FILE]\n"
-         "                 [--mqtt-credentials FILE]]\n"
+         "                 [--mqtt-credentials FILE]] [--modbus [ADDRESS:]PORT]\n"
          "  ormik-console --export batches|alarms|actions|all --from ДЕНЬ --to ДЕНЬ\n"
          "                [--journal PATH | --port DEVICE] [--out FILE]\n"
          "  ormik-console --report --from \"ДЕНЬ ЧЧ:ММ\" --to \"ДЕНЬ ЧЧ:ММ\"\n"
@@ -258,6 +267,10 @@ std::string ConsoleUsage() {
          "  --mqtt-credentials FILE\n"
          "                    пользователь (первая строка) и пароль (вторая строка) для\n"
          "                    брокера; файл должен быть доступен на чтение только владельцу\n"
+         "  --modbus [ADDRESS:]PORT\n"
+         "                    отдавать показания весов системам SCADA и ПЛК как сервер\n"
+         "                    Modbus TCP, только чтение (адрес 127.0.0.1, если не задан;\n"
+         "                    0.0.0.0 для всех интерфейсов); карта регистров в README\n"
          "  --version         версия программы\n"
          "  --help            эта справка\n"
          "\n"

@@ -18,6 +18,8 @@ struct ConsoleOptions {
   std::string mqttName = {};
   std::string mqttCa = {};
   std::string mqttCredentials = {};
+  // The Modbus TCP server's [ADDRESS:]PORT (empty: no server).
+  std::string modbus = {};
 };
 
 // A calendar day as given on the command line (YYYY-MM-DD, or DD.MM.YYYY as the window

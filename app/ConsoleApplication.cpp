@@ -31,6 +31,10 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
     lastWindowClosed_ = QObject::connect(qApp, &QGuiApplication::lastWindowClosed,
                                          &program_.window(), [this] { network_->Stop(); });
   }
+  if (!options.modbus.empty()) {
+    modbus_ = std::make_unique<ModbusService>(options, program_, link_, journal_);
+    if (ConsoleEvents* events = modbus_->events()) program_.AddObserver(*events);
+  }
   AttachPortChoice(program_.window(), link_);
 }
 

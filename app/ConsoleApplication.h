@@ -7,6 +7,7 @@
 #include "JournalService.h"
 #include "JournalStatusView.h"
 #include "JournalViews.h"
+#include "ModbusService.h"
 #include "NetworkService.h"
 #include "QtSerialLink.h"
 
@@ -33,6 +34,8 @@ class ConsoleApplication {
   JournalViews& views() { return views_; }
   // Null without --mqtt.
   NetworkService* network() { return network_.get(); }
+  // Null without --modbus.
+  ModbusService* modbus() { return modbus_.get(); }
 
  private:
   QtSerialLink link_;
@@ -41,6 +44,7 @@ class ConsoleApplication {
   JournalStatusView journalView_;
   JournalViews views_;  // taken down before the program, which reports nothing meanwhile
   std::unique_ptr<NetworkService> network_;  // likewise
+  std::unique_ptr<ModbusService> modbus_;    // likewise
   QMetaObject::Connection lastWindowClosed_;
 };
 

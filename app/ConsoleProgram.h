@@ -41,6 +41,8 @@ class ConsoleProgram {
 
   MainWindow& window() { return window_; }
   TFrmMainWght& console() { return console_; }
+  // The tick; a slot connected to its timeout runs after the console's own.
+  const QTimer& tick() const { return tick_; }
 
  private:
   MainWindow window_;

@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <cstdio>
 
-#include "JournalFile.h"
 #include "JournalPath.h"
+#include "JournalReader.h"
 #include "ShiftReportPrinter.h"
 #include "ShiftReportSource.h"
 
@@ -34,20 +34,21 @@ int RunReport(const ConsoleOptions& options, const ReportOptions& reportOptions)
   const QString path = options.journalPath.empty()
                            ? DefaultJournalPath(QString::fromStdString(options.port))
                            : QString::fromStdString(options.journalPath);
-  JournalFile journal(path);
+  JournalReader journal(path, "report");
   if (!journal.open()) return Fail(journal.error());
   const QDateTime from = ToLocal(reportOptions.from);
   const QDateTime to = ToLocal(reportOptions.to);
-  const ShiftReport report =
+  const std::optional<ShiftReport> report =
       LoadShiftReport(journal, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(),
                       QDateTime::currentMSecsSinceEpoch());
+  if (!report) return Fail(journal.error());
   const ShiftReportHeading heading{
       ScaleNameOf(path),
       QStringLiteral("%1 — %2").arg(ReportTimeText(from.toMSecsSinceEpoch()),
                                     ReportTimeText(to.toMSecsSinceEpoch())),
       ReportTimeText(QDateTime::currentMSecsSinceEpoch())};
   QString error;
-  if (!WriteShiftReportPdf(report, heading, QString::fromStdString(reportOptions.outPath),
+  if (!WriteShiftReportPdf(*report, heading, QString::fromStdString(reportOptions.outPath),
                            &error)) {
     return Fail(error);
   }

@@ -53,7 +53,7 @@ QString& Path() {
 void BM_OpenTab(benchmark::State& state) {
   const auto tab = static_cast<ormik::JournalModel::Tab>(state.range(0));
   for (auto _ : state) {
-    auto file = std::make_shared<ormik::JournalFile>(Path());
+    auto file = std::make_shared<ormik::JournalReader>(Path());
     ormik::JournalModel model(tab, file);
     benchmark::DoNotOptimize(model.rowCount());
   }
@@ -61,18 +61,18 @@ void BM_OpenTab(benchmark::State& state) {
 BENCHMARK(BM_OpenTab)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_PageHalfWayDown(benchmark::State& state) {
-  ormik::JournalFile file(Path());
-  const QStringList batches = {QStringLiteral("batch")};
+  ormik::JournalReader file(Path());
+  const std::vector<std::string> batches = {"batch"};
   for (auto _ : state) {
     auto rows = file.pageBefore(batches, kRecords / 2, 0, ormik::JournalModel::kPageSize);
-    benchmark::DoNotOptimize(rows.data());
+    benchmark::DoNotOptimize(rows->data());
   }
 }
 BENCHMARK(BM_PageHalfWayDown)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollFiftyPages(benchmark::State& state) {
   for (auto _ : state) {
-    auto file = std::make_shared<ormik::JournalFile>(Path());
+    auto file = std::make_shared<ormik::JournalReader>(Path());
     ormik::JournalModel model(ormik::JournalModel::Tab::Batches, file);
     for (int i = 0; i < 50; ++i) model.fetchMore({});
     benchmark::DoNotOptimize(model.rowCount());
@@ -81,7 +81,7 @@ void BM_ScrollFiftyPages(benchmark::State& state) {
 BENCHMARK(BM_ScrollFiftyPages)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshWithNothingNew(benchmark::State& state) {
-  auto file = std::make_shared<ormik::JournalFile>(Path());
+  auto file = std::make_shared<ormik::JournalReader>(Path());
   ormik::JournalModel model(ormik::JournalModel::Tab::Actions, file);
   for (auto _ : state) model.refresh();
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "JournalKinds.h"
+
 namespace ormik {
 
 // The journal's hash chain. Each record's hash is the SHA-256, as 64 lowercase hex digits,
@@ -21,7 +23,7 @@ const std::string& ChainGenesis();
 
 // The record that starts the chain in a journal kept before there was one; the records
 // before it stay in the file, unchained.
-inline constexpr const char* kChainStartKind = "chain_start";
+inline constexpr const char* kChainStartKind = kind::kChainStart;
 
 // True for a kind the canonical form can hold (lowercase letters and '_', not empty).
 bool IsChainableKind(std::string_view kind);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -28,9 +29,10 @@ struct JournalField {
 //   dosing_start     -
 //   dosing_stop      batches, dosed_kg
 //   alarm_begin      code, text, cause               (cause: reply, timeout, write)
-//   alarm            code, text, cause, begin, end, duration_s, count, ended_by
+//   alarm            code, text, cause, begin, end, duration_s, count, ended_by, begin_seq
 //                    (one per episode, written when it ends; ended_by: reply, other_alarm,
-//                    program_stop)
+//                    program_stop; begin_seq: the seq of its alarm_begin, given when it is
+//                    stored, missing in journals written before it was kept)
 //   command          command, name, total_before, user, full_name
 //                                                    (command: start, stop, zero, zero_total)
 //   param_write      param, name, before, field, user, full_name
@@ -53,8 +55,19 @@ struct JournalRecord {
   WallTime at;
   std::string kind;
   std::vector<JournalField> fields;
+  // Its link in the hash chain as read from the file (see JournalChain.h); empty for a
+  // record not yet stored or stored before the chain.
+  std::string hash;
 
   const JournalValue* Find(const std::string& key) const;
+  // A field as a number (whole or real), a text, a flag; nothing, "" or false when the
+  // field is missing or of another type.
+  std::optional<double> Number(const std::string& key) const;
+  std::optional<std::int64_t> Integer(const std::string& key) const;
+  std::string Text(const std::string& key) const;
+  bool Flag(const std::string& key) const;
+  // Sets the field, replacing one of the same key.
+  void Set(const std::string& key, JournalValue value);
 };
 
 }  // namespace ormik

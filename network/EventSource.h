@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,9 @@ class EventSource {
 class AckStore {
  public:
   virtual ~AckStore() = default;
-  virtual std::int64_t Load() = 0;
+  // The kept seq (0: nothing acknowledged yet); nothing when the store cannot be read, which
+  // must never be taken for 0 (that would publish the whole history again).
+  virtual std::optional<std::int64_t> Load() = 0;
   // False when it could not be written now; it is tried again later.
   virtual bool Save(std::int64_t ackedSeq) = 0;
 };

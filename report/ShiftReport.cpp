@@ -1,36 +1,16 @@
 #include "ShiftReport.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <optional>
 
-#include "ReportTime.h"
+#include "AlarmEpisodes.h"
+#include "JournalKinds.h"
+#include "RecordText.h"
 
 namespace ormik {
 
 namespace {
-
-std::optional<double> Number(const JournalRecord& r, const char* key) {
-  const JournalValue* v = r.Find(key);
-  if (!v) return std::nullopt;
-  if (const auto* d = std::get_if<double>(v)) return *d;
-  if (const auto* i = std::get_if<std::int64_t>(v)) return static_cast<double>(*i);
-  return std::nullopt;
-}
-
-std::string Text(const JournalRecord& r, const char* key) {
-  const JournalValue* v = r.Find(key);
-  if (!v) return {};
-  if (const auto* s = std::get_if<std::string>(v)) return *s;
-  return {};
-}
-
-std::optional<std::int64_t> TimeField(const JournalRecord& r, const char* key) {
-  const auto at = ParseLocalIsoText(Text(r, key));
-  if (!at) return std::nullopt;
-  return at->utcMs;
-}
 
 // Running sums of one group of batches.
 struct BatchSums {
@@ -61,30 +41,7 @@ struct BatchSums {
   }
 };
 
-std::string ActionText(const JournalRecord& r) {
-  if (r.kind == "command") return "Команда «" + Text(r, "name") + "»";
-  if (r.kind == "port_switch") return "Порт: " + Text(r, "from") + " → " + Text(r, "to");
-  if (r.kind == "alarm_ack") return "Авария " + Text(r, "text") + " квитирована";
-  if (r.kind == "param_write") {
-    std::string field = Text(r, "field");
-    field.erase(0, field.find_first_not_of(' '));
-    return Text(r, "name") + ": " + Text(r, "before") + " → " + field;
-  }
-  return "«" + Text(r, "name") + "» не выполнено: идёт дозирование";
-}
-
-bool IsAction(const std::string& kind) {
-  return kind == "command" || kind == "param_write" || kind == "refused" || kind == "port_switch" ||
-         kind == "alarm_ack";
-}
-
 }  // namespace
-
-std::string WhoText(const std::string& login, const std::string& fullName) {
-  if (fullName.empty()) return login;
-  if (login.empty()) return fullName;
-  return fullName + " (" + login + ")";
-}
 
 ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int64_t fromMs,
                              std::int64_t toMs, std::int64_t nowMs) {
@@ -102,54 +59,24 @@ ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int
   std::vector<BatchSums> doses;
   BatchSums total;
   std::map<int, AlarmGroup> alarms;
-  // Begin times of episodes whose end is recorded, to tell the unfinished ones.
-  std::vector<std::pair<int, std::int64_t>> ended;
-  for (const JournalRecord& r : records) {
-    if (r.kind == "alarm") {
-      const int code = static_cast<int>(Number(r, "code").value_or(0));
-      const std::int64_t end = TimeField(r, "end").value_or(r.at.utcMs);
-      std::int64_t begin = TimeField(r, "begin").value_or(end);
-      if (const auto d = Number(r, "duration_s"))
-        begin = end - static_cast<std::int64_t>(*d * 1000);
-      ended.emplace_back(code, begin);
-      if (end < fromMs || begin >= toMs) continue;
-      AlarmGroup& g = alarms[code];
-      g.code = code;
-      if (g.text.empty()) g.text = Text(r, "text");
-      ++g.episodes;
-      g.durationS += overlapS(begin, end);
-    }
+  for (const AlarmEpisode& e : PairAlarmEpisodes(records)) {
+    const std::int64_t begin = e.begin.utcMs;
+    // Standing: it lasts until the report is made.
+    const std::int64_t end = e.end ? e.end->utcMs : nowMs;
+    if (end < fromMs || begin >= toMs) continue;
+    AlarmGroup& g = alarms[static_cast<int>(e.code)];
+    g.code = static_cast<int>(e.code);
+    if (g.text.empty()) g.text = e.text;
+    ++g.episodes;
+    if (e.state != EpisodeState::Ended) ++g.unfinished;
+    g.durationS += overlapS(begin, end);
   }
   for (const JournalRecord& r : records) {
-    if (r.kind == "alarm_begin") {
-      const int code = static_cast<int>(Number(r, "code").value_or(0));
-      const std::int64_t begin = r.at.utcMs;
-      // Its end, when recorded, was taken above; the begin record's time may differ from
-      // the episode's own by the time between two clock reads.
-      const bool hasEnd = std::any_of(ended.begin(), ended.end(), [&](const auto& e) {
-        return e.first == code && std::llabs(e.second - begin) < 1000;
-      });
-      if (hasEnd || begin >= toMs) continue;
-      std::int64_t end = nowMs;
-      for (const JournalRecord& start : records) {
-        if (start.kind == "program_start" && start.at.utcMs > begin) {
-          end = std::min(end, start.at.utcMs);
-        }
-      }
-      if (end < fromMs) continue;
-      AlarmGroup& g = alarms[code];
-      g.code = code;
-      if (g.text.empty()) g.text = Text(r, "text");
-      ++g.episodes;
-      ++g.unfinished;
-      g.durationS += overlapS(begin, end);
-      continue;
-    }
     if (!inPeriod(r.at.utcMs)) continue;
-    if (r.kind == "batch") {
-      const double net = Number(r, "net_kg").value_or(0.0);
-      const std::optional<double> doseKg = Number(r, "dose_kg");
-      const std::string dose = Text(r, "dose");
+    if (r.kind == kind::kBatch) {
+      const double net = r.Number("net_kg").value_or(0.0);
+      const std::optional<double> doseKg = r.Number("dose_kg");
+      const std::string dose = r.Text("dose");
       auto it = std::find_if(doses.begin(), doses.end(),
                              [&](const BatchSums& s) { return s.group.dose == dose; });
       if (it == doses.end()) {
@@ -162,9 +89,9 @@ ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int
       }
       it->Add(net, doseKg);
       total.Add(net, doseKg);
-    } else if (IsAction(r.kind)) {
-      report.actions.push_back(
-          {r.at, r.kind, ActionText(r), WhoText(Text(r, "user"), Text(r, "full_name"))});
+    } else if (const KindMeaning* meaning = MeaningOf(r.kind);
+               meaning != nullptr && meaning->operatorAction) {
+      report.actions.push_back({r.at, r.kind, RecordText(r), WhoText(r)});
     }
   }
   for (const BatchSums& s : doses) report.doses.push_back(s.Finish());

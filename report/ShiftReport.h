@@ -61,16 +61,14 @@ struct ShiftReport {
   ReportSeal seal;
 };
 
-// Who did an action, as the report and the journal's views show it.
-std::string WhoText(const std::string& login, const std::string& fullName);
-
-// Sums up the records of [fromMs, toMs) for the shift report. `records` holds the period's
-// batches and operator actions and every alarm and alarm_begin record that may touch it
-// (an episode is recorded when it ends, which can be after the period) and the
-// program_start records after them; records of other kinds and times are ignored. An
-// episode is counted in the period it overlaps, with only its part inside the period. One
-// begun and never recorded as ended lasted until the program's next start (the program
-// stopped uncleanly meanwhile) or, when there is none, still stands at `nowMs`.
+// Sums up the records of [fromMs, toMs) for the shift report. `records`, in sequence order,
+// hold the period's batches and operator actions (ReportPeriodKinds) and the episode
+// records (EpisodeKinds) that may touch it: an episode is recorded when it ends, which can
+// be after the period, so these are read from a week before the period to a week after it.
+// Records of other kinds and times are ignored. An episode counts in the period it
+// overlaps, with only its part inside the period; one never ended lasted until the
+// program's next start (it was cut short) or, when there is none, still stands at `nowMs`.
+// Linear in the records.
 ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int64_t fromMs,
                              std::int64_t toMs, std::int64_t nowMs);
 

@@ -6,6 +6,7 @@ set -euo pipefail
 ormik_packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
+  qt6-serialbus-dev
   libqt6sql6-sqlite libmosquitto-dev
   fonts-dejavu-core
 )
@@ -23,9 +24,11 @@ ormik_measure_packages=(
 
 # Tests only: the plant network's broker, which its tests start themselves, its
 # command-line clients and openssl for the TLS test's certificates; pdftotext and pdftoppm
-# to read the shift report's PDF back.
+# to read the shift report's PDF back; a Modbus TCP client (pymodbus, which needs
+# serial-asyncio to import, and mbpoll) to read the register map as a SCADA system would.
 ormik_test_packages=(
   mosquitto mosquitto-clients openssl poppler-utils
+  python3-pymodbus python3-serial-asyncio mbpoll
 )
 
 # Building the Debian package (tools/package.sh only): dpkg-shlibdeps in dpkg-dev computes

@@ -42,6 +42,7 @@ expected=(
   ./usr/share/applications/ormik-console.desktop
   ./usr/share/doc/ormik-console/README.md
   ./usr/lib/ormik-console/libormik-mqtt.so
+  ./usr/lib/ormik-console/libormik-modbus.so
 )
 for size in 16 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/ormik-console.png")

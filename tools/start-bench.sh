@@ -13,9 +13,10 @@ bench_options "$0 [--runs N] [--out DIR]" runs out -- "$@"
 bench_build ormik-console ormik-sim
 bench_out
 
-# Each line of the simulator's log, stamped with the time it arrived.
+# Each line of the simulator's log, stamped with the time it arrived (bash's own clock: no
+# process per line, so the stamps keep up on a loaded machine).
 mkfifo "$work/sim.fifo"
-while IFS= read -r line; do printf '%s %s\n' "$(date +%s.%N)" "$line"; done \
+while IFS= read -r line; do printf '%s %s\n' "$EPOCHREALTIME" "$line"; done \
   <"$work/sim.fifo" >"$work/stamped.log" &
 bench_track $!
 bench_start_sim line --log "$work/sim.fifo"
@@ -28,7 +29,8 @@ export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=off
 start_once() {
   local args=(--port "$work/line.tty") first="" t0 pid _
   [ "$1" = no-journal ] && args+=(--no-journal)
-  t0=$(date +%s.%N)
+  sleep 0.5  # the last run's lines are all stamped
+  t0=$EPOCHREALTIME
   "$console_bin" "${args[@]}" >/dev/null 2>>"$work/console.log" &
   pid=$!
   for _ in $(seq 500); do

@@ -396,8 +396,13 @@ void MainWindow::setNetworkStatus(const QString& text) {
   updatePanel0ToolTip();
 }
 
+void MainWindow::setModbusStatus(const QString& text) {
+  modbusStatus_ = text;
+  updatePanel0ToolTip();
+}
+
 void MainWindow::updatePanel0ToolTip() {
-  QStringList lines{linkHint_, journalStatus_, networkStatus_, kChoosePortTip};
+  QStringList lines{linkHint_, journalStatus_, networkStatus_, modbusStatus_, kChoosePortTip};
   lines.removeAll(QString());
   controls_->StatusPanel0->setToolTip(lines.join(u'\n'));
 }

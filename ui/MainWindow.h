@@ -35,6 +35,8 @@ class MainWindow : public QMainWindow {
   void setJournalStatus(const QString& text);
   // And the plant network publisher's state, when it runs.
   void setNetworkStatus(const QString& text);
+  // The Modbus TCP server's state, a line of its own in status panel 0's tooltip.
+  void setModbusStatus(const QString& text);
 
  signals:
   // The operator clicked status panel 0 or pressed Ctrl+P: choose another port.
@@ -53,6 +55,7 @@ class MainWindow : public QMainWindow {
   QString linkHint_;
   QString journalStatus_;
   QString networkStatus_;
+  QString modbusStatus_;
   std::unique_ptr<Controls> controls_;
   std::unique_ptr<Adapters> adapters_;
   std::unique_ptr<QObject> binding_;

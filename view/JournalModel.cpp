@@ -2,142 +2,52 @@
 
 #include <QBrush>
 #include <QColor>
-#include <QDateTime>
-#include <QLocale>
+
+#include "JournalFormat.h"
+#include "RecordText.h"
 
 namespace ormik {
 
 namespace {
 
-const QStringList kBatchKinds = {QStringLiteral("batch")};
-const QStringList kAlarmKinds = {QStringLiteral("alarm"), QStringLiteral("alarm_begin")};
-const QStringList kActionKinds = {
-    QStringLiteral("command"),       QStringLiteral("param_write"),
-    QStringLiteral("refused"),       QStringLiteral("link"),
-    QStringLiteral("program_start"), QStringLiteral("program_stop"),
-    QStringLiteral("unclean_stop"),  QStringLiteral("dosing_start"),
-    QStringLiteral("dosing_stop"),   QStringLiteral("records_dropped"),
-    QStringLiteral("port_switch"),   QStringLiteral("alarm_ack"),
-    QStringLiteral("chain_start")};
-
-QString Str(const JournalRow& row, const char* key) {
-  const QJsonValue v = row.fields.value(QLatin1String(key));
-  if (v.isDouble()) return KgText(v.toDouble());
-  return v.toString();
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
 }
 
-double Num(const JournalRow& row, const char* key) {
-  return row.fields.value(QLatin1String(key)).toDouble();
+QString Kg(const JournalRecord& row, const char* key) {
+  const auto kg = row.Number(key);
+  return kg ? Q(KgText(*kg)) : QString();
 }
 
-// "2026-12-15T08:00:05.100+03:00" as the journal shows times.
-QString IsoAsShown(const QString& iso) {
-  const QDateTime t = QDateTime::fromString(iso, Qt::ISODateWithMs);
-  return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : iso;
+// A field as the tab shows it: a number with a decimal comma, a text trimmed.
+QString Shown(const JournalRecord& row, const char* key) {
+  const JournalValue* v = row.Find(key);
+  return v ? Q(ValueText(*v)).trimmed() : QString();
 }
 
 }  // namespace
 
-QString JournalTimeText(qint64 utcMs, int utcOffsetS) {
-  return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, utcOffsetS)
-      .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+JournalTab TabOf(JournalModel::Tab tab) {
+  switch (tab) {
+    case JournalModel::Tab::Batches:
+      return JournalTab::Batches;
+    case JournalModel::Tab::Alarms:
+      return JournalTab::Alarms;
+    case JournalModel::Tab::Actions:
+      break;
+  }
+  return JournalTab::Actions;
 }
 
-QString KgText(double kg) {
-  QString text = QLocale::c().toString(kg, 'f', 3);
-  return text.replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
-QString DurationText(double seconds) {
-  const qint64 s = static_cast<qint64>(seconds + 0.5);
-  return QStringLiteral("%1:%2:%3")
-      .arg(s / 3600)
-      .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-      .arg(s % 60, 2, 10, QLatin1Char('0'));
-}
-
-QString RecordDescription(const JournalRow& row) {
-  const QString& k = row.kind;
-  if (k == QLatin1String("command")) return QStringLiteral("Команда «%1»").arg(Str(row, "name"));
-  if (k == QLatin1String("param_write")) {
-    return QStringLiteral("%1: %2 → %3")
-        .arg(Str(row, "name"), Str(row, "before"), Str(row, "field").trimmed());
-  }
-  if (k == QLatin1String("refused")) {
-    return QStringLiteral("«%1» не выполнено: идёт дозирование").arg(Str(row, "name"));
-  }
-  if (k == QLatin1String("link")) return QStringLiteral("Связь: %1").arg(Str(row, "text"));
-  if (k == QLatin1String("program_start")) {
-    // Newer records name the host here and the person in the column «Кто».
-    return row.fields.contains(QLatin1String("host"))
-               ? QStringLiteral("Программа запущена (%1, %2)")
-                     .arg(Str(row, "port"), Str(row, "host"))
-               : QStringLiteral("Программа запущена (%1, %2)")
-                     .arg(Str(row, "port"), Str(row, "user"));
-  }
-  if (k == QLatin1String("program_stop")) {
-    return row.fields.contains(QLatin1String("host"))
-               ? QStringLiteral("Программа закрыта (%1)").arg(Str(row, "host"))
-               : QStringLiteral("Программа закрыта");
-  }
-  if (k == QLatin1String("port_switch")) {
-    return QStringLiteral("Порт: %1 → %2").arg(Str(row, "from"), Str(row, "to"));
-  }
-  if (k == QLatin1String("alarm_ack")) {
-    return QStringLiteral("Авария %1 квитирована: %2")
-        .arg(static_cast<qint64>(Num(row, "code")))
-        .arg(Str(row, "text"));
-  }
-  if (k == QLatin1String("chain_start")) {
-    return QStringLiteral("Начало цепочки хешей: записи до №%1 без хеша")
-        .arg(static_cast<qint64>(Num(row, "last_unchained_seq")));
-  }
-  if (k == QLatin1String("unclean_stop")) {
-    return QStringLiteral("Прошлая работа прервана после %1").arg(IsoAsShown(Str(row, "last_at")));
-  }
-  if (k == QLatin1String("dosing_start")) return QStringLiteral("Пуск дозирования");
-  if (k == QLatin1String("dosing_stop")) {
-    return QStringLiteral("Дозирование остановлено: партий %1, %2 кг")
-        .arg(static_cast<qint64>(Num(row, "batches")))
-        .arg(KgText(Num(row, "dosed_kg")));
-  }
-  if (k == QLatin1String("records_dropped")) {
-    return QStringLiteral("Потеряно записей журнала: %1")
-        .arg(static_cast<qint64>(Num(row, "count")));
-  }
-  if (k == QLatin1String("batch"))
-    return QStringLiteral("Партия %1 кг").arg(KgText(Num(row, "net_kg")));
-  if (k == QLatin1String("alarm") || k == QLatin1String("alarm_begin")) {
-    return QStringLiteral("Авария %1: %2")
-        .arg(static_cast<qint64>(Num(row, "code")))
-        .arg(Str(row, "text"));
-  }
-  return k;
-}
-
-QString WhoDidIt(const JournalRow& row) {
-  if (!row.fields.contains(QLatin1String("full_name"))) return {};
-  const QString login = Str(row, "user");
-  const QString name = Str(row, "full_name");
-  if (name.isEmpty()) return login;
-  return login.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, login);
-}
-
-JournalModel::JournalModel(Tab tab, std::shared_ptr<JournalFile> file, QObject* parent)
-    : QAbstractTableModel(parent), tab_(tab), file_(std::move(file)) {
+JournalModel::JournalModel(Tab tab, std::shared_ptr<JournalReader> reader, QObject* parent)
+    : QAbstractTableModel(parent), tab_(tab), reader_(std::move(reader)) {
   reload();
 }
 
-QStringList JournalModel::kinds() const {
-  switch (tab_) {
-    case Tab::Batches:
-      return kBatchKinds;
-    case Tab::Alarms:
-      return kAlarmKinds;
-    case Tab::Actions:
-      break;
-  }
-  return kActionKinds;
+std::vector<std::string> JournalModel::kinds() const {
+  std::vector<std::string> kinds = KindsOf(TabOf(tab_));
+  if (tab_ == Tab::Alarms) kinds.emplace_back(kind::kProgramStart);
+  return kinds;
 }
 
 void JournalModel::setDays(const QDate& from, const QDate& to) {
@@ -150,36 +60,36 @@ void JournalModel::reload() {
   beginResetModel();
   rows_.clear();
   exhausted_ = false;
-  endSeenWithoutBegin_ = false;
+  pairing_ = NewestFirstPairing();
   minSeq_ = 0;
   maxSeqExcl_ = 0;
-  if (!file_->open()) {
+  const auto last = reader_->lastSeq();
+  const auto lastStart = reader_->lastSeqOf(kind::kProgramStart);
+  toMsExcl_ = to_.isValid() ? to_.addDays(1).startOfDay().toMSecsSinceEpoch() : 0;
+  const auto minSeq = from_.isValid()
+                          ? reader_->firstSeqFrom(from_.startOfDay().toMSecsSinceEpoch())
+                          : std::optional<std::int64_t>(0);
+  const auto maxSeq =
+      toMsExcl_ != 0 ? reader_->firstSeqFrom(toMsExcl_) : std::optional<std::int64_t>(0);
+  if (!last || !lastStart || !minSeq || !maxSeq) {  // not there yet, or not readable
     exhausted_ = true;
     oldestRead_ = newestRead_ = 0;
     endResetModel();
     return;
   }
-  const qint64 last = file_->lastSeq();
-  if (from_.isValid()) minSeq_ = file_->firstSeqFrom(from_.startOfDay().toMSecsSinceEpoch());
-  toMsExcl_ = to_.isValid() ? to_.addDays(1).startOfDay().toMSecsSinceEpoch() : 0;
-  if (toMsExcl_ != 0) maxSeqExcl_ = file_->firstSeqFrom(toMsExcl_);
-  oldestRead_ = maxSeqExcl_ > 0 ? maxSeqExcl_ : last + 1;
+  lastProgramStart_ = *lastStart;
+  minSeq_ = *minSeq;
+  maxSeqExcl_ = *maxSeq;
+  oldestRead_ = maxSeqExcl_ > 0 ? maxSeqExcl_ : *last + 1;
   newestRead_ = oldestRead_ - 1;
   endResetModel();
   fetchMore({});
 }
 
-bool JournalModel::accept(const JournalRow& row) {
+bool JournalModel::accept(const JournalRecord& row) {
   if (tab_ != Tab::Alarms) return true;
-  if (row.kind == QLatin1String("alarm")) {
-    endSeenWithoutBegin_ = true;
-    return true;
-  }
-  if (endSeenWithoutBegin_) {  // the beginning of the episode just read
-    endSeenWithoutBegin_ = false;
-    return false;
-  }
-  return true;
+  if (pairing_.Ended(row)) return false;  // shown as the ended episode read before
+  return row.kind != kind::kProgramStart;
 }
 
 bool JournalModel::canFetchMore(const QModelIndex& parent) const {
@@ -188,13 +98,14 @@ bool JournalModel::canFetchMore(const QModelIndex& parent) const {
 
 void JournalModel::fetchMore(const QModelIndex& parent) {
   if (parent.isValid() || exhausted_) return;
-  std::vector<JournalRow> page = file_->pageBefore(kinds(), oldestRead_, minSeq_, kPageSize);
+  std::vector<JournalRecord> page = reader_->pageBefore(kinds(), oldestRead_, minSeq_, kPageSize)
+                                        .value_or(std::vector<JournalRecord>{});
   if (page.size() < static_cast<std::size_t>(kPageSize)) exhausted_ = true;
   if (page.empty()) return;
   oldestRead_ = page.back().seq;
-  std::vector<JournalRow> shown;
+  std::vector<JournalRecord> shown;
   shown.reserve(page.size());
-  for (JournalRow& row : page) {
+  for (JournalRecord& row : page) {
     if (accept(row)) shown.push_back(std::move(row));
   }
   if (shown.empty()) return;
@@ -206,23 +117,38 @@ void JournalModel::fetchMore(const QModelIndex& parent) {
 }
 
 void JournalModel::refresh() {
-  if (!file_->isOpen()) {
+  if (!reader_->isOpen()) {
     reload();
     return;
   }
-  const std::vector<JournalRow> fresh = file_->after(kinds(), newestRead_, 100000);
-  for (const JournalRow& row : fresh) {
-    newestRead_ = std::max(newestRead_, row.seq);
-    if (toMsExcl_ != 0 && row.utcMs >= toMsExcl_) continue;  // past the filter's last day
-    if (tab_ == Tab::Alarms && row.kind == QLatin1String("alarm")) {
-      // The episode has ended: its open row gives way to the finished one.
+  // Refreshed after every commit: a few records. More than a page came meanwhile (the window
+  // was busy): read afresh, a page at a time, rather than a long read here.
+  const auto fresh = reader_->after(kinds(), newestRead_, kPageSize);
+  if (!fresh) return;
+  if (fresh->size() >= static_cast<std::size_t>(kPageSize)) {
+    reload();
+    return;
+  }
+  for (const JournalRecord& row : *fresh) {
+    newestRead_ = std::max<qint64>(newestRead_, row.seq);
+    if (toMsExcl_ != 0 && row.at.utcMs >= toMsExcl_) continue;  // past the filter's last day
+    if (row.kind == kind::kProgramStart) {
+      lastProgramStart_ = row.seq;
+      if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+      continue;
+    }
+    if (tab_ == Tab::Alarms && row.kind == kind::kAlarm) {
+      // The episode has ended: its beginning's row gives way to the finished one.
       for (int i = 0; i < static_cast<int>(rows_.size()); ++i) {
-        if (isOpenEpisode(i)) {
-          beginRemoveRows({}, i, i);
-          rows_.erase(rows_.begin() + i);
-          endRemoveRows();
-          break;
-        }
+        const JournalRecord& shown = rows_[static_cast<std::size_t>(i)];
+        if (shown.kind != kind::kAlarmBegin) continue;
+        const auto named = BeginSeqOf(row);
+        const bool endsIt = named ? *named == shown.seq : isOpenEpisode(i);
+        if (!endsIt) continue;
+        beginRemoveRows({}, i, i);
+        rows_.erase(rows_.begin() + i);
+        endRemoveRows();
+        break;
       }
     }
     beginInsertRows({}, 0, 0);
@@ -232,14 +158,9 @@ void JournalModel::refresh() {
 }
 
 bool JournalModel::isOpenEpisode(int index) const {
-  if (rows_[static_cast<std::size_t>(index)].kind != QLatin1String("alarm_begin")) return false;
-  // Only the newest episode can still stand; an older beginning without an end was cut
-  // short by the program's stop.
-  for (int i = 0; i < index; ++i) {
-    const QString& k = rows_[static_cast<std::size_t>(i)].kind;
-    if (k == QLatin1String("alarm") || k == QLatin1String("alarm_begin")) return false;
-  }
-  return true;
+  const JournalRecord& row = rows_[static_cast<std::size_t>(index)];
+  return row.kind == kind::kAlarmBegin &&
+         UnendedState(row.seq, lastProgramStart_) == EpisodeState::Standing;
 }
 
 int JournalModel::rowCount(const QModelIndex& parent) const {
@@ -275,57 +196,55 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
   return names.value(section);
 }
 
-QString JournalModel::cell(const JournalRow& row, int column) const {
-  const QString time = JournalTimeText(row.utcMs, row.utcOffsetS);
+QString JournalModel::cell(const JournalRecord& row, int column) const {
+  const QString time = Q(DateTimeText(row.at));
   switch (tab_) {
     case Tab::Batches:
       switch (column) {
         case 0:
           return time;
         case 1:
-          return KgText(Num(row, "net_kg"));
+          return Kg(row, "net_kg");
         case 2:
-          return KgText(Num(row, "sum_after_kg"));
+          return Kg(row, "sum_after_kg");
         case 3:
-          return Str(row, "dose");
+          return Shown(row, "dose");
         default:
-          return Str(row, "residual");
+          return Shown(row, "residual");
       }
     case Tab::Alarms: {
-      const bool begun = row.kind == QLatin1String("alarm_begin");
+      const bool begun = row.kind == kind::kAlarmBegin;
       switch (column) {
         case 0:
-          return begun ? time : IsoAsShown(Str(row, "begin"));
+          return begun ? time : Q(IsoFieldText(row.Text("begin")));
         case 1:
-          if (!begun) return IsoAsShown(Str(row, "end"));
-          return isOpenEpisode(static_cast<int>(&row - rows_.data()))
-                     ? QStringLiteral("идёт")
-                     : QStringLiteral("не завершена");
+          if (!begun) return Q(IsoFieldText(row.Text("end")));
+          return Q(EpisodeStateText(UnendedState(row.seq, lastProgramStart_)));
         case 2:
-          return QString::number(static_cast<qint64>(Num(row, "code")));
+          return Shown(row, "code");
         case 3:
-          return Str(row, "text");
+          return Shown(row, "text");
         case 4:
-          return begun ? QString() : DurationText(Num(row, "duration_s"));
+          return begun ? QString() : Q(DurationText(row.Number("duration_s").value_or(0.0)));
         default:
-          return begun ? QString() : QString::number(static_cast<qint64>(Num(row, "count")));
+          return begun ? QString() : Shown(row, "count");
       }
     }
     case Tab::Actions:
       break;
   }
   if (column == 0) return time;
-  return column == 1 ? RecordDescription(row) : WhoDidIt(row);
+  return column == 1 ? Q(RecordText(row)) : Q(WhoText(row));
 }
 
 QVariant JournalModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
-  const JournalRow& row = rows_[static_cast<std::size_t>(index.row())];
+  const JournalRecord& row = rows_[static_cast<std::size_t>(index.row())];
   if (role == Qt::DisplayRole) return cell(row, index.column());
   if (role == Qt::ForegroundRole && tab_ == Tab::Alarms && isOpenEpisode(index.row())) {
     return QBrush(QColor(255, 0, 0));
   }
-  if (role == Qt::UserRole) return row.seq;
+  if (role == Qt::UserRole) return QVariant::fromValue<qlonglong>(row.seq);
   return {};
 }
 

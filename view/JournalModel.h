@@ -5,7 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "JournalFile.h"
+#include "AlarmEpisodes.h"
+
+#include "JournalKinds.h"
+#include "JournalReader.h"
 
 namespace ormik {
 
@@ -19,7 +22,7 @@ class JournalModel : public QAbstractTableModel {
   enum class Tab { Batches, Alarms, Actions };
   static constexpr int kPageSize = 200;
 
-  JournalModel(Tab tab, std::shared_ptr<JournalFile> file, QObject* parent = nullptr);
+  JournalModel(Tab tab, std::shared_ptr<JournalReader> reader, QObject* parent = nullptr);
 
   Tab tab() const { return tab_; }
   // Shows only the records of these local days (inclusive); null dates: every day.
@@ -29,7 +32,7 @@ class JournalModel : public QAbstractTableModel {
   // Starts again from the newest record (the file may have appeared meanwhile).
   void reload();
 
-  const JournalRow& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
+  const JournalRecord& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
   // An alarm_begin row whose episode has not ended.
   bool isOpenEpisode(int index) const;
 
@@ -41,14 +44,16 @@ class JournalModel : public QAbstractTableModel {
   void fetchMore(const QModelIndex& parent) override;
 
  private:
-  QStringList kinds() const;
-  QString cell(const JournalRow& row, int column) const;
+  // The kinds read: the tab's own, and for the alarms the program's starts, which tell an
+  // episode cut short from one standing (they are not shown).
+  std::vector<std::string> kinds() const;
+  QString cell(const JournalRecord& row, int column) const;
   // Whether the row is shown: an alarm_begin whose end has been read is not.
-  bool accept(const JournalRow& row);
+  bool accept(const JournalRecord& row);
 
   Tab tab_;
-  std::shared_ptr<JournalFile> file_;
-  std::vector<JournalRow> rows_;
+  std::shared_ptr<JournalReader> reader_;
+  std::vector<JournalRecord> rows_;
   QDate from_;
   QDate to_;
   qint64 minSeq_ = 0;      // the date filter as a range of sequence numbers
@@ -57,17 +62,12 @@ class JournalModel : public QAbstractTableModel {
   qint64 oldestRead_ = 0;  // the next page starts below this
   qint64 newestRead_ = 0;  // refresh reads above this
   bool exhausted_ = false;
-  // Reading newest first, an episode's end comes before its beginning: set after an ended
-  // episode is read, so that its alarm_begin is left out.
-  bool endSeenWithoutBegin_ = false;
+  // Reading newest first, an episode's end comes before its beginning.
+  NewestFirstPairing pairing_;
+  qint64 lastProgramStart_ = 0;
 };
 
-// Texts shared by the journal's views.
-QString JournalTimeText(qint64 utcMs, int utcOffsetS);
-QString KgText(double kg);
-QString DurationText(double seconds);
-QString RecordDescription(const JournalRow& row);
-// Who did an operator action: "Иванов Пётр (ivanov)", the login alone, or empty.
-QString WhoDidIt(const JournalRow& row);
+// A journal tab's kind of record.
+JournalTab TabOf(JournalModel::Tab tab);
 
 }  // namespace ormik

@@ -2,18 +2,20 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "JournalExport.h"
+#include "WorkProgress.h"
 
 namespace ormik {
 
@@ -24,12 +26,12 @@ constexpr JournalModel::Tab kTabs[] = {JournalModel::Tab::Batches, JournalModel:
 
 }  // namespace
 
-JournalPanel::JournalPanel(std::shared_ptr<JournalFile> file, QWidget* parent)
-    : QWidget(parent), file_(std::move(file)), tabs_(new QTabWidget(this)) {
+JournalPanel::JournalPanel(std::shared_ptr<JournalReader> reader, QWidget* parent)
+    : QWidget(parent), reader_(std::move(reader)), tabs_(new QTabWidget(this)) {
   setObjectName(QStringLiteral("JournalPanel"));
   const char* names[] = {"Партии", "Аварии", "Действия и события"};
   for (int i = 0; i < 3; ++i) {
-    models_[i] = new JournalModel(kTabs[i], file_, this);
+    models_[i] = new JournalModel(kTabs[i], reader_, this);
     auto* view = new QTableView(tabs_);
     view->setModel(models_[i]);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -45,7 +47,7 @@ JournalPanel::JournalPanel(std::shared_ptr<JournalFile> file, QWidget* parent)
     tabs_->addTab(view, QString::fromUtf8(names[i]));
   }
   connect(views_[0], &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-    if (onBatchActivated) onBatchActivated(models_[0]->row(index.row()).utcMs);
+    if (onBatchActivated) onBatchActivated(models_[0]->row(index.row()).at.utcMs);
   });
 
   allDays_ = new QCheckBox(QStringLiteral("Все дни"), this);
@@ -120,13 +122,37 @@ void JournalPanel::exportCsv() {
       QStringLiteral("%1.csv").arg(tabs_->tabText(tabs_->currentIndex())),
       QStringLiteral("CSV (*.csv)"));
   if (path.isEmpty()) return;
-  QFile out(path);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    QMessageBox::warning(this, QStringLiteral("Экспорт CSV"), out.errorString());
-    return;
-  }
-  const ExportResult result = ExportJournal(file_->path(), request, out);
-  if (!result.ok) QMessageBox::warning(this, QStringLiteral("Экспорт CSV"), result.error);
+  exportTo(request, path);
+}
+
+void JournalPanel::exportTo(const ExportRequest& request, const QString& path) {
+  const QString journal = reader_->path();
+  // On a worker with a reader of its own: the window goes on polling meanwhile.
+  RunWithProgress<ExportResult>(
+      this, QStringLiteral("Экспорт CSV в %1…").arg(QDir::toNativeSeparators(path)),
+      [journal, request, path](QPromise<ExportResult>& promise) {
+        // Written aside and put in place only when whole: a failure leaves no half a file.
+        QSaveFile out(path);
+        ExportResult result;
+        if (!out.open(QIODevice::WriteOnly)) {
+          result.error = QStringLiteral("файл %1 не создаётся: %2").arg(path, out.errorString());
+        } else {
+          result = ExportJournal(journal, request, out, [&promise](double done) {
+            promise.setProgressValue(static_cast<int>(done * kProgressSteps));
+            return !promise.isCanceled();
+          });
+          if (result.ok && !out.commit()) {
+            result.ok = false;
+            result.error = QStringLiteral("файл %1 не записан: %2").arg(path, out.errorString());
+          }
+        }
+        promise.addResult(result);
+      },
+      [this](const std::optional<ExportResult>& result) {
+        if (!result) return;
+        if (onExportDone) onExportDone(*result);
+        if (!result->ok) QMessageBox::warning(this, QStringLiteral("Экспорт CSV"), result->error);
+      });
 }
 
 }  // namespace ormik

@@ -5,7 +5,9 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cstdlib>
+
+#include "JournalKinds.h"
+#include "JournalTime.h"
 
 namespace ormik {
 
@@ -16,21 +18,24 @@ constexpr qint64 kHistoryMs = 8LL * 3600 * 1000;
 constexpr qint64 kKeepMs = kHistoryMs + 10 * 60 * 1000;
 constexpr int kTrimEverySamples = 60;
 
-const QStringList kEventKinds = {QStringLiteral("batch"), QStringLiteral("alarm_begin"),
-                                 QStringLiteral("alarm")};
+const std::vector<std::string> kEventKinds = {kind::kBatch, kind::kAlarmBegin, kind::kAlarm};
 
-qint64 IsoMs(const QJsonValue& v) {
-  return QDateTime::fromString(v.toString(), Qt::ISODateWithMs).toMSecsSinceEpoch();
+std::vector<JournalRecord> Between(JournalReader& reader, qint64 fromMs, qint64 toMs) {
+  JournalReader::Range range;
+  range.kinds = kEventKinds;
+  range.fromMs = fromMs;
+  range.toMs = toMs;
+  return reader.read(range).value_or(std::vector<JournalRecord>{});
 }
 
 }  // namespace
 
 SideArea::SideArea(const QString& journalPath, QWidget* parent)
-    : QWidget(parent), file_(std::make_shared<JournalFile>(journalPath)) {
+    : QWidget(parent), reader_(std::make_shared<JournalReader>(journalPath, "view")) {
   setObjectName(QStringLiteral("SideArea"));
   auto* splitter = new QSplitter(Qt::Vertical, this);
   trend_ = new TrendPanel(splitter);
-  journal_ = new JournalPanel(file_, splitter);
+  journal_ = new JournalPanel(reader_, splitter);
   splitter->addWidget(trend_);
   splitter->addWidget(journal_);
   splitter->setStretchFactor(0, 2);
@@ -56,12 +61,16 @@ SideArea::SideArea(const QString& journalPath, QWidget* parent)
 }
 
 void SideArea::loadHistory() {
-  if (!file_->open()) return;
+  if (!reader_->open()) return;
+  bands_ = Bands();
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   TrendData& data = trend_->chart().data();
-  for (const TrendSample& s : file_->samples(now - kHistoryMs, now + 1)) data.AddSample(s);
-  takeEvents(file_->between(kEventKinds, now - kHistoryMs, now + 1));
-  eventsReadTo_ = file_->lastSeq();
+  for (const TrendSample& s :
+       reader_->samples(now - kHistoryMs, now + 1).value_or(std::vector<TrendSample>{})) {
+    data.AddSample(s);
+  }
+  takeEvents(Between(*reader_, now - kHistoryMs, now + 1));
+  eventsReadTo_ = reader_->lastSeq().value_or(0);
   trend_->chart().dataChanged();
 }
 
@@ -69,45 +78,51 @@ void SideArea::showBatch(qint64 utcMs) {
   // Read afresh from the journal: the live trend holds only the last eight hours.
   constexpr qint64 kAround = 30 * 60 * 1000;
   TrendData past;
-  for (const TrendSample& s : file_->samples(utcMs - kAround, utcMs + kAround)) {
+  for (const TrendSample& s :
+       reader_->samples(utcMs - kAround, utcMs + kAround).value_or(std::vector<TrendSample>{})) {
     past.AddSample(s);
   }
-  takeEvents(file_->between(kEventKinds, utcMs - kAround, utcMs + kAround), past);
+  Bands bands;
+  takeEvents(Between(*reader_, utcMs - kAround, utcMs + kAround), past, bands);
   trend_->setSpanMinutes(10);
   trend_->chart().showPast(std::move(past), utcMs);
 }
 
-void SideArea::takeEvents(const std::vector<JournalRow>& rows) {
-  takeEvents(rows, trend_->chart().data());
+void SideArea::takeEvents(const std::vector<JournalRecord>& rows) {
+  takeEvents(rows, trend_->chart().data(), bands_);
 }
 
-void SideArea::takeEvents(const std::vector<JournalRow>& rows, TrendData& data) {
-  for (const JournalRow& row : rows) {
-    if (row.kind == QLatin1String("batch")) {
-      TrendBatch batch{row.utcMs, row.fields.value(QLatin1String("net_kg")).toDouble()};
-      const QJsonValue dose = row.fields.value(QLatin1String("dose_kg"));
-      batch.hasDose = dose.isDouble();
-      batch.doseKg = dose.toDouble();
+void SideArea::takeEvents(const std::vector<JournalRecord>& rows, TrendData& data, Bands& bands) {
+  for (const JournalRecord& row : rows) {
+    if (row.kind == kind::kBatch) {
+      TrendBatch batch{row.at.utcMs, row.Number("net_kg").value_or(0.0)};
+      const auto dose = row.Number("dose_kg");
+      batch.hasDose = dose.has_value();
+      batch.doseKg = dose.value_or(0.0);
       data.AddBatch(batch);
       continue;
     }
     TrendAlarm alarm;
-    alarm.code = row.fields.value(QLatin1String("code")).toInt();
-    alarm.text = row.fields.value(QLatin1String("text")).toString().toStdString();
-    if (row.kind == QLatin1String("alarm_begin")) {
-      alarm.beginMs = alarm.endMs = row.utcMs;
+    alarm.code = static_cast<int>(row.Integer("code").value_or(0));
+    alarm.text = row.Text("text");
+    JournalRecord taken = row;
+    const auto closes = bands.episodes.Take(taken);
+    if (row.kind == kind::kAlarmBegin) {
+      alarm.beginMs = alarm.endMs = row.at.utcMs;
+      bands.beginMsBySeq[row.seq] = row.at.utcMs;
       data.BeginAlarm(alarm);
-    } else {
-      alarm.beginMs = IsoMs(row.fields.value(QLatin1String("begin")));
-      alarm.endMs = row.utcMs;
-      // The begin record's time may differ from the episode's by a millisecond.
-      for (const TrendAlarm& a : data.alarms) {
-        if (a.open && a.code == alarm.code && std::llabs(a.beginMs - alarm.beginMs) < 1000) {
-          alarm.beginMs = a.beginMs;
-        }
-      }
-      data.EndAlarm(alarm);
+      continue;
     }
+    // The band begins where its beginning's band was drawn; without one, where the record
+    // says the episode began.
+    const auto drawn = closes ? bands.beginMsBySeq.find(*closes) : bands.beginMsBySeq.end();
+    const auto begin = ParseLocalIsoText(row.Text("begin"));
+    alarm.beginMs = drawn != bands.beginMsBySeq.end() ? drawn->second
+                    : begin                           ? begin->utcMs
+                                                      : row.at.utcMs;
+    if (drawn != bands.beginMsBySeq.end()) bands.beginMsBySeq.erase(drawn);
+    alarm.endMs = row.at.utcMs;
+    data.EndAlarm(alarm);
   }
 }
 
@@ -122,17 +137,18 @@ void SideArea::Store(const TrendSample& sample) {
 }
 
 void SideArea::committed(qint64 lastSeq) {
-  if (!file_->isOpen()) {
-    if (!file_->open()) return;
+  if (!reader_->isOpen()) {
+    if (!reader_->open()) return;
     journal_->refresh();
     loadHistory();
     return;
   }
   journal_->refresh();
   if (lastSeq > eventsReadTo_) {
-    const std::vector<JournalRow> rows = file_->after(kEventKinds, eventsReadTo_, 100000);
+    const std::vector<JournalRecord> rows =
+        reader_->after(kEventKinds, eventsReadTo_, 100000).value_or(std::vector<JournalRecord>{});
     takeEvents(rows);
-    eventsReadTo_ = rows.empty() ? lastSeq : std::max(lastSeq, rows.back().seq);
+    eventsReadTo_ = rows.empty() ? lastSeq : std::max<qint64>(lastSeq, rows.back().seq);
     if (!rows.empty()) trend_->chart().dataChanged(true);
   }
 }

@@ -3,10 +3,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 
-#include "JournalFile.h"
+#include "AlarmEpisodes.h"
 #include "JournalPanel.h"
+#include "JournalReader.h"
 #include "TrendPanel.h"
 #include "TrendSample.h"
 
@@ -33,10 +35,16 @@ class SideArea : public QWidget, public TrendSampleSink {
  private:
   // The last eight hours from the journal, so that the trend survives a restart.
   void loadHistory();
-  void takeEvents(const std::vector<JournalRow>& rows);
-  void takeEvents(const std::vector<JournalRow>& rows, TrendData& data);
+  // Which beginning an end closes, and where each open beginning's band was drawn.
+  struct Bands {
+    EpisodeLinker episodes;
+    std::map<std::int64_t, std::int64_t> beginMsBySeq;
+  };
+  void takeEvents(const std::vector<JournalRecord>& rows);
+  static void takeEvents(const std::vector<JournalRecord>& rows, TrendData& data, Bands& bands);
 
-  std::shared_ptr<JournalFile> file_;
+  std::shared_ptr<JournalReader> reader_;
+  Bands bands_;
   TrendPanel* trend_;
   JournalPanel* journal_;
   qint64 eventsReadTo_ = 0;

@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "ChainHash.h"
+#include "JournalConnection.h"
 #include "JournalSchema.h"
 
 namespace ormik {
 
 namespace {
-
-QString Connection() {
-  static std::atomic<int> next{0};
-  return QStringLiteral("ormik-chain-check-%1").arg(next++);
-}
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
@@ -164,22 +160,19 @@ ChainCheck CheckJournalChain(const QString& path, const std::optional<ChainAncho
     check.text = QStringLiteral("журнал %1 не найден").arg(path);
     return check;
   }
-  const QString connection = Connection();
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!db.open()) {
-      check.text = QStringLiteral("журнал %1 не открывается: %2").arg(path, db.lastError().text());
-    } else {
-      // One read transaction: the walk sees one moment of the file.
-      QSqlQuery(db).exec(QStringLiteral("BEGIN"));
-      Walk(db, anchor, check);
-      QSqlQuery(db).exec(QStringLiteral("COMMIT"));
-    }
-    db.close();
+  // A read-only connection of the journal's own kind; one read transaction, so that the
+  // walk sees one moment of the file.
+  JournalConnection connection(path, JournalConnection::Mode::ReadOnly, "verify");
+  QString error;
+  if (!connection.open(&error)) {
+    check.text = QStringLiteral("журнал %1 не открывается: %2").arg(path, error);
+    return check;
   }
-  QSqlDatabase::removeDatabase(connection);
+  QSqlDatabase db = connection.database();
+  {
+    JournalTransaction moment(db);
+    Walk(db, anchor, check);
+  }
   return check;
 }
 

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QIODevice>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace ormik {
@@ -25,10 +26,16 @@ struct ExportResult {
   int rows = 0;   // lines written below the header
 };
 
+// Told now and then how much of the export is done (0 to 1); returns false to stop it.
+using ExportProgress = std::function<bool(double done)>;
+
 // Writes the records of the journal at `journalPath` in the request's days to `out` as
-// CSV for a Russian Excel (see CsvText), with a Russian header row. Opens the file read
-// only and changes nothing in it: a running console may go on writing meanwhile.
-ExportResult ExportJournal(const QString& journalPath, const ExportRequest& request,
-                           QIODevice& out);
+// CSV for a Russian Excel (see CsvText), with a Russian header row: a tab's export holds
+// exactly the kinds the tab shows (JournalKinds), in the journal's own words (RecordText).
+// Reads through a JournalReader of its own and changes nothing in the file: a running
+// console may go on writing meanwhile. Runs on any thread; a long export belongs on a
+// worker. Stopped by `progress`, it fails with the error "экспорт прерван".
+ExportResult ExportJournal(const QString& journalPath, const ExportRequest& request, QIODevice& out,
+                           const ExportProgress& progress = {});
 
 }  // namespace ormik

@@ -204,6 +204,27 @@ bool JournalStore::ReadLast(JournalOpened& opened) {
     break;
   }
   opened.lastSeq = lastSeq_;
+  return ResumeEpisodes(opened);
+}
+
+bool JournalStore::ResumeEpisodes(JournalOpened& opened) {
+  episodes_ = EpisodeLinker();
+  QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+  query.setForwardOnly(true);
+  if (!query.exec(QStringLiteral(
+          "SELECT seq, kind, fields FROM records WHERE kind IN ('alarm_begin', 'alarm') AND "
+          "seq > (SELECT coalesce(max(seq), 0) FROM records WHERE kind = 'program_start') "
+          "ORDER BY seq"))) {
+    opened.fault = FaultOf(query.lastError());
+    return false;
+  }
+  while (query.next()) {
+    JournalRecord r;
+    r.seq = query.value(0).toLongLong();
+    r.kind = query.value(1).toString().toStdString();
+    FieldsFromJson(query.value(2).toString().toStdString(), r.fields);
+    episodes_.Take(r);
+  }
   return true;
 }
 
@@ -308,12 +329,17 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
     return fail(insert.lastError());
   }
   std::int64_t seq = lastSeq_;
-  // The chain's links are made here, on the writer's thread, as the records are numbered.
+  // Kept only when the commit succeeds: a batch that fails is stored again as it was.
+  EpisodeLinker episodes = episodes_;
+  for (std::size_t i = 0; i < first; ++i) episodes.Take(records[i]);
+  // The chain's links are made here, on the writer's thread, as the records are numbered
+  // and linked to their episodes: the hash covers the fields as stored.
   std::string hash = lastHash_;
   std::string bytes;
   for (std::size_t i = first; i < records.size(); ++i) {
     JournalRecord& record = records[i];
     record.seq = ++seq;
+    episodes.Take(record);
     // Hashed as stored: text that is not valid UTF-8 is mended on its way into the file.
     const QString fields = QString::fromStdString(FieldsToJson(record.fields));
     const QByteArray storedFields = fields.toUtf8();
@@ -337,6 +363,7 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
   if (!query.exec(QStringLiteral("COMMIT"))) return fail(query.lastError());
   lastSeq_ = seq;
   lastHash_ = hash;
+  episodes_ = std::move(episodes);
   return true;
 }
 

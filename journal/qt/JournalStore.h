@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "AlarmEpisodes.h"
 #include "JournalStorage.h"
 
 namespace ormik {
@@ -44,6 +45,8 @@ class JournalStore : public JournalStorage {
   // Brings the schema up to date and reads the last record.
   bool Prepare(JournalOpened& opened);
   bool ReadLast(JournalOpened& opened);
+  // The alarm episodes the last run left open, so that an end stored now names its beginning.
+  bool ResumeEpisodes(JournalOpened& opened);
   // After a failed commit: counts how many of `records` are in the file after all, and
   // gives the hash of the last of them.
   std::int64_t StoredSince(std::int64_t seq, std::string& lastHash);
@@ -56,6 +59,7 @@ class JournalStore : public JournalStorage {
   std::int64_t lastSeq_ = 0;
   std::string lastHash_;  // the chain's last link: the next record's previous hash
   bool chained_ = true;
+  EpisodeLinker episodes_;  // as of the last commit
 };
 
 // The fault that an SQLite error stands for.

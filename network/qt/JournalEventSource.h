@@ -2,20 +2,27 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "EventSource.h"
+#include "JournalConnection.h"
+#include "JournalReader.h"
 
 class QSqlQuery;
 
 namespace ormik {
 
-// The journal's SQLite file as the publisher's source: records read through a read-only
-// connection of its own, and the acknowledged seq kept in publish_state under `consumer`
-// through a second connection used for nothing else. The journal runs in WAL mode, so
-// neither waits for the writer's thread: a read sees the last commit, and the small
-// update gives up at once (and is tried again later) while the writer holds the file.
-// That update is not synced to disk: after a power cut the kept seq may be a little old,
-// which only means a few records are published twice. Use on the GUI thread.
+// The journal's SQLite file as the publisher's source: records read through a JournalReader
+// of its own, and the acknowledged seq kept in publish_state under `consumer` through a
+// second connection used for nothing else. The journal runs in WAL mode, so neither waits
+// for the writer's thread: a read sees the last commit, and the small update gives up at
+// once (and is tried again later) while the writer holds the file.
+//
+// Neither connection ever checkpoints (wal_autocheckpoint=0): only the journal's writer,
+// which syncs, copies the log into the file. The acknowledgement's own commit is not synced
+// (synchronous=NORMAL): after a power cut the kept seq may be a little old, which only
+// means a few records are published twice. A read error is an error, never "nothing
+// acknowledged": LastSeq and Load then give nothing, and error() says why.
 class JournalEventSource : public EventSource, public AckStore {
  public:
   JournalEventSource(QString path, QString consumer);
@@ -24,21 +31,19 @@ class JournalEventSource : public EventSource, public AckStore {
   JournalEventSource& operator=(const JournalEventSource&) = delete;
 
   std::vector<StoredEvent> ReadAfter(std::int64_t afterSeq, std::size_t max) override;
-  std::int64_t Load() override;
+  std::optional<std::int64_t> Load() override;
   bool Save(std::int64_t ackedSeq) override;
-  // The last seq in the file (0 when it cannot be read).
-  std::int64_t LastSeq();
+  // The last seq in the file; nothing when it cannot be read.
+  std::optional<std::int64_t> LastSeq();
+  QString error() const { return reader_.error(); }
 
  private:
-  bool OpenReader();
-  bool OpenWriter();
+  bool OpenAcks();
 
-  QString path_;
   QString consumer_;
-  QString readerName_;
-  QString writerName_;
-  // Prepared once: the publisher reads after every commit of the journal.
-  std::unique_ptr<QSqlQuery> readQuery_;
+  JournalReader reader_;
+  JournalConnection acks_;
+  // Prepared once: kept at most once a second.
   std::unique_ptr<QSqlQuery> saveQuery_;
 };
 

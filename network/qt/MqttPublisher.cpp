@@ -11,6 +11,7 @@ namespace ormik {
 namespace {
 
 constexpr int kStopWaitMs = 1000;
+constexpr int kRetryJournalMs = 2000;
 const std::string kOnline = "online";
 const std::string kOffline = "offline";
 
@@ -37,6 +38,10 @@ MqttPublisher::MqttPublisher(Settings settings, WallClock& clock, QObject* paren
   connect(&weightTimer_, &QTimer::timeout, this, &MqttPublisher::onWeightDue);
   saveTimer_.setSingleShot(true);
   connect(&saveTimer_, &QTimer::timeout, this, &MqttPublisher::onSaveDue);
+  retryTimer_.setSingleShot(true);
+  connect(&retryTimer_, &QTimer::timeout, this, [this] {
+    if (beginFromJournal()) pump();
+  });
 }
 
 MqttPublisher::~MqttPublisher() = default;
@@ -72,9 +77,9 @@ void MqttPublisher::Start() {
     setStatus(text, true);
   }
   if (journal_) {
-    forwarder_->Begin(journal_->Load());
-    forwarder_->Available(journal_->LastSeq());
+    beginFromJournal();
   } else {
+    begun_ = true;
     rules_->ProgramStarted(settings_.program, std::nullopt);
     if (!linkState_.empty()) rules_->LinkChanged(linkState_, linkText_);
     forwarder_->Available(memory_->lastSeq());
@@ -87,9 +92,29 @@ void MqttPublisher::Start() {
   client_->Start();
 }
 
+bool MqttPublisher::beginFromJournal() {
+  const auto acked = journal_->Load();
+  const auto last = acked ? journal_->LastSeq() : std::nullopt;
+  if (!acked || !last) {
+    // Not from 0: that would publish the whole history again. Tried again shortly.
+    const QString text = QStringLiteral("Публикация ждёт журнал: %1").arg(journal_->error());
+    if (text != statusText_) {
+      qCWarning(lcNetwork).noquote() << text;
+      setStatus(text, true);
+    }
+    retryTimer_.start(kRetryJournalMs);
+    return false;
+  }
+  forwarder_->Begin(*acked);
+  forwarder_->Available(*last);
+  begun_ = true;
+  return true;
+}
+
 void MqttPublisher::Stop() {
   weightTimer_.stop();
   saveTimer_.stop();
+  retryTimer_.stop();
   if (!client_) return;
   if (rules_) {
     rules_->ProgramStopped();
@@ -128,6 +153,7 @@ void MqttPublisher::LinkChanged(const std::string& state, const std::string& tex
 }
 
 void MqttPublisher::JournalCommitted(qint64 lastSeq) {
+  if (!begun_) return;  // taken when the acknowledged seq has been read
   forwarder_->Available(lastSeq);
   pump();
 }
@@ -178,7 +204,7 @@ void MqttPublisher::publishLink() {
 }
 
 void MqttPublisher::pump() {
-  if (!client_ || !client_->IsConnected()) return;
+  if (!client_ || !client_->IsConnected() || !begun_) return;
   for (const auto& out : forwarder_->TakeNext()) {
     const int mid = client_->Publish(topics_.event, out.payload, 1, false);
     if (mid < 0) return;  // the connection is being lost; all is sent again after it
@@ -187,7 +213,7 @@ void MqttPublisher::pump() {
 }
 
 void MqttPublisher::saveAck(bool now) {
-  if (ackStore_ == nullptr) return;
+  if (ackStore_ == nullptr || !begun_) return;
   const std::int64_t at = nowMs();
   const std::int64_t seq = now ? forwarder_->ackedSeq() : forwarder_->AckToSave(at);
   if (seq > 0 && ackStore_->Save(seq)) forwarder_->AckSaved(seq, at);

@@ -72,6 +72,8 @@ class MqttPublisher : public QObject, public ConsoleEvents {
   void publishLink();
   void pump();
   void saveAck(bool now);
+  // Reads where the last run got to; false (and tried again later) when it cannot be read.
+  bool beginFromJournal();
   void setStatus(const QString& text, bool notice);
   std::int64_t nowMs() const { return monotonic_.elapsed(); }
 
@@ -92,6 +94,8 @@ class MqttPublisher : public QObject, public ConsoleEvents {
   // Single-shot, started only when needed: an idle publisher wakes the program for nothing.
   QTimer weightTimer_;  // a held-back weight
   QTimer saveTimer_;    // the acknowledged seq to keep
+  QTimer retryTimer_;   // the journal could not be read at the start
+  bool begun_ = false;  // the acknowledged seq is known: records may be published
   QElapsedTimer monotonic_;
   QString statusText_;
 };

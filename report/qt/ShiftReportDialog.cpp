@@ -11,9 +11,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "JournalFile.h"
+#include "JournalReader.h"
 #include "ShiftReportPrinter.h"
 #include "ShiftReportSource.h"
+#include "WorkProgress.h"
 
 namespace ormik {
 
@@ -25,6 +26,22 @@ ShiftReportHeading HeadingFor(const QString& journalPath, const QDateTime& from,
           QStringLiteral("%1 — %2").arg(ReportTimeText(from.toMSecsSinceEpoch()),
                                         ReportTimeText(to.toMSecsSinceEpoch())),
           ReportTimeText(QDateTime::currentMSecsSinceEpoch())};
+}
+
+struct LoadedReport {
+  std::optional<ShiftReport> report;
+  QString error;
+};
+
+// Reads and sums up the report on the calling thread, through a reader of its own.
+LoadedReport Load(const QString& journalPath, qint64 fromMs, qint64 toMs) {
+  JournalReader journal(journalPath, "report");
+  LoadedReport loaded;
+  if (journal.open()) {
+    loaded.report = LoadShiftReport(journal, fromMs, toMs, QDateTime::currentMSecsSinceEpoch());
+  }
+  if (!loaded.report) loaded.error = journal.error();
+  return loaded;
 }
 
 }  // namespace
@@ -122,15 +139,36 @@ bool ShiftReportDialog::writePdf(const QString& path, QString* error) {
     if (error) *error = QStringLiteral("конец периода не позже начала");
     return false;
   }
-  JournalFile journal(journalPath_);
-  if (!journal.open()) {
-    if (error) *error = journal.error();
+  const LoadedReport loaded = Load(journalPath_, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch());
+  if (!loaded.report) {
+    if (error) *error = loaded.error;
     return false;
   }
-  const ShiftReport report =
-      LoadShiftReport(journal, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(),
-                      QDateTime::currentMSecsSinceEpoch());
-  return WriteShiftReportPdf(report, HeadingFor(journalPath_, from, to), path, error);
+  return WriteShiftReportPdf(*loaded.report, HeadingFor(journalPath_, from, to), path, error);
+}
+
+void ShiftReportDialog::loadThen(std::function<void(const ShiftReport&)> use) {
+  const auto [from, to] = period();
+  if (to <= from) {
+    status_->setText(QStringLiteral("конец периода не позже начала"));
+    return;
+  }
+  status_->setText(QStringLiteral("Отчёт составляется…"));
+  // On a worker with a reader of its own: the console goes on polling meanwhile.
+  RunWithProgress<LoadedReport>(
+      this, QStringLiteral("Отчёт за смену составляется…"),
+      [path = journalPath_, fromMs = from.toMSecsSinceEpoch(), toMs = to.toMSecsSinceEpoch()](
+          QPromise<LoadedReport>& promise) { promise.addResult(Load(path, fromMs, toMs)); },
+      [this, use = std::move(use)](const std::optional<LoadedReport>& loaded) {
+        if (!loaded) {
+          status_->setText(QStringLiteral("Отменено"));
+        } else if (!loaded->report) {
+          status_->setText(loaded->error);
+          if (onDone) onDone(loaded->error);
+        } else {
+          use(*loaded->report);
+        }
+      });
 }
 
 void ShiftReportDialog::saveAsPdf() {
@@ -140,8 +178,18 @@ void ShiftReportDialog::saveAsPdf() {
       QStringLiteral("отчёт-%1.pdf").arg(from.toString(QStringLiteral("yyyy-MM-dd-HHmm"))),
       QStringLiteral("PDF (*.pdf)"));
   if (path.isEmpty()) return;
-  QString error;
-  status_->setText(writePdf(path, &error) ? QStringLiteral("Записан %1").arg(path) : error);
+  startPdf(path);
+}
+
+void ShiftReportDialog::startPdf(const QString& path) {
+  const auto [from, to] = period();
+  loadThen([this, path, from = from, to = to](const ShiftReport& report) {
+    QString error;
+    status_->setText(WriteShiftReportPdf(report, HeadingFor(journalPath_, from, to), path, &error)
+                         ? QStringLiteral("Записан %1").arg(path)
+                         : error);
+    if (onDone) onDone(status_->text());
+  });
 }
 
 void ShiftReportDialog::print() {
@@ -150,22 +198,16 @@ void ShiftReportDialog::print() {
     status_->setText(QStringLiteral("конец периода не позже начала"));
     return;
   }
-  JournalFile journal(journalPath_);
-  if (!journal.open()) {
-    status_->setText(journal.error());
-    return;
-  }
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setPageSize(QPageSize(QPageSize::A4));
-  printer.setPageMargins(QMarginsF(15, 15, 15, 12), QPageLayout::Millimeter);
-  QPrintDialog dialog(&printer, this);
+  auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+  printer->setPageSize(QPageSize(QPageSize::A4));
+  printer->setPageMargins(QMarginsF(15, 15, 15, 12), QPageLayout::Millimeter);
+  QPrintDialog dialog(printer.get(), this);
   if (dialog.exec() != QDialog::Accepted) return;
-  const ShiftReport report =
-      LoadShiftReport(journal, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(),
-                      QDateTime::currentMSecsSinceEpoch());
-  status_->setText(PrintShiftReport(report, HeadingFor(journalPath_, from, to), printer)
-                       ? QStringLiteral("Отправлен на печать")
-                       : QStringLiteral("Принтер не принял отчёт"));
+  loadThen([this, printer, from = from, to = to](const ShiftReport& report) {
+    status_->setText(PrintShiftReport(report, HeadingFor(journalPath_, from, to), *printer)
+                         ? QStringLiteral("Отправлен на печать")
+                         : QStringLiteral("Принтер не принял отчёт"));
+  });
 }
 
 }  // namespace ormik

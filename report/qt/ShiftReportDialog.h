@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <functional>
+
+#include "ShiftReport.h"
 
 class QComboBox;
 class QDateEdit;
@@ -24,10 +27,18 @@ class ShiftReportDialog : public QDialog {
 
   void setPreset(ReportPreset preset, const QDate& day);
   std::pair<QDateTime, QDateTime> period() const;
-  // Writes the report of the chosen period to `path`; the reason in `error` when it cannot.
+  // Writes the report of the chosen period to `path`, reading on the calling thread; the
+  // reason in `error` when it cannot. The dialog's own buttons read on a worker.
   bool writePdf(const QString& path, QString* error);
+  // Writes it on a worker, as "PDF…" does once the file is chosen; `onDone` is told the
+  // status line's text when it is written or has failed.
+  void startPdf(const QString& path);
+  std::function<void(const QString& status)> onDone;
 
  private:
+  // Reads and sums up the chosen period on a worker (progress after half a second, cancel),
+  // then hands the report to `use` on the GUI thread; a failure is shown in the status line.
+  void loadThen(std::function<void(const ShiftReport&)> use);
   void presetChanged();
   void saveAsPdf();
   void print();

@@ -1,13 +1,14 @@
 #include "ShiftReportPrinter.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QLocale>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <functional>
 #include <vector>
+
+#include "JournalFormat.h"
 
 namespace ormik {
 
@@ -16,22 +17,15 @@ namespace {
 const char kFooter[] = "Не является документом для коммерческого учёта";
 
 QString Kg(double kg) {
-  return QLocale::c().toString(kg, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(','));
+  return QString::fromStdString(KgText(kg));
 }
 
 QString Signed(double value, int decimals) {
-  QString text =
-      QLocale::c().toString(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
-  if (value >= 0.0) text.prepend(QLatin1Char('+'));
-  return text;
+  return QString::fromStdString(SignedText(value, decimals));
 }
 
 QString Duration(double seconds) {
-  const qint64 s = static_cast<qint64>(seconds + 0.5);
-  return QStringLiteral("%1:%2:%3")
-      .arg(s / 3600)
-      .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-      .arg(s % 60, 2, 10, QLatin1Char('0'));
+  return QString::fromStdString(DurationText(seconds));
 }
 
 // One line of the report: a title, a table row, or a gap.
@@ -144,9 +138,8 @@ std::vector<std::pair<Line, const std::vector<double>*>> Lines(const ShiftReport
         &kActionColumns);
     for (const ActionLine& a : report.actions) {
       add(Line::Kind::Row,
-          {QDateTime::fromMSecsSinceEpoch(a.at.utcMs, Qt::OffsetFromUTC, a.at.utcOffsetS)
-               .toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
-           QString::fromStdString(a.text), QString::fromStdString(a.who)},
+          {QString::fromStdString(DateTimeText(a.at)), QString::fromStdString(a.text),
+           QString::fromStdString(a.who)},
           &kActionColumns);
     }
   }
@@ -272,7 +265,13 @@ bool PrintShiftReport(const ShiftReport& report, const ShiftReportHeading& headi
 
 bool WriteShiftReportPdf(const ShiftReport& report, const ShiftReportHeading& heading,
                          const QString& path, QString* error) {
-  QPdfWriter writer(path);
+  // Written aside and put in place only when whole: a failure leaves no half a file.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    if (error) *error = QStringLiteral("файл %1 не создаётся: %2").arg(path, file.errorString());
+    return false;
+  }
+  QPdfWriter writer(&file);
   writer.setResolution(300);
   writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                    QMarginsF(15, 15, 15, 12), QPageLayout::Millimeter));
@@ -280,6 +279,10 @@ bool WriteShiftReportPdf(const ShiftReport& report, const ShiftReportHeading& he
   writer.setCreator(QStringLiteral("ormik-console"));
   if (!PrintShiftReport(report, heading, writer)) {
     if (error) *error = QStringLiteral("файл %1 не создаётся").arg(path);
+    return false;
+  }
+  if (!file.commit()) {
+    if (error) *error = QStringLiteral("файл %1 не записан: %2").arg(path, file.errorString());
     return false;
   }
   return true;

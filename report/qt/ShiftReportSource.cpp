@@ -1,71 +1,66 @@
 #include "ShiftReportSource.h"
 
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QVariant>
-#include <limits>
+#include <algorithm>
+#include <iterator>
 
 #include "JournalChainCheck.h"
-#include "JournalSchema.h"
+#include "JournalKinds.h"
 
 namespace ormik {
 
 namespace {
 
-const QStringList kPeriodKinds = {QStringLiteral("batch"),       QStringLiteral("command"),
-                                  QStringLiteral("param_write"), QStringLiteral("refused"),
-                                  QStringLiteral("port_switch"), QStringLiteral("alarm_ack")};
-// An episode is recorded when it ends, so one that touches the period may be recorded
-// long after it; its beginning is recorded when it begins.
-const QStringList kEndedEpisode = {QStringLiteral("alarm")};
-const QStringList kBegunEpisode = {QStringLiteral("alarm_begin"), QStringLiteral("program_start")};
-// How far back an episode's beginning is looked for.
+// How far around the period an episode's records are looked for.
 constexpr qint64 kLongestEpisodeMs = 7LL * 24 * 3600 * 1000;
 
 }  // namespace
 
-ShiftReport LoadShiftReport(JournalFile& journal, qint64 fromMs, qint64 toMs, qint64 nowMs) {
+std::optional<ShiftReport> LoadShiftReport(JournalReader& journal, qint64 fromMs, qint64 toMs,
+                                           qint64 nowMs) {
+  JournalReader::Range period;
+  period.kinds = ReportPeriodKinds();
+  period.fromMs = fromMs;
+  period.toMs = toMs;
+  JournalReader::Range around;
+  around.kinds = EpisodeKinds();
+  around.fromMs = fromMs - kLongestEpisodeMs;
+  around.toMs = toMs + kLongestEpisodeMs;
+  auto inPeriod = journal.read(period);
+  if (!inPeriod) return std::nullopt;
+  auto episodes = journal.read(around);
+  if (!episodes) return std::nullopt;
   std::vector<JournalRecord> records;
-  const auto take = [&records](const std::vector<JournalRow>& rows) {
-    for (const JournalRow& row : rows) records.push_back(RecordFromRow(row));
-  };
-  take(journal.between(kPeriodKinds, fromMs, toMs));
-  const qint64 since = fromMs - kLongestEpisodeMs;
-  take(journal.between(kEndedEpisode, since, std::numeric_limits<qint64>::max()));
-  take(journal.between(kBegunEpisode, since, std::numeric_limits<qint64>::max()));
+  records.reserve(inPeriod->size() + episodes->size());
+  std::merge(std::make_move_iterator(inPeriod->begin()), std::make_move_iterator(inPeriod->end()),
+             std::make_move_iterator(episodes->begin()), std::make_move_iterator(episodes->end()),
+             std::back_inserter(records),
+             [](const JournalRecord& a, const JournalRecord& b) { return a.seq < b.seq; });
   ShiftReport report = BuildShiftReport(records, fromMs, toMs, nowMs);
-  report.seal = LoadReportSeal(journal.path(), fromMs, toMs);
+  auto seal = LoadReportSeal(journal, fromMs, toMs);
+  if (!seal) return std::nullopt;
+  report.seal = std::move(*seal);
   return report;
 }
 
-ReportSeal LoadReportSeal(const QString& journalPath, qint64 fromMs, qint64 toMs) {
+std::optional<ReportSeal> LoadReportSeal(JournalReader& journal, qint64 fromMs, qint64 toMs) {
   ReportSeal seal;
-  const QString connection = QStringLiteral("ormik-report-seal");
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-    db.setDatabaseName(journalPath);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (db.open()) {
-      const bool hasHash = JournalSchemaVersion(db) >= kChainSchemaVersion;
-      QSqlQuery query(db);
-      query.prepare(QStringLiteral("SELECT seq, %1 FROM records WHERE utc_ms >= ? AND utc_ms < ? "
-                                   "ORDER BY seq DESC LIMIT 1")
-                        .arg(hasHash ? QStringLiteral("hash") : QStringLiteral("NULL")));
-      query.addBindValue(fromMs);
-      query.addBindValue(toMs);
-      if (query.exec() && query.next()) {
-        seal.hasRecord = true;
-        seal.lastSeq = query.value(0).toLongLong();
-        seal.lastHash = query.value(1).toString().toStdString();
-      }
+  JournalReader::Range period;
+  period.fromMs = fromMs;
+  period.toMs = toMs;
+  // The period's last record: the highest seq, whatever the clock said when it was made.
+  const bool read = journal.forEach(period, [&seal](const JournalRecord& r) {
+    if (!seal.hasRecord || r.seq > seal.lastSeq) {
+      seal.hasRecord = true;
+      seal.lastSeq = r.seq;
+      seal.lastHash = r.hash;
     }
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(connection);
+    return true;
+  });
+  if (!read) return std::nullopt;
   std::optional<ChainAnchor> anchor;
   if (!seal.lastHash.empty()) anchor = ChainAnchor{seal.lastSeq, seal.lastHash};
-  const ChainCheck check = CheckJournalChain(journalPath, anchor);
+  const ChainCheck check = CheckJournalChain(journal.path(), anchor);
   seal.verified = check.outcome == ChainCheck::Outcome::Intact;
   seal.verdict =
       check.outcome == ChainCheck::Outcome::Intact ? std::string("цела") : check.text.toStdString();

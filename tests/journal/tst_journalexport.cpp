@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -99,7 +101,7 @@ class TstJournalExport : public QObject {
     QTest::newRow("a batch: decimal comma, day and time, the header")
         << std::vector<JournalRecord>{Batch("2025-12-15 08:00:05.100", 4.25, 8.5, 12.75, 0.013)}
         << int(ExportKind::Batches) << d15 << d15
-        << QStringList{batchHeader, "1;15.12.2025;08:00:05;4,25;8,50;12,75;0,013;4,000;0,500;"};
+        << QStringList{batchHeader, "1;15.12.2025;08:00:05;4,250;8,500;12,750;0,013;4,000;0,500;"};
 
     QTest::newRow("both days inclusive, by the record's own local day")
         << std::vector<JournalRecord>{Batch("2025-12-14 23:59:59.999", 1, 0, 1, 0.001),
@@ -109,9 +111,9 @@ class TstJournalExport : public QObject {
                                       At("2025-12-16 01:30:00.000", "batch", {{"net_kg", 5.0}},
                                          5 * 3600)}
         << int(ExportKind::Batches) << d15 << d16
-        << QStringList{batchHeader, "2;15.12.2025;00:00:00;2,00;1,00;3,00;0,003;4,000;0,500;",
-                       "3;16.12.2025;23:59:59;3,00;3,00;6,00;0,006;4,000;0,500;да",
-                       "5;16.12.2025;01:30:00;5,00;;;;;;"};
+        << QStringList{batchHeader, "2;15.12.2025;00:00:00;2,000;1,000;3,000;0,003;4,000;0,500;",
+                       "3;16.12.2025;23:59:59;3,000;3,000;6,000;0,006;4,000;0,500;да",
+                       "5;16.12.2025;01:30:00;5,000;;;;;;"};
 
     QTest::newRow("quoted where a field holds ; quotes or a line break")
         << std::vector<JournalRecord>{At("2025-12-15 09:00:00.000", "link",
@@ -122,8 +124,8 @@ class TstJournalExport : public QObject {
                                           {"text", std::string("две\nстроки")}})}
         << int(ExportKind::Actions) << d15 << d15
         << QStringList{"№;Дата;Время;Действие;Подробности;Кто",
-                       "1;15.12.2025;09:00:00;Связь;\"Порт COM1: ошибка (\"\"x\"\"; y)\";",
-                       "2;15.12.2025;09:00:01;Связь;\"две\nстроки\";"};
+                       "1;15.12.2025;09:00:00;Связь;\"Связь: Порт COM1: ошибка (\"\"x\"\"; y)\";",
+                       "2;15.12.2025;09:00:01;Связь;\"Связь: две\nстроки\";"};
 
     QTest::newRow("actions: commands, writes, refusals, link, start and stop only")
         << std::vector<JournalRecord>{At("2025-12-15 08:00:00.000", "program_start",
@@ -152,13 +154,13 @@ class TstJournalExport : public QObject {
         << int(ExportKind::Actions) << d15 << d15
         << QStringList{
                "№;Дата;Время;Действие;Подробности;Кто",
-               "1;15.12.2025;08:00:00;Запуск программы;версия 1.0, порт /dev/ttyUSB0, журнал "
-               "/j.sqlite, пользователь oper;",
-               "2;15.12.2025;08:00:01;Команда;Пуск;",
-               "4;15.12.2025;08:00:10;Отказ;Обнулить: идёт дозирование;",
-               "5;15.12.2025;08:00:11;Запись параметра;Доза: 05,00 (было 4,000);",
-               "6;15.12.2025;08:00:12;Команда;Обнулить Итог, итог до: 0,004т;",
-               "7;15.12.2025;08:00:13;Остановка программы;;"};
+               "1;15.12.2025;08:00:00;Запуск программы;Программа запущена (версия 1.0, порт "
+               "/dev/ttyUSB0, пользователь oper);",
+               "2;15.12.2025;08:00:01;Команда;Команда «Пуск»;",
+               "4;15.12.2025;08:00:10;Отказ;«Обнулить» не выполнено: идёт дозирование;",
+               "5;15.12.2025;08:00:11;Запись параметра;Доза: 4,000 → 05,00;",
+               "6;15.12.2025;08:00:12;Команда;Команда «Обнулить Итог», итог до: 0,004т;",
+               "7;15.12.2025;08:00:13;Остановка программы;Программа закрыта;"};
 
     QTest::newRow("actions name who did them; the start and stop name the host")
         << std::vector<JournalRecord>{At("2025-12-15 08:00:00.000", "program_start",
@@ -185,11 +187,13 @@ class TstJournalExport : public QObject {
         << int(ExportKind::Actions) << d15 << d15
         << QStringList{
                "№;Дата;Время;Действие;Подробности;Кто",
-               "1;15.12.2025;08:00:00;Запуск программы;версия 1.0, порт /dev/ttyUSB0, журнал "
-               "/j.sqlite, компьютер weigh-2;Иванов Пётр (ivanov)",
-               "2;15.12.2025;08:00:01;Смена порта;/dev/ttyUSB0 → /dev/ttyUSB1;petrov",
-               "3;15.12.2025;08:00:02;Квитирование аварии;код 5: Перегруз;Иванов Пётр (ivanov)",
-               "4;15.12.2025;08:00:03;Остановка программы;компьютер weigh-2;Иванов Пётр (ivanov)"};
+               "1;15.12.2025;08:00:00;Запуск программы;Программа запущена (версия 1.0, порт "
+               "/dev/ttyUSB0, компьютер weigh-2);Иванов Пётр (ivanov)",
+               "2;15.12.2025;08:00:01;Смена порта;Порт: /dev/ttyUSB0 → /dev/ttyUSB1;petrov",
+               "3;15.12.2025;08:00:02;Квитирование аварии;Авария 5 квитирована: Перегруз;Иванов "
+               "Пётр (ivanov)",
+               "4;15.12.2025;08:00:03;Остановка программы;Программа закрыта (компьютер "
+               "weigh-2);Иванов Пётр (ivanov)"};
 
     QTest::newRow("alarms: one line per episode, open ones marked")
         << std::vector<JournalRecord>{At("2025-12-15 08:00:00.000", "alarm_begin",
@@ -219,7 +223,7 @@ class TstJournalExport : public QObject {
                        "2;15.12.2025;08:00:00;15.12.2025;08:00:12;12,5;3;Просыпание;ответ "
                        "контроллера;125;ответом без аварии;завершена",
                        "3;15.12.2025;09:00:00;;;;8;Нет ответа;нет ответа;;;не завершена",
-                       "5;15.12.2025;10:00:00;;;;5;Перегруз;ответ контроллера;;;открыта"};
+                       "5;15.12.2025;10:00:00;;;;5;Перегруз;ответ контроллера;;;идёт"};
 
     QTest::newRow("all: every record, in order")
         << std::vector<JournalRecord>{At("2025-12-15 08:00:00.000", "dosing_start", {}),
@@ -234,11 +238,42 @@ class TstJournalExport : public QObject {
                                            std::string("2025-12-15T07:10:00.000+03:00")}})}
         << int(ExportKind::All) << d15 << d15
         << QStringList{"№;Дата;Время;Запись;Подробности;Кто",
-                       "1;15.12.2025;08:00:00;Дозирование начато;;",
-                       "2;15.12.2025;08:00:09;Доза;нетто 4,00 кг, сумма 4,00 кг, итог 0,004 т;",
-                       "3;15.12.2025;08:00:20;Дозирование остановлено;доз 1, 4,00 кг;",
-                       "4;15.12.2025;08:00:21;Записи потеряны;15 записей, с 15.12.2025 07:00:00 "
-                       "по 15.12.2025 07:10:00;"};
+                       "1;15.12.2025;08:00:00;Дозирование начато;Пуск дозирования;",
+                       "2;15.12.2025;08:00:09;Партия;Партия 4,000 кг, сумма 4,000 кг, итог "
+                       "0,004 т;",
+                       "3;15.12.2025;08:00:20;Дозирование остановлено;Дозирование остановлено: "
+                       "партий 1, 4,000 кг;",
+                       "4;15.12.2025;08:00:21;Записи потеряны;Потеряно записей журнала: 15, с "
+                       "15.12.2025 07:00:00 по 15.12.2025 07:10:00;"};
+
+    QTest::newRow("actions: every kind the Действия tab shows, nothing else")
+        << std::vector<JournalRecord>{At("2025-12-15 08:00:00.000", "program_start", {}),
+                                      At("2025-12-15 08:00:01.000", "dosing_start", {}),
+                                      Batch("2025-12-15 08:00:09.000", 4, 0, 4, 0.004),
+                                      At("2025-12-15 08:00:20.000", "dosing_stop",
+                                         {{"batches", std::int64_t{1}}, {"dosed_kg", 4.0}}),
+                                      At("2025-12-15 08:00:21.000", "records_dropped",
+                                         {{"count", std::int64_t{2}},
+                                          {"first_at",
+                                           std::string("2025-12-15T08:00:10.000+03:00")},
+                                          {"last_at",
+                                           std::string("2025-12-15T08:00:11.000+03:00")}}),
+                                      At("2025-12-15 08:00:22.000", "unclean_stop",
+                                         {{"last_seq", std::int64_t{5}},
+                                          {"last_at",
+                                           std::string("2025-12-15T08:00:21.000+03:00")}}),
+                                      At("2025-12-15 08:00:23.000", "alarm_begin",
+                                         {{"code", std::int64_t{3}}})}
+        << int(ExportKind::Actions) << d15 << d15
+        << QStringList{"№;Дата;Время;Действие;Подробности;Кто",
+                       "1;15.12.2025;08:00:00;Запуск программы;Программа запущена;",
+                       "2;15.12.2025;08:00:01;Дозирование начато;Пуск дозирования;",
+                       "4;15.12.2025;08:00:20;Дозирование остановлено;Дозирование остановлено: "
+                       "партий 1, 4,000 кг;",
+                       "5;15.12.2025;08:00:21;Записи потеряны;Потеряно записей журнала: 2, с "
+                       "15.12.2025 08:00:10 по 15.12.2025 08:00:11;",
+                       "6;15.12.2025;08:00:22;Прежний запуск не завершён;Прошлая работа прервана "
+                       "после записи № 5 от 15.12.2025 08:00:21;"};
 
     QTest::newRow("no records in the days: the header alone")
         << std::vector<JournalRecord>{Batch("2025-12-15 08:00:05.100", 4, 0, 4, 0.004)}
@@ -273,6 +308,57 @@ class TstJournalExport : public QObject {
     result = ExportJournal(garbage.fileName(), {ExportKind::All, day, day}, out);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(QStringLiteral("не журнал")), qPrintable(result.error));
+  }
+
+  void aJournalOfANewerVersionIsRefused() {
+    Write({Batch("2025-12-15 08:00:05.100", 4, 0, 4, 0.004)});
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "newer");
+      db.setDatabaseName(path_);
+      QVERIFY(db.open());
+      QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 99")));
+    }
+    QSqlDatabase::removeDatabase("newer");
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    const QDate day(2025, 12, 15);
+    const ExportResult result = ExportJournal(path_, {ExportKind::All, day, day}, out);
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains(QStringLiteral("более новой версией программы")),
+             qPrintable(result.error));
+    QCOMPARE(out.data().size(), 0);  // nothing written as if it were known
+  }
+
+  void stoppedByItsProgressItFails() {
+    std::vector<JournalRecord> many;
+    for (int i = 0; i < 20000; ++i) many.push_back(Batch("2025-12-15 08:00:05.100", 4, 0, 4, 0));
+    Write(many);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    const QDate day(2025, 12, 15);
+    double lastTold = -1;
+    int told = 0;
+    const ExportResult result =
+        ExportJournal(path_, {ExportKind::Batches, day, day}, out, [&](double done) {
+          lastTold = done;
+          return ++told < 2;
+        });
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, QStringLiteral("экспорт прерван"));
+    QCOMPARE(told, 2);
+    QVERIFY(lastTold > 0.0 && lastTold < 0.5);
+
+    // Not stopped: told up to the whole.
+    QBuffer all;
+    all.open(QIODevice::WriteOnly);
+    const ExportResult done =
+        ExportJournal(path_, {ExportKind::Batches, day, day}, all, [&](double share) {
+          lastTold = share;
+          return true;
+        });
+    QVERIFY(done.ok);
+    QCOMPARE(done.rows, 20000);
+    QCOMPARE(lastTold, 1.0);
   }
 };
 

@@ -14,7 +14,7 @@
 #include <QTest>
 
 #include "ConsoleApplication.h"
-#include "JournalReader.h"
+#include "StoredJournal.h"
 #include "SimRig.h"
 
 using ormik::test::ReadJournal;

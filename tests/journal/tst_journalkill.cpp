@@ -11,6 +11,7 @@
 
 #include "JournalChainCheck.h"
 #include "JournalReader.h"
+#include "StoredJournal.h"
 #include "JournalStore.h"
 #include "SimRig.h"
 

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "ConsoleApplication.h"
-#include "JournalReader.h"
+#include "StoredJournal.h"
 #include "JournalStore.h"
 
 using ormik::test::ReadJournal;

@@ -136,6 +136,41 @@ class TstJournalStore : public QObject {
              (QVariantList{1, 2, 3, 4}));
   }
 
+  void anAlarmIsStoredNamingItsBeginningAcrossBatchesAndRuns() {
+    const auto alarm = [](std::int64_t code) {
+      return Record("alarm", 9000, {{"code", code}, {"ended_by", std::string("reply")}});
+    };
+    const auto begin = [](std::int64_t code) {
+      return Record("alarm_begin", 5000, {{"code", code}});
+    };
+    JournalFault fault;
+    {
+      JournalStore store(Path());
+      QVERIFY(store.Open().ok);
+      std::vector<JournalRecord> first{Record("program_start", 1000), begin(3), begin(5)};
+      QVERIFY(store.Append(first, fault));
+      std::vector<JournalRecord> second{alarm(5), Record("batch", 6000)};
+      QVERIFY(store.Append(second, fault));
+      QCOMPARE(second[0].Integer("begin_seq"), std::optional<std::int64_t>(3));
+    }
+    // The next run (after a kill) closes what the last one left open: code 3, seq 2.
+    JournalStore again(Path());
+    QVERIFY(again.Open().ok);
+    std::vector<JournalRecord> third{alarm(3), alarm(5)};
+    QVERIFY(again.Append(third, fault));
+    QCOMPARE(third[0].Integer("begin_seq"), std::optional<std::int64_t>(2));
+    QVERIFY(!third[1].Find("begin_seq"));  // nothing of code 5 was open
+    again.Close();
+    Reader reader(Path());
+    QStringList named;
+    for (const QVariant& v : reader.Column(QStringLiteral(
+             "SELECT coalesce(json_extract(fields, '$.begin_seq'), '-') FROM records "
+             "WHERE kind = 'alarm' ORDER BY seq"))) {
+      named << v.toString();
+    }
+    QCOMPARE(named, (QStringList{"3", "2", "-"}));
+  }
+
   void fieldsAreStoredAsJsonInTheirOrderWithLocaleFreeNumbers() {
     JournalStore store(Path());
     QVERIFY(store.Open().ok);

@@ -6,8 +6,8 @@
 
 #include "FakePlatform.h"
 #include "FlakyStorage.h"
-#include "JournalReader.h"
 #include "JournalRules.h"
+#include "StoredJournal.h"
 #include "JournalWriter.h"
 
 using namespace ormik;

@@ -5,7 +5,7 @@
 #include <QtTest>
 #include <csignal>
 
-#include "JournalReader.h"
+#include "StoredJournal.h"
 
 using ormik::test::ReadJournal;
 

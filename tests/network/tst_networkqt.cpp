@@ -7,6 +7,7 @@
 
 #include "CommandLine.h"
 #include "CredentialsFile.h"
+#include "JournalConnection.h"
 #include "JournalEventSource.h"
 #include "JournalStore.h"
 
@@ -86,8 +87,8 @@ class TstNetworkQt : public QObject {
     QVERIFY(store.Append(records, fault));
 
     JournalEventSource source(path, QStringLiteral("mqtt:scale1"));
-    QCOMPARE(source.LastSeq(), std::int64_t{3});
-    QCOMPARE(source.Load(), std::int64_t{0});  // nothing acknowledged yet
+    QCOMPARE(source.LastSeq(), std::optional<std::int64_t>(3));
+    QCOMPARE(source.Load(), std::optional<std::int64_t>(0));  // nothing acknowledged yet
     const auto events = source.ReadAfter(1, 10);
     QCOMPARE(events.size(), std::size_t{2});
     QCOMPARE(events[0].seq, std::int64_t{2});
@@ -102,9 +103,9 @@ class TstNetworkQt : public QObject {
     QVERIFY(source.Save(2));
     QVERIFY(source.Save(3));
     JournalEventSource later(path, QStringLiteral("mqtt:scale1"));
-    QCOMPARE(later.Load(), std::int64_t{3});
+    QCOMPARE(later.Load(), std::optional<std::int64_t>(3));
     JournalEventSource other(path, QStringLiteral("mqtt:other"));
-    QCOMPARE(other.Load(), std::int64_t{0});
+    QCOMPARE(other.Load(), std::optional<std::int64_t>(0));
 
     // While the writer holds the file, the update gives up at once instead of waiting.
     {
@@ -130,8 +131,31 @@ class TstNetworkQt : public QObject {
   void unreadableJournalGivesNothing() {
     JournalEventSource source(dir_.filePath("no/such/journal.sqlite"), QStringLiteral("mqtt:x"));
     QVERIFY(source.ReadAfter(0, 10).empty());
-    QCOMPARE(source.LastSeq(), std::int64_t{0});
-    QCOMPARE(source.Load(), std::int64_t{0});
+    // A read error is not "nothing acknowledged": that would publish the history again.
+    QVERIFY(!source.LastSeq().has_value());
+    QVERIFY(!source.Load().has_value());
+    QVERIFY(source.error().contains(QStringLiteral("журнал не найден")));
+  }
+
+  void noConnectionButTheWritersCheckpoints() {
+    const QString path = dir_.filePath("checkpoints.sqlite");
+    JournalStore store(path, QStringLiteral("writer-cp"));
+    QVERIFY(store.Open().ok);
+    std::vector<JournalRecord> records{Record("batch", 4.0)};
+    JournalFault fault;
+    QVERIFY(store.Append(records, fault));
+    for (const auto mode :
+         {JournalConnection::Mode::ReadOnly, JournalConnection::Mode::ReadWrite}) {
+      JournalConnection connection(path, mode, "check");
+      QString error;
+      QVERIFY2(connection.open(&error), qPrintable(error));
+      QSqlQuery query(connection.database());
+      QVERIFY(query.exec(QStringLiteral("PRAGMA wal_autocheckpoint")) && query.next());
+      QCOMPARE(query.value(0).toInt(), 0);
+      QVERIFY(query.exec(QStringLiteral("PRAGMA query_only")) && query.next());
+      QCOMPARE(query.value(0).toInt(), mode == JournalConnection::Mode::ReadOnly ? 1 : 0);
+    }
+    store.Close();
   }
 
   void commandLine_data() {

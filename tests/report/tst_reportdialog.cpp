@@ -61,7 +61,7 @@ class TstReportDialog : public QObject {
     ShiftReportDialog dialog(dir.filePath(QStringLiteral("none.sqlite")));
     QString error;
     QVERIFY(!dialog.writePdf(dir.filePath(QStringLiteral("x.pdf")), &error));
-    QVERIFY(error.contains(QStringLiteral("нет файла журнала")));
+    QVERIFY(error.contains(QStringLiteral("журнал не найден")));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.pdf"))));
   }
 };

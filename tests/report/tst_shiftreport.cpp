@@ -2,7 +2,6 @@
 #include <QTest>
 
 #include "JournalTime.h"
-#include "ReportTime.h"
 #include "ShiftReport.h"
 
 using namespace ormik;

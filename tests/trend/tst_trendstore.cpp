@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "FakePlatform.h"
-#include "JournalReader.h"
+#include "StoredJournal.h"
 #include "JournalSchema.h"
 #include "JournalStore.h"
 #include "JournalWriter.h"

@@ -50,7 +50,7 @@ class TstJournalModel : public QObject {
   }
 
   void tabsHoldTheirKindsNewestFirst() {
-    auto file = std::make_shared<JournalFile>(path_);
+    auto file = std::make_shared<JournalReader>(path_);
     JournalModel batches(Tab::Batches, file);
     JournalModel alarms(Tab::Alarms, file);
     JournalModel actions(Tab::Actions, file);
@@ -68,7 +68,9 @@ class TstJournalModel : public QObject {
     QCOMPARE(actions.rowCount(), 7);
     QCOMPARE(Cell(actions, 0, 1), QStringLiteral("Дозирование остановлено: партий 28, 288,200 кг"));
     QCOMPARE(Cell(actions, 2, 1), QStringLiteral("Доза: 10.00 → 1200"));
-    QCOMPARE(Cell(actions, 6, 1), QStringLiteral("Программа запущена (/dev/ttyUSB0, operator)"));
+    QCOMPARE(Cell(actions, 6, 1),
+             QStringLiteral(
+                 "Программа запущена (версия 1.0, порт /dev/ttyUSB0, пользователь operator)"));
   }
 
   // The actions tab names who did each operator action; older records name nobody.
@@ -84,7 +86,7 @@ class TstJournalModel : public QObject {
                                    {"text", std::string("Перегруз")},
                                    {"user", std::string("petrov")},
                                    {"full_name", std::string("")}})}));
-    auto file = std::make_shared<JournalFile>(path_);
+    auto file = std::make_shared<JournalReader>(path_);
     JournalModel actions(Tab::Actions, file);
     QCOMPARE(actions.columnCount(), 3);
     QCOMPARE(actions.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Кто"));
@@ -96,7 +98,7 @@ class TstJournalModel : public QObject {
   }
 
   void newRecordsComeInAtTheTopAndAnOpenEpisodeShowsAsSuch() {
-    auto file = std::make_shared<JournalFile>(path_);
+    auto file = std::make_shared<JournalReader>(path_);
     JournalModel batches(Tab::Batches, file);
     JournalModel alarms(Tab::Alarms, file);
     const std::int64_t later = shift_.startMs + 13 * 3600 * 1000LL;
@@ -141,7 +143,7 @@ class TstJournalModel : public QObject {
                             {{"text", std::string("x")}}));
     }
     QVERIFY(Append(path_, many));
-    auto file = std::make_shared<JournalFile>(path_);
+    auto file = std::make_shared<JournalReader>(path_);
     JournalModel batches(Tab::Batches, file);
     QCOMPARE(batches.rowCount(), JournalModel::kPageSize);
     QCOMPARE(Cell(batches, 0, 1), QStringLiteral("999,000"));
@@ -163,7 +165,7 @@ class TstJournalModel : public QObject {
     std::vector<JournalRecord> dayAfter = {
         Record(shift_.startMs + 26 * 3600 * 1000LL, "batch", {{"net_kg", 1.0}})};
     QVERIFY(Append(path_, dayAfter));
-    auto file = std::make_shared<JournalFile>(path_);
+    auto file = std::make_shared<JournalReader>(path_);
     JournalModel batches(Tab::Batches, file);
     QCOMPARE(batches.rowCount(), 31);
     const QDate day = QDateTime::fromMSecsSinceEpoch(shift_.startMs).date();
@@ -180,7 +182,7 @@ class TstJournalModel : public QObject {
 
   void aMissingFileShowsNothingUntilItAppears() {
     const QString later = dir_.filePath(QStringLiteral("later.sqlite"));
-    auto file = std::make_shared<JournalFile>(later);
+    auto file = std::make_shared<JournalReader>(later);
     JournalModel batches(Tab::Batches, file);
     QCOMPARE(batches.rowCount(), 0);
     QVERIFY(!batches.canFetchMore({}));

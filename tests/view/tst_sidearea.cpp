@@ -185,7 +185,7 @@ class TstSideArea : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&side));
     QTableView& view = side.journal().view(JournalModel::Tab::Batches);
     const QModelIndex second = view.model()->index(1, 0);
-    const qint64 at = side.journal().model(JournalModel::Tab::Batches).row(1).utcMs;
+    const qint64 at = side.journal().model(JournalModel::Tab::Batches).row(1).at.utcMs;
     view.scrollTo(second);
     const QPoint centre = view.visualRect(second).center();
     // The view acts on a double click that follows a press on the same row.

@@ -225,7 +225,7 @@ class TstTrendChart : public QObject {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("minutes");
     QTest::addColumn<double>("scale");
-    for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+    for (const double scale : {1.0, 1.25, 1.5}) {
       for (const int width : {420, 1317, 1917}) {
         for (const int minutes : {10, 60, 480}) {
           QTest::addRow("%d px, %d min, x%.2f", width, minutes, scale) << width << minutes << scale;

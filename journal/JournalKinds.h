@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ormik {
+
+// The kinds of record (their fields are listed in JournalRecord.h).
+namespace kind {
+inline constexpr char kProgramStart[] = "program_start";
+inline constexpr char kUncleanStop[] = "unclean_stop";
+inline constexpr char kProgramStop[] = "program_stop";
+inline constexpr char kBatch[] = "batch";
+inline constexpr char kDosingStart[] = "dosing_start";
+inline constexpr char kDosingStop[] = "dosing_stop";
+inline constexpr char kAlarmBegin[] = "alarm_begin";
+inline constexpr char kAlarm[] = "alarm";
+inline constexpr char kCommand[] = "command";
+inline constexpr char kParamWrite[] = "param_write";
+inline constexpr char kRefused[] = "refused";
+inline constexpr char kLink[] = "link";
+inline constexpr char kRecordsDropped[] = "records_dropped";
+inline constexpr char kPortSwitch[] = "port_switch";
+inline constexpr char kAlarmAck[] = "alarm_ack";
+inline constexpr char kChainStart[] = "chain_start";
+}  // namespace kind
+
+// Where a record is shown: each kind belongs to exactly one tab of the journal, and a tab's
+// CSV export holds exactly the kinds the tab shows.
+enum class JournalTab { Batches, Alarms, Actions };
+
+// What the journal knows of one kind. A new kind is one new row in the table behind
+// KnownKinds(): its tab, its title, whether the shift report lists it as an operator's
+// action, and its text in RecordText.
+struct KindMeaning {
+  const char* kind;
+  JournalTab tab;
+  const char* title;    // "Запуск программы", "Партия", ...
+  bool operatorAction;  // listed under "Действия оператора" in the shift report
+};
+
+const std::vector<KindMeaning>& KnownKinds();
+// The kind's row; nullptr for a kind this program does not know.
+const KindMeaning* MeaningOf(const std::string& kind);
+
+// The kinds shown in a tab (and written by its export), in the table's order.
+const std::vector<std::string>& KindsOf(JournalTab tab);
+// The kinds the shift report sums over its period: batches and the operator's actions.
+const std::vector<std::string>& ReportPeriodKinds();
+// The kinds that make up alarm episodes: their beginnings, their ends and the program's
+// starts (an episode not ended when its run ended stops there).
+const std::vector<std::string>& EpisodeKinds();
+
+}  // namespace ormik

@@ -1,0 +1,169 @@
+#include "RecordText.h"
+
+#include <vector>
+
+#include "JournalFormat.h"
+#include "JournalKinds.h"
+
+namespace ormik {
+
+namespace {
+
+std::string Trimmed(std::string text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+// The field as a person reads it (numbers with a decimal comma), trimmed.
+std::string Field(const JournalRecord& r, const char* key) {
+  const JournalValue* v = r.Find(key);
+  return v ? Trimmed(ValueText(*v)) : std::string();
+}
+
+std::string Kg(const JournalRecord& r, const char* key) {
+  const auto kg = r.Number(key);
+  return kg ? KgText(*kg) : std::string();
+}
+
+// "a, b, c" without the empty parts.
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) {
+    if (part.empty()) continue;
+    if (!text.empty()) text += ", ";
+    text += part;
+  }
+  return text;
+}
+
+// "label value unit", or nothing when there is no value.
+std::string Labelled(const char* label, const std::string& value, const char* unit = "") {
+  return value.empty() ? std::string() : std::string(label) + value + unit;
+}
+
+std::string AlarmText(const JournalRecord& r) {
+  std::string text = "Авария " + Field(r, "code") + ": " + Field(r, "text");
+  const std::string cause = AlarmCauseText(r.Text("cause"));
+  if (!cause.empty()) text += " (" + cause + ")";
+  return text;
+}
+
+}  // namespace
+
+std::string KindTitle(const std::string& kind) {
+  const KindMeaning* meaning = MeaningOf(kind);
+  return meaning ? meaning->title : kind;
+}
+
+std::string WhoText(const std::string& login, const std::string& fullName) {
+  if (fullName.empty()) return login;
+  if (login.empty()) return fullName;
+  return fullName + " (" + login + ")";
+}
+
+std::string WhoText(const JournalRecord& r) {
+  if (!r.Find("full_name")) return {};
+  return WhoText(Field(r, "user"), Field(r, "full_name"));
+}
+
+std::string AlarmCauseText(const std::string& cause) {
+  if (cause == "reply") return "ответ контроллера";
+  if (cause == "timeout") return "нет ответа";
+  if (cause == "write") return "ошибка передачи";
+  return cause;
+}
+
+std::string EndedByText(const std::string& endedBy) {
+  if (endedBy == "reply") return "ответом без аварии";
+  if (endedBy == "other_alarm") return "другой аварией";
+  if (endedBy == "program_stop") return "остановкой программы";
+  return endedBy;
+}
+
+std::string EpisodeStateText(EpisodeState state) {
+  switch (state) {
+    case EpisodeState::Ended:
+      return "завершена";
+    case EpisodeState::Standing:
+      return "идёт";
+    case EpisodeState::CutShort:
+      break;
+  }
+  return "не завершена";
+}
+
+std::string RecordText(const JournalRecord& r) {
+  const std::string& k = r.kind;
+  if (k == kind::kBatch) {
+    return Joined({"Партия " + Kg(r, "net_kg") + " кг",
+                   Labelled("сумма ", Kg(r, "sum_after_kg"), " кг"),
+                   Labelled("итог ", Kg(r, "total_t"), " т"),
+                   r.Flag("after_gap") ? "после перерыва связи" : ""});
+  }
+  if (k == kind::kAlarmBegin) return "Начало: " + AlarmText(r);
+  if (k == kind::kAlarm) {
+    return Joined({AlarmText(r),
+                   Labelled("с ", IsoFieldText(r.Text("begin"))) +
+                       Labelled(" по ", IsoFieldText(r.Text("end"))),
+                   Labelled("ответов ", Field(r, "count")),
+                   Labelled("завершена ", EndedByText(r.Text("ended_by")))});
+  }
+  if (k == kind::kCommand) {
+    return Joined(
+        {"Команда «" + Field(r, "name") + "»", Labelled("итог до: ", Field(r, "total_before"))});
+  }
+  if (k == kind::kParamWrite) {
+    return Field(r, "name") + ": " + Field(r, "before") + " → " + Field(r, "field");
+  }
+  if (k == kind::kRefused) {
+    // Dosing is the only reason the program has ever given (older records name none).
+    const std::string reason = r.Text("reason");
+    return "«" + Field(r, "name") + "» не выполнено: " +
+           (reason.empty() || reason == "dosing" ? "идёт дозирование" : reason);
+  }
+  if (k == kind::kLink) return "Связь: " + Field(r, "text");
+  if (k == kind::kProgramStart) {
+    return "Программа запущена" + [&] {
+      const std::string details = Joined(
+          {Labelled("версия ", Field(r, "version")), Labelled("порт ", Field(r, "port")),
+           Labelled("компьютер ", Field(r, "host")),
+           // Older records named the login here; newer ones under «Кто».
+           r.Find("full_name") ? std::string() : Labelled("пользователь ", Field(r, "user"))});
+      return details.empty() ? details : " (" + details + ")";
+    }();
+  }
+  if (k == kind::kProgramStop) {
+    return "Программа закрыта" + [&] {
+      const std::string host = Field(r, "host");
+      return host.empty() ? host : " (компьютер " + host + ")";
+    }();
+  }
+  if (k == kind::kPortSwitch) return "Порт: " + Field(r, "from") + " → " + Field(r, "to");
+  if (k == kind::kAlarmAck) {
+    return "Авария " + Field(r, "code") + " квитирована: " + Field(r, "text");
+  }
+  if (k == kind::kChainStart) {
+    return "Начало цепочки: записи до № " + Field(r, "last_unchained_seq") + " сделаны до неё";
+  }
+  if (k == kind::kUncleanStop) {
+    return "Прошлая работа прервана после записи № " + Field(r, "last_seq") + " от " +
+           IsoFieldText(r.Text("last_at"));
+  }
+  if (k == kind::kDosingStart) return "Пуск дозирования";
+  if (k == kind::kDosingStop) {
+    return "Дозирование остановлено: партий " + Field(r, "batches") + ", " + Kg(r, "dosed_kg") +
+           " кг";
+  }
+  if (k == kind::kRecordsDropped) {
+    return "Потеряно записей журнала: " + Field(r, "count") + ", с " +
+           IsoFieldText(r.Text("first_at")) + " по " + IsoFieldText(r.Text("last_at"));
+  }
+  // A kind of a newer program: its fields as they are.
+  std::vector<std::string> parts;
+  for (const JournalField& f : r.fields) parts.push_back(f.key + "=" + ValueText(f.value));
+  return KindTitle(k) + (parts.empty() ? "" : ": " + Joined(parts));
+}
+
+}  // namespace ormik

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "AlarmEpisodes.h"
+#include "JournalRecord.h"
+
+namespace ormik {
+
+// The journal's Russian words: one text per record, the same in the tabs, the CSV export
+// and the shift report.
+
+// The kind's title ("Запуск программы", "Партия", ...); the kind itself when unknown.
+std::string KindTitle(const std::string& kind);
+// What the record says, in one line: "Команда «Пуск»", "Доза: 4,000 → 05,00",
+// "Партия 4,250 кг, сумма 12,750 кг, итог 0,013 т", ...
+std::string RecordText(const JournalRecord& record);
+
+// Who did an operator action: "Иванов Пётр (ivanov)", the login alone when the system has
+// no full name; for a record, empty when it names nobody (what the controller or the link
+// did, and records written before operators were named).
+std::string WhoText(const std::string& login, const std::string& fullName);
+std::string WhoText(const JournalRecord& record);
+
+// Why an alarm was taken (reply, timeout, write) and what ended its episode.
+std::string AlarmCauseText(const std::string& cause);
+std::string EndedByText(const std::string& endedBy);
+// "завершена", "идёт", "не завершена".
+std::string EpisodeStateText(EpisodeState state);
+
+}  // namespace ormik

@@ -1,0 +1,242 @@
+#include "JournalReader.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <algorithm>
+
+#include "JournalJson.h"
+#include "JournalSchema.h"
+
+namespace ormik {
+
+namespace {
+
+// A journal from before the hash chain has no hash column: its records read with none.
+QString Columns(int schemaVersion) {
+  return schemaVersion >= kChainSchemaVersion
+             ? QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields, hash FROM records ")
+             : QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields, NULL FROM records ");
+}
+
+JournalRecord RecordOf(const QSqlQuery& query) {
+  JournalRecord r;
+  r.seq = query.value(0).toLongLong();
+  r.at = {query.value(1).toLongLong(), query.value(2).toInt()};
+  r.kind = query.value(3).toString().toStdString();
+  // A record whose fields cannot be read keeps its kind and time and says so.
+  if (!FieldsFromJson(query.value(4).toString().toStdString(), r.fields)) {
+    r.fields = {{"unreadable_fields", query.value(4).toString().toStdString()}};
+  }
+  if (!query.value(5).isNull()) r.hash = query.value(5).toString().toStdString();
+  return r;
+}
+
+void SortBySeq(std::vector<JournalRecord>& records, bool newestFirst) {
+  std::sort(records.begin(), records.end(), [newestFirst](const auto& a, const auto& b) {
+    return newestFirst ? a.seq > b.seq : a.seq < b.seq;
+  });
+}
+
+}  // namespace
+
+JournalReader::JournalReader(QString path, const char* role, int busyTimeoutMs)
+    : connection_(std::move(path), JournalConnection::Mode::ReadOnly, role, busyTimeoutMs) {}
+
+bool JournalReader::fail(const QString& what) {
+  error_ = QStringLiteral("журнал %1 не читается: %2").arg(path(), what);
+  return false;
+}
+
+bool JournalReader::open() {
+  if (isOpen()) return true;
+  if (!connection_.open(&error_)) return false;
+  QSqlDatabase db = connection_.database();
+  schemaVersion_ = JournalSchemaVersion(db);
+  QSqlQuery query(db);
+  if (schemaVersion_ < 1 ||
+      !query.exec(QStringLiteral(
+          "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'records'")) ||
+      !query.next() || query.value(0).toInt() != 1) {
+    error_ = QStringLiteral("%1 не журнал консоли").arg(path());
+    query.finish();
+    connection_.close();
+    return false;
+  }
+  query.finish();
+  if (schemaVersion_ > kJournalSchemaVersion) {
+    error_ = QStringLiteral(
+                 "журнал %1 записан более новой версией программы (версия журнала %2, эта "
+                 "программа читает до %3): откройте его новой версией")
+                 .arg(path())
+                 .arg(schemaVersion_)
+                 .arg(kJournalSchemaVersion);
+    connection_.close();
+    return false;
+  }
+  return true;
+}
+
+bool JournalReader::forEach(const Range& range,
+                            const std::function<bool(const JournalRecord&)>& take) {
+  if (!open()) return false;
+  QString sql =
+      Columns(schemaVersion_) + QStringLiteral("WHERE utc_ms >= ? AND utc_ms < ? AND seq > ?");
+  if (!range.kinds.empty()) {
+    QStringList marks;
+    for (std::size_t i = 0; i < range.kinds.size(); ++i) marks << QStringLiteral("?");
+    sql += QStringLiteral(" AND kind IN (%1)").arg(marks.join(QLatin1Char(',')));
+  }
+  sql += QStringLiteral(" ORDER BY seq");
+  if (range.limit >= 0) sql += QStringLiteral(" LIMIT %1").arg(range.limit);
+  QSqlQuery query(connection_.database());
+  query.setForwardOnly(true);
+  if (!query.prepare(sql)) return fail(query.lastError().text());
+  query.addBindValue(QVariant::fromValue<qlonglong>(range.fromMs));
+  query.addBindValue(QVariant::fromValue<qlonglong>(range.toMs));
+  query.addBindValue(QVariant::fromValue<qlonglong>(range.afterSeq));
+  for (const std::string& kind : range.kinds) query.addBindValue(QString::fromStdString(kind));
+  if (!query.exec()) return fail(query.lastError().text());
+  while (query.next()) {
+    if (!take(RecordOf(query))) return true;
+  }
+  if (query.lastError().isValid()) return fail(query.lastError().text());
+  return true;
+}
+
+std::optional<std::vector<JournalRecord>> JournalReader::read(const Range& range) {
+  std::vector<JournalRecord> records;
+  if (!forEach(range, [&records](const JournalRecord& r) {
+        records.push_back(r);
+        return true;
+      })) {
+    return std::nullopt;
+  }
+  return records;
+}
+
+std::optional<std::vector<JournalRecord>> JournalReader::pageBefore(
+    const std::vector<std::string>& kinds, std::int64_t beforeSeq, std::int64_t minSeq, int limit) {
+  if (!open()) return std::nullopt;
+  std::vector<JournalRecord> records;
+  // One snapshot for all the kinds' queries: the writer may commit between them.
+  JournalTransaction snapshot(connection_.database());
+  QSqlQuery query(connection_.database());
+  query.setForwardOnly(true);
+  if (!query.prepare(Columns(schemaVersion_) +
+                     QStringLiteral("WHERE kind = ? AND seq < ? AND seq >= ? "
+                                    "ORDER BY seq DESC LIMIT ?"))) {
+    fail(query.lastError().text());
+    return std::nullopt;
+  }
+  for (const std::string& kind : kinds) {
+    query.bindValue(0, QString::fromStdString(kind));
+    query.bindValue(1, QVariant::fromValue<qlonglong>(beforeSeq));
+    query.bindValue(2, QVariant::fromValue<qlonglong>(minSeq));
+    query.bindValue(3, limit);
+    if (!query.exec()) {
+      fail(query.lastError().text());
+      return std::nullopt;
+    }
+    while (query.next()) records.push_back(RecordOf(query));
+  }
+  query.finish();
+  SortBySeq(records, true);
+  if (records.size() > static_cast<std::size_t>(limit)) {
+    records.resize(static_cast<std::size_t>(limit));
+  }
+  return records;
+}
+
+std::optional<std::vector<JournalRecord>> JournalReader::after(
+    const std::vector<std::string>& kinds, std::int64_t afterSeq, int limit) {
+  Range range;
+  range.kinds = kinds;
+  range.afterSeq = afterSeq;
+  range.limit = limit;
+  return read(range);
+}
+
+std::optional<std::int64_t> JournalReader::firstSeqFrom(std::int64_t fromMs) {
+  if (!open()) return std::nullopt;
+  QSqlQuery query(connection_.database());
+  query.prepare(QStringLiteral("SELECT min(seq) FROM records WHERE utc_ms >= ?"));
+  query.bindValue(0, QVariant::fromValue<qlonglong>(fromMs));
+  if (!query.exec() || !query.next()) {
+    fail(query.lastError().text());
+    return std::nullopt;
+  }
+  if (!query.value(0).isNull()) return query.value(0).toLongLong();
+  query.finish();
+  const auto last = lastSeq();
+  if (!last) return std::nullopt;
+  return *last + 1;
+}
+
+std::optional<std::int64_t> JournalReader::lastSeq() {
+  if (!open()) return std::nullopt;
+  QSqlQuery query(connection_.database());
+  if (!query.exec(QStringLiteral("SELECT coalesce(max(seq), 0) FROM records")) || !query.next()) {
+    fail(query.lastError().text());
+    return std::nullopt;
+  }
+  return query.value(0).toLongLong();
+}
+
+std::optional<std::int64_t> JournalReader::lastSeqOf(const std::string& kind) {
+  if (!open()) return std::nullopt;
+  QSqlQuery query(connection_.database());
+  query.prepare(QStringLiteral("SELECT coalesce(max(seq), 0) FROM records WHERE kind = ?"));
+  query.bindValue(0, QString::fromStdString(kind));
+  if (!query.exec() || !query.next()) {
+    fail(query.lastError().text());
+    return std::nullopt;
+  }
+  return query.value(0).toLongLong();
+}
+
+std::optional<std::int64_t> JournalReader::ackedSeq(const QString& consumer) {
+  if (!open()) return std::nullopt;
+  QSqlQuery query(connection_.database());
+  query.prepare(QStringLiteral("SELECT acked_seq FROM publish_state WHERE consumer = ?"));
+  query.bindValue(0, consumer);
+  if (!query.exec()) {
+    fail(query.lastError().text());
+    return std::nullopt;
+  }
+  return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+std::optional<std::vector<TrendSample>> JournalReader::samples(std::int64_t fromMs,
+                                                               std::int64_t toMs) {
+  if (!open()) return std::nullopt;
+  std::vector<TrendSample> samples;
+  if (schemaVersion_ < 2) return samples;  // the first version kept no trend
+  QSqlQuery query(connection_.database());
+  query.setForwardOnly(true);
+  query.prepare(
+      QStringLiteral("SELECT utc_ms, min, max, last, sum, dosing, link_up "
+                     "FROM samples WHERE utc_ms >= ? AND utc_ms < ? ORDER BY utc_ms"));
+  query.bindValue(0, QVariant::fromValue<qlonglong>(fromMs));
+  query.bindValue(1, QVariant::fromValue<qlonglong>(toMs));
+  if (!query.exec()) {
+    fail(query.lastError().text());
+    return std::nullopt;
+  }
+  while (query.next()) {
+    TrendSample s;
+    s.utcMs = query.value(0).toLongLong();
+    s.hasWeight = !query.value(3).isNull();
+    s.min = query.value(1).toDouble();
+    s.max = query.value(2).toDouble();
+    s.last = query.value(3).toDouble();
+    s.hasSum = !query.value(4).isNull();
+    s.sum = query.value(4).toDouble();
+    s.dosing = query.value(5).toInt() != 0;
+    s.linkUp = query.value(6).toInt() != 0;
+    samples.push_back(s);
+  }
+  return samples;
+}
+
+}  // namespace ormik

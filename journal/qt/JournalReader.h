@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "JournalConnection.h"
+#include "JournalRecord.h"
+#include "TrendSample.h"
+
+namespace ormik {
+
+// The journal read back as the journal's own records, through a read-only connection of its
+// own (see JournalConnection): the tabs, the trend, the export, the shift report and the
+// publisher all read through it. Use on the thread that made it; long reads belong on a
+// worker with a reader of its own.
+//
+// The file is checked when opened: a file that is not a journal, or one written by a newer
+// version of the program, is refused with a message a person can act on. Every query gives
+// nothing (std::nullopt, or false) on a read error, with the reason in error(), so that
+// "no records" and "could not read" are never confused.
+class JournalReader {
+ public:
+  explicit JournalReader(QString path, const char* role = "reader", int busyTimeoutMs = 200);
+
+  // Opens the file if it is not open yet (it may not exist before the writer made it).
+  bool open();
+  bool isOpen() const { return connection_.isOpen(); }
+  const QString& path() const { return connection_.path(); }
+  // The reason the last open or query failed, in Russian.
+  const QString& error() const { return error_; }
+
+  // Records of `kinds` (every kind when empty) in [fromMs, toMs) and with seq > afterSeq,
+  // oldest first, passed one at a time to `take`, which returns false to stop early (the
+  // reading then still counts as done). The records are not held: a whole journal streams.
+  struct Range {
+    std::vector<std::string> kinds;
+    std::int64_t fromMs = INT64_MIN;
+    std::int64_t toMs = INT64_MAX;
+    std::int64_t afterSeq = 0;
+    std::int64_t limit = -1;  // at most this many; -1: no limit
+  };
+  bool forEach(const Range& range, const std::function<bool(const JournalRecord&)>& take);
+  std::optional<std::vector<JournalRecord>> read(const Range& range);
+
+  // Up to `limit` records of `kinds` with minSeq <= seq < beforeSeq, newest first. Reads
+  // one kind at a time along the (kind, seq) index, so a page costs the same at the start
+  // and at the end of a million records.
+  std::optional<std::vector<JournalRecord>> pageBefore(const std::vector<std::string>& kinds,
+                                                       std::int64_t beforeSeq, std::int64_t minSeq,
+                                                       int limit);
+  // Up to `limit` records of `kinds` with seq > afterSeq, oldest first.
+  std::optional<std::vector<JournalRecord>> after(const std::vector<std::string>& kinds,
+                                                  std::int64_t afterSeq, int limit);
+  // The first seq at or after `fromMs` (one past the last record when none is).
+  std::optional<std::int64_t> firstSeqFrom(std::int64_t fromMs);
+  // The last seq in the file (0 when it holds none), and the last of one kind.
+  std::optional<std::int64_t> lastSeq();
+  std::optional<std::int64_t> lastSeqOf(const std::string& kind);
+  // How far a publisher has got (0 when it has not published yet).
+  std::optional<std::int64_t> ackedSeq(const QString& consumer);
+  // The trend's seconds in [fromMs, toMs), oldest first.
+  std::optional<std::vector<TrendSample>> samples(std::int64_t fromMs, std::int64_t toMs);
+
+ private:
+  bool fail(const QString& what);
+
+  JournalConnection connection_;
+  int schemaVersion_ = 0;
+  QString error_;
+};
+
+}  // namespace ormik

@@ -1,0 +1,134 @@
+#include "ScaleRegisters.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "TextConvert.h"
+
+namespace ormik {
+namespace {
+
+constexpr std::int64_t kMaxSilenceS = 65535;
+// The parameter codes the console reports with ParamRead.
+constexpr std::uint8_t kParamResidual = 1;
+constexpr std::uint8_t kParamLimit = 2;
+constexpr std::uint8_t kParamDose = 3;
+
+// A panel's text as a number; none when it is not one.
+std::optional<double> ShownNumber(const std::string& text) {
+  try {
+    return StrToFloat(text);
+  } catch (const ConvertError&) {
+    return std::nullopt;
+  }
+}
+
+// The value as the form shows it, to its places after the comma.
+std::optional<double> AsShown(double value, int decimals) {
+  return ShownNumber(FormatFixed(value, 1, decimals));
+}
+
+std::optional<double> Times1000(std::optional<double> value) {
+  if (value) return *value * 1000.0;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void ScaleRegisters::BatchTally::Append(JournalRecord record) {
+  if (record.kind != "batch") return;
+  ++count;
+  if (const JournalValue* net = record.Find("net_kg")) {
+    if (const double* kg = std::get_if<double>(net)) lastNetKg = *kg;
+  }
+}
+
+ScaleRegisters::ScaleRegisters(SteadyClock& clock)
+    : clock_(clock), rules_(tally_, noWallClock_), lastReplyMs_(clock.NowMs()) {
+  UpdateBatches();
+  UpdateSilence();
+}
+
+void ScaleRegisters::Report(const ConsoleEvent& event) {
+  switch (event.kind) {
+    case ConsoleEventKind::WeightRead: {
+      const std::optional<double> kg = AsShown(event.value, 3);
+      map_.SetFloat(kRegWeightKg, kg);
+      map_.SetInt32(kRegWeightG, Times1000(kg));
+      SetBit(kStatusDosing, event.dosing);
+      break;
+    }
+    case ConsoleEventKind::SumRead: {
+      const std::optional<double> kg = AsShown(event.value, 2);
+      map_.SetFloat(kRegSumKg, kg);
+      map_.SetInt32(kRegSumG, Times1000(kg));
+      break;
+    }
+    case ConsoleEventKind::TotalRead: {
+      const std::optional<double> tonnes = AsShown(event.value, 3);
+      map_.SetFloat(kRegTotalT, tonnes);
+      map_.SetInt32(kRegTotalKg, Times1000(tonnes));
+      break;
+    }
+    case ConsoleEventKind::ParamRead:
+      if (event.code == kParamResidual) map_.SetFloat(kRegResidual, ShownNumber(event.text));
+      if (event.code == kParamLimit) map_.SetFloat(kRegLimit, ShownNumber(event.text));
+      if (event.code == kParamDose) map_.SetFloat(kRegDose, ShownNumber(event.text));
+      break;
+    case ConsoleEventKind::ReplyAccepted:
+      // The console takes its banner down at any accepted reply.
+      replied_ = true;
+      lastReplyMs_ = clock_.NowMs();
+      SetBit(kStatusAlarm, false);
+      map_.SetWord(kRegAlarmCode, 0);
+      SetBit(kStatusDosing, event.dosing);
+      UpdateSilence();
+      break;
+    case ConsoleEventKind::AlarmRaised:
+      SetBit(kStatusAlarm, true);
+      map_.SetWord(kRegAlarmCode, event.code);
+      break;
+    case ConsoleEventKind::CommandSent:
+    case ConsoleEventKind::ParamWriteSent:
+    case ConsoleEventKind::ClickRefused:
+      break;
+  }
+  rules_.Report(event);
+  UpdateBatches();
+}
+
+void ScaleRegisters::Tick() {
+  map_.SetWord(kRegHeartbeat, ++heartbeat_);
+  UpdateSilence();
+}
+
+void ScaleRegisters::LinkChanged(bool up) {
+  SetBit(kStatusLinkUp, up);
+}
+
+void ScaleRegisters::JournalChanged(bool writing) {
+  SetBit(kStatusJournalOk, writing);
+}
+
+void ScaleRegisters::JournalBatchesKnown(const JournalBatches& batches) {
+  journal_ = batches;
+  UpdateBatches();
+}
+
+void ScaleRegisters::SetBit(std::uint16_t bit, bool on) {
+  const std::uint16_t status = map_.At(kRegStatus);
+  map_.SetWord(kRegStatus, static_cast<std::uint16_t>(on ? status | bit : status & ~bit));
+}
+
+void ScaleRegisters::UpdateSilence() {
+  const std::int64_t silentMs = std::max<std::int64_t>(0, clock_.NowMs() - lastReplyMs_);
+  SetBit(kStatusFresh, replied_ && silentMs < kFreshMs);
+  map_.SetWord(kRegSilenceS, static_cast<std::uint16_t>(std::min(silentMs / 1000, kMaxSilenceS)));
+}
+
+void ScaleRegisters::UpdateBatches() {
+  map_.SetUint32(kRegBatches, journal_.count + tally_.count);
+  map_.SetFloat(kRegLastBatchKg, tally_.lastNetKg ? tally_.lastNetKg : journal_.lastNetKg);
+}
+
+}  // namespace ormik

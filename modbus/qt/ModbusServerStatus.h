@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QString>
+
+namespace ormik {
+
+// Why the server could not listen on `endpoint`, in words an operator or a fitter can act
+// on; `detail` is the system's own text, for the errors without words of ours.
+QString ModbusListenFailure(const QString& endpoint, quint16 port,
+                            QAbstractSocket::SocketError error, const QString& detail);
+QString ModbusListening(const QString& endpoint);
+
+}  // namespace ormik

@@ -1,0 +1,335 @@
+// The Modbus server's pure core on fakes, in simulated time: the listening address, the
+// register encoding, the read-only answers and the map kept from the console's events.
+#include <QtTest>
+#include <cmath>
+#include <cstring>
+
+#include "ModbusEndpoint.h"
+#include "ModbusReadOnlyPdu.h"
+#include "ModbusRegisterMap.h"
+#include "ScaleRegisters.h"
+
+using namespace ormik;
+
+namespace {
+
+struct FakeSteadyClock : SteadyClock {
+  std::int64_t now = 1000;
+  std::int64_t NowMs() override { return now; }
+};
+
+ConsoleEvent Event(ConsoleEventKind kind, double value = 0.0, std::uint8_t code = 0,
+                   std::string text = {}, bool dosing = false) {
+  ConsoleEvent event;
+  event.kind = kind;
+  event.value = value;
+  event.code = code;
+  event.text = std::move(text);
+  event.dosing = dosing;
+  return event;
+}
+
+float Bits(std::uint32_t bits) {
+  float value = 0.0f;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+class TestModbusCore : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void endpoint_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("port");
+    QTest::newRow("port alone") << "5020" << true << "127.0.0.1" << 5020;
+    QTest::newRow("all interfaces") << "0.0.0.0:502" << true << "0.0.0.0" << 502;
+    QTest::newRow("an interface") << "192.168.1.20:1502" << true << "192.168.1.20" << 1502;
+    QTest::newRow("ipv6") << "[::1]:5020" << true << "::1" << 5020;
+    QTest::newRow("highest port") << "65535" << true << "127.0.0.1" << 65535;
+    QTest::newRow("port 0") << "0" << false << "" << 0;
+    QTest::newRow("port too high") << "65536" << false << "" << 0;
+    QTest::newRow("empty") << "" << false << "" << 0;
+    QTest::newRow("no port") << "127.0.0.1:" << false << "" << 0;
+    QTest::newRow("signed port") << "+502" << false << "" << 0;
+    QTest::newRow("host name") << "localhost:502" << false << "" << 0;
+    QTest::newRow("octet too big") << "10.0.0.256:502" << false << "" << 0;
+    QTest::newRow("three octets") << "10.0.0:502" << false << "" << 0;
+    QTest::newRow("ipv6 without brackets") << "::1:502" << false << "" << 0;
+  }
+  void endpoint() {
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    std::string error;
+    const auto endpoint = ParseModbusEndpoint(text.toStdString(), error);
+    QCOMPARE(endpoint.has_value(), ok);
+    if (!ok) {
+      QVERIFY(!error.empty());
+      return;
+    }
+    QFETCH(QString, address);
+    QFETCH(int, port);
+    QCOMPARE(QString::fromStdString(endpoint->address), address);
+    QCOMPARE(int(endpoint->port), port);
+  }
+
+  void encoding() {
+    ModbusRegisterMap map;
+    // Not read yet: NaN floats, 0x80000000 integers.
+    QVERIFY(std::isnan(map.Float(kRegWeightKg)));
+    QVERIFY(std::isnan(map.Float(kRegLastBatchKg)));
+    QCOMPARE(map.Uint32(kRegWeightG), 0x80000000u);
+    QCOMPARE(map.At(kRegTotalKg), 0x8000);
+    QCOMPARE(map.At(kRegTotalKg + 1), 0x0000);
+    // High word first: 1.0f is 0x3F800000.
+    map.SetFloat(kRegSumKg, 1.0);
+    QCOMPARE(map.At(kRegSumKg), 0x3F80);
+    QCOMPARE(map.At(kRegSumKg + 1), 0x0000);
+    map.SetFloat(kRegDose, -12.5);
+    QCOMPARE(Bits(map.Uint32(kRegDose)), -12.5f);
+    map.SetInt32(kRegWeightG, -1234.4);
+    QCOMPARE(map.At(kRegWeightG), 0xFFFF);
+    QCOMPARE(map.At(kRegWeightG + 1), 0xFB2E);  // -1234
+    map.SetInt32(kRegSumG, 70000.0);
+    QCOMPARE(map.At(kRegSumG), 0x0001);
+    QCOMPARE(map.At(kRegSumG + 1), 0x1170);
+    // Beyond int32 there is no value to give.
+    map.SetInt32(kRegSumG, 3e9);
+    QCOMPARE(map.Uint32(kRegSumG), 0x80000000u);
+    map.SetUint32(kRegBatches, 0x00012345u);
+    QCOMPARE(map.At(kRegBatches), 0x0001);
+    QCOMPARE(map.At(kRegBatches + 1), 0x2345);
+  }
+
+  void answers_data() {
+    QTest::addColumn<int>("function");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("answerFunction");
+    QTest::addColumn<QByteArray>("answer");
+    const QByteArray two = QByteArray::fromHex(
+        "04"
+        "3f80"
+        "0000");  // byte count, 2 words
+    QTest::newRow("03 reads") << 0x03 << QByteArray::fromHex("00020002") << 0x03 << two;
+    QTest::newRow("04 reads the same") << 0x04 << QByteArray::fromHex("00020002") << 0x04 << two;
+    QTest::newRow("the last register")
+        << 0x03 << QByteArray::fromHex("00190001") << 0x03 << QByteArray::fromHex("020000");
+    QTest::newRow("past the end") << 0x03 << QByteArray::fromHex("00190002") << 0x83
+                                  << QByteArray::fromHex("02");
+    QTest::newRow("outside") << 0x04 << QByteArray::fromHex("001a0001") << 0x84
+                             << QByteArray::fromHex("02");
+    QTest::newRow("far outside") << 0x03 << QByteArray::fromHex("ffff0001") << 0x83
+                                 << QByteArray::fromHex("02");
+    QTest::newRow("count 0") << 0x03 << QByteArray::fromHex("00000000") << 0x83
+                             << QByteArray::fromHex("03");
+    QTest::newRow("count 126") << 0x03 << QByteArray::fromHex("0000007e") << 0x83
+                               << QByteArray::fromHex("03");
+    QTest::newRow("short request")
+        << 0x03 << QByteArray::fromHex("000000") << 0x83 << QByteArray::fromHex("03");
+    QTest::newRow("05 write coil")
+        << 0x05 << QByteArray::fromHex("0000ff00") << 0x85 << QByteArray::fromHex("01");
+    QTest::newRow("06 write register")
+        << 0x06 << QByteArray::fromHex("00000001") << 0x86 << QByteArray::fromHex("01");
+    QTest::newRow("15 write coils")
+        << 0x0F << QByteArray::fromHex("000000080101") << 0x8F << QByteArray::fromHex("01");
+    QTest::newRow("16 write registers")
+        << 0x10 << QByteArray::fromHex("0000000102abcd") << 0x90 << QByteArray::fromHex("01");
+    QTest::newRow("23 read/write") << 0x17 << QByteArray::fromHex("000000010000000102abcd") << 0x97
+                                   << QByteArray::fromHex("01");
+    QTest::newRow("01 read coils")
+        << 0x01 << QByteArray::fromHex("00000001") << 0x81 << QByteArray::fromHex("01");
+  }
+  void answers() {
+    QFETCH(int, function);
+    QFETCH(QByteArray, request);
+    QFETCH(int, answerFunction);
+    QFETCH(QByteArray, answer);
+    ModbusRegisterMap map;
+    map.SetFloat(kRegSumKg, 1.0);
+    map.SetWord(kRegSilenceS, 0);
+    const ModbusRegisterMap before = map;
+    const ModbusAnswer got =
+        AnswerModbusRequest(static_cast<std::uint8_t>(function),
+                            reinterpret_cast<const std::uint8_t*>(request.constData()),
+                            static_cast<std::size_t>(request.size()), map);
+    QCOMPARE(int(got.function), answerFunction);
+    QCOMPARE(
+        QByteArray(reinterpret_cast<const char*>(got.data.data()), int(got.data.size())).toHex(),
+        answer.toHex());
+    QVERIFY(map.words() == before.words());
+  }
+
+  void wholeMapInOneRead() {
+    ModbusRegisterMap map;
+    const std::uint8_t request[] = {0x00, 0x00, 0x00, kRegisterCount};
+    const ModbusAnswer got = AnswerModbusRequest(kReadInputRegisters, request, 4, map);
+    QCOMPARE(int(got.function), int(kReadInputRegisters));
+    QCOMPARE(int(got.data.size()), 1 + 2 * kRegisterCount);
+    QCOMPARE(int(got.data[1 + 2 * kRegWeightG]), 0x80);
+  }
+
+  // The values as the form shows them: the weight to three places, the sum to two.
+  void valuesAsShown_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("floatAt");
+    QTest::addColumn<double>("shown");
+    QTest::addColumn<int>("intAt");
+    QTest::addColumn<qint64>("whole");
+    const int none = -1;
+    QTest::newRow("weight") << int(ConsoleEventKind::WeightRead) << 0 << 123.4567 << ""
+                            << int(kRegWeightKg) << 123.457 << int(kRegWeightG) << 123457LL;
+    QTest::newRow("negative weight") << int(ConsoleEventKind::WeightRead) << 0 << -0.25 << ""
+                                     << int(kRegWeightKg) << -0.25 << int(kRegWeightG) << -250LL;
+    QTest::newRow("sum") << int(ConsoleEventKind::SumRead) << 0 << 1500.256 << "" << int(kRegSumKg)
+                         << 1500.26 << int(kRegSumG) << 1500260LL;
+    QTest::newRow("total") << int(ConsoleEventKind::TotalRead) << 0 << 12.345 << ""
+                           << int(kRegTotalT) << 12.345 << int(kRegTotalKg) << 12345LL;
+    QTest::newRow("residual") << int(ConsoleEventKind::ParamRead) << 1 << 2.5 << "    2,500"
+                              << int(kRegResidual) << 2.5 << none << 0LL;
+    QTest::newRow("limit") << int(ConsoleEventKind::ParamRead) << 2 << 0.0 << "  80,5"
+                           << int(kRegLimit) << 80.5 << none << 0LL;
+    QTest::newRow("dose") << int(ConsoleEventKind::ParamRead) << 3 << 50.0 << "   50,000"
+                          << int(kRegDose) << 50.0 << none << 0LL;
+  }
+  void valuesAsShown() {
+    QFETCH(int, kind);
+    QFETCH(int, code);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QFETCH(int, floatAt);
+    QFETCH(double, shown);
+    QFETCH(int, intAt);
+    QFETCH(qint64, whole);
+    FakeSteadyClock clock;
+    ScaleRegisters registers(clock);
+    registers.Report(Event(static_cast<ConsoleEventKind>(kind), value,
+                           static_cast<std::uint8_t>(code), text.toStdString()));
+    QCOMPARE(registers.map().Float(static_cast<std::uint16_t>(floatAt)), float(shown));
+    if (intAt >= 0) {
+      QCOMPARE(qint64(std::int32_t(registers.map().Uint32(static_cast<std::uint16_t>(intAt)))),
+               whole);
+    }
+  }
+
+  void limitThatIsNoNumberIsNaN() {
+    FakeSteadyClock clock;
+    ScaleRegisters registers(clock);
+    registers.Report(Event(ConsoleEventKind::ParamRead, 0.0, 2, "  80,5"));
+    registers.Report(Event(ConsoleEventKind::ParamRead, 0.0, 2, "  --"));
+    QVERIFY(std::isnan(registers.map().Float(kRegLimit)));
+  }
+
+  void statusBitsAndAlarm() {
+    FakeSteadyClock clock;
+    ScaleRegisters registers(clock);
+    const auto status = [&] { return registers.map().At(kRegStatus); };
+    QCOMPARE(status(), 0);
+    registers.LinkChanged(true);
+    registers.JournalChanged(true);
+    QCOMPARE(status(), kStatusLinkUp | kStatusJournalOk);
+    registers.Report(Event(ConsoleEventKind::WeightRead, 1.0, 0, {}, true));
+    registers.Report(Event(ConsoleEventKind::ReplyAccepted, 0.0, 0, {}, true));
+    QCOMPARE(status(), kStatusLinkUp | kStatusJournalOk | kStatusDosing | kStatusFresh);
+    registers.Report(Event(ConsoleEventKind::AlarmRaised, 0.0, 10));
+    QVERIFY(status() & kStatusAlarm);
+    QCOMPARE(registers.map().At(kRegAlarmCode), 10);
+    // A value read keeps the banner; an accepted reply takes it down, as on the form.
+    registers.Report(Event(ConsoleEventKind::WeightRead, 1.0, 0, {}, false));
+    QVERIFY(status() & kStatusAlarm);
+    QVERIFY(!(status() & kStatusDosing));
+    registers.Report(Event(ConsoleEventKind::ReplyAccepted));
+    QVERIFY(!(status() & kStatusAlarm));
+    QCOMPARE(registers.map().At(kRegAlarmCode), 0);
+    registers.LinkChanged(false);
+    registers.JournalChanged(false);
+    QVERIFY(!(status() & (kStatusLinkUp | kStatusJournalOk)));
+  }
+
+  void heartbeatWraps() {
+    FakeSteadyClock clock;
+    ScaleRegisters registers(clock);
+    QCOMPARE(registers.map().At(kRegHeartbeat), 0);
+    registers.Tick();
+    QCOMPARE(registers.map().At(kRegHeartbeat), 1);
+    for (int i = 1; i < 65536; ++i) registers.Tick();
+    QCOMPARE(registers.map().At(kRegHeartbeat), 0);
+    registers.Tick();
+    QCOMPARE(registers.map().At(kRegHeartbeat), 1);
+  }
+
+  // No accepted reply for 500 ms clears the fresh bit at the next tick; the seconds of
+  // silence count on and stop at 65535.
+  void freshnessAndSilence() {
+    FakeSteadyClock clock;
+    ScaleRegisters registers(clock);
+    const auto fresh = [&] { return (registers.map().At(kRegStatus) & kStatusFresh) != 0; };
+    QVERIFY(!fresh());
+    clock.now += 2500;
+    registers.Tick();
+    QCOMPARE(registers.map().At(kRegSilenceS), 2);  // counted from the start
+    registers.Report(Event(ConsoleEventKind::ReplyAccepted));
+    QVERIFY(fresh());
+    QCOMPARE(registers.map().At(kRegSilenceS), 0);
+    clock.now += 499;
+    registers.Tick();
+    QVERIFY(fresh());
+    clock.now += 1;
+    registers.Tick();
+    QVERIFY(!fresh());
+    // Values and alarms are no reply accepted.
+    registers.Report(Event(ConsoleEventKind::WeightRead, 1.0));
+    registers.Report(Event(ConsoleEventKind::AlarmRaised, 0.0, 8));
+    registers.Tick();
+    QVERIFY(!fresh());
+    clock.now += 1500;
+    registers.Tick();
+    QCOMPARE(registers.map().At(kRegSilenceS), 2);
+    clock.now += 100000LL * 1000;
+    registers.Tick();
+    QCOMPARE(registers.map().At(kRegSilenceS), 65535);
+    registers.Report(Event(ConsoleEventKind::ReplyAccepted));
+    QVERIFY(fresh());
+    QCOMPARE(registers.map().At(kRegSilenceS), 0);
+  }
+
+  // Batches are the journal's: a growth of the sum by the batch step; counted on from the
+  // journal's count when it arrives, whenever that is.
+  void batches() {
+    FakeSteadyClock clock;
+    ScaleRegisters registers(clock);
+    const auto count = [&] { return registers.map().Uint32(kRegBatches); };
+    QCOMPARE(count(), 0u);
+    QVERIFY(std::isnan(registers.map().Float(kRegLastBatchKg)));
+    registers.Report(Event(ConsoleEventKind::SumRead, 100.0));  // a baseline only
+    QCOMPARE(count(), 0u);
+    registers.Report(Event(ConsoleEventKind::SumRead, 150.5));
+    QCOMPARE(count(), 1u);
+    QCOMPARE(registers.map().Float(kRegLastBatchKg), 50.5f);
+    registers.Report(Event(ConsoleEventKind::SumRead, 150.5));  // no growth
+    QCOMPARE(count(), 1u);
+    registers.JournalBatchesKnown({41, 12.0});
+    QCOMPARE(count(), 42u);
+    QCOMPARE(registers.map().Float(kRegLastBatchKg), 50.5f);  // this run's is newer
+    registers.Report(Event(ConsoleEventKind::SumRead, 175.5));
+    QCOMPARE(count(), 43u);
+    QCOMPARE(registers.map().Float(kRegLastBatchKg), 25.0f);
+  }
+
+  void lastBatchFromTheJournalUntilOneIsDosed() {
+    FakeSteadyClock clock;
+    ScaleRegisters registers(clock);
+    registers.JournalBatchesKnown({7, 33.25});
+    QCOMPARE(registers.map().Uint32(kRegBatches), 7u);
+    QCOMPARE(registers.map().Float(kRegLastBatchKg), 33.25f);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestModbusCore)
+#include "tst_modbuscore.moc"

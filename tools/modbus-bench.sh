@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Benchmark of the Modbus TCP server, on 127.0.0.1 only, consoles offscreen on simulators
+# dosing quick batches.
+#  - Latency: from the last byte of a reply on the line to the new weight in the registers
+#    (a relay on the line notes the reply; a client reads the weight every 2 ms), p50 and
+#    p99; the goal is one tick (100 ms) plus the frame gap.
+#  - Load, RUNS times: two consoles side by side, one serving 8 clients that each read the
+#    whole map 20 times a second, the other without --modbus; their CPU time over SECONDS
+#    (goal: at most 1.1 times) and the requests each sent the controller a second (10.00).
+#
+#   bash tools/modbus-bench.sh [--seconds N] [--runs N] [--out DIR]
+#   (defaults: 60 s, 3 runs, out/modbus-bench)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+seconds=60
+runs=3
+out=out/modbus-bench
+while [ $# -gt 0 ]; do
+  case $1 in
+    --seconds) seconds=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    *) echo "usage: $0 [--seconds N] [--runs N] [--out DIR]" >&2; exit 2 ;;
+  esac
+done
+
+source tools/deps.sh
+ormik_install_missing "${ormik_test_packages[@]}"
+ormik_proof_build ormik-console ormik-sim ormik-modbus
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() {
+  /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+# A simulator dosing quick batches at $work/tty-$1, logging every request on stderr.
+start_sim() {
+  (echo start; sleep 100000) | "$root/$build/sim/ormik-sim" --link "$work/tty-$1" --dose 4 \
+    --residual 0.5 --fill-rate 10 --empty-rate 20 --settle-ms 200 --verbose \
+    >/dev/null 2>"$work/sim-$1.log" &
+  pids+=($!)
+  for _ in $(seq 50); do [ -e "$work/tty-$1" ] && break; sleep 0.1; done
+}
+# CPU time of all the process's threads in ns (schedstat), finer than /proc/PID/stat.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d\n", n}'; }
+requests() { grep -c '^ormik-sim: ' "$work/sim-$1.log" || true; }
+export QT_QPA_PLATFORM=offscreen
+
+# Latency.
+start_sim lat
+port=$(free_port)
+/usr/bin/python3 tools/modbus-bench.py latency "$work/relay" "$work/tty-lat" "$port" "$seconds" \
+  >"$work/latency.txt" &
+relay_pid=$!
+pids+=($relay_pid)
+for _ in $(seq 50); do [ -e "$work/relay" ] && break; sleep 0.1; done
+"$root/$build/app/ormik-console" --port "$work/relay" --no-journal --modbus "127.0.0.1:$port" \
+  >/dev/null 2>"$work/console-lat.log" &
+lat_console=$!
+pids+=($lat_console)
+wait "$relay_pid" || true
+kill "$lat_console" 2>/dev/null || true
+latency=$(cat "$work/latency.txt")
+gap=$(sed -n 's/.*kDefaultFrameGapMs = \([0-9]*\).*/\1/p' platform/*.h | head -1)
+
+# Load.
+ratios=()
+rates_on=()
+rates_off=()
+for run in $(seq "$runs"); do
+  start_sim "on$run"
+  start_sim "off$run"
+  port=$(free_port)
+  "$root/$build/app/ormik-console" --port "$work/tty-on$run" --journal "$work/on$run.sqlite" \
+    --modbus "127.0.0.1:$port" >/dev/null 2>"$work/console-on$run.log" &
+  on_pid=$!
+  pids+=($on_pid)
+  "$root/$build/app/ormik-console" --port "$work/tty-off$run" --journal "$work/off$run.sqlite" \
+    >/dev/null 2>"$work/console-off$run.log" &
+  off_pid=$!
+  pids+=($off_pid)
+  sleep 5
+  /usr/bin/python3 tools/modbus-bench.py load "$port" 8 20 "$seconds" >"$work/load$run.txt" &
+  load_pid=$!
+  sleep 1
+  on0=$(cpu_ns $on_pid); off0=$(cpu_ns $off_pid)
+  ron0=$(requests "on$run"); roff0=$(requests "off$run")
+  t0=$(date +%s.%N)
+  sleep $((seconds - 2))
+  on1=$(cpu_ns $on_pid); off1=$(cpu_ns $off_pid)
+  ron1=$(requests "on$run"); roff1=$(requests "off$run")
+  t1=$(date +%s.%N)
+  wait "$load_pid"
+  kill "$on_pid" "$off_pid" 2>/dev/null || true
+  ratio=$(awk -v a=$((on1 - on0)) -v b=$((off1 - off0)) 'BEGIN { printf "%.2f", a / b }')
+  rate_on=$(awk -v n=$((ron1 - ron0)) -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", n / (b - a) }')
+  rate_off=$(awk -v n=$((roff1 - roff0)) -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", n / (b - a) }')
+  ratios+=("$ratio"); rates_on+=("$rate_on"); rates_off+=("$rate_off")
+  echo "run $run: CPU ratio $ratio, requests/s serving $rate_on, not serving $rate_off;" \
+    "$(cat "$work/load$run.txt")" | tee -a "$work/runs.txt"
+done
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+{
+  echo "Modbus TCP server, $(date -u +%Y-%m-%d), $seconds s per run, $(nproc) cores"
+  echo
+  echo "$latency (goal: one tick, 100 ms, plus the frame gap, $gap ms)"
+  echo
+  cat "$work/runs.txt"
+  echo
+  echo "| measure | median of $runs runs | runs | target |"
+  echo "|---|---|---|---|"
+  echo "| CPU serving 8 clients x 20 reads/s / not serving | $(median "${ratios[@]}") | ${ratios[*]} | <= 1.10 |"
+  echo "| controller requests/s, serving | $(median "${rates_on[@]}") | ${rates_on[*]} | 10.00 |"
+  echo "| controller requests/s, not serving | $(median "${rates_off[@]}") | ${rates_off[*]} | 10.00 |"
+} | tee "$out/report.txt"
