@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "JournalChain.h"
 #include "ModbusEndpoint.h"
 #include "MqttUrl.h"
 #include "OrmikVersion.h"
@@ -24,7 +25,7 @@ using Apply = std::string (*)(ConsoleOptions& options, const std::string& value)
 struct OptionSpec {
   const char* name;       // after "--"; also its key in the settings files
   const char* valueName;  // nullptr for a switch
-  Apply apply;            // nullptr: the export's and the report's own, --help, --version
+  Apply apply;  // nullptr: the export's, the report's and the check's own, --help, --version
 };
 
 std::string Quoted(const std::string& value) {
@@ -97,6 +98,8 @@ constexpr OptionSpec kOptions[] = {
     {"modbus", "[ADDRESS:]PORT", ApplyModbus},
     {"export", "KIND", nullptr},
     {"report", nullptr, nullptr},
+    {"verify-journal", nullptr, nullptr},
+    {"head", "SEQ:HASH", nullptr},
     {"from", "FROM", nullptr},
     {"to", "TO", nullptr},
     {"out", "FILE", nullptr},
@@ -222,6 +225,8 @@ std::string ConsoleUsage() {
          "                [--journal PATH | --port DEVICE] [--out FILE]\n"
          "  ormik-console --report --from \"ДЕНЬ ЧЧ:ММ\" --to \"ДЕНЬ ЧЧ:ММ\"\n"
          "                [--journal PATH | --port DEVICE] --out FILE.pdf\n"
+         "  ormik-console --verify-journal [--head SEQ:HASH]\n"
+         "                [--journal PATH | --port DEVICE]\n"
          "Консоль оператора контроллера весового дозирования ОРМИК.\n"
          "\n"
          "  --port DEVICE     последовательный порт контроллера (по умолчанию " +
@@ -248,6 +253,11 @@ std::string ConsoleUsage() {
          "  --report          записать отчёт за смену с --from по --to (местное время,\n"
          "                    \"15.12.2026 08:00\" или \"2026-12-15 08:00\") в PDF --out и\n"
          "                    выйти: без окна, без порта, без дисплея\n"
+         "  --verify-journal  проверить цепочку хешей журнала: не изменена, не вставлена\n"
+         "                    и не удалена ли запись после записи, и выйти; код выхода\n"
+         "                    0 — цела, 1 — нарушена или не читается, 2 — ошибка вызова\n"
+         "  --head SEQ:HASH   с --verify-journal: запись SEQ должна по-прежнему иметь хеш\n"
+         "                    HASH (из подписанного отчёта за смену или от брокера)\n"
          "  --mqtt URL        публиковать состояние весов и журнал брокеру MQTT завода:\n"
          "                    mqtt://узел[:порт] (1883) или mqtts://узел[:порт] (TLS, 8883);\n"
          "                    только чтение, команды консоль не принимает\n"
@@ -265,8 +275,8 @@ std::string ConsoleUsage() {
          "  --version         версия программы\n"
          "  --help            эта справка\n"
          "\n"
-         "Настройки: любой параметр выше, кроме --help, --version и параметров выгрузки и\n"
-         "отчёта, можно задать в INI-файле ~/.config/ormik/ormik-console.conf под его\n"
+         "Настройки: любой параметр выше, кроме --help, --version и параметров выгрузки,\n"
+         "отчёта и проверки, можно задать в INI-файле ~/.config/ormik/ormik-console.conf под его\n"
          "именем (port=/dev/ttyUSB0, frame-gap=40, no-journal=true); общие для системы\n"
          "значения берутся из ormik/ormik-console.conf в папках настроек XDG (/etc/xdg).\n"
          "Командная строка главнее файлов на время своего запуска.\n"
@@ -382,6 +392,28 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     }
   }
   if (exporting && reporting) return fail("--export и --report вместе не задают");
+  const bool verifying = parser.isSet(QStringLiteral("verify-journal"));
+  if (parser.isSet(QStringLiteral("head"))) {
+    if (!verifying) return fail("--head задают с --verify-journal");
+    const std::string head = parser.value(QStringLiteral("head")).toStdString();
+    ChainAnchor anchor;
+    if (!ParseChainAnchor(head, anchor)) {
+      return fail("--head принимает НОМЕР:ХЕШ (номер записи и 64 шестнадцатеричные цифры), а не " +
+                  Quoted(head));
+    }
+    result.verifyOptions.head = head;
+  }
+  if (verifying) {
+    if (exporting || reporting) return fail("--verify-journal не задают с --export или --report");
+    if (fromGiven || toGiven || outGiven) {
+      return fail("--from, --to и --out задают с --export или --report");
+    }
+    if (!result.options.keepJournal) {
+      return fail("--verify-journal нужен журнал, а задан --no-journal");
+    }
+    result.outcome = CommandLineResult::Outcome::Verify;
+    return result;
+  }
   if (reporting) {
     if (!result.options.keepJournal) return fail("--report нужен журнал, а задан --no-journal");
     if (!fromGiven || !toGiven) return fail("--report нужны --from и --to");

@@ -52,6 +52,11 @@ struct ReportOptions {
   std::string outPath;
 };
 
+// --verify-journal: walks the journal's hash chain, then exit.
+struct VerifyOptions {
+  std::string head;  // "S:H": record S must still have hash H; empty: no anchor
+};
+
 // One key of a settings file, with the file it came from (for messages).
 struct SettingEntry {
   std::string file;
@@ -60,10 +65,11 @@ struct SettingEntry {
 };
 
 struct CommandLineResult {
-  enum class Outcome { Run, Help, Version, Export, Report, Error } outcome = Outcome::Run;
+  enum class Outcome { Run, Help, Version, Export, Report, Verify, Error } outcome = Outcome::Run;
   ConsoleOptions options;
   ExportOptions exportOptions;
   ReportOptions reportOptions;
+  VerifyOptions verifyOptions;
   std::string message;                // what was wrong, for Error
   std::vector<std::string> warnings;  // settings-file keys that were ignored, and why
 };

@@ -42,7 +42,7 @@ JournalService::JournalService(const ConsoleOptions& options, QObject* parent) :
   path_ = explicitPath_ ? QString::fromStdString(options.journalPath) : DefaultJournalPath(port_);
   writer_ = std::make_unique<JournalWriter>(
       std::make_unique<JournalStore>(path_, QStringLiteral("ormik-journal"), port_), path_, clock_);
-  rules_ = std::make_unique<JournalRules>(*writer_, clock_);
+  rules_ = std::make_unique<JournalRules>(*writer_, clock_, identity_);
 }
 
 ConsoleEvents* JournalService::events() {
@@ -85,7 +85,6 @@ JournalRules::ProgramInfo JournalService::Info() const {
   info.version = ORMIK_VERSION;
   info.port = port_.toStdString();
   info.journal = QDir::toNativeSeparators(path_).toStdString();
-  info.user = SystemOperatorIdentity().Current().login;
   return info;
 }
 
@@ -99,9 +98,7 @@ void JournalService::TakeLateBaseline() {
 
 void JournalService::SwitchPort(const QString& port) {
   if (!writer_ || !started_ || port == port_) return;
-  const OperatorIdentity who = SystemOperatorIdentity().Current();
-  const JournalRules::PortSwitch change{port_.toStdString(), port.toStdString(), who.login,
-                                        who.fullName, who.host};
+  const JournalRules::PortSwitch change{port_.toStdString(), port.toStdString()};
   TakeLateBaseline();
   rules_->PortSwitchedAway(change);
   // The new port's own file, or the one file named on the command line.
@@ -118,6 +115,10 @@ void JournalService::SwitchPort(const QString& port) {
 
 void JournalService::LinkChanged(LinkFault fault, const QString& text) {
   if (rules_) rules_->LinkChanged(LinkStateName(fault), text.toStdString());
+}
+
+void JournalService::AlarmAcknowledged(int code, const QString& text) {
+  if (rules_) rules_->AlarmAcknowledged(code, text.toStdString());
 }
 
 JournalService::~JournalService() {

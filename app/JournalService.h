@@ -9,6 +9,7 @@
 #include "JournalWriter.h"
 #include "LinkStatus.h"
 #include "QtWallClock.h"
+#include "SystemOperatorIdentity.h"
 
 namespace ormik {
 
@@ -39,6 +40,8 @@ class JournalService : public QObject {
   // --journal) with the rules' baselines read afresh; the switch and who made it are
   // recorded. Returns at once, as Start does.
   void SwitchPort(const QString& port);
+  // The operator acknowledged an alarm: recorded with who did it.
+  void AlarmAcknowledged(int code, const QString& text);
 
   bool enabled() const { return writer_ != nullptr; }
   QString path() const { return path_; }
@@ -67,6 +70,7 @@ class JournalService : public QObject {
   bool started_ = false;
   quint64 run_ = 0;  // which run a late baseline belongs to
   QtWallClock clock_;
+  SystemOperatorIdentity identity_;
   std::unique_ptr<JournalWriter> writer_;
   std::unique_ptr<JournalRules> rules_;
 };

@@ -9,7 +9,6 @@
 #include "MainWindow.h"
 #include "MqttTopics.h"
 #include "QtSerialLink.h"
-#include "SystemOperatorIdentity.h"
 
 namespace ormik {
 
@@ -90,9 +89,7 @@ NetworkService::NetworkService(const ConsoleOptions& options, MainWindow& window
   // After the journal's own switch (connected first), which names the new file.
   port_ = options.port;
   connect(&link, &QtSerialLink::portNameChanged, this, [this, &journal](const QString& port) {
-    const OperatorIdentity who = SystemOperatorIdentity().Current();
-    const JournalRules::PortSwitch change{port_, port.toStdString(), who.login, who.fullName,
-                                          who.host};
+    const JournalRules::PortSwitch change{port_, port.toStdString()};
     port_ = port.toStdString();
     publisher_->PortSwitched(change, journal.enabled() ? journal.path() : QString());
   });

@@ -9,6 +9,7 @@
 #include "QuitOnTerminationSignals.h"
 #include "ReportCommand.h"
 #include "SettingsFiles.h"
+#include "VerifyCommand.h"
 
 int main(int argc, char* argv[]) {
   // Read before Qt starts, so that --help, --version and usage errors need no display.
@@ -35,6 +36,10 @@ int main(int argc, char* argv[]) {
   if (parsed.outcome == ormik::CommandLineResult::Outcome::Export) {
     QCoreApplication app(argc, argv);  // no display needed
     return ormik::RunExport(parsed.options, parsed.exportOptions);
+  }
+  if (parsed.outcome == ormik::CommandLineResult::Outcome::Verify) {
+    QCoreApplication app(argc, argv);  // no display needed
+    return ormik::RunVerify(parsed.options, parsed.verifyOptions);
   }
   if (parsed.outcome == ormik::CommandLineResult::Outcome::Report) {
     ormik::ChooseReportPlatform();

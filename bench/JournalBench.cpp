@@ -1,6 +1,7 @@
-// The journal's costs: the time from Append to the record being on disk, the size of a
-// year of records, and the export of 200 000 batches. Prints a table.
-//   ormik_journal_bench [--dir DIR]      (default: a temporary folder)
+// The journal's costs: the time from Append to the record being on disk with the hash
+// chain and without it, the size of a year of records, the export of 200 000 batches and
+// the chain's check over 1 000 000 records. Prints a table.
+//   ormik_journal_bench [--dir DIR] [--only-chain]   (default: a temporary folder)
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,7 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "ChainHash.h"
+#include "JournalChain.h"
+#include "JournalChainCheck.h"
 #include "JournalExport.h"
+#include "JournalJson.h"
 #include "JournalStore.h"
 #include "JournalWriter.h"
 #include "QtWallClock.h"
@@ -128,21 +133,25 @@ qint64 FileSize(const QString& path) {
   return QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
 }
 
-void WriteLatency(const QString& folder) {
-  const QString path = QDir(folder).filePath(QStringLiteral("latency.sqlite"));
+void WriteLatency(const QString& folder, bool chained) {
+  const QString path = QDir(folder).filePath(chained ? QStringLiteral("latency.sqlite")
+                                                     : QStringLiteral("latency-unchained.sqlite"));
+  QFile::remove(path);
   QtWallClock clock;
-  JournalWriter writer(std::make_unique<JournalStore>(path), path, clock);
+  auto store = std::make_unique<JournalStore>(path);
+  store->SetChained(chained);
+  JournalWriter writer(std::move(store), path, clock);
   using Clock = std::chrono::steady_clock;
   constexpr int kRecords = 1000;
   std::vector<Clock::time_point> appended(kRecords + 1);
   std::vector<double> toDisk;
   std::atomic<std::int64_t> firstSeq{0};
+  std::int64_t done = 0;  // written on the writer's thread only
   QObject::connect(
       &writer, &JournalWriter::committed, &writer,
       [&](qint64 last) {
         const auto now = Clock::now();
         // Every record up to `last` is on disk now; this batch began after the last one.
-        static std::int64_t done = 0;
         for (std::int64_t seq = done + 1; seq <= last; ++seq) {
           const std::int64_t n = seq - firstSeq;
           if (n >= 1 && n <= kRecords) {
@@ -166,13 +175,68 @@ void WriteLatency(const QString& folder) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));  // a busy console: 100 a second
   }
   writer.Stop(10000);
-  std::printf("| write: Append call, p50 / p99 | %.1f / %.1f µs |\n", Percentile(appendUs, 0.5),
-              Percentile(appendUs, 0.99));
+  const char* how = chained ? "with the hash chain" : "without the hash";
+  std::printf("| write (%s): Append call, p50 / p99 | %.1f / %.1f µs |\n", how,
+              Percentile(appendUs, 0.5), Percentile(appendUs, 0.99));
   std::printf(
-      "| write: Append to on disk (committed, WAL, synchronous=FULL), p50 / p99 | %.2f / "
+      "| write (%s): Append to on disk (committed, WAL, synchronous=FULL), p50 / p99 | %.2f / "
       "%.2f ms |\n",
-      Percentile(toDisk, 0.5), Percentile(toDisk, 0.99));
-  std::printf("| write: records measured | %zu |\n", toDisk.size());
+      how, Percentile(toDisk, 0.5), Percentile(toDisk, 0.99));
+  std::printf("| write (%s): records measured | %zu |\n", how, toDisk.size());
+}
+
+// What the chain adds to each record on the writer's thread: its canonical bytes and
+// their SHA-256, for a batch record.
+void HashCost() {
+  const std::string fields = FieldsToJson(Batch(kFirstDayUtcMs, 1000.0, 1.0).fields);
+  std::string bytes;
+  std::string hash = ChainGenesis();
+  std::vector<double> us;
+  using Clock = std::chrono::steady_clock;
+  for (int n = 1; n <= 100000; ++n) {
+    const auto start = Clock::now();
+    ChainBytes(bytes, hash, n, kFirstDayUtcMs + n, kMoscow, "batch", fields);
+    hash = ChainSha256(bytes);
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  std::printf(
+      "| chain: hash of one batch record on the writer's thread, p50 / p99 | %.2f / "
+      "%.2f µs |\n",
+      Percentile(us, 0.5), Percentile(us, 0.99));
+}
+
+// The chain's check over 1 000 000 records, as --verify-journal walks it; five runs.
+bool VerifyMillion(const QString& folder) {
+  const QString path = QDir(folder).filePath(QStringLiteral("million.sqlite"));
+  QFile::remove(path);
+  {
+    JournalStore store(path, QStringLiteral("million"));
+    if (!store.Open().ok) return false;
+    double sum = 0.0;
+    double total = 0.0;
+    std::size_t written = 0;
+    for (int day = 0; written < 1000000; ++day) {
+      std::vector<JournalRecord> records = Day(day, sum, total);
+      if (written + records.size() > 1000000) records.resize(1000000 - written);
+      written += records.size();
+      JournalFault fault;
+      if (!store.Append(records, fault)) return false;
+    }
+  }
+  std::vector<double> ms;
+  ChainCheck check;
+  for (int run = 0; run < 5; ++run) {
+    QElapsedTimer took;
+    took.start();
+    check = CheckJournalChain(path, std::nullopt);
+    ms.push_back(static_cast<double>(took.elapsed()));
+  }
+  std::printf(
+      "| --verify-journal over %lld records (file %.0f MB): median of 5 runs (min / max) "
+      "| %.0f ms (%.0f / %.0f) |\n",
+      static_cast<long long>(check.verdict.records), FileSize(path) / 1e6, Percentile(ms, 0.5),
+      *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
+  return check.outcome == ChainCheck::Outcome::Intact && check.verdict.records == 1000000;
 }
 
 }  // namespace
@@ -188,7 +252,16 @@ int main(int argc, char* argv[]) {
   }
   std::printf("| measure | result |\n|---|---|\n");
 
-  WriteLatency(folder);
+  if (args.contains(QStringLiteral("--only-chain"))) {
+    HashCost();
+    WriteLatency(folder, false);
+    WriteLatency(folder, true);
+    return VerifyMillion(folder) ? 0 : 1;
+  }
+  HashCost();
+  WriteLatency(folder, false);
+  WriteLatency(folder, true);
+  if (!VerifyMillion(folder)) return 1;
 
   // A year: 365 days of 500 batches and 100 alarm episodes.
   const QString year = QDir(folder).filePath(QStringLiteral("year.sqlite"));

@@ -19,6 +19,8 @@ const std::vector<KindMeaning>& KnownKinds() {
       {kind::kRecordsDropped, JournalTab::Actions, "Записи потеряны", false},
       {kind::kPortSwitch, JournalTab::Actions, "Смена порта", true},
       {kind::kSumBaseline, JournalTab::Actions, "Отсчёт суммы", false},
+      {kind::kAlarmAck, JournalTab::Actions, "Квитирование аварии", true},
+      {kind::kChainStart, JournalTab::Actions, "Начало цепочки", false},
   };
   return kinds;
 }

@@ -22,6 +22,8 @@ inline constexpr char kLink[] = "link";
 inline constexpr char kRecordsDropped[] = "records_dropped";
 inline constexpr char kPortSwitch[] = "port_switch";
 inline constexpr char kSumBaseline[] = "sum_baseline";
+inline constexpr char kAlarmAck[] = "alarm_ack";
+inline constexpr char kChainStart[] = "chain_start";
 }  // namespace kind
 
 // Where a record is shown: each kind belongs to exactly one tab of the journal, and a tab's

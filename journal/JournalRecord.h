@@ -18,14 +18,12 @@ struct JournalField {
   JournalValue value;
 };
 
-// One record of the plant's work. Kinds and their fields (keys in this order):
-//   program_start    version, port, journal, user
+// One record of the plant's work. Kinds and their fields (keys in this order); an operator
+// action ends with who did it: user (the desktop login), full_name (empty when the system
+// has none) and, for the program's start and stop, host:
+//   program_start    version, port, journal, user, full_name, host
 //   unclean_stop     last_seq, last_at              (the previous run did not end cleanly)
-//   program_stop     port
-//   port_switch      from, to, user, user_name, host
-//                    (the operator moved the console to another port: in the old port's
-//                    file before its program_stop, in the new one's before its
-//                    program_start; one file for both ports has it once)
+//   program_stop     port, user, full_name, host
 //   batch            net_kg, sum_before_kg, sum_after_kg, total_t, dose, dose_kg,
 //                    residual, residual_kg, after_gap, unobserved
 //                    (total_t: the first total read after the batch; absent when none was
@@ -45,14 +43,25 @@ struct JournalField {
 //                    the episode open; written at the next start, at the time of the run's
 //                    last record, count null; begin_seq: the seq of its alarm_begin, given
 //                    when it is stored, missing in journals written before it was kept)
-//   command          command, name, total_before     (command: start, stop, zero, zero_total)
-//   param_write      param, name, before, field      (param: residual, dose, limit)
-//   refused          what, name, reason              (what: zero, zero_total, residual, dose,
+//   command          command, name, total_before, user, full_name
+//                                                    (command: start, stop, zero, zero_total)
+//   param_write      param, name, before, field, user, full_name
+//                                                    (param: residual, dose, limit)
+//   refused          what, name, reason, user, full_name
+//                                                    (what: zero, zero_total, residual, dose,
 //                                                    limit; reason: dosing)
+//   port_switch      from, to, user, full_name       (the operator moved the console to
+//                                                    another port: in the old port's file
+//                                                    before its program_stop, in the new
+//                                                    one's before its program_start; one file
+//                                                    for both ports has it once)
+//   alarm_ack        code, text, user, full_name     (the operator acknowledged an alarm)
 //   link             state, text                     (state: open, no_device, busy,
 //                                                    no_permission, vanished, stuck, error)
 //   records_dropped  count, first_at, last_at        (memory bound reached while the disk
 //                                                    could not be written)
+//   chain_start      reason, last_unchained_seq      (the hash chain begins here in a journal
+//                                                    kept before it; reason: migration)
 // Texts are UTF-8; times inside fields are local ISO 8601 with the offset
 // ("2026-12-15T08:00:05.100+03:00").
 struct JournalRecord {
@@ -60,6 +69,9 @@ struct JournalRecord {
   WallTime at;
   std::string kind;
   std::vector<JournalField> fields;
+  // Its link in the hash chain as read from the file (see JournalChain.h); empty for a
+  // record not yet stored or stored before the chain.
+  std::string hash;
 
   const JournalValue* Find(const std::string& key) const;
   // A field as a number (whole or real), a text, a flag; nothing, "" or false when the

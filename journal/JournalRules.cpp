@@ -74,9 +74,22 @@ ActionNames CommandNames(std::uint8_t code) {
   }
 }
 
+// Nobody: for rules built without a desktop session.
+class NoOperator : public OperatorIdentitySource {
+ public:
+  OperatorIdentity Current() const override { return {}; }
+};
+
+const NoOperator kNoOperator;
+
 }  // namespace
 
-JournalRules::JournalRules(JournalSink& sink, WallClock& clock) : sink_(sink), clock_(clock) {}
+JournalRules::JournalRules(JournalSink& sink, WallClock& clock,
+                           const OperatorIdentitySource& identity)
+    : sink_(sink), clock_(clock), identity_(identity) {}
+
+JournalRules::JournalRules(JournalSink& sink, WallClock& clock)
+    : JournalRules(sink, clock, kNoOperator) {}
 
 void JournalRules::ProgramStarted(const ProgramInfo& info,
                                   const std::optional<UncleanEnd>& previous) {
@@ -118,16 +131,10 @@ void JournalRules::StopAwaiting() {
 
 void JournalRules::EmitStart(const ProgramInfo& info, const PortSwitch* portSwitch) {
   if (portSwitch != nullptr) {
-    Emit("port_switch", {{"from", portSwitch->from},
-                         {"to", portSwitch->to},
-                         {"user", portSwitch->user},
-                         {"user_name", portSwitch->userName},
-                         {"host", portSwitch->host}});
+    EmitAction("port_switch", {{"from", portSwitch->from}, {"to", portSwitch->to}});
   }
-  Emit("program_start", {{"version", info.version},
-                         {"port", info.port},
-                         {"journal", info.journal},
-                         {"user", info.user}});
+  EmitAction("program_start",
+             {{"version", info.version}, {"port", info.port}, {"journal", info.journal}}, true);
 }
 
 std::vector<JournalRecord> JournalRules::ResumeRecords(const Resume& resume, WallTime at) {
@@ -164,19 +171,15 @@ void JournalRules::ProgramStopped() {
   StopAwaiting();
   FlushBatch();
   EndEpisode("program_stop");
-  Emit("program_stop", {{"port", port_}});
+  EmitAction("program_stop", {{"port", port_}}, true);
 }
 
 void JournalRules::PortSwitchedAway(const PortSwitch& portSwitch) {
   StopAwaiting();
   FlushBatch();
   EndEpisode("port_switch");
-  Emit("port_switch", {{"from", portSwitch.from},
-                       {"to", portSwitch.to},
-                       {"user", portSwitch.user},
-                       {"user_name", portSwitch.userName},
-                       {"host", portSwitch.host}});
-  Emit("program_stop", {{"port", port_}});
+  EmitAction("port_switch", {{"from", portSwitch.from}, {"to", portSwitch.to}});
+  EmitAction("program_stop", {{"port", port_}}, true);
   ResetRun();
 }
 
@@ -196,6 +199,10 @@ void JournalRules::ResetRun() {
 void JournalRules::LinkChanged(const std::string& state, const std::string& text) {
   if (state != "open") gapSinceSum_ = true;
   Emit("link", {{"state", state}, {"text", text}});
+}
+
+void JournalRules::AlarmAcknowledged(std::int64_t code, const std::string& text) {
+  EmitAction("alarm_ack", {{"code", code}, {"text", text}});
 }
 
 void JournalRules::Report(const ConsoleEvent& event) {
@@ -231,24 +238,24 @@ void JournalRules::Report(const ConsoleEvent& event) {
       const ActionNames names = CommandNames(event.code);
       JournalValue totalBefore;
       if (event.code == CmdZeroTotal) totalBefore = Trimmed(event.shownTotal);
-      Emit("command", {{"command", std::string(names.id)},
-                       {"name", std::string(names.name)},
-                       {"total_before", totalBefore}});
+      EmitAction("command", {{"command", std::string(names.id)},
+                             {"name", std::string(names.name)},
+                             {"total_before", totalBefore}});
       break;
     }
     case ConsoleEventKind::ParamWriteSent: {
       const ActionNames names = CommandNames(event.code);
-      Emit("param_write", {{"param", std::string(names.id)},
-                           {"name", std::string(names.name)},
-                           {"before", Trimmed(event.before)},
-                           {"field", event.text}});
+      EmitAction("param_write", {{"param", std::string(names.id)},
+                                 {"name", std::string(names.name)},
+                                 {"before", Trimmed(event.before)},
+                                 {"field", event.text}});
       break;
     }
     case ConsoleEventKind::ClickRefused: {
       const ActionNames names = CommandNames(event.code);
-      Emit("refused", {{"what", std::string(names.id)},
-                       {"name", std::string(names.name)},
-                       {"reason", std::string("dosing")}});
+      EmitAction("refused", {{"what", std::string(names.id)},
+                             {"name", std::string(names.name)},
+                             {"reason", std::string("dosing")}});
       break;
     }
     case ConsoleEventKind::ParamRead:
@@ -356,6 +363,14 @@ void JournalRules::EndEpisode(const char* endedBy) {
                  {"duration_s", static_cast<double>(MsBetween(episode.begin, end)) / 1000.0},
                  {"count", episode.count},
                  {"ended_by", std::string(endedBy)}});
+}
+
+void JournalRules::EmitAction(const char* kind, std::vector<JournalField> fields, bool withHost) {
+  OperatorIdentity who = identity_.Current();
+  fields.push_back({"user", std::move(who.login)});
+  fields.push_back({"full_name", std::move(who.fullName)});
+  if (withHost) fields.push_back({"host", std::move(who.host)});
+  Emit(kind, std::move(fields));
 }
 
 // A batch waiting for its total goes first: the records stay in the order things happened.

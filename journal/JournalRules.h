@@ -7,6 +7,7 @@
 
 #include "ConsoleEvents.h"
 #include "JournalSink.h"
+#include "OperatorIdentity.h"
 #include "WallClock.h"
 
 namespace ormik {
@@ -14,7 +15,9 @@ namespace ormik {
 // Turns what the console, its link and the program report into the journal's records:
 // batches from the growth of the sum, dosing periods, one record per alarm episode,
 // operator actions and link changes. Pure: the records go to a sink, the time comes from
-// a clock, so every rule runs on fakes in simulated time.
+// a clock, so every rule runs on fakes in simulated time. Every operator action names who
+// did it (the desktop login and full name from `identity`); the program's start and stop
+// also name the host.
 //
 // Every kilogram the sum grows by is in one batch record: the first reading of a run is
 // measured from the last sum the journal holds for the scale (growth found there is one
@@ -27,7 +30,6 @@ class JournalRules : public ConsoleEvents {
     std::string version;
     std::string port;
     std::string journal;
-    std::string user;
   };
   // The last record of the previous run when that run did not end with a clean stop.
   struct UncleanEnd {
@@ -49,15 +51,14 @@ class JournalRules : public ConsoleEvents {
     std::optional<double> lastSum;  // the last sum recorded for this scale
     std::vector<OpenEpisode> openEpisodes;
   };
-  // The operator moved the console to another port.
+  // The operator moved the console to another port (who did it comes from the identity).
   struct PortSwitch {
     std::string from;
     std::string to;
-    std::string user;
-    std::string userName;
-    std::string host;
   };
 
+  JournalRules(JournalSink& sink, WallClock& clock, const OperatorIdentitySource& identity);
+  // Without a desktop session (rules built in code): actions name nobody.
   JournalRules(JournalSink& sink, WallClock& clock);
 
   void ProgramStarted(const ProgramInfo& info, const std::optional<UncleanEnd>& previous);
@@ -85,6 +86,8 @@ class JournalRules : public ConsoleEvents {
   void PortSwitchedAway(const PortSwitch& portSwitch);
   // The link's state as shown in status panel 0: `state` as listed in JournalRecord.h.
   void LinkChanged(const std::string& state, const std::string& text);
+  // The operator acknowledged the standing alarm `code` (its text as shown).
+  void AlarmAcknowledged(std::int64_t code, const std::string& text);
 
   void Report(const ConsoleEvent& event) override;
 
@@ -110,10 +113,13 @@ class JournalRules : public ConsoleEvents {
   // Takes the events held while the journal opened, with no baseline when none came.
   void StopAwaiting();
   void Emit(const char* kind, std::vector<JournalField> fields);
+  // An operator action: its fields, then who did it (user, full_name[, host]).
+  void EmitAction(const char* kind, std::vector<JournalField> fields, bool withHost = false);
 
   JournalSink& sink_;
   WallClock& clock_;
   std::string port_;
+  const OperatorIdentitySource& identity_;
   std::optional<double> lastSum_;
   bool firstReading_ = true;
   std::optional<bool> dosing_;

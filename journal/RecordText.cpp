@@ -57,6 +57,17 @@ std::string KindTitle(const std::string& kind) {
   return meaning ? meaning->title : kind;
 }
 
+std::string WhoText(const std::string& login, const std::string& fullName) {
+  if (fullName.empty()) return login;
+  if (login.empty()) return fullName;
+  return fullName + " (" + login + ")";
+}
+
+std::string WhoText(const JournalRecord& r) {
+  if (!r.Find("full_name")) return {};
+  return WhoText(Field(r, "user"), Field(r, "full_name"));
+}
+
 std::string AlarmCauseText(const std::string& cause) {
   if (cause == "reply") return "ответ контроллера";
   if (cause == "timeout") return "нет ответа";
@@ -122,13 +133,27 @@ std::string RecordText(const JournalRecord& r) {
   if (k == kind::kLink) return "Связь: " + Field(r, "text");
   if (k == kind::kProgramStart) {
     return "Программа запущена" + [&] {
-      const std::string details =
-          Joined({Labelled("версия ", Field(r, "version")), Labelled("порт ", Field(r, "port")),
-                  Labelled("пользователь ", Field(r, "user"))});
+      const std::string details = Joined(
+          {Labelled("версия ", Field(r, "version")), Labelled("порт ", Field(r, "port")),
+           Labelled("компьютер ", Field(r, "host")),
+           // Older records named the login here; newer ones under «Кто».
+           r.Find("full_name") ? std::string() : Labelled("пользователь ", Field(r, "user"))});
       return details.empty() ? details : " (" + details + ")";
     }();
   }
-  if (k == kind::kProgramStop) return "Программа закрыта";
+  if (k == kind::kProgramStop) {
+    return "Программа закрыта" + [&] {
+      const std::string host = Field(r, "host");
+      return host.empty() ? host : " (компьютер " + host + ")";
+    }();
+  }
+  if (k == kind::kPortSwitch) return "Порт: " + Field(r, "from") + " → " + Field(r, "to");
+  if (k == kind::kAlarmAck) {
+    return "Авария " + Field(r, "code") + " квитирована: " + Field(r, "text");
+  }
+  if (k == kind::kChainStart) {
+    return "Начало цепочки: записи до № " + Field(r, "last_unchained_seq") + " сделаны до неё";
+  }
   if (k == kind::kUncleanStop) {
     return "Прошлая работа прервана после записи № " + Field(r, "last_seq") + " от " +
            IsoFieldText(r.Text("last_at"));
@@ -137,11 +162,6 @@ std::string RecordText(const JournalRecord& r) {
   if (k == kind::kDosingStop) {
     return "Дозирование остановлено: партий " + Field(r, "batches") + ", " + Kg(r, "dosed_kg") +
            " кг";
-  }
-  if (k == kind::kPortSwitch) {
-    return Joined({"Порт сменён: " + Field(r, "from") + " → " + Field(r, "to"),
-                   Labelled("пользователь ", Field(r, "user")), Field(r, "user_name"),
-                   Labelled("компьютер ", Field(r, "host"))});
   }
   if (k == kind::kSumBaseline) {
     if (r.Text("reason") == "fall") {

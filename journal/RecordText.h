@@ -16,6 +16,12 @@ std::string KindTitle(const std::string& kind);
 // "Партия 4,250 кг, сумма 12,750 кг, итог 0,013 т", ...
 std::string RecordText(const JournalRecord& record);
 
+// Who did an operator action: "Иванов Пётр (ivanov)", the login alone when the system has
+// no full name; for a record, empty when it names nobody (what the controller or the link
+// did, and records written before operators were named).
+std::string WhoText(const std::string& login, const std::string& fullName);
+std::string WhoText(const JournalRecord& record);
+
 // Why an alarm was taken (reply, timeout, write) and what ended its episode.
 std::string AlarmCauseText(const std::string& cause);
 std::string EndedByText(const std::string& endedBy);

@@ -41,7 +41,8 @@ std::vector<EventForwarder::Outgoing> EventForwarder::TakeNext() {
     for (const StoredEvent& event : events) {
       // A seq the source no longer has (memory full) is skipped, never waited for.
       out.push_back(
-          {event.seq, EventPayload(stream, event.seq, event.at, event.kind, event.fieldsJson)});
+          {event.seq,
+           EventPayload(stream, event.seq, event.at, event.kind, event.fieldsJson, event.hash)});
       inFlight_.push_back({event.seq, -1, false});
       next_ = event.seq + 1;
     }

@@ -16,6 +16,7 @@ struct StoredEvent {
   WallTime at;
   std::string kind;
   std::string fieldsJson;
+  std::string hash;  // its link in the journal's hash chain; empty when it has none
 };
 
 // Where the records to publish come from (the journal's file, or memory without one).

@@ -56,7 +56,8 @@ std::string LinkPayload(const std::string& state, const std::string& text) {
 }
 
 std::string EventPayload(const std::string& stream, std::int64_t seq, const WallTime& at,
-                         const std::string& kind, const std::string& fieldsJson) {
+                         const std::string& kind, const std::string& fieldsJson,
+                         const std::string& hash) {
   std::string out = "{\"stream\":";
   AppendJsonString(out, stream);
   out += ",\"seq\":";
@@ -69,6 +70,12 @@ std::string EventPayload(const std::string& stream, std::int64_t seq, const Wall
   AppendJsonNumber(out, at.utcMs);
   out += ",\"fields\":";
   out += fieldsJson.empty() ? "{}" : fieldsJson;
+  out += ",\"hash\":";
+  if (hash.empty()) {
+    out += "null";
+  } else {
+    AppendJsonString(out, hash);
+  }
   out += '}';
   return out;
 }

@@ -16,9 +16,11 @@ std::string StatePayload(const ScaleState& state, const WallTime& at);
 // vanished, stuck, error) and the words of status panel 0.
 std::string LinkPayload(const std::string& state, const std::string& text);
 
-// One journal record on the event topic: stream, seq, kind, at, utc_ms and its fields,
-// given as the JSON object the journal stores. (stream, seq) names one event.
+// One journal record on the event topic: stream, seq, kind, at, utc_ms, its fields, given
+// as the JSON object the journal stores, and its hash in the journal's chain (null without
+// one), so that the broker's history anchors the file. (stream, seq) names one event.
 std::string EventPayload(const std::string& stream, std::int64_t seq, const WallTime& at,
-                         const std::string& kind, const std::string& fieldsJson);
+                         const std::string& kind, const std::string& fieldsJson,
+                         const std::string& hash = {});
 
 }  // namespace ormik

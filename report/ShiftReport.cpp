@@ -106,7 +106,7 @@ ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int
       total.Add(r, net, doseKg);
     } else if (const KindMeaning* meaning = MeaningOf(r.kind);
                meaning != nullptr && meaning->operatorAction) {
-      report.actions.push_back({r.at, r.kind, RecordText(r)});
+      report.actions.push_back({r.at, r.kind, RecordText(r), WhoText(r)});
     }
   }
   for (const BatchSums& s : doses) report.doses.push_back(s.Finish());

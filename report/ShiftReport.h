@@ -41,8 +41,18 @@ struct AlarmGroup {
 
 struct ActionLine {
   WallTime at;
-  std::string kind;  // command, param_write, refused
+  std::string kind;  // command, param_write, refused, port_switch, alarm_ack
   std::string text;  // what was done, in words
+  std::string who;   // "Иванов Пётр (ivanov)", the login alone, or empty in older records
+};
+
+// The journal's hash chain as the report found it: the paper copy anchors the file.
+struct ReportSeal {
+  bool hasRecord = false;    // the period has a record
+  std::int64_t lastSeq = 0;  // the period's last record
+  std::string lastHash;      // its hash; empty when it is from before the chain
+  bool verified = false;     // the whole chain walked intact when the report was made
+  std::string verdict;       // the walk's words
 };
 
 struct ShiftReport {
@@ -54,6 +64,7 @@ struct ShiftReport {
   double alarmDurationS = 0.0;
   std::int64_t alarmEpisodes = 0;
   std::vector<ActionLine> actions;  // in time order
+  ReportSeal seal;
 };
 
 // Sums up the records of [fromMs, toMs) for the shift report. `records`, in sequence order,

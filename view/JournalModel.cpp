@@ -278,7 +278,7 @@ int JournalModel::columnCount(const QModelIndex& parent) const {
     case Tab::Actions:
       break;
   }
-  return 2;
+  return 3;
 }
 
 QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -290,7 +290,8 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
   static const QStringList alarms = {QStringLiteral("Начало"),       QStringLiteral("Конец"),
                                      QStringLiteral("Код"),          QStringLiteral("Авария"),
                                      QStringLiteral("Длительность"), QStringLiteral("Повторов")};
-  static const QStringList actions = {QStringLiteral("Время"), QStringLiteral("Событие")};
+  static const QStringList actions = {QStringLiteral("Время"), QStringLiteral("Событие"),
+                                      QStringLiteral("Кто")};
   const QStringList& names = tab_ == Tab::Batches  ? batches
                              : tab_ == Tab::Alarms ? alarms
                                                    : actions;
@@ -338,7 +339,8 @@ QString JournalModel::cell(const JournalRow& row, int column) const {
     case Tab::Actions:
       break;
   }
-  return column == 0 ? time : Q(RecordText(row));
+  if (column == 0) return time;
+  return column == 1 ? Q(RecordText(row)) : Q(WhoText(row));
 }
 
 QVariant JournalModel::data(const QModelIndex& index, int role) const {

@@ -1,7 +1,5 @@
 #include "CsvText.h"
 
-#include "JournalFormat.h"
-
 namespace ormik {
 
 namespace {
@@ -38,7 +36,8 @@ void AppendCsvLine(QByteArray& out, const QStringList& fields) {
 }
 
 QString DecimalComma(double value, int decimals) {
-  return QString::fromStdString(DecimalText(value, decimals));
+  // QString::number ignores the process locale: always a point, replaced here.
+  return QString::number(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 }  // namespace ormik

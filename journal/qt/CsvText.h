@@ -18,7 +18,7 @@ QString CsvField(const QString& text);
 QByteArray CsvLine(const QStringList& fields);
 void AppendCsvLine(QByteArray& out, const QStringList& fields);
 
-// A number with a fixed count of decimals and a decimal comma, in every locale (JournalFormat).
+// A number with a fixed count of decimals and a decimal comma, in every locale.
 QString DecimalComma(double value, int decimals);
 
 }  // namespace ormik

@@ -178,13 +178,13 @@ ExportResult ExportJournal(const QString& journalPath, const ExportRequest& requ
       csv.Line({QStringLiteral("№"), QStringLiteral("Дата"), QStringLiteral("Время"),
                 request.kind == ExportKind::Actions ? QStringLiteral("Действие")
                                                     : QStringLiteral("Запись"),
-                QStringLiteral("Подробности")});
+                QStringLiteral("Подробности"), QStringLiteral("Кто")});
       if (request.kind == ExportKind::Actions) range.kinds = KindsOf(JournalTab::Actions);
       read = reader.forEach(range, [&](const JournalRecord& r) {
         if (!told.At(r.seq)) return false;
         if (!inDays(r.at)) return true;
         csv.Line({QString::number(r.seq), Q(DateText(r.at)), Q(TimeOfDayText(r.at)),
-                  Q(KindTitle(r.kind)), Q(RecordText(r))});
+                  Q(KindTitle(r.kind)), Q(RecordText(r)), Q(WhoText(r))});
         ++result.rows;
         return true;
       });

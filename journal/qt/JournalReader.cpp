@@ -12,7 +12,12 @@ namespace ormik {
 
 namespace {
 
-constexpr char kColumns[] = "SELECT seq, utc_ms, utc_offset_s, kind, fields FROM records ";
+// A journal from before the hash chain has no hash column: its records read with none.
+QString Columns(int schemaVersion) {
+  return schemaVersion >= kChainSchemaVersion
+             ? QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields, hash FROM records ")
+             : QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields, NULL FROM records ");
+}
 
 JournalRecord RecordOf(const QSqlQuery& query) {
   JournalRecord r;
@@ -23,6 +28,7 @@ JournalRecord RecordOf(const QSqlQuery& query) {
   if (!FieldsFromJson(query.value(4).toString().toStdString(), r.fields)) {
     r.fields = {{"unreadable_fields", query.value(4).toString().toStdString()}};
   }
+  if (!query.value(5).isNull()) r.hash = query.value(5).toString().toStdString();
   return r;
 }
 
@@ -75,7 +81,7 @@ bool JournalReader::forEach(const Range& range,
                             const std::function<bool(const JournalRecord&)>& take) {
   if (!open()) return false;
   QString sql =
-      QLatin1String(kColumns) + QStringLiteral("WHERE utc_ms >= ? AND utc_ms < ? AND seq > ?");
+      Columns(schemaVersion_) + QStringLiteral("WHERE utc_ms >= ? AND utc_ms < ? AND seq > ?");
   if (!range.kinds.empty()) {
     QStringList marks;
     for (std::size_t i = 0; i < range.kinds.size(); ++i) marks << QStringLiteral("?");
@@ -117,7 +123,7 @@ std::optional<std::vector<JournalRecord>> JournalReader::pageBefore(
   JournalTransaction snapshot(connection_.database());
   QSqlQuery query(connection_.database());
   query.setForwardOnly(true);
-  if (!query.prepare(QLatin1String(kColumns) +
+  if (!query.prepare(Columns(schemaVersion_) +
                      QStringLiteral("WHERE kind = ? AND seq < ? AND seq >= ? "
                                     "ORDER BY seq DESC LIMIT ?"))) {
     fail(query.lastError().text());

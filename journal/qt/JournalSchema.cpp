@@ -1,9 +1,15 @@
 #include "JournalSchema.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <vector>
+
+#include "ChainHash.h"
+#include "JournalChain.h"
+#include "JournalJson.h"
 
 namespace ormik {
 
@@ -49,12 +55,53 @@ const std::vector<std::vector<const char*>> kSteps = {
         "  value TEXT NOT NULL)",
         "INSERT INTO journal_meta (key, value) VALUES ('stream', lower(hex(randomblob(16))))",
     },
+    // 4: the hash chain; the records before it stay as they are, unchained.
+    {
+        "ALTER TABLE records ADD COLUMN hash TEXT",
+    },
 };
 
 bool Exec(QSqlDatabase& db, const QString& sql, QString* error) {
   QSqlQuery query(db);
   if (query.exec(sql)) return true;
   if (error) *error = query.lastError().text();
+  return false;
+}
+
+// A journal with records starts its chain with a record that says so and names the last
+// record before it; an empty one starts the chain with its first record.
+bool StartChain(QSqlDatabase& db, QString* error) {
+  QSqlQuery last(db);
+  if (!last.exec(QStringLiteral("SELECT seq, utc_ms FROM records ORDER BY seq DESC LIMIT 1"))) {
+    if (error) *error = last.lastError().text();
+    return false;
+  }
+  if (!last.next()) return true;
+  const std::int64_t lastSeq = last.value(0).toLongLong();
+  const std::int64_t lastMs = last.value(1).toLongLong();
+  last.finish();
+  const QDateTime now = QDateTime::currentDateTime();
+  // Never before the last record, whatever the clock says now.
+  const std::int64_t utcMs = std::max<std::int64_t>(now.toMSecsSinceEpoch(), lastMs);
+  const int offsetS = now.offsetFromUtc();
+  const std::int64_t seq = lastSeq + 1;
+  const std::string kind = kChainStartKind;
+  const std::string fields =
+      FieldsToJson({{"reason", std::string("migration")}, {"last_unchained_seq", lastSeq}});
+  std::string bytes;
+  ChainBytes(bytes, ChainGenesis(), seq, utcMs, offsetS, kind, fields);
+  QSqlQuery insert(db);
+  insert.prepare(
+      QStringLiteral("INSERT INTO records (seq, utc_ms, utc_offset_s, kind, fields, "
+                     "hash) VALUES (?, ?, ?, ?, ?, ?)"));
+  insert.addBindValue(QVariant::fromValue<qlonglong>(seq));
+  insert.addBindValue(QVariant::fromValue<qlonglong>(utcMs));
+  insert.addBindValue(offsetS);
+  insert.addBindValue(QString::fromStdString(kind));
+  insert.addBindValue(QString::fromStdString(fields));
+  insert.addBindValue(QString::fromStdString(ChainSha256(bytes)));
+  if (insert.exec()) return true;
+  if (error) *error = insert.lastError().text();
   return false;
 }
 
@@ -65,6 +112,10 @@ bool RunStep(QSqlDatabase& db, int version, QString* error) {
       Exec(db, QStringLiteral("ROLLBACK"), nullptr);
       return false;
     }
+  }
+  if (version == kChainSchemaVersion && !StartChain(db, error)) {
+    Exec(db, QStringLiteral("ROLLBACK"), nullptr);
+    return false;
   }
   if (!Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version), error) ||
       !Exec(db, QStringLiteral("COMMIT"), error)) {

@@ -17,7 +17,13 @@ namespace ormik {
 // Version 3 adds:
 //   journal_meta(key TEXT PRIMARY KEY, value)  the journal's own facts; "stream" is a random
 //     id (32 hex digits) made with the file: events carry it beside their seq
-constexpr int kJournalSchemaVersion = 3;
+// Version 4 adds:
+//   records.hash  the record's link in the hash chain (see JournalChain.h), 64 hex digits;
+//     NULL for the records kept before the chain. A journal that has records when it comes
+//     to version 4 gets a chain_start record, the chain's first, that names the last
+//     unchained record.
+constexpr int kJournalSchemaVersion = 4;
+constexpr int kChainSchemaVersion = 4;
 
 // Reads PRAGMA user_version: -1 when it cannot be read.
 int JournalSchemaVersion(QSqlDatabase& db);

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "ChainHash.h"
+#include "JournalChain.h"
 #include "JournalJson.h"
 #include "JournalSchema.h"
 #include "JournalTime.h"
@@ -248,21 +250,31 @@ bool JournalStore::CheckOrSetAside(JournalOpened& opened) {
 bool JournalStore::ReadLast(JournalOpened& opened) {
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   QSqlQuery query(db);
-  if (!query.exec(QStringLiteral(
-          "SELECT seq, utc_ms, utc_offset_s, kind FROM records ORDER BY seq DESC LIMIT 1"))) {
+  // The last two: a chain_start added by the migration says nothing about the last run.
+  if (!query.exec(QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, hash FROM records "
+                                 "ORDER BY seq DESC LIMIT 2"))) {
     opened.fault = FaultOf(query.lastError());
     return false;
   }
   lastSeq_ = 0;
-  if (query.next()) {
-    lastSeq_ = query.value(0).toLongLong();
-    if (query.value(3).toString() != QLatin1String("program_stop")) {
+  lastHash_ = ChainGenesis();
+  bool first = true;
+  while (query.next()) {
+    const QString kind = query.value(3).toString();
+    if (first) {
+      lastSeq_ = query.value(0).toLongLong();
+      if (!query.value(4).isNull()) lastHash_ = query.value(4).toString().toStdString();
+      first = false;
+      if (kind == QLatin1String(kChainStartKind)) continue;
+    }
+    if (kind != QLatin1String("program_stop")) {
       JournalRules::UncleanEnd end;
-      end.lastSeq = lastSeq_;
+      end.lastSeq = query.value(0).toLongLong();
       end.lastAt.utcMs = query.value(1).toLongLong();
       end.lastAt.utcOffsetS = query.value(2).toInt();
       opened.uncleanEnd = end;
     }
+    break;
   }
   opened.lastSeq = lastSeq_;
   return ResumeEpisodes(opened);
@@ -408,6 +420,15 @@ void JournalStore::Close() {
   connected_ = false;
 }
 
+std::optional<std::string> JournalStore::HashAt(std::int64_t seq) {
+  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  QSqlQuery query(db);
+  query.prepare(QStringLiteral("SELECT hash FROM records WHERE seq = ?"));
+  query.bindValue(0, QVariant::fromValue<qlonglong>(seq));
+  if (!query.exec() || !query.next()) return std::nullopt;
+  return query.value(0).toString().toStdString();
+}
+
 std::int64_t JournalStore::MaxSeq() {
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   QSqlQuery query(db);
@@ -481,28 +502,51 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
   if (maxSeq < 0) return fail(query.lastError());
   QSqlQuery insert(db);
   if (!insert.prepare(QStringLiteral("INSERT INTO records (seq, utc_ms, utc_offset_s, kind, "
-                                     "fields) VALUES (?, ?, ?, ?, ?)"))) {
+                                     "fields, hash) VALUES (?, ?, ?, ?, ?, ?)"))) {
     return fail(insert.lastError());
   }
   seq = std::max(seq, maxSeq);
   // Kept only when the commit succeeds: a batch that fails is stored again as it was.
   EpisodeLinker episodes = episodes_;
   for (std::size_t i = 0; i < first; ++i) episodes.Take(records[i]);
+  // The chain's links are made here, on the writer's thread, as the records are numbered
+  // and linked to their episodes: the hash covers the fields as stored.
+  std::string hash = lastHash_;
+  if (seq != lastSeq_) {
+    // Rows already in the file (a commit that did land): the chain goes on from the last.
+    const std::optional<std::string> stored = HashAt(seq);
+    if (!stored) return fail(query.lastError());
+    hash = *stored;
+  }
+  std::string bytes;
   for (std::size_t i = first; i < records.size(); ++i) {
     JournalRecord& record = records[i];
     record.seq = ++seq;
     episodes.Take(record);
+    // Hashed as stored: text that is not valid UTF-8 is mended on its way into the file.
+    const QString fields = QString::fromStdString(FieldsToJson(record.fields));
+    const QByteArray storedFields = fields.toUtf8();
+    if (chained_) {
+      ChainBytes(bytes, hash, record.seq, record.at.utcMs, record.at.utcOffsetS, record.kind,
+                 std::string_view(storedFields.constData(),
+                                  static_cast<std::size_t>(storedFields.size())));
+      hash = ChainSha256(bytes);
+    }
     insert.bindValue(0, QVariant::fromValue<qlonglong>(record.seq));
     insert.bindValue(1, QVariant::fromValue<qlonglong>(record.at.utcMs));
     insert.bindValue(2, record.at.utcOffsetS);
     insert.bindValue(3, QString::fromStdString(record.kind));
-    insert.bindValue(4, QString::fromStdString(FieldsToJson(record.fields)));
+    insert.bindValue(4, fields);
+    insert.bindValue(5, chained_ ? QVariant(QString::fromLatin1(
+                                       hash.data(), static_cast<qsizetype>(hash.size())))
+                                 : QVariant());
     if (!insert.exec()) return fail(insert.lastError());
   }
   insert.finish();
   if (!query.exec(QStringLiteral("COMMIT"))) return fail(query.lastError());
   lastSeq_ = seq;
   uncertain_ = false;
+  lastHash_ = hash;
   episodes_ = std::move(episodes);
   return true;
 }

@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "AlarmEpisodes.h"
 #include "JournalStorage.h"
@@ -31,6 +33,10 @@ class JournalStore : public JournalStorage {
                      JournalFault& fault) override;
   void Close() override;
 
+  // Off only to measure what the hash chain costs (bench/JournalBench): records written
+  // so have no hash and break the chain.
+  void SetChained(bool on) { chained_ = on; }
+
   QString path() const { return path_; }
   // The file written: the path with its links resolved, once opened.
   QString filePath() const { return file_; }
@@ -55,6 +61,8 @@ class JournalStore : public JournalStorage {
   std::int64_t StoredOwnRecords(const std::vector<JournalRecord>& records);
   // The highest seq in the file; -1 when it cannot be read.
   std::int64_t MaxSeq();
+  // The chain hash stored with record `seq` (empty when unchained); none when unreadable.
+  std::optional<std::string> HashAt(std::int64_t seq);
   // The alarm episodes the last run left open, so that an end stored now names its beginning.
   bool ResumeEpisodes(JournalOpened& opened);
 
@@ -67,6 +75,8 @@ class JournalStore : public JournalStorage {
   bool connected_ = false;
   bool uncertain_ = false;  // a commit failed: the file may hold more than lastSeq_
   std::int64_t lastSeq_ = 0;
+  std::string lastHash_;  // the chain's last link: the next record's previous hash
+  bool chained_ = true;
   EpisodeLinker episodes_;  // as of the last commit
 };
 

@@ -37,7 +37,7 @@ std::vector<StoredEvent> JournalEventSource::ReadAfter(std::int64_t afterSeq, st
   range.afterSeq = afterSeq;
   range.limit = static_cast<std::int64_t>(max);
   const bool read = reader_.forEach(range, [&out](const JournalRecord& r) {
-    out.push_back({r.seq, r.at, r.kind, FieldsToJson(r.fields)});
+    out.push_back({r.seq, r.at, r.kind, FieldsToJson(r.fields), r.hash});
     return true;
   });
   if (!read) qCDebug(lcNetwork) << "journal read failed:" << reader_.error();

@@ -38,7 +38,7 @@ struct Line {
 // Column widths as fractions of the text width, per table.
 const std::vector<double> kBatchColumns = {0.10, 0.09, 0.14, 0.15, 0.12, 0.12, 0.28};
 const std::vector<double> kAlarmColumns = {0.08, 0.52, 0.14, 0.26};
-const std::vector<double> kActionColumns = {0.25, 0.75};
+const std::vector<double> kActionColumns = {0.22, 0.50, 0.28};
 
 struct Table {
   std::vector<Line> lines;
@@ -69,6 +69,27 @@ QString FlaggedText(const char* flag, std::int64_t count, double kg) {
       .arg(QString::fromUtf8(flag))
       .arg(count)
       .arg(Kg(kg));
+}
+
+// Beside the signatures: the hash of the period's last record, which anyone can later
+// check the journal's file against (ormik-console --verify-journal --head SEQ:HASH).
+QStringList SealLines(const ReportSeal& seal) {
+  QStringList lines;
+  if (!seal.hasRecord) {
+    lines << QStringLiteral("Записей журнала за период нет.");
+  } else if (seal.lastHash.empty()) {
+    lines << QStringLiteral("Последняя запись журнала за период: №%1 (до начала цепочки, без хеша)")
+                 .arg(seal.lastSeq);
+  } else {
+    lines
+        << QStringLiteral("Последняя запись журнала за период: №%1, хеш SHA-256:").arg(seal.lastSeq)
+        << QString::fromStdString(seal.lastHash);
+  }
+  lines << (seal.verified
+                ? QStringLiteral("Цепочка записей журнала проверена при составлении: цела")
+                : QStringLiteral("Цепочка записей журнала НАРУШЕНА: %1")
+                      .arg(QString::fromStdString(seal.verdict)));
+  return lines;
 }
 
 std::vector<std::pair<Line, const std::vector<double>*>> Lines(const ShiftReport& report,
@@ -138,13 +159,18 @@ std::vector<std::pair<Line, const std::vector<double>*>> Lines(const ShiftReport
   if (report.actions.empty()) {
     add(Line::Kind::Text, {QStringLiteral("Действий за период не было.")});
   } else {
-    add(Line::Kind::Header, {QStringLiteral("Время"), QStringLiteral("Действие")}, &kActionColumns);
+    add(Line::Kind::Header,
+        {QStringLiteral("Время"), QStringLiteral("Действие"), QStringLiteral("Кто")},
+        &kActionColumns);
     for (const ActionLine& a : report.actions) {
       add(Line::Kind::Row,
-          {QString::fromStdString(DateTimeText(a.at)), QString::fromStdString(a.text)},
+          {QString::fromStdString(DateTimeText(a.at)), QString::fromStdString(a.text),
+           QString::fromStdString(a.who)},
           &kActionColumns);
     }
   }
+  add(Line::Kind::Gap, {});
+  for (const QString& line : SealLines(report.seal)) add(Line::Kind::Text, {line});
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "JournalChainCheck.h"
 #include "JournalKinds.h"
 
 namespace ormik {
@@ -35,7 +36,35 @@ std::optional<ShiftReport> LoadShiftReport(JournalReader& journal, qint64 fromMs
              std::make_move_iterator(episodes->begin()), std::make_move_iterator(episodes->end()),
              std::back_inserter(records),
              [](const JournalRecord& a, const JournalRecord& b) { return a.seq < b.seq; });
-  return BuildShiftReport(records, fromMs, toMs, nowMs);
+  ShiftReport report = BuildShiftReport(records, fromMs, toMs, nowMs);
+  auto seal = LoadReportSeal(journal, fromMs, toMs);
+  if (!seal) return std::nullopt;
+  report.seal = std::move(*seal);
+  return report;
+}
+
+std::optional<ReportSeal> LoadReportSeal(JournalReader& journal, qint64 fromMs, qint64 toMs) {
+  ReportSeal seal;
+  JournalReader::Range period;
+  period.fromMs = fromMs;
+  period.toMs = toMs;
+  // The period's last record: the highest seq, whatever the clock said when it was made.
+  const bool read = journal.forEach(period, [&seal](const JournalRecord& r) {
+    if (!seal.hasRecord || r.seq > seal.lastSeq) {
+      seal.hasRecord = true;
+      seal.lastSeq = r.seq;
+      seal.lastHash = r.hash;
+    }
+    return true;
+  });
+  if (!read) return std::nullopt;
+  std::optional<ChainAnchor> anchor;
+  if (!seal.lastHash.empty()) anchor = ChainAnchor{seal.lastSeq, seal.lastHash};
+  const ChainCheck check = CheckJournalChain(journal.path(), anchor);
+  seal.verified = check.outcome == ChainCheck::Outcome::Intact;
+  seal.verdict =
+      check.outcome == ChainCheck::Outcome::Intact ? std::string("цела") : check.text.toStdString();
+  return seal;
 }
 
 QString ScaleNameOf(const QString& journalPath) {

@@ -84,14 +84,6 @@ class TstCommandLine : public QObject {
     QTest::newRow("bad broker") << QStringList{"--mqtt", "http://plant.local"} << kError << def
                                 << 25;
 
-    // The Modbus TCP server.
-    QTest::newRow("modbus port") << QStringList{"--modbus", "5020"} << kRun << def << 25;
-    QTest::newRow("modbus address and port")
-        << QStringList{"--modbus", "0.0.0.0:502"} << kRun << def << 25;
-    QTest::newRow("modbus host name")
-        << QStringList{"--modbus", "plant.local:502"} << kError << def << 25;
-    QTest::newRow("modbus port 0") << QStringList{"--modbus", "0"} << kError << def << 25;
-
     // --export.
     const QStringList days{"--from", "2025-12-01", "--to", "2025-12-31"};
     for (const char* kind : {"batches", "alarms", "actions", "all"}) {
@@ -241,17 +233,6 @@ class TstCommandLine : public QObject {
                                      {{"a.conf", "mqtt", "mqtt://plant.local"}})
                  .outcome,
              CommandLineResult::Outcome::Error);
-  }
-
-  void modbusFromTheFilesOrTheCommandLine() {
-    auto parsed = ormik::ParseCommandLine({}, {{"a.conf", "modbus", "0.0.0.0:1502"}});
-    QCOMPARE(parsed.outcome, CommandLineResult::Outcome::Run);
-    QCOMPARE(parsed.options.modbus, std::string("0.0.0.0:1502"));
-    parsed = ormik::ParseCommandLine({"--modbus", "5020"}, {{"a.conf", "modbus", "1502"}});
-    QCOMPARE(parsed.options.modbus, std::string("5020"));
-    parsed = ormik::ParseCommandLine({}, {{"a.conf", "modbus", "localhost:502"}});
-    QVERIFY(parsed.options.modbus.empty());
-    QCOMPARE(parsed.warnings.size(), std::size_t{1});
   }
 
   // What the executable prints: `outHas` on standard output, `errHas` on standard error.

@@ -6,13 +6,17 @@
 #include <QTest>
 
 #include "CommandLine.h"
-#include "ProgramRun.h"
 #include "SettingsFiles.h"
 
 using ormik::CommandLineResult;
-using ormik::test::ToArgs;
 
 namespace {
+
+std::vector<std::string> ToArgs(const QStringList& list) {
+  std::vector<std::string> args;
+  for (const QString& a : list) args.push_back(a.toStdString());
+  return args;
+}
 
 void WriteFile(const QString& path, const QByteArray& text) {
   QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));

@@ -75,7 +75,7 @@ struct Proof {
   QString PathOf(const QString& p) const { return dir.filePath("journal-" + p + ".sqlite"); }
   Plant& plant() { return plants[port]; }
   JournalRules::ProgramInfo Info() const {
-    return {"1.0", port.toStdString(), PathOf(port).toStdString(), "operator"};
+    return {"1.0", port.toStdString(), PathOf(port).toStdString()};
   }
 
   JournalOpened OpenStore() {
@@ -121,8 +121,7 @@ struct Proof {
     }
   }
   void SwitchTo(const QString& p) {
-    const JournalRules::PortSwitch change{port.toStdString(), p.toStdString(), "operator",
-                                          "Оператор", "vm"};
+    const JournalRules::PortSwitch change{port.toStdString(), p.toStdString()};
     rules->PortSwitchedAway(change);
     port = p;
     const JournalOpened opened = OpenStore();

@@ -1,6 +1,6 @@
 // The console killed at random moments while the simulator doses and raises alarms: the
 // journal survives every kill whole, and holds every batch finished more than a second
-// before the kill exactly once.
+// before the kill exactly once, and every record verifies in the hash chain.
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "JournalChainCheck.h"
+#include "JournalReader.h"
 #include "StoredJournal.h"
 #include "JournalStore.h"
 #include "SimRig.h"
@@ -125,6 +127,12 @@ class TstJournalKill : public QObject {
       }
       const auto records = ReadJournal(journal);
       QVERIFY(ormik::test::SeqWithoutGaps(records));
+      // Every record written before the kill, each batch commit included, is in the chain.
+      const ormik::ChainCheck chain = ormik::CheckJournalChain(journal, std::nullopt);
+      QVERIFY2(chain.outcome == ormik::ChainCheck::Outcome::Intact,
+               qPrintable(QStringLiteral("kill %1: %2").arg(kill).arg(chain.text)));
+      QCOMPARE(chain.verdict.records, static_cast<std::int64_t>(records.size()));
+      QCOMPARE(chain.verdict.unchained, std::int64_t{0});
       const QString problem = ormik::test::BatchChainProblem(records);
       QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("kill %1: %2").arg(kill).arg(problem)));
 

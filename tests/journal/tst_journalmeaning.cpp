@@ -104,6 +104,8 @@ class TstJournalMeaning : public QObject {
     row("records_dropped", JournalTab::Actions, false);
     row("port_switch", JournalTab::Actions, true);
     row("sum_baseline", JournalTab::Actions, false);
+    row("alarm_ack", JournalTab::Actions, true);
+    row("chain_start", JournalTab::Actions, false);
   }
   void kindsPerView() {
     QFETCH(QString, kind);
@@ -120,8 +122,8 @@ class TstJournalMeaning : public QObject {
   }
   void everyKnownKindIsInTheTable() {
     // The table above and the program agree on the set of kinds.
-    QCOMPARE(static_cast<int>(KnownKinds().size()), 15);
-    QCOMPARE(ToStrings(KindsOf(JournalTab::Actions)).size(), 12);
+    QCOMPARE(static_cast<int>(KnownKinds().size()), 17);
+    QCOMPARE(ToStrings(KindsOf(JournalTab::Actions)).size(), 14);
     QCOMPARE(ToStrings(EpisodeKinds()), (QStringList{"alarm_begin", "alarm", "program_start"}));
     QVERIFY(MeaningOf("no_such_kind") == nullptr);
     QCOMPARE(KindTitle("no_such_kind"), std::string("no_such_kind"));
@@ -244,15 +246,6 @@ class TstJournalMeaning : public QObject {
     QTest::newRow("batch nobody watched")
         << Rec(1, "batch", {{"net_kg", 130.0}, {"unobserved", true}, {"after_gap", false}})
         << "Партия 130,000 кг, не наблюдалась";
-    QTest::newRow("port_switch")
-        << Rec(1, "port_switch",
-               {{"from", std::string("/dev/ttyUSB0")},
-                {"to", std::string("/dev/ttyUSB1")},
-                {"user", std::string("ivanov")},
-                {"user_name", std::string("Иванов И. И.")},
-                {"host", std::string("vm")}})
-        << "Порт сменён: /dev/ttyUSB0 → /dev/ttyUSB1, пользователь ivanov, Иванов И. И., "
-           "компьютер vm";
     QTest::newRow("sum_baseline after a fall")
         << Rec(1, "sum_baseline",
                {{"sum_kg", 20.0}, {"sum_before_kg", 500.0}, {"reason", std::string("fall")}})
@@ -304,10 +297,57 @@ class TstJournalMeaning : public QObject {
     QTest::newRow("alarm") << End(2, 5, 1, 12)
                            << "Авария 5: Авария 5 (ответ контроллера), с 15.12.2026 08:00:00 по "
                               "15.12.2026 08:00:12, ответов 3, завершена ответом без аварии";
+    QTest::newRow("port_switch")
+        << Rec(1, "port_switch",
+               {{"from", std::string("COM1")},
+                {"to", std::string("COM2")},
+                {"user", std::string("ivanov")},
+                {"full_name", std::string("Иванов Пётр")}})
+        << "Порт: COM1 → COM2";
+    QTest::newRow("alarm_ack") << Rec(1, "alarm_ack",
+                                      {{"code", std::int64_t{5}}, {"text", std::string("Перегруз")}})
+                               << "Авария 5 квитирована: Перегруз";
+    QTest::newRow("chain_start")
+        << Rec(1, "chain_start",
+               {{"reason", std::string("migration")}, {"last_unchained_seq", std::int64_t{41}}})
+        << "Начало цепочки: записи до № 41 сделаны до неё";
+    QTest::newRow("program_start naming its operator and host")
+        << Rec(1, "program_start",
+               {{"version", std::string("1.0")},
+                {"port", std::string("/dev/ttyUSB0")},
+                {"user", std::string("ivanov")},
+                {"full_name", std::string("Иванов Пётр")},
+                {"host", std::string("weigh-2")}})
+        << "Программа запущена (версия 1.0, порт /dev/ttyUSB0, компьютер weigh-2)";
     QTest::newRow("a kind of a newer program")
-        << Rec(1, "scale_swap", {{"to", std::string("COM2")}, {"n", 2.5}})
-        << "scale_swap: to=COM2, n=2,5";
+        << Rec(1, "scale_tare", {{"to", std::string("COM2")}, {"n", 2.5}})
+        << "scale_tare: to=COM2, n=2,5";
   }
+  void whoText_data() {
+    QTest::addColumn<JournalRecord>("record");
+    QTest::addColumn<QString>("who");
+    const auto action = [](std::vector<JournalField> who) {
+      std::vector<JournalField> fields{{"command", std::string("start")},
+                                       {"name", std::string("Пуск")}};
+      fields.insert(fields.end(), who.begin(), who.end());
+      return Rec(1, "command", fields);
+    };
+    QTest::newRow("full name and login")
+        << action({{"user", std::string("ivanov")}, {"full_name", std::string("Иванов Пётр")}})
+        << "Иванов Пётр (ivanov)";
+    QTest::newRow("login alone")
+        << action({{"user", std::string("petrov")}, {"full_name", std::string("")}}) << "petrov";
+    QTest::newRow("a record from before operators were named")
+        << action({{"user", std::string("oper")}}) << "";
+    QTest::newRow("what the link did names nobody")
+        << Rec(1, "link", {{"text", std::string("Нет связи")}}) << "";
+  }
+  void whoText() {
+    QFETCH(JournalRecord, record);
+    QFETCH(QString, who);
+    QCOMPARE(QString::fromStdString(WhoText(record)), who);
+  }
+
   void texts() {
     QFETCH(JournalRecord, record);
     QFETCH(QString, text);

@@ -56,12 +56,19 @@ QStringList SumRecords(const RecordingSink& sink) {
   return found;
 }
 
+// Who sits at the console in these tests.
+struct FakeIdentity : OperatorIdentitySource {
+  OperatorIdentity who{"operator", "Иванов Пётр", "scale-pc"};
+  OperatorIdentity Current() const override { return who; }
+};
+
 // The rules fed with events directly, in simulated time (100 ms an event).
 struct RulesRig {
   fakes::FakeClock clock;
   fakes::FakeWallClock wall{clock};
   RecordingSink sink;
-  JournalRules rules{sink, wall};
+  FakeIdentity identity;
+  JournalRules rules{sink, wall, identity};
 
   void Feed(ConsoleEventKind kind, double value = 0.0, std::uint8_t code = 0,
             AlarmCause cause = AlarmCause::None) {
@@ -230,15 +237,16 @@ class TestJournalRules : public QObject {
     JournalRules::UncleanEnd previous;
     previous.lastSeq = 41;
     previous.lastAt = {fakes::FakeWallClock::kStartDayUtcMs, 3 * 3600};
-    rig.rules.ProgramStarted({"1.0.0", "/dev/ttyUSB0", "/tmp/j.sqlite", "operator"}, previous);
+    rig.rules.ProgramStarted({"1.0.0", "/dev/ttyUSB0", "/tmp/j.sqlite"}, previous);
     QCOMPARE(rig.sink.Kinds(), QStringList({"unclean_stop", "program_start"}));
     QCOMPARE(Text(rig.sink.records[0], "last_seq"), QString("41"));
     QCOMPARE(Text(rig.sink.records[0], "last_at"), QString("2026-12-15T03:00:00.000+03:00"));
     QCOMPARE(Text(rig.sink.records[1], "port"), QString("/dev/ttyUSB0"));
     QCOMPARE(Text(rig.sink.records[1], "user"), QString("operator"));
+    QCOMPARE(Text(rig.sink.records[1], "host"), QString("scale-pc"));
 
     RulesRig clean;
-    clean.rules.ProgramStarted({"1.0.0", "COM1", "j", "u"}, std::nullopt);
+    clean.rules.ProgramStarted({"1.0.0", "COM1", "j"}, std::nullopt);
     QCOMPARE(clean.sink.Kinds(), QStringList({"program_start"}));
   }
 
@@ -275,7 +283,7 @@ class TestJournalRules : public QObject {
     RulesRig rig;
     JournalRules::Resume resume;
     if (lastSum >= 0) resume.lastSum = lastSum;
-    rig.rules.ProgramStarted({"1.0.0", "COM1", "j", "u"}, resume);
+    rig.rules.ProgramStarted({"1.0.0", "COM1", "j"}, resume);
     rig.Script(script + " X");
     QCOMPARE(SumRecords(rig.sink), records);
   }
@@ -288,7 +296,7 @@ class TestJournalRules : public QObject {
     QFETCH(QString, script);
     QFETCH(QStringList, records);
     RulesRig rig;
-    rig.rules.ProgramStarting({"1.0.0", "COM1", "j", "u"});
+    rig.rules.ProgramStarting({"1.0.0", "COM1", "j"});
     QStringList tokens = script.split(' ');
     rig.Script(tokens.takeFirst());
     QCOMPARE(rig.sink.Kinds(), QStringList({"program_start"}));
@@ -301,7 +309,7 @@ class TestJournalRules : public QObject {
   // taken with no baseline, so the first reading starts one; nothing is lost.
   void eventsHeldForTheJournalAreNeverLost() {
     RulesRig slow;
-    slow.rules.ProgramStarting({"1.0.0", "COM1", "j", "u"});
+    slow.rules.ProgramStarting({"1.0.0", "COM1", "j"});
     slow.Feed(ConsoleEventKind::SumRead, 230);
     for (int i = 0; i < 2000; ++i) slow.Feed(ConsoleEventKind::ReplyAccepted);
     slow.Feed(ConsoleEventKind::SumRead, 240);
@@ -310,7 +318,7 @@ class TestJournalRules : public QObject {
     QCOMPARE(SumRecords(slow.sink), QStringList({"baseline 230.000 null first",
                                                  "batch 10.000 230.000 240.000 false false"}));
     RulesRig stopped;
-    stopped.rules.ProgramStarting({"1.0.0", "COM1", "j", "u"});
+    stopped.rules.ProgramStarting({"1.0.0", "COM1", "j"});
     stopped.Script("230 240 X");
     QCOMPARE(stopped.sink.Kinds(),
              QStringList({"program_start", "sum_baseline", "batch", "program_stop"}));
@@ -355,7 +363,7 @@ class TestJournalRules : public QObject {
     open.begin.utcMs -= 85000;
     open.end = resume.unclean->lastAt;
     resume.openEpisodes.push_back(open);
-    rig.rules.ProgramStarted({"1.0.0", "COM1", "j", "u"}, resume);
+    rig.rules.ProgramStarted({"1.0.0", "COM1", "j"}, resume);
     QCOMPARE(rig.sink.Kinds(), QStringList({"alarm", "unclean_stop", "program_start"}));
     const JournalRecord& closed = rig.sink.records[0];
     QCOMPARE(Text(closed, "ended_by"), QString("program_end"));
@@ -371,23 +379,22 @@ class TestJournalRules : public QObject {
   // with fresh baselines; both name the switch and who made it.
   void aPortSwitchEndsOneRunAndStartsAnother() {
     RulesRig rig;
-    rig.rules.ProgramStarted({"1.0.0", "/dev/ttyUSB0", "a.sqlite", "ivanov"},
+    rig.rules.ProgramStarted({"1.0.0", "/dev/ttyUSB0", "a.sqlite"},
                              JournalRules::Resume{});
     rig.Script("100 110 A5 A5");
-    const JournalRules::PortSwitch change{"/dev/ttyUSB0", "/dev/ttyUSB1", "ivanov", "Иванов И. И.",
-                                          "vm"};
+    const JournalRules::PortSwitch change{"/dev/ttyUSB0", "/dev/ttyUSB1"};
     rig.rules.PortSwitchedAway(change);
     QCOMPARE(rig.sink.Kinds(), QStringList({"program_start", "sum_baseline", "batch", "alarm_begin",
                                             "alarm", "port_switch", "program_stop"}));
     QCOMPARE(Text(rig.sink.records[4], "ended_by"), QString("port_switch"));
     QCOMPARE(Text(rig.sink.records[5], "to"), QString("/dev/ttyUSB1"));
-    QCOMPARE(Text(rig.sink.records[5], "user_name"), QString("Иванов И. И."));
+    QCOMPARE(Text(rig.sink.records[5], "full_name"), QString("Иванов Пётр"));
     QCOMPARE(Text(rig.sink.records[6], "port"), QString("/dev/ttyUSB0"));
 
     rig.sink.records.clear();
     JournalRules::Resume resume;
     resume.lastSum = 500;  // the second scale's journal
-    rig.rules.ProgramStarted({"1.0.0", "/dev/ttyUSB1", "b.sqlite", "ivanov"}, resume, &change);
+    rig.rules.ProgramStarted({"1.0.0", "/dev/ttyUSB1", "b.sqlite"}, resume, &change);
     rig.Script("1490 1500 X");
     QCOMPARE(rig.sink.Kinds(),
              QStringList({"port_switch", "program_start", "batch", "batch", "program_stop"}));
@@ -503,6 +510,92 @@ class TestJournalRules : public QObject {
     QStringList commands;
     for (const auto& r : sink.OfKind("command")) commands << Text(r, "command");
     QCOMPARE(commands, QStringList({"stop", "stop", "stop", "start"}));
+  }
+
+  // Every operator action names who did it; the program's start and stop name the host too.
+  // What the controller or the link does names nobody.
+  void actionsNameTheOperator_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("withHost");
+    QTest::newRow("command") << "command"
+                             << "command" << false;
+    QTest::newRow("parameter write") << "write"
+                                     << "param_write" << false;
+    QTest::newRow("refusal") << "refused"
+                             << "refused" << false;
+    QTest::newRow("port switch") << "port"
+                                 << "port_switch" << false;
+    QTest::newRow("alarm acknowledged") << "ack"
+                                        << "alarm_ack" << false;
+    QTest::newRow("program start") << "start"
+                                   << "program_start" << true;
+    QTest::newRow("program stop") << "stop"
+                                  << "program_stop" << true;
+    QTest::newRow("link change") << "link"
+                                 << "link" << false;
+    QTest::newRow("batch") << "batch"
+                           << "batch" << false;
+  }
+
+  void actionsNameTheOperator() {
+    QFETCH(QString, action);
+    QFETCH(QString, kind);
+    QFETCH(bool, withHost);
+    RulesRig rig;
+    rig.identity.who = {"ivanov", "Иванов Пётр Сергеевич", "weigh-2"};
+    ConsoleEvent e;
+    e.code = CmdStart;
+    if (action == "command") {
+      e.kind = ConsoleEventKind::CommandSent;
+      rig.rules.Report(e);
+    } else if (action == "write") {
+      e.kind = ConsoleEventKind::ParamWriteSent;
+      e.code = WriteDoza;
+      e.before = "  250,000";
+      e.text = "00300";
+      rig.rules.Report(e);
+    } else if (action == "refused") {
+      e.kind = ConsoleEventKind::ClickRefused;
+      e.code = CmdZero;
+      rig.rules.Report(e);
+    } else if (action == "port") {
+      rig.rules.PortSwitchedAway({"/dev/ttyUSB0", "/dev/ttyUSB1"});
+    } else if (action == "ack") {
+      rig.rules.AlarmAcknowledged(5, "ПЕРЕГРУЗ");
+    } else if (action == "start") {
+      rig.rules.ProgramStarted({"1.0.0", "COM1", "j"}, std::nullopt);
+    } else if (action == "stop") {
+      rig.rules.ProgramStopped();
+    } else if (action == "link") {
+      rig.rules.LinkChanged("open", "Порт COM1");
+    } else {
+      rig.Script("10 20 X");  // the batch is written with the total after it, or at the stop
+    }
+    const auto records = rig.sink.OfKind(kind.toStdString());
+    QCOMPARE(int(records.size()), 1);
+    const JournalRecord& r = records[0];
+    const bool action_ = kind != "link" && kind != "batch";
+    QCOMPARE(Text(r, "user"), action_ ? QString("ivanov") : QString("<missing>"));
+    QCOMPARE(Text(r, "full_name"),
+             action_ ? QString("Иванов Пётр Сергеевич") : QString("<missing>"));
+    QCOMPARE(Text(r, "host"), withHost ? QString("weigh-2") : QString("<missing>"));
+    if (kind == "param_write") {
+      QCOMPARE(Text(r, "before"), QString("250,000"));
+      QCOMPARE(Text(r, "field"), QString("00300"));
+    }
+    if (kind == "port_switch") {
+      QCOMPARE(Text(r, "from"), QString("/dev/ttyUSB0"));
+      QCOMPARE(Text(r, "to"), QString("/dev/ttyUSB1"));
+    }
+
+    // A system without a full name leaves it empty, never absent.
+    if (action_) {
+      RulesRig bare;
+      bare.identity.who = {"op2", "", "weigh-2"};
+      bare.rules.PortSwitchedAway({"a", "b"});
+      QCOMPARE(Text(bare.sink.records[0], "full_name"), QString(""));
+    }
   }
 
   // A write that fails is no command sent; the failure is an episode of its own.

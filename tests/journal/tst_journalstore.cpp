@@ -102,7 +102,7 @@ class TstJournalStore : public QObject {
                            QStringLiteral("records_time")}));
     const QVariantList columns =
         reader.Column(QStringLiteral("SELECT name FROM pragma_table_info('records') ORDER BY cid"));
-    QCOMPARE(columns, (QVariantList{"seq", "utc_ms", "utc_offset_s", "kind", "fields"}));
+    QCOMPARE(columns, (QVariantList{"seq", "utc_ms", "utc_offset_s", "kind", "fields", "hash"}));
   }
 
   void synchronousIsFullOnTheWritingConnection() {

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "ConsoleApplication.h"
+#include "JournalChainCheck.h"
 #include "MqttRig.h"
 
 using namespace ormik::test;
@@ -141,6 +142,13 @@ class TstMqttPublish : public QObject {
       const QJsonObject batch = events[kinds.indexOf("batch")].json();
       QVERIFY(qAbs(batch.value("fields").toObject().value("net_kg").toDouble() - 4.0) < 0.6);
       QVERIFY(batch.value("at").toString().contains('T'));
+      // Each event carries its record's hash: the broker's history anchors the file.
+      const QJsonObject last = events.back().json();
+      const ormik::ChainAnchor anchor{last.value("seq").toInteger(),
+                                      last.value("hash").toString().toStdString()};
+      QCOMPARE(anchor.hash.size(), std::size_t(64));
+      const ormik::ChainCheck check = ormik::CheckJournalChain(program.journal().path(), anchor);
+      QVERIFY2(check.outcome == ormik::ChainCheck::Outcome::Intact, qPrintable(check.text));
 
       // State: numbers as JSON numbers, dosing seen, the weight at most twice a second.
       const auto states = sub.Messages("ormik/scale1/state");

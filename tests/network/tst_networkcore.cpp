@@ -30,7 +30,7 @@ struct FakeSource : EventSource {
     if (!readable) return out;
     for (std::int64_t seq = std::max(afterSeq + 1, first); seq <= last && out.size() < max; ++seq) {
       out.push_back(
-          {seq, {1765774805100 + seq, 10800}, "batch", "{\"n\":" + std::to_string(seq) + "}"});
+          {seq, {1765774805100 + seq, 10800}, "batch", "{\"n\":" + std::to_string(seq) + "}", ""});
     }
     return out;
   }
@@ -227,13 +227,17 @@ class TestNetworkCore : public QObject {
   void linkAndEventPayloads() {
     QCOMPARE(LinkPayload("no_device", "/dev/ttyS0: нет устройства"),
              std::string("{\"state\":\"no_device\",\"text\":\"/dev/ttyS0: нет устройства\"}"));
-    QCOMPARE(EventPayload("5f0c", 42, {1765774805100, 0}, "batch", "{\"net_kg\":49.75}"),
+    const std::string hash(64, 'a');
+    QCOMPARE(EventPayload("5f0c", 42, {1765774805100, 0}, "batch", "{\"net_kg\":49.75}", hash),
              std::string("{\"stream\":\"5f0c\",\"seq\":42,\"kind\":\"batch\",\"at\":"
                          "\"2025-12-15T05:00:05.100+00:00\",\"utc_ms\":1765774805100,\"fields\":{"
-                         "\"net_kg\":49.75}}"));
+                         "\"net_kg\":49.75},\"hash\":\"" +
+                         hash + "\"}"));
+    // Without a journal there is no chain: the hash is null.
     QCOMPARE(EventPayload("5f0c", 1, {0, 0}, "program_stop", ""),
              std::string("{\"stream\":\"5f0c\",\"seq\":1,\"kind\":\"program_stop\",\"at\":"
-                         "\"1970-01-01T00:00:00.000+00:00\",\"utc_ms\":0,\"fields\":{}}"));
+                         "\"1970-01-01T00:00:00.000+00:00\",\"utc_ms\":0,\"fields\":{},"
+                         "\"hash\":null}"));
   }
 
   // Two runs without a journal both number from 1: their streams tell them apart.

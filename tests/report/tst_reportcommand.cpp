@@ -2,6 +2,7 @@
 // of the fixture's day shift read back as text.
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,7 +101,8 @@ class TstReportCommand : public QObject {
                           "param_write",
                           {{"name", std::string("Остаток")},
                            {"before", std::string("1.50")},
-                           {"field", std::string("       150")}}});
+                           {"field", std::string("       150")}},
+                          {}});
       }
       ormik::JournalFault fault;
       QVERIFY(store.Append(writes, fault));
@@ -109,9 +111,16 @@ class TstReportCommand : public QObject {
     const auto console = Run(QStringList{"--report", "--journal", journal, "--out", pdf} + kShift);
     QCOMPARE(console.exitCode, 0);
     const QString text = PdfText(pdf);
-    QCOMPARE(text.count(QStringLiteral("Не является документом для коммерческого учёта")), 2);
-    QVERIFY(text.contains(QStringLiteral("Страница 1 из 2")));
-    QVERIFY(text.contains(QStringLiteral("Страница 2 из 2")));
+    // Every page has its footer and its number out of the whole.
+    const QRegularExpressionMatch of =
+        QRegularExpression(QStringLiteral("Страница 1 из (\\d+)")).match(text);
+    QVERIFY(of.hasMatch());
+    const int pages = of.captured(1).toInt();
+    QVERIFY(pages >= 2);
+    QCOMPARE(text.count(QStringLiteral("Не является документом для коммерческого учёта")), pages);
+    for (int page = 1; page <= pages; ++page) {
+      QVERIFY(text.contains(QStringLiteral("Страница %1 из %2").arg(page).arg(pages)));
+    }
     QCOMPARE(text.count(QStringLiteral("Остаток: 1.50 → 150")), 60);
   }
 };

@@ -19,7 +19,7 @@ WallTime At(std::int64_t ms) {
 }
 
 JournalRecord Batch(std::int64_t ms, double net, const std::string& dose, JournalValue doseKg) {
-  return {0, At(ms), "batch", {{"net_kg", net}, {"dose", dose}, {"dose_kg", doseKg}}};
+  return {0, At(ms), "batch", {{"net_kg", net}, {"dose", dose}, {"dose_kg", doseKg}}, {}};
 }
 
 JournalRecord Episode(int code, std::int64_t beginMs, std::int64_t endMs) {
@@ -30,11 +30,11 @@ JournalRecord Episode(int code, std::int64_t beginMs, std::int64_t endMs) {
            {"text", std::string("Авария ") + std::to_string(code)},
            {"begin", LocalIsoText(At(beginMs))},
            {"end", LocalIsoText(At(endMs))},
-           {"duration_s", static_cast<double>(endMs - beginMs) / 1000.0}}};
+           {"duration_s", static_cast<double>(endMs - beginMs) / 1000.0}}, {}};
 }
 
 JournalRecord Begin(int code, std::int64_t ms) {
-  return {0, At(ms), "alarm_begin", {{"code", std::int64_t{code}}, {"text", std::string("А")}}};
+  return {0, At(ms), "alarm_begin", {{"code", std::int64_t{code}}, {"text", std::string("А")}}, {}};
 }
 
 }  // namespace
@@ -205,7 +205,7 @@ class TstShiftReport : public QObject {
   void anEpisodeCutShortByAnUncleanStopEndsAtTheNextStart() {
     const std::vector<JournalRecord> records = {
         Begin(5, kShiftStart - 30 * kMinute),
-        {0, At(kShiftStart + 20 * kMinute), "program_start", {}},
+        {0, At(kShiftStart + 20 * kMinute), "program_start", {}, {}},
         Begin(6, kShiftStart + 600 * kMinute),
         Episode(6, kShiftStart + 600 * kMinute, kShiftStart + 601 * kMinute)};
     const ShiftReport r = BuildShiftReport(records, kShiftStart, kShiftEnd, kShiftEnd);
@@ -224,15 +224,34 @@ class TstShiftReport : public QObject {
          "param_write",
          {{"name", std::string("Доза")},
           {"before", std::string("10.00")},
-          {"field", std::string("     12000")}}},
-        {0, At(kShiftStart + kMinute), "command", {{"name", std::string("Пуск")}}},
-        {0, At(kShiftStart - kMinute), "command", {{"name", std::string("Стоп")}}},
-        {0, At(kShiftStart + 9 * kMinute), "refused", {{"name", std::string("Обнулить")}}},
-        {0, At(kShiftStart + 2 * kMinute), "link", {{"text", std::string("нет устройства")}}},
+          {"field", std::string("     12000")}},
+         {}},
+        {0,
+         At(kShiftStart + kMinute),
+         "command",
+         {{"name", std::string("Пуск")},
+          {"user", std::string("ivanov")},
+          {"full_name", std::string("Иванов Пётр")}},
+         {}},
+        {0,
+         At(kShiftStart + 10 * kMinute),
+         "port_switch",
+         {{"from", std::string("/dev/ttyUSB0")},
+          {"to", std::string("/dev/ttyUSB1")},
+          {"user", std::string("petrov")},
+          {"full_name", std::string("")}},
+         {}},
+        {0, At(kShiftStart - kMinute), "command", {{"name", std::string("Стоп")}}, {}},
+        {0, At(kShiftStart + 9 * kMinute), "refused", {{"name", std::string("Обнулить")}}, {}},
+        {0, At(kShiftStart + 2 * kMinute), "link", {{"text", std::string("нет устройства")}}, {}},
     };
     const ShiftReport r = BuildShiftReport(records, kShiftStart, kShiftEnd, kShiftEnd);
-    QCOMPARE(r.actions.size(), std::size_t(3));
+    QCOMPARE(r.actions.size(), std::size_t(4));
     QCOMPARE(r.actions[0].text, std::string("Команда «Пуск»"));
+    QCOMPARE(r.actions[0].who, std::string("Иванов Пётр (ivanov)"));
+    QCOMPARE(r.actions[1].who, std::string(""));  // a record from before names were kept
+    QCOMPARE(r.actions[3].text, std::string("Порт: /dev/ttyUSB0 → /dev/ttyUSB1"));
+    QCOMPARE(r.actions[3].who, std::string("petrov"));
     QCOMPARE(r.actions[1].text, std::string("Доза: 10.00 → 12000"));
     QCOMPARE(r.actions[2].text, std::string("«Обнулить» не выполнено: идёт дозирование"));
   }

@@ -95,14 +95,15 @@ class TstTrendStore : public QObject {
     JournalStore store(Path());
     const JournalOpened opened = store.Open();
     QVERIFY(opened.ok);
-    QCOMPARE(opened.lastSeq, 1);
+    QCOMPARE(opened.lastSeq, 2);  // its record, then the hash chain's start
     JournalFault fault;
     QVERIFY(store.AppendSamples({Second(0, 5.0)}, 0, fault));
     store.Close();
     QCOMPARE(ReadSamples(Path()).size(), std::size_t(1));
     const auto records = ormik::test::ReadJournal(Path());
-    QCOMPARE(records.size(), std::size_t(1));
+    QCOMPARE(records.size(), std::size_t(2));
     QCOMPARE(records[0].kind, QStringLiteral("program_stop"));
+    QCOMPARE(records[1].kind, QStringLiteral("chain_start"));
   }
 
   void writerStoresSecondsInBatchesAndAllOnStop() {

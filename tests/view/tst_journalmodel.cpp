@@ -77,6 +77,30 @@ class TstJournalModel : public QObject {
                  "Программа запущена (версия 1.0, порт /dev/ttyUSB0, пользователь operator)"));
   }
 
+  // The actions tab names who did each operator action; older records name nobody.
+  void actionsShowWhoDidThem() {
+    const std::int64_t at = QDateTime::currentMSecsSinceEpoch();
+    QVERIFY(Append(path_, {Record(at, "port_switch",
+                                  {{"from", std::string("/dev/ttyUSB0")},
+                                   {"to", std::string("/dev/ttyUSB1")},
+                                   {"user", std::string("ivanov")},
+                                   {"full_name", std::string("Иванов Пётр")}}),
+                           Record(at + 1, "alarm_ack",
+                                  {{"code", std::int64_t{5}},
+                                   {"text", std::string("Перегруз")},
+                                   {"user", std::string("petrov")},
+                                   {"full_name", std::string("")}})}));
+    auto file = std::make_shared<JournalReader>(path_);
+    JournalModel actions(Tab::Actions, file);
+    QCOMPARE(actions.columnCount(), 3);
+    QCOMPARE(actions.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Кто"));
+    QCOMPARE(Cell(actions, 0, 1), QStringLiteral("Авария 5 квитирована: Перегруз"));
+    QCOMPARE(Cell(actions, 0, 2), QStringLiteral("petrov"));
+    QCOMPARE(Cell(actions, 1, 1), QStringLiteral("Порт: /dev/ttyUSB0 → /dev/ttyUSB1"));
+    QCOMPARE(Cell(actions, 1, 2), QStringLiteral("Иванов Пётр (ivanov)"));
+    QCOMPARE(Cell(actions, 2, 2), QString());  // the fixture's records name nobody
+  }
+
   void newRecordsComeInAtTheTopAndAnOpenEpisodeShowsAsSuch() {
     auto file = std::make_shared<JournalReader>(path_);
     JournalModel batches(Tab::Batches, file);

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "JournalKinds.h"
+
+namespace ormik {
+
+// The journal's hash chain. Each record's hash is the SHA-256, as 64 lowercase hex digits,
+// of its canonical bytes:
+//   previous hash LF seq LF utc_ms LF utc_offset_s LF kind LF fields
+// where the previous hash is that of the record before it in the chain (64 zeros for the
+// chain's first record), the numbers are decimal ASCII ('-' before a negative, no leading
+// zeros), kind is the record's kind and fields the JSON text exactly as stored. Only the
+// last part may hold any byte; a kind is lowercase letters and '_' only, so the parts
+// cannot be shifted against each other.
+
+// The hash before the chain's first record.
+const std::string& ChainGenesis();
+
+// The record that starts the chain in a journal kept before there was one; the records
+// before it stay in the file, unchained.
+inline constexpr const char* kChainStartKind = kind::kChainStart;
+
+// True for a kind the canonical form can hold (lowercase letters and '_', not empty).
+bool IsChainableKind(std::string_view kind);
+
+// Writes the canonical bytes into `out` (cleared first, its memory reused).
+void ChainBytes(std::string& out, std::string_view previousHash, std::int64_t seq,
+                std::int64_t utcMs, std::int64_t utcOffsetS, std::string_view kind,
+                std::string_view fields);
+
+// Hashes canonical bytes: SHA-256 as 64 lowercase hex digits. The core needs no hash of its
+// own; the program passes QCryptographicHash's, the tests may pass a fake.
+using ChainHashFunction = std::string (*)(std::string_view bytes);
+
+// A record as the chain walk sees it: its stored hash, if any, and its canonical parts.
+struct ChainRow {
+  std::int64_t seq = 0;
+  std::int64_t utcMs = 0;
+  std::int64_t utcOffsetS = 0;
+  std::string_view kind;
+  std::string_view fields;
+  std::optional<std::string_view> hash;  // nullopt: stored without one
+  // Whether `hash` matches the canonical bytes over the hash stored in the row before
+  // (genesis after a row without one), when already worked out elsewhere (on another
+  // thread); the walk hashes the row itself when it is not set.
+  std::optional<bool> matches;
+};
+
+// Works out ChainRow::matches for a row given the stored hash of the row before it (empty
+// when that row had none, or for the first row).
+bool ChainRowMatches(const ChainRow& row, std::string_view previousStored, ChainHashFunction hash,
+                     std::string& scratch);
+
+// What the walk found: the first break, in words a person understands, or an intact chain.
+struct ChainVerdict {
+  bool intact = true;
+  std::string problem;       // e.g. "запись №123 изменена после записи"
+  std::int64_t records = 0;  // records read
+  std::int64_t unchained = 0;  // records from before the chain began
+  std::int64_t lastSeq = 0;
+  std::string lastHash;
+};
+
+// Walks the records in order of seq and stops at the first break: a missing sequence
+// number (records deleted), a record whose hash does not match its contents and the hash
+// before it (changed, inserted, reordered), a record stripped of its hash. Records
+// without a hash are accepted only at the front and only when a chain_start follows them.
+class ChainWalk {
+ public:
+  explicit ChainWalk(ChainHashFunction hash) : hash_(hash) {}
+
+  // False once the chain is broken: the verdict says where.
+  bool Add(const ChainRow& row);
+  // Call after the last row: a journal with records and no chain is not intact.
+  ChainVerdict Finish();
+
+  // The stored hash of record `seq` when the walk passed it (for an anchor's check).
+  void Remember(std::int64_t seq) { rememberSeq_ = seq; }
+  const std::optional<std::string>& remembered() const { return remembered_; }
+
+ private:
+  bool Break(std::string problem);
+
+  ChainHashFunction hash_;
+  ChainVerdict verdict_;
+  bool chained_ = false;  // a record with a hash has been passed
+  std::string previous_;
+  std::string bytes_;
+  std::int64_t rememberSeq_ = 0;
+  std::optional<std::string> remembered_;
+};
+
+// A record's hash taken from outside the file: "S:H" on the command line.
+struct ChainAnchor {
+  std::int64_t seq = 0;
+  std::string hash;  // lowercase
+};
+
+// Reads "S:H" (S a sequence number from 1, H 64 hex digits, either case); false otherwise.
+bool ParseChainAnchor(const std::string& text, ChainAnchor& anchor);
+
+// What is wrong when record `seq` no longer has the hash `hash` taken from outside the file
+// (the shift report's paper, the broker's history), given the walk's verdict and the
+// hash the walk found stored for it; nothing when the anchor holds.
+std::optional<std::string> AnchorProblem(const ChainVerdict& verdict, std::int64_t seq,
+                                         std::string_view hash,
+                                         const std::optional<std::string>& stored);
+
+// "запись №5 удалена" or "записи №5–9 удалены".
+std::string DeletedText(std::int64_t first, std::int64_t last);
+// "запись №5 изменена после записи".
+std::string ChangedText(std::int64_t seq);
+
+}  // namespace ormik

@@ -1,0 +1,404 @@
+// The journal's hash chain: its canonical bytes against an independent SHA-256, the walk
+// over records as a table, and edits made to a real file with raw SQLite after dropping
+// the triggers, each found.
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ChainHash.h"
+#include "JournalChain.h"
+#include "JournalChainCheck.h"
+#include "JournalSchema.h"
+#include "JournalStore.h"
+
+using namespace ormik;
+
+namespace {
+
+constexpr std::int64_t kStartMs = 1765774805100;  // 2025-12-15 08:00:05.100 in Moscow
+constexpr int kMoscow = 3 * 3600;
+constexpr int kRecords = 20;
+
+JournalRecord Record(const std::string& kind, std::int64_t utcMs,
+                     std::vector<JournalField> fields = {}) {
+  JournalRecord record;
+  record.at = {utcMs, kMoscow};
+  record.kind = kind;
+  record.fields = std::move(fields);
+  return record;
+}
+
+// Runs statements on the file as anyone with sqlite3 could; false with the reason.
+bool RawSql(const QString& path, const QStringList& statements, QString* error) {
+  bool ok = true;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+    db.setDatabaseName(path);
+    ok = db.open();
+    for (const QString& sql : statements) {
+      if (!ok) break;
+      QSqlQuery query(db);
+      if (!query.exec(sql)) {
+        *error = sql + QStringLiteral(": ") + query.lastError().text();
+        ok = false;
+      }
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+  return ok;
+}
+
+// Recomputes every hash from record `from` on, as someone who knows the algorithm would
+// after an edit, so that the chain in the file is whole again.
+bool Rechain(const QString& path, std::int64_t from, QString* error) {
+  struct Row {
+    qint64 seq, utcMs, offset;
+    QByteArray kind, fields;
+  };
+  std::vector<Row> rows;
+  std::string previous = ChainGenesis();
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("re"));
+    db.setDatabaseName(path);
+    db.open();
+    QSqlQuery query(db);
+    query.exec(
+        QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields, hash FROM records "
+                       "ORDER BY seq"));
+    while (query.next()) {
+      const qint64 seq = query.value(0).toLongLong();
+      if (seq < from) {
+        previous = query.value(5).toString().toStdString();
+        continue;
+      }
+      rows.push_back({seq, query.value(1).toLongLong(), query.value(2).toLongLong(),
+                      query.value(3).toString().toUtf8(), query.value(4).toString().toUtf8()});
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("re"));
+  QStringList updates;
+  std::string bytes;
+  for (const Row& row : rows) {
+    ChainBytes(bytes, previous, row.seq, row.utcMs, row.offset, row.kind.toStdString(),
+               row.fields.toStdString());
+    previous = ChainSha256(bytes);
+    updates << QStringLiteral("UPDATE records SET hash = '%1' WHERE seq = %2")
+                   .arg(QString::fromStdString(previous))
+                   .arg(row.seq);
+  }
+  return RawSql(path, updates, error);
+}
+
+std::string Hex(char c) {
+  return std::string(64, c);
+}
+
+// A hash function for the walk's table: any text, the same for the same bytes.
+std::string FakeHash(std::string_view bytes) {
+  return ChainSha256(bytes);
+}
+
+}  // namespace
+
+class TstJournalChain : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+
+  // A journal of kRecords records written by the store, in three batches.
+  QString WrittenJournal(const QString& name) {
+    const QString path = dir_.filePath(name);
+    JournalStore store(path, name);
+    if (!store.Open().ok) return {};
+    std::vector<JournalRecord> batch;
+    for (int n = 1; n <= kRecords; ++n) {
+      batch.push_back(Record(
+          "batch", kStartMs + n * 60000,
+          {{"net_kg", 250.25 + n}, {"dose", std::string("  250,000")}, {"after_gap", false}}));
+      if (n == 7 || n == 15 || n == kRecords) {
+        JournalFault fault;
+        if (!store.Append(batch, fault)) return {};
+        batch.clear();
+      }
+    }
+    store.Close();
+    return path;
+  }
+
+ private slots:
+  void init() { QVERIFY(dir_.isValid()); }
+
+  // The bytes an auditor would build with printf and hash with sha256sum (the hashes
+  // here were computed so, outside this program).
+  void canonicalBytesAndTheirHash() {
+    std::string bytes;
+    ChainBytes(bytes, ChainGenesis(), 1, kStartMs, kMoscow, "batch", R"({"net_kg":250.25})");
+    QCOMPARE(QByteArray::fromStdString(bytes),
+             QByteArray("0000000000000000000000000000000000000000000000000000000000000000\n1\n"
+                        "1765774805100\n10800\nbatch\n{\"net_kg\":250.25}"));
+    const std::string first = ChainSha256(bytes);
+    QCOMPARE(QString::fromStdString(first),
+             QString("b2944f0b861787346a58ab37e237685e547872d1f221cbc1c792360eae4b2521"));
+    ChainBytes(bytes, first, 2, kStartMs + 900, kMoscow, "program_stop", "{\"user\":\"иванов\"}");
+    QCOMPARE(QString::fromStdString(ChainSha256(bytes)),
+             QString("9849f7bd958c47601cf0aefe158b0c4641aaac33b9fb38eb746a32d597c35a42"));
+  }
+
+  void anchorsAreRead_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qint64>("seq");
+    QTest::newRow("lowercase") << "12:" + QString(64, 'a') << true << qint64(12);
+    QTest::newRow("uppercase is lowered") << "3:" + QString(64, 'F') << true << qint64(3);
+    QTest::newRow("no colon") << "12" + QString(64, 'a') << false << qint64(0);
+    QTest::newRow("short hash") << "12:" + QString(63, 'a') << false << qint64(0);
+    QTest::newRow("not hex") << "12:" + QString(63, 'a') + "g" << false << qint64(0);
+    QTest::newRow("seq zero") << "0:" + QString(64, 'a') << false << qint64(0);
+    QTest::newRow("seq not a number") << "x:" + QString(64, 'a') << false << qint64(0);
+    QTest::newRow("empty") << "" << false << qint64(0);
+  }
+
+  void anchorsAreRead() {
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(qint64, seq);
+    ChainAnchor anchor;
+    QCOMPARE(ParseChainAnchor(text.toStdString(), anchor), ok);
+    if (!ok) return;
+    QCOMPARE(anchor.seq, seq);
+    QCOMPARE(QString::fromStdString(anchor.hash), text.section(':', 1).toLower());
+  }
+
+  // The walk on rows in memory: unchained front records, the chain's start, breaks.
+  void walk_data() {
+    QTest::addColumn<QString>("rows");  // per row: seq:kind:h (hash) | seq:kind:- (none) |
+                                        // seq:kind:x (a wrong hash)
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<qint64>("unchained");
+    QTest::newRow("empty journal") << ""
+                                   << "" << qint64(0);
+    QTest::newRow("chained from the first") << "1:a:h 2:b:h 3:c:h"
+                                            << "" << qint64(0);
+    QTest::newRow("migrated: unchained, then chain_start") << "1:a:- 2:b:- 3:chain_start:h 4:c:h"
+                                                           << "" << qint64(2);
+    QTest::newRow("hash stripped inside the chain")
+        << "1:a:h 2:b:- 3:c:h"
+        << "запись №2 изменена после записи" << qint64(0);
+    QTest::newRow("hashes stripped at the front")
+        << "1:a:- 2:b:- 3:c:h"
+        << "запись №1 изменена после записи: хеш стёрт" << qint64(0);
+    QTest::newRow("no chain at all") << "1:a:- 2:b:-"
+                                     << "цепочки нет: записи №1–2 без хеша" << qint64(0);
+    QTest::newRow("a wrong hash") << "1:a:h 2:b:x 3:c:h"
+                                  << "запись №2 изменена после записи" << qint64(0);
+    QTest::newRow("first records missing") << "3:a:h 4:b:h"
+                                           << "записи №1–2 удалены" << qint64(0);
+    QTest::newRow("one missing") << "1:a:h 3:c:h"
+                                 << "запись №2 удалена" << qint64(0);
+    QTest::newRow("a kind with a line break") << "1:a\nb:h"
+                                              << "запись №1 изменена после записи" << qint64(0);
+  }
+
+  void walk() {
+    QFETCH(QString, rows);
+    QFETCH(QString, problem);
+    QFETCH(qint64, unchained);
+    ChainWalk walk(FakeHash);
+    std::string previous = ChainGenesis();
+    std::string bytes;
+    for (const QString& token : rows.split(' ', Qt::SkipEmptyParts)) {
+      const QStringList parts = token.split(':');
+      const std::string kind = parts[1].toStdString();
+      ChainRow row;
+      row.seq = parts[0].toLongLong();
+      row.utcMs = kStartMs + row.seq;
+      row.utcOffsetS = kMoscow;
+      row.kind = kind;
+      row.fields = "{}";
+      std::string hash;
+      if (parts[2] != "-") {
+        ChainBytes(bytes, previous, row.seq, row.utcMs, row.utcOffsetS, kind, "{}");
+        hash = parts[2] == "x" ? Hex('e') : ChainSha256(bytes);
+        previous = hash;
+        row.hash = hash;
+      }
+      if (!walk.Add(row)) break;
+    }
+    const ChainVerdict verdict = walk.Finish();
+    QCOMPARE(QString::fromStdString(verdict.problem), problem);
+    QCOMPARE(verdict.intact, problem.isEmpty());
+    if (problem.isEmpty()) QCOMPARE(verdict.unchained, unchained);
+  }
+
+  // What the store writes verifies, and an anchor on its last record holds.
+  void theStoresChainVerifies() {
+    const QString path = WrittenJournal(QStringLiteral("whole.sqlite"));
+    QVERIFY(!path.isEmpty());
+    const ChainCheck check = CheckJournalChain(path, std::nullopt);
+    QCOMPARE(int(check.outcome), int(ChainCheck::Outcome::Intact));
+    QCOMPARE(check.verdict.records, qint64(kRecords));
+    QCOMPARE(check.verdict.lastSeq, qint64(kRecords));
+    QVERIFY(check.text.startsWith(QStringLiteral("цепочка цела: 20 записей, последняя №20, хеш ") +
+                                  QString::fromStdString(check.verdict.lastHash)));
+    const ChainCheck anchored =
+        CheckJournalChain(path, ChainAnchor{kRecords, check.verdict.lastHash});
+    QCOMPARE(int(anchored.outcome), int(ChainCheck::Outcome::Intact));
+  }
+
+  // Edits with raw SQLite after dropping the triggers that forbid them.
+  void tamperingIsFound_data() {
+    QTest::addColumn<QStringList>("edit");
+    QTest::addColumn<bool>("rechain");   // the editor recomputes the hashes afterwards
+    QTest::addColumn<bool>("anchored");  // checked against the last hash taken before
+    QTest::addColumn<QString>("found");
+    QTest::newRow("a changed field")
+        << QStringList{"UPDATE records SET fields = replace(fields, '257.25', '267.25') "
+                       "WHERE seq = 7"}
+        << false << false << "запись №7 изменена после записи";
+    QTest::newRow("a changed time")
+        << QStringList{"UPDATE records SET utc_ms = utc_ms - 3600000 WHERE seq = 9"} << false
+        << false << "запись №9 изменена после записи";
+    QTest::newRow("a changed kind") << QStringList{"UPDATE records SET kind = 'link' WHERE seq = 3"}
+                                    << false << false << "запись №3 изменена после записи";
+    QTest::newRow("a deleted middle record") << QStringList{"DELETE FROM records WHERE seq = 10"}
+                                             << false << false << "запись №10 удалена";
+    QTest::newRow("deleted middle records")
+        << QStringList{"DELETE FROM records WHERE seq BETWEEN 12 AND 14"} << false << false
+        << "записи №12–14 удалены";
+    QTest::newRow("a deleted record, the rest renumbered")
+        << QStringList{"DELETE FROM records WHERE seq = 10",
+                       "UPDATE records SET seq = seq - 1 WHERE seq > 10"}
+        << false << false << "запись №10 изменена после записи";
+    QTest::newRow("records reordered") << QStringList{"UPDATE records SET seq = -5 WHERE seq = 5",
+                                                      "UPDATE records SET seq = 5 WHERE seq = 6",
+                                                      "UPDATE records SET seq = 6 WHERE seq = -5"}
+                                       << false << false << "запись №5 изменена после записи";
+    QTest::newRow("a record inserted in the middle")
+        << QStringList{"UPDATE records SET seq = seq + 1000 WHERE seq >= 9",
+                       "UPDATE records SET seq = seq - 999 WHERE seq >= 1009",
+                       "INSERT INTO records (seq, utc_ms, utc_offset_s, kind, fields, hash) "
+                       "SELECT 9, utc_ms + 1, utc_offset_s, kind, fields, hash FROM records "
+                       "WHERE seq = 8"}
+        << false << false << "запись №9 изменена после записи";
+    QTest::newRow("a hash removed") << QStringList{"UPDATE records SET hash = NULL WHERE seq = 12"}
+                                    << false << false << "запись №12 изменена после записи";
+    QTest::newRow("every hash removed") << QStringList{"UPDATE records SET hash = NULL"} << false
+                                        << false << "цепочки нет: записи №1–20 без хеша";
+    QTest::newRow("the last records deleted, against the head taken before")
+        << QStringList{"DELETE FROM records WHERE seq > 17"} << false << true
+        << "записи №18–20 удалены";
+    QTest::newRow("a changed field, the chain recomputed, against the head")
+        << QStringList{"UPDATE records SET fields = replace(fields, '264.25', '164.25') "
+                       "WHERE seq = 14"}
+        << true << true << "запись №20 изменена после записи: её хеш не совпадает с опорой, "
+                           "цепочка пересчитана";
+  }
+
+  void tamperingIsFound() {
+    QFETCH(QStringList, edit);
+    QFETCH(bool, rechain);
+    QFETCH(bool, anchored);
+    QFETCH(QString, found);
+    const QString path = WrittenJournal(QStringLiteral("edited.sqlite"));
+    QVERIFY(!path.isEmpty());
+    const ChainCheck before = CheckJournalChain(path, std::nullopt);
+    QCOMPARE(int(before.outcome), int(ChainCheck::Outcome::Intact));
+    const ChainAnchor head{before.verdict.lastSeq, before.verdict.lastHash};
+
+    QString error;
+    QVERIFY2(
+        RawSql(
+            path,
+            QStringList{"DROP TRIGGER records_no_update", "DROP TRIGGER records_no_delete"} + edit,
+            &error),
+        qPrintable(error));
+    if (rechain) QVERIFY2(Rechain(path, 1, &error), qPrintable(error));
+
+    const ChainCheck after =
+        CheckJournalChain(path, anchored ? std::optional<ChainAnchor>(head) : std::nullopt);
+    QCOMPARE(after.text, found);
+    QCOMPARE(int(after.outcome), int(ChainCheck::Outcome::Broken));
+    // Without the anchor, deleting the tail or recomputing the chain leaves a whole chain:
+    // what the anchors outside the file are for.
+    if (anchored) {
+      QCOMPARE(int(CheckJournalChain(path, std::nullopt).outcome),
+               int(ChainCheck::Outcome::Intact));
+    }
+    QFile::remove(path);
+  }
+
+  // A journal kept before the chain: its records stay, unchained; the chain starts with a
+  // record that says so; the console's next start sees the clean stop before it.
+  void aMigratedJournalVerifies() {
+    const QString path = dir_.filePath(QStringLiteral("old.sqlite"));
+    QString error;
+    QVERIFY2(RawSql(path,
+                    {"CREATE TABLE records (seq INTEGER PRIMARY KEY, utc_ms INTEGER NOT NULL,"
+                     " utc_offset_s INTEGER NOT NULL, kind TEXT NOT NULL, fields TEXT NOT NULL)",
+                     "CREATE INDEX records_time ON records (utc_ms)",
+                     "CREATE INDEX records_kind_time ON records (kind, utc_ms)",
+                     "CREATE TRIGGER records_no_update BEFORE UPDATE ON records"
+                     "  BEGIN SELECT RAISE(ABORT, 'journal records are never changed'); END",
+                     "CREATE TRIGGER records_no_delete BEFORE DELETE ON records"
+                     "  BEGIN SELECT RAISE(ABORT, 'journal records are never deleted'); END",
+                     "CREATE TABLE publish_state (consumer TEXT PRIMARY KEY,"
+                     "  acked_seq INTEGER NOT NULL DEFAULT 0)",
+                     "CREATE TABLE samples (utc_ms INTEGER PRIMARY KEY, min REAL, max REAL,"
+                     "  last REAL, sum REAL, dosing INTEGER NOT NULL, link_up INTEGER NOT NULL)",
+                     "CREATE INDEX records_kind_seq ON records (kind, seq)",
+                     "INSERT INTO records VALUES (1, 1765774805100, 10800, 'program_start',"
+                     " '{\"version\":\"1.0.0\",\"user\":\"operator\"}')",
+                     "INSERT INTO records VALUES (2, 1765774806100, 10800, 'batch',"
+                     " '{\"net_kg\":250.25}')",
+                     "INSERT INTO records VALUES (3, 1765774807100, 10800, 'program_stop', '{}')",
+                     "PRAGMA user_version = 2"},
+                    &error),
+             qPrintable(error));
+    {
+      JournalStore store(path, QStringLiteral("migrate"));
+      const JournalOpened opened = store.Open();
+      QVERIFY(opened.ok);
+      QVERIFY(!opened.uncleanEnd);  // the chain's start says nothing about the last run
+      QCOMPARE(opened.lastSeq, qint64(4));
+      std::vector<JournalRecord> more = {Record("program_start", kStartMs + 10000),
+                                         Record("batch", kStartMs + 20000)};
+      JournalFault fault;
+      QVERIFY(store.Append(more, fault));
+      QCOMPARE(more.back().seq, qint64(6));
+    }
+    const ChainCheck check = CheckJournalChain(path, std::nullopt);
+    QCOMPARE(int(check.outcome), int(ChainCheck::Outcome::Intact));
+    QCOMPARE(check.verdict.records, qint64(6));
+    QCOMPARE(check.verdict.unchained, qint64(3));
+    QVERIFY(check.text.contains(QStringLiteral("записи №1–3 сделаны до начала цепочки")));
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+    db.setDatabaseName(path);
+    QVERIFY(db.open());
+    QSqlQuery query(db);
+    QVERIFY(query.exec(QStringLiteral("SELECT kind, fields FROM records WHERE seq = 4")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), QString("chain_start"));
+    QCOMPARE(query.value(1).toString(),
+             QString("{\"reason\":\"migration\",\"last_unchained_seq\":3}"));
+    query.finish();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
+  }
+
+  void aMissingJournalIsUnreadable() {
+    const ChainCheck check =
+        CheckJournalChain(dir_.filePath(QStringLiteral("none.sqlite")), std::nullopt);
+    QCOMPARE(int(check.outcome), int(ChainCheck::Outcome::Unreadable));
+    QVERIFY(check.text.contains(QStringLiteral("не найден")));
+  }
+};
+
+QTEST_GUILESS_MAIN(TstJournalChain)
+#include "tst_journalchain.moc"
