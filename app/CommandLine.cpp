@@ -54,8 +54,15 @@ std::string ApplyNoJournal(ConsoleOptions& options, const std::string&) {
 
 std::string ApplyMqtt(ConsoleOptions& options, const std::string& value) {
   std::string error;
-  if (!ParseMqttUrl(value, error)) return "takes mqtt://host[:port] or mqtts://host[:port]: " + error;
+  if (!ParseMqttUrl(value, error))
+    return "takes mqtt://host[:port] or mqtts://host[:port]: " + error;
   options.mqttUrl = value;
+  return {};
+}
+
+std::string ApplyScaleName(ConsoleOptions& options, const std::string& value) {
+  if (value.empty()) return "takes a name, not an empty one";
+  options.scaleName = value;
   return {};
 }
 
@@ -73,6 +80,7 @@ constexpr OptionSpec kOptions[] = {
     {"frame-gap", "MS", ApplyFrameGap},
     {"journal", "PATH", ApplyJournal},
     {"no-journal", nullptr, ApplyNoJournal},
+    {"scale-name", "NAME", ApplyScaleName},
     {"mqtt", "URL", ApplyMqtt},
     {"mqtt-name", "NAME", ApplyMqttText<&ConsoleOptions::mqttName>},
     {"mqtt-ca", "FILE", ApplyMqttText<&ConsoleOptions::mqttCa>},
@@ -166,6 +174,7 @@ std::string VersionText() {
 
 std::string ConsoleUsage() {
   return "Usage: ormik-console [--port DEVICE] [--frame-gap MS] [--journal PATH | --no-journal]\n"
+         "                    [--scale-name NAME]\n"
          "                    [--mqtt URL [--mqtt-name NAME] [--mqtt-ca FILE]\n"
          "                     [--mqtt-credentials FILE]]\n"
          "       ormik-console --export batches|alarms|actions|all --from YYYY-MM-DD\n"
@@ -185,6 +194,8 @@ std::string ConsoleUsage() {
          "  --journal PATH    the journal's file (default: journal-<device>.sqlite in the\n"
          "                    user's data folder, e.g. ~/.local/share/ormik-console/)\n"
          "  --no-journal      keep no journal\n"
+         "  --scale-name NAME the scale's name in the shift report (default: the device's\n"
+         "                    name, e.g. ttyUSB0)\n"
          "  --export KIND     write the journal's batches, alarms (one line per episode),\n"
          "                    actions (commands, parameter writes, refusals, link changes,\n"
          "                    program start and stop) or all records as CSV for Excel, and\n"

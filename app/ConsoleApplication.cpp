@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include "PortChoice.h"
+#include "SystemOperatorIdentity.h"
 
 namespace ormik {
 
@@ -11,7 +12,7 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
       journal_(options),
       program_(link_),
       journalView_(journal_, program_.window()),
-      views_(journal_, program_.window()) {
+      views_(journal_, program_.window(), program_.alarms()) {
   if (ConsoleEvents* events = journal_.events()) program_.AddObserver(*events);
   if (ConsoleEvents* sampler = views_.sampler()) program_.AddObserver(*sampler);
   QObject::connect(
@@ -25,7 +26,10 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
     lastWindowClosed_ = QObject::connect(qApp, &QGuiApplication::lastWindowClosed,
                                          &program_.window(), [this] { network_->Stop(); });
   }
-  AttachPortChoice(program_.window(), link_);
+  AttachPortChoice(program_.window(), link_, SavePortToUserSettings,
+                   [this](const QString& from, const QString& to) {
+                     journal_.PortSwitched(from, to, SystemOperatorIdentity().Current().login);
+                   });
 }
 
 ConsoleApplication::~ConsoleApplication() {

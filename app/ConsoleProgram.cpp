@@ -7,6 +7,7 @@ namespace ormik {
 ConsoleProgram::ConsoleProgram(SerialPort& port)
     : errorReport_(&window_), console_(window_.elements(), port, clock_, beeper_, errorReport_) {
   window_.bindConsole(console_);
+  AddObserver(alarms_);
 
   tick_.setTimerType(Qt::PreciseTimer);
   tick_.setInterval(kTickIntervalMs);

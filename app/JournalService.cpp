@@ -4,6 +4,7 @@
 
 #include "JournalPath.h"
 #include "JournalStore.h"
+#include "ShiftReportSource.h"
 #include "SystemOperatorIdentity.h"
 
 namespace ormik {
@@ -40,6 +41,7 @@ JournalService::JournalService(const ConsoleOptions& options, QObject* parent) :
   port_ = QString::fromStdString(options.port);
   path_ = options.journalPath.empty() ? DefaultJournalPath(port_)
                                       : QString::fromStdString(options.journalPath);
+  scaleName_ = ScaleName(QString::fromStdString(options.scaleName), port_, path_);
   writer_ = std::make_unique<JournalWriter>(std::make_unique<JournalStore>(path_), path_, clock_);
   rules_ = std::make_unique<JournalRules>(*writer_, clock_);
 }
@@ -64,6 +66,15 @@ void JournalService::Start() {
 
 void JournalService::LinkChanged(LinkFault fault, const QString& text) {
   if (rules_) rules_->LinkChanged(LinkStateName(fault), text.toStdString());
+}
+
+void JournalService::PortSwitched(const QString& from, const QString& to, const std::string& user) {
+  if (rules_) rules_->PortSwitched(from.toStdString(), to.toStdString(), user);
+}
+
+void JournalService::AlarmAcknowledged(int code, const std::string& text, bool standing,
+                                       const std::string& user) {
+  if (rules_) rules_->AlarmAcknowledged(static_cast<std::uint8_t>(code), text, standing, user);
 }
 
 JournalService::~JournalService() {

@@ -33,9 +33,15 @@ class JournalService : public QObject {
   // What the console reports to; null when no journal is kept.
   ConsoleEvents* events();
   void LinkChanged(LinkFault fault, const QString& text);
+  // The operator `user` moved the console from port `from` to `to`.
+  void PortSwitched(const QString& from, const QString& to, const std::string& user);
+  // The operator `user` acknowledged an alarm; nothing when no journal is kept.
+  void AlarmAcknowledged(int code, const std::string& text, bool standing, const std::string& user);
 
   bool enabled() const { return writer_ != nullptr; }
   QString path() const { return path_; }
+  // The scale's name in the shift report (the scale-name setting, or from the port).
+  QString scaleName() const { return scaleName_; }
   // The writer (state, signals); null when no journal is kept.
   JournalWriter* writer() { return writer_.get(); }
 
@@ -45,6 +51,7 @@ class JournalService : public QObject {
  private:
   QString port_;
   QString path_;
+  QString scaleName_;
   bool started_ = false;
   QtWallClock clock_;
   std::unique_ptr<JournalWriter> writer_;

@@ -5,6 +5,7 @@
 
 #include "JournalFile.h"
 #include "JournalPath.h"
+#include "ShiftReportDialog.h"
 #include "ShiftReportPrinter.h"
 #include "ShiftReportSource.h"
 
@@ -42,10 +43,11 @@ int RunReport(const ConsoleOptions& options, const ReportOptions& reportOptions)
       LoadShiftReport(journal, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(),
                       QDateTime::currentMSecsSinceEpoch());
   const ShiftReportHeading heading{
-      ScaleNameOf(path),
+      ScaleName(QString::fromStdString(options.scaleName), QString::fromStdString(options.port),
+                path),
       QStringLiteral("%1 — %2").arg(ReportTimeText(from.toMSecsSinceEpoch()),
                                     ReportTimeText(to.toMSecsSinceEpoch())),
-      ReportTimeText(QDateTime::currentMSecsSinceEpoch())};
+      ReportTimeText(QDateTime::currentMSecsSinceEpoch()), ShiftNameOf(from, to)};
   QString error;
   if (!WriteShiftReportPdf(report, heading, QString::fromStdString(reportOptions.outPath),
                            &error)) {

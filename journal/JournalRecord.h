@@ -29,6 +29,9 @@ struct JournalField {
 //   alarm            code, text, cause, begin, end, duration_s, count, ended_by
 //                    (one per episode, written when it ends; ended_by: reply, other_alarm,
 //                    program_stop)
+//   port_switch      from, to, user                  (the operator chose another port)
+//   alarm_ack        code, text, standing, user      (the operator acknowledged the alarm;
+//                                                    standing: its fault still stood)
 //   command          command, name, total_before     (command: start, stop, zero, zero_total)
 //   param_write      param, name, before, field      (param: residual, dose, limit)
 //   refused          what, name, reason              (what: zero, zero_total, residual, dose,

@@ -100,6 +100,17 @@ void JournalRules::LinkChanged(const std::string& state, const std::string& text
   Emit("link", {{"state", state}, {"text", text}});
 }
 
+void JournalRules::PortSwitched(const std::string& from, const std::string& to,
+                                const std::string& user) {
+  Emit("port_switch", {{"from", from}, {"to", to}, {"user", user}});
+}
+
+void JournalRules::AlarmAcknowledged(std::uint8_t code, const std::string& text, bool standing,
+                                     const std::string& user) {
+  Emit("alarm_ack",
+       {{"code", std::int64_t{code}}, {"text", text}, {"standing", standing}, {"user", user}});
+}
+
 void JournalRules::Report(const ConsoleEvent& event) {
   switch (event.kind) {
     case ConsoleEventKind::SumRead:

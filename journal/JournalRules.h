@@ -35,6 +35,11 @@ class JournalRules : public ConsoleEvents {
   void ProgramStopped();
   // The link's state as shown in status panel 0: `state` as listed in JournalRecord.h.
   void LinkChanged(const std::string& state, const std::string& text);
+  // The operator `user` moved the console from port `from` to `to` (the port chooser).
+  void PortSwitched(const std::string& from, const std::string& to, const std::string& user);
+  // The operator `user` acknowledged alarm `code` (from the alarm list).
+  void AlarmAcknowledged(std::uint8_t code, const std::string& text, bool standing,
+                         const std::string& user);
 
   void Report(const ConsoleEvent& event) override;
 

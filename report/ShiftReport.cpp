@@ -61,7 +61,59 @@ struct BatchSums {
   }
 };
 
+// Where the console ran: program_start begins a run, program_stop ends it, unclean_stop
+// (written at the next start) ends the previous run at its last record. The rest of the
+// period, up to `nowMs`, is a gap.
+void FindGaps(const std::vector<JournalRecord>& records, ShiftReport& report, std::int64_t nowMs) {
+  std::vector<std::pair<std::int64_t, bool>> changes;  // (moment, running after it)
+  for (const JournalRecord& r : records) {
+    if (r.kind == "program_start") {
+      changes.emplace_back(r.at.utcMs, true);
+    } else if (r.kind == "program_stop") {
+      changes.emplace_back(r.at.utcMs, false);
+    } else if (r.kind == "unclean_stop") {
+      changes.emplace_back(TimeField(r, "last_at").value_or(r.at.utcMs), false);
+    }
+  }
+  // A stop sorts before a start at the same moment.
+  std::stable_sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : !a.second && b.second;
+  });
+  const std::int64_t end = std::min(report.toMs, std::max(report.fromMs, nowMs));
+  bool running = false;
+  std::int64_t at = report.fromMs;
+  const auto stretch = [&](std::int64_t until) {
+    until = std::min(until, end);
+    if (until <= at) return;
+    if (running) {
+      report.ranInPeriod = true;
+    } else if (!report.gaps.empty() && report.gaps.back().toMs == at) {
+      report.gaps.back().toMs = until;
+    } else {
+      report.gaps.push_back({at, until});
+    }
+    at = until;
+  };
+  for (const auto& [moment, runningAfter] : changes) {
+    if (moment > at) stretch(moment);
+    running = runningAfter;
+  }
+  stretch(end);
+}
+
+void AddOperator(ShiftReport& report, const std::string& login) {
+  if (login.empty()) return;
+  if (std::find(report.operators.begin(), report.operators.end(), login) ==
+      report.operators.end()) {
+    report.operators.push_back(login);
+  }
+}
+
 std::string ActionText(const JournalRecord& r) {
+  if (r.kind == "alarm_ack") {
+    const auto code = static_cast<int>(Number(r, "code").value_or(0));
+    return "Авария " + std::to_string(code) + " квитирована (" + Text(r, "user") + ")";
+  }
   if (r.kind == "command") return "Команда «" + Text(r, "name") + "»";
   if (r.kind == "param_write") {
     std::string field = Text(r, "field");
@@ -132,7 +184,18 @@ ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int
       g.durationS += overlapS(begin, end);
       continue;
     }
+    if (r.kind == "program_start") {
+      // The run that was on when the period began counts with its user.
+      const bool before = r.at.utcMs < fromMs &&
+                          std::none_of(records.begin(), records.end(), [&](const JournalRecord& o) {
+                            return (o.kind == "program_start" || o.kind == "program_stop") &&
+                                   o.at.utcMs > r.at.utcMs && o.at.utcMs <= fromMs;
+                          });
+      if (before || inPeriod(r.at.utcMs)) AddOperator(report, Text(r, "user"));
+      continue;
+    }
     if (!inPeriod(r.at.utcMs)) continue;
+    if (!Text(r, "user").empty()) AddOperator(report, Text(r, "user"));
     if (r.kind == "batch") {
       const double net = Number(r, "net_kg").value_or(0.0);
       const std::optional<double> doseKg = Number(r, "dose_kg");
@@ -149,10 +212,12 @@ ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int
       }
       it->Add(net, doseKg);
       total.Add(net, doseKg);
-    } else if (r.kind == "command" || r.kind == "param_write" || r.kind == "refused") {
+    } else if (r.kind == "command" || r.kind == "param_write" || r.kind == "refused" ||
+               r.kind == "alarm_ack") {
       report.actions.push_back({r.at, r.kind, ActionText(r)});
     }
   }
+  FindGaps(records, report, nowMs);
   for (const BatchSums& s : doses) report.doses.push_back(s.Finish());
   report.total = total.Finish();
   for (const auto& [code, group] : alarms) {

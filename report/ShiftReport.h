@@ -35,13 +35,26 @@ struct AlarmGroup {
 
 struct ActionLine {
   WallTime at;
-  std::string kind;  // command, param_write, refused
+  std::string kind;  // command, param_write, refused, alarm_ack
   std::string text;  // what was done, in words
+};
+
+// A stretch of the period the journal has nothing of: the console was not running.
+struct DataGap {
+  std::int64_t fromMs = 0;
+  std::int64_t toMs = 0;
 };
 
 struct ShiftReport {
   std::int64_t fromMs = 0;
   std::int64_t toMs = 0;
+  // Where the console did not run, within the period up to `nowMs`; none when it ran
+  // throughout. ranInPeriod is false when it did not run at all.
+  std::vector<DataGap> gaps;
+  bool ranInPeriod = false;
+  // The logins that worked the console in the period (the program's user of each run
+  // and whoever acted), in the order first seen.
+  std::vector<std::string> operators;
   std::vector<BatchGroup> doses;  // one per Доза, in the order first used
   BatchGroup total;
   std::vector<AlarmGroup> alarms;  // by code
@@ -52,8 +65,10 @@ struct ShiftReport {
 
 // Sums up the records of [fromMs, toMs) for the shift report. `records` holds the period's
 // batches and operator actions and every alarm and alarm_begin record that may touch it
-// (an episode is recorded when it ends, which can be after the period) and the
-// program_start records after them; records of other kinds and times are ignored. An
+// (an episode is recorded when it ends, which can be after the period), the program_start,
+// program_stop and unclean_stop records after them and the last program_start or
+// program_stop before the period (whether the console was running when it began);
+// records of other kinds and times are ignored. An
 // episode is counted in the period it overlaps, with only its part inside the period. One
 // begun and never recorded as ended lasted until the program's next start (the program
 // stopped uncleanly meanwhile) or, when there is none, still stands at `nowMs`.

@@ -16,7 +16,8 @@ const QStringList kActionKinds = {
     QStringLiteral("refused"),       QStringLiteral("link"),
     QStringLiteral("program_start"), QStringLiteral("program_stop"),
     QStringLiteral("unclean_stop"),  QStringLiteral("dosing_start"),
-    QStringLiteral("dosing_stop"),   QStringLiteral("records_dropped")};
+    QStringLiteral("dosing_stop"),   QStringLiteral("records_dropped"),
+    QStringLiteral("alarm_ack"),     QStringLiteral("port_switch")};
 
 QString Str(const JournalRow& row, const char* key) {
   const QJsonValue v = row.fields.value(QLatin1String(key));
@@ -81,6 +82,15 @@ QString RecordDescription(const JournalRow& row) {
   if (k == QLatin1String("records_dropped")) {
     return QStringLiteral("Потеряно записей журнала: %1")
         .arg(static_cast<qint64>(Num(row, "count")));
+  }
+  if (k == QLatin1String("alarm_ack")) {
+    return QStringLiteral("Авария %1 квитирована (%2)")
+        .arg(static_cast<qint64>(Num(row, "code")))
+        .arg(Str(row, "user"));
+  }
+  if (k == QLatin1String("port_switch")) {
+    return QStringLiteral("Порт сменён: %1 → %2 (%3)")
+        .arg(Str(row, "from"), Str(row, "to"), Str(row, "user"));
   }
   if (k == QLatin1String("batch"))
     return QStringLiteral("Партия %1 кг").arg(KgText(Num(row, "net_kg")));

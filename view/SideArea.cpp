@@ -55,6 +55,10 @@ SideArea::SideArea(const QString& journalPath, QWidget* parent)
   loadHistory();
 }
 
+void SideArea::setAlarmList(QWidget* list) {
+  static_cast<QVBoxLayout*>(layout())->insertWidget(0, list);
+}
+
 void SideArea::loadHistory() {
   if (!file_->open()) return;
   const qint64 now = QDateTime::currentMSecsSinceEpoch();

@@ -19,15 +19,30 @@ namespace ormik {
 
 namespace {
 
-ShiftReportHeading HeadingFor(const QString& journalPath, const QDateTime& from,
+ShiftReportHeading HeadingFor(const QString& scaleName, const QDateTime& from,
                               const QDateTime& to) {
-  return {ScaleNameOf(journalPath),
+  return {scaleName,
           QStringLiteral("%1 — %2").arg(ReportTimeText(from.toMSecsSinceEpoch()),
                                         ReportTimeText(to.toMSecsSinceEpoch())),
-          ReportTimeText(QDateTime::currentMSecsSinceEpoch())};
+          ReportTimeText(QDateTime::currentMSecsSinceEpoch()), ShiftNameOf(from, to)};
 }
 
 }  // namespace
+
+QString ShiftNameOf(const QDateTime& from, const QDateTime& to) {
+  const struct {
+    ReportPreset preset;
+    const char* name;
+  } names[] = {{ReportPreset::DayShift, "Дневная смена"},
+               {ReportPreset::NightShift, "Ночная смена"},
+               {ReportPreset::Day, "Сутки"}};
+  for (const auto& n : names) {
+    if (PresetPeriod(n.preset, from.date()) == std::make_pair(from, to)) {
+      return QString::fromUtf8(n.name);
+    }
+  }
+  return QStringLiteral("Период");
+}
 
 std::pair<QDateTime, QDateTime> PresetPeriod(ReportPreset preset, const QDate& day) {
   switch (preset) {
@@ -44,7 +59,9 @@ std::pair<QDateTime, QDateTime> PresetPeriod(ReportPreset preset, const QDate& d
 }
 
 ShiftReportDialog::ShiftReportDialog(QString journalPath, QWidget* parent)
-    : QDialog(parent), journalPath_(std::move(journalPath)) {
+    : QDialog(parent),
+      journalPath_(std::move(journalPath)),
+      scaleName_(ScaleName({}, {}, journalPath_)) {
   setObjectName(QStringLiteral("ShiftReportDialog"));
   setWindowTitle(QStringLiteral("Отчёт за смену"));
   preset_ = new QComboBox(this);
@@ -130,7 +147,7 @@ bool ShiftReportDialog::writePdf(const QString& path, QString* error) {
   const ShiftReport report =
       LoadShiftReport(journal, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(),
                       QDateTime::currentMSecsSinceEpoch());
-  return WriteShiftReportPdf(report, HeadingFor(journalPath_, from, to), path, error);
+  return WriteShiftReportPdf(report, HeadingFor(scaleName_, from, to), path, error);
 }
 
 void ShiftReportDialog::saveAsPdf() {
@@ -144,28 +161,35 @@ void ShiftReportDialog::saveAsPdf() {
   status_->setText(writePdf(path, &error) ? QStringLiteral("Записан %1").arg(path) : error);
 }
 
-void ShiftReportDialog::print() {
+bool ShiftReportDialog::printOn(QPrinter& printer, QString* error) {
   const auto [from, to] = period();
   if (to <= from) {
-    status_->setText(QStringLiteral("конец периода не позже начала"));
-    return;
+    if (error) *error = QStringLiteral("конец периода не позже начала");
+    return false;
   }
   JournalFile journal(journalPath_);
   if (!journal.open()) {
-    status_->setText(journal.error());
-    return;
+    if (error) *error = journal.error();
+    return false;
   }
+  const ShiftReport report =
+      LoadShiftReport(journal, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(),
+                      QDateTime::currentMSecsSinceEpoch());
+  if (!PrintShiftReport(report, HeadingFor(scaleName_, from, to), printer)) {
+    if (error) *error = QStringLiteral("Принтер не принял отчёт");
+    return false;
+  }
+  return true;
+}
+
+void ShiftReportDialog::print() {
   QPrinter printer(QPrinter::HighResolution);
   printer.setPageSize(QPageSize(QPageSize::A4));
   printer.setPageMargins(QMarginsF(15, 15, 15, 12), QPageLayout::Millimeter);
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
-  const ShiftReport report =
-      LoadShiftReport(journal, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(),
-                      QDateTime::currentMSecsSinceEpoch());
-  status_->setText(PrintShiftReport(report, HeadingFor(journalPath_, from, to), printer)
-                       ? QStringLiteral("Отправлен на печать")
-                       : QStringLiteral("Принтер не принял отчёт"));
+  QString error;
+  status_->setText(printOn(printer, &error) ? QStringLiteral("Отправлен на печать") : error);
 }
 
 }  // namespace ormik

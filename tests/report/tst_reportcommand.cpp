@@ -139,6 +139,10 @@ class TstReportCommand : public QObject {
     const QString flat = text.simplified();
     QVERIFY2(flat.contains(QStringLiteral("Весы: ОРМИК, ttyUSB0")), qPrintable(text));
     QVERIFY(flat.contains(QStringLiteral("Период: 15.12.2026 08:00 — 15.12.2026 20:00")));
+    QVERIFY(flat.contains(QStringLiteral("Смена: Дневная смена")));
+    QVERIFY2(flat.contains(QStringLiteral("Всего за период: 288,200 кг (0,288 т)")),
+             qPrintable(text));
+    QVERIFY(flat.contains(QStringLiteral("Сдал:")) && flat.contains(QStringLiteral("Принял:")));
     // By Доза: count, total, mean, minimum, maximum, mean deviation.
     QVERIFY2(flat.contains(QStringLiteral("10.00 24 240,120 10,005 9,970 10,050 +0,005 (+0,05 %)")),
              qPrintable(text));
@@ -184,9 +188,14 @@ class TstReportCommand : public QObject {
     QProcess* console = Run(QStringList{"--report", "--journal", journal, "--out", pdf} + kShift);
     QCOMPARE(console->exitCode(), 0);
     const QString text = PdfText(pdf);
-    QCOMPARE(text.count(QStringLiteral("Не является документом для коммерческого учёта")), 2);
-    QVERIFY(text.contains(QStringLiteral("Страница 1 из 2")));
-    QVERIFY(text.contains(QStringLiteral("Страница 2 из 2")));
+    // More than a page (the actions, then the signatures); every page has its footer and
+    // its number of the whole.
+    const int pages = text.count(QStringLiteral("Не является документом для коммерческого учёта"));
+    QVERIFY(pages >= 2);
+    for (int page = 1; page <= pages; ++page) {
+      QVERIFY(text.contains(QStringLiteral("Страница %1 из %2").arg(page).arg(pages)));
+    }
+    QVERIFY(!text.contains(QStringLiteral("из %1").arg(pages + 1)));
     QCOMPARE(text.count(QStringLiteral("Остаток: 1.50 → 150")), 60);
   }
 };
