@@ -297,12 +297,17 @@ class TstPortChoice : public QObject {
     emit window.portChooserRequested();
     auto* dialog = window.findChild<PortChooserDialog*>();
     QVERIFY(dialog);
-    const QString missing = path("ttyUSB9");
+    const QString missing = path("ttyGone");
     dialog->findChild<QLineEdit*>(QStringLiteral("PortPath"))->setText(missing);
     auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
     const auto answer = [&](const QString& button) {
       ok->click();
-      auto* question = dialog->findChild<QMessageBox*>(QStringLiteral("MissingDeviceQuestion"));
+      // The last question, answered, is deleted later: the one shown is the new one.
+      QMessageBox* question = nullptr;
+      for (auto* box :
+           dialog->findChildren<QMessageBox*>(QStringLiteral("MissingDeviceQuestion"))) {
+        if (box->isVisible()) question = box;
+      }
       QVERIFY(question && question->isVisible());
       QVERIFY2(question->text().contains(missing), qPrintable(question->text()));
       for (QAbstractButton* b : question->buttons()) {
