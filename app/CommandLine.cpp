@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <QCommandLineParser>
+#include <QRegularExpression>
 #include <charconv>
 #include <string_view>
 
@@ -21,11 +23,15 @@ using Apply = std::string (*)(ConsoleOptions& options, const std::string& value)
 struct OptionSpec {
   const char* name;       // after "--"; also its key in the settings files
   const char* valueName;  // nullptr for a switch
-  Apply apply;
+  Apply apply;            // nullptr: the export's and the report's own, --help, --version
 };
 
+std::string Quoted(const std::string& value) {
+  return "«" + value + "»";
+}
+
 std::string ApplyPort(ConsoleOptions& options, const std::string& value) {
-  if (value.empty()) return "takes a device name, not an empty one";
+  if (value.empty()) return "требует имя устройства, а не пустую строку";
   options.port = value;
   return {};
 }
@@ -35,14 +41,14 @@ std::string ApplyFrameGap(ConsoleOptions& options, const std::string& value) {
   const char* end = value.data() + value.size();
   const auto [stop, error] = std::from_chars(value.data(), end, gap);
   if (value.empty() || error != std::errc() || stop != end || gap < 1 || gap > kMaxFrameGapMs) {
-    return "takes 1 to " + std::to_string(kMaxFrameGapMs) + " ms, not '" + value + "'";
+    return "принимает от 1 до " + std::to_string(kMaxFrameGapMs) + " мс, а не " + Quoted(value);
   }
   options.frameGapMs = gap;
   return {};
 }
 
 std::string ApplyJournal(ConsoleOptions& options, const std::string& value) {
-  if (value.empty()) return "takes a file name, not an empty one";
+  if (value.empty()) return "требует имя файла, а не пустую строку";
   options.journalPath = value;
   return {};
 }
@@ -54,14 +60,15 @@ std::string ApplyNoJournal(ConsoleOptions& options, const std::string&) {
 
 std::string ApplyMqtt(ConsoleOptions& options, const std::string& value) {
   std::string error;
-  if (!ParseMqttUrl(value, error))
-    return "takes mqtt://host[:port] or mqtts://host[:port]: " + error;
+  if (!ParseMqttUrl(value, error)) {
+    return "принимает mqtt://узел[:порт] или mqtts://узел[:порт]: " + error;
+  }
   options.mqttUrl = value;
   return {};
 }
 
 std::string ApplyScaleName(ConsoleOptions& options, const std::string& value) {
-  if (value.empty()) return "takes a name, not an empty one";
+  if (value.empty()) return "требует имя, а не пустую строку";
   options.scaleName = value;
   return {};
 }
@@ -69,12 +76,13 @@ std::string ApplyScaleName(ConsoleOptions& options, const std::string& value) {
 // --mqtt-name, --mqtt-ca, --mqtt-credentials: a name or a file name, not empty.
 template <std::string ConsoleOptions::*field>
 std::string ApplyMqttText(ConsoleOptions& options, const std::string& value) {
-  if (value.empty()) return "takes a value, not an empty one";
+  if (value.empty()) return "требует значение, а не пустую строку";
   options.*field = value;
   return {};
 }
 
-// Every option that configures a run. Its name is its settings key as well.
+// Every option the console takes; the parser is built from this table. Those with `apply`
+// configure a run: their name is their settings key as well.
 constexpr OptionSpec kOptions[] = {
     {"port", "DEVICE", ApplyPort},
     {"frame-gap", "MS", ApplyFrameGap},
@@ -85,6 +93,13 @@ constexpr OptionSpec kOptions[] = {
     {"mqtt-name", "NAME", ApplyMqttText<&ConsoleOptions::mqttName>},
     {"mqtt-ca", "FILE", ApplyMqttText<&ConsoleOptions::mqttCa>},
     {"mqtt-credentials", "FILE", ApplyMqttText<&ConsoleOptions::mqttCredentials>},
+    {"export", "KIND", nullptr},
+    {"report", nullptr, nullptr},
+    {"from", "FROM", nullptr},
+    {"to", "TO", nullptr},
+    {"out", "FILE", nullptr},
+    {"version", nullptr, nullptr},
+    {"help", nullptr, nullptr},
 };
 
 bool Digits(const std::string& text, std::size_t from, std::size_t count, int& value) {
@@ -111,15 +126,9 @@ bool Before(const CalendarMinute& a, const CalendarMinute& b) {
   return a.hour * 60 + a.minute < b.hour * 60 + b.minute;
 }
 
-// The export's and the report's own options: they belong to one command, not to a run's
-// settings.
-bool IsExportOption(const std::string& name) {
-  return name == "--export" || name == "--from" || name == "--to" || name == "--out";
-}
-
 const OptionSpec* FindOption(std::string_view name) {
   for (const OptionSpec& option : kOptions) {
-    if (name == option.name) return &option;
+    if (option.apply && name == option.name) return &option;
   }
   return nullptr;
 }
@@ -128,16 +137,42 @@ const OptionSpec* FindOption(std::string_view name) {
 std::string ApplySwitchSetting(const OptionSpec& option, ConsoleOptions& options,
                                const std::string& value) {
   if (value == "false") return {};
-  if (value != "true") return "takes true or false, not '" + value + "'";
+  if (value != "true") return "принимает true или false, а не " + Quoted(value);
   return option.apply(options, {});
+}
+
+// QCommandLineParser's own complaint, said in Russian.
+std::string ParserError(const QCommandLineParser& parser) {
+  if (!parser.unknownOptionNames().isEmpty()) {
+    const QString name = parser.unknownOptionNames().first();
+    return "неизвестный параметр " + std::string(name.size() == 1 ? "-" : "--") +
+           name.toStdString();
+  }
+  static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
+  const QString text = parser.errorText();
+  const std::string name = quoted.match(text).captured(1).toStdString();
+  if (text.startsWith(QLatin1String("Missing value")))
+    return "у параметра " + name + " нет значения";
+  if (text.startsWith(QLatin1String("Unexpected value"))) {
+    return "параметр " + name + " не принимает значения";
+  }
+  return text.toStdString();
 }
 
 }  // namespace
 
 bool ParseCalendarDay(const std::string& text, CalendarDay& day) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  if (text.size() != 10) return false;
   CalendarDay d;
-  if (!Digits(text, 0, 4, d.year) || !Digits(text, 5, 2, d.month) || !Digits(text, 8, 2, d.day)) {
+  if (text[4] == '-' && text[7] == '-') {
+    if (!Digits(text, 0, 4, d.year) || !Digits(text, 5, 2, d.month) || !Digits(text, 8, 2, d.day)) {
+      return false;
+    }
+  } else if (text[2] == '.' && text[5] == '.') {  // as the window shows it: 15.12.2026
+    if (!Digits(text, 0, 2, d.day) || !Digits(text, 3, 2, d.month) || !Digits(text, 6, 4, d.year)) {
+      return false;
+    }
+  } else {
     return false;
   }
   if (d.year < 1970 || d.month < 1 || d.month > 12 || d.day < 1) return false;
@@ -172,61 +207,70 @@ std::string VersionText() {
   return std::string("ormik-console ") + ORMIK_VERSION;
 }
 
+std::string UsageHint() {
+  return "Подробнее: ormik-console --help";
+}
+
 std::string ConsoleUsage() {
-  return "Usage: ormik-console [--port DEVICE] [--frame-gap MS] [--journal PATH | --no-journal]\n"
-         "                    [--scale-name NAME]\n"
-         "                    [--mqtt URL [--mqtt-name NAME] [--mqtt-ca FILE]\n"
-         "                     [--mqtt-credentials FILE]]\n"
-         "       ormik-console --export batches|alarms|actions|all --from YYYY-MM-DD\n"
-         "                     --to YYYY-MM-DD [--journal PATH | --port DEVICE] [--out FILE]\n"
-         "       ormik-console --report --from \"YYYY-MM-DD HH:MM\" --to \"YYYY-MM-DD HH:MM\"\n"
-         "                     [--journal PATH | --port DEVICE] --out FILE.pdf\n"
-         "Operator console of the ОРМИК weighing and dosing controller.\n"
+  return "Использование:\n"
+         "  ormik-console [--port DEVICE] [--frame-gap MS] [--journal PATH | --no-journal]\n"
+         "                [--scale-name NAME]\n"
+         "                [--mqtt URL [--mqtt-name NAME] [--mqtt-ca FILE]\n"
+         "                 [--mqtt-credentials FILE]]\n"
+         "  ormik-console --export batches|alarms|actions|all --from ДЕНЬ --to ДЕНЬ\n"
+         "                [--journal PATH | --port DEVICE] [--out FILE]\n"
+         "  ormik-console --report --from \"ДЕНЬ ЧЧ:ММ\" --to \"ДЕНЬ ЧЧ:ММ\"\n"
+         "                [--journal PATH | --port DEVICE] --out FILE.pdf\n"
+         "Консоль оператора контроллера весового дозирования ОРМИК.\n"
          "\n"
-         "  --port DEVICE     serial device of the controller (default " +
+         "  --port DEVICE     последовательный порт контроллера (по умолчанию " +
          DefaultPortName() +
          ");\n"
-         "                    a click on the port in the status bar, or Ctrl+P, chooses another\n"
-         "  --frame-gap MS    line silence that ends a reply, 1 to " +
-         std::to_string(kMaxFrameGapMs) + " ms (default " + std::to_string(kDefaultFrameGapMs) +
+         "                    другой порт выбирают щелчком по порту в строке состояния\n"
+         "                    или клавишами Ctrl+P\n"
+         "  --frame-gap MS    тишина на линии, завершающая ответ, от 1 до " +
+         std::to_string(kMaxFrameGapMs) + " мс (по умолчанию " +
+         std::to_string(kDefaultFrameGapMs) +
          ");\n"
-         "                    raise it for adapters that pass bytes on in long pauses\n"
-         "  --journal PATH    the journal's file (default: journal-<device>.sqlite in the\n"
-         "                    user's data folder, e.g. ~/.local/share/ormik-console/)\n"
-         "  --no-journal      keep no journal\n"
-         "  --scale-name NAME the scale's name in the shift report (default: the device's\n"
-         "                    name, e.g. ttyUSB0)\n"
-         "  --export KIND     write the journal's batches, alarms (one line per episode),\n"
-         "                    actions (commands, parameter writes, refusals, link changes,\n"
-         "                    program start and stop) or all records as CSV for Excel, and\n"
-         "                    exit: no window, no port\n"
-         "  --from, --to      the first and the last day to export, both included\n"
-         "  --out FILE        where the CSV goes (default: standard output)\n"
-         "  --report          write the shift report of the period from --from to --to\n"
-         "                    (local times, \"YYYY-MM-DD HH:MM\") as PDF to --out, and exit:\n"
-         "                    no window, no port, no display needed\n"
-         "  --mqtt URL        publish the scale's state and journal to the plant's MQTT\n"
-         "                    broker: mqtt://host[:port] (1883) or mqtts://host[:port]\n"
-         "                    (TLS, 8883); read-only, the console takes no commands\n"
-         "  --mqtt-name NAME  the scale's name in the topics ormik/NAME/... (default: the\n"
-         "                    host name)\n"
-         "  --mqtt-ca FILE    the CA certificate for mqtts:// (default: the system's CAs)\n"
+         "                    больше для адаптеров, передающих байты с долгими паузами\n"
+         "  --journal PATH    файл журнала (по умолчанию journal-<порт>.sqlite в папке\n"
+         "                    данных пользователя, например ~/.local/share/ormik-console/);\n"
+         "                    включает журнал, даже если в настройках no-journal=true\n"
+         "  --no-journal      не вести журнал\n"
+         "  --scale-name NAME имя весов в отчёте за смену (по умолчанию имя устройства,\n"
+         "                    например ttyUSB0)\n"
+         "  --export KIND     выгрузить из журнала партии (batches), аварии (alarms, строка\n"
+         "                    на эпизод), действия (actions: команды, запись параметров,\n"
+         "                    отказы, связь, пуск и остановка программы) или все записи\n"
+         "                    (all) в CSV для Excel и выйти: без окна и без порта\n"
+         "  --from, --to      первый и последний день выгрузки включительно: 15.12.2026\n"
+         "                    или 2026-12-15\n"
+         "  --out FILE        куда записать CSV (по умолчанию стандартный вывод)\n"
+         "  --report          записать отчёт за смену с --from по --to (местное время,\n"
+         "                    \"15.12.2026 08:00\" или \"2026-12-15 08:00\") в PDF --out и\n"
+         "                    выйти: без окна, без порта, без дисплея\n"
+         "  --mqtt URL        публиковать состояние весов и журнал брокеру MQTT завода:\n"
+         "                    mqtt://узел[:порт] (1883) или mqtts://узел[:порт] (TLS, 8883);\n"
+         "                    только чтение, команды консоль не принимает\n"
+         "  --mqtt-name NAME  имя весов в темах ormik/NAME/... (по умолчанию имя узла)\n"
+         "  --mqtt-ca FILE    сертификат CA для mqtts:// (по умолчанию CA системы);\n"
+         "                    с mqtt:// — ошибка\n"
          "  --mqtt-credentials FILE\n"
-         "                    user (first line) and password (second line) for the\n"
-         "                    broker; the file must be readable by its owner only\n"
-         "  --version         the program's version\n"
-         "  --help            this text\n"
+         "                    пользователь (первая строка) и пароль (вторая строка) для\n"
+         "                    брокера; файл должен быть доступен на чтение только владельцу\n"
+         "  --version         версия программы\n"
+         "  --help            эта справка\n"
          "\n"
-         "Settings: every option above but --help, --version, the export's and the report's\n"
-         "may be given in the INI file ~/.config/ormik/ormik-console.conf under its own\n"
-         "name (port=/dev/ttyUSB0, frame-gap=40, no-journal=true); system-wide defaults\n"
-         "come from ormik/ormik-console.conf in the\n"
-         "XDG config folders (/etc/xdg). The command line overrides the files for its run.\n"
+         "Настройки: любой параметр выше, кроме --help, --version и параметров выгрузки и\n"
+         "отчёта, можно задать в INI-файле ~/.config/ormik/ormik-console.conf под его\n"
+         "именем (port=/dev/ttyUSB0, frame-gap=40, no-journal=true); общие для системы\n"
+         "значения берутся из ormik/ormik-console.conf в папках настроек XDG (/etc/xdg).\n"
+         "Командная строка главнее файлов на время своего запуска.\n"
          "\n"
-         "The line traffic is traced on stderr with\n"
+         "Обмен по линии выводится в stderr при\n"
          "  QT_LOGGING_RULES=\"ormik.serial.trace.debug=true\"\n"
-         "and each MQTT message with QT_LOGGING_RULES=\"ormik.network.debug=true\".\n"
-         "Qt's own settings come from the environment, e.g. QT_QPA_PLATFORM=offscreen.\n";
+         "а каждое сообщение MQTT — при QT_LOGGING_RULES=\"ormik.network.debug=true\".\n"
+         "Собственные настройки Qt берутся из окружения, например QT_QPA_PLATFORM=offscreen.\n";
 }
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
@@ -236,17 +280,21 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   result.options.frameGapMs = kDefaultFrameGapMs;
   result.options.keepJournal = true;
 
+  bool caFromFile = false;
   for (const SettingEntry& setting : settings) {
     const OptionSpec* option = FindOption(setting.key);
     if (!option) {
-      result.warnings.push_back(setting.file + ": unknown key '" + setting.key + "', ignored");
+      result.warnings.push_back(setting.file + ": неизвестный ключ " + Quoted(setting.key) +
+                                " пропущен");
       continue;
     }
     const std::string why = option->valueName
                                 ? option->apply(result.options, setting.value)
                                 : ApplySwitchSetting(*option, result.options, setting.value);
     if (!why.empty()) {
-      result.warnings.push_back(setting.file + ": " + setting.key + " " + why + ", ignored");
+      result.warnings.push_back(setting.file + ": " + setting.key + " " + why + "; ключ пропущен");
+    } else if (setting.key == "mqtt-ca") {
+      caFromFile = true;
     }
   }
 
@@ -255,102 +303,115 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     result.message = message;
     return result;
   };
-  bool exporting = false;
-  bool reporting = false;
-  std::string fromText;  // read once it is known whether they bound days or minutes
-  std::string toText;
-  bool fromGiven = false;
-  bool toGiven = false;
-  bool outGiven = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i];
-    std::string value;
-    bool hasValue = false;
-    if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-      hasValue = true;
-    }
-    if (name == "--help" || name == "-h" || name == "--version") {
-      if (hasValue) return fail(name + " takes no value");
-      result.outcome = name == "--version" ? CommandLineResult::Outcome::Version
-                                           : CommandLineResult::Outcome::Help;
-      return result;
-    }
-    if (name == "--report") {
-      if (hasValue) return fail("--report takes no value");
-      reporting = true;
-      continue;
-    }
-    if (IsExportOption(name)) {
-      if (!hasValue) {
-        if (i + 1 >= args.size()) return fail("missing value for " + name);
-        value = args[++i];
+
+  QCommandLineParser parser;
+  for (const OptionSpec& spec : kOptions) {
+    QStringList names{QString::fromLatin1(spec.name)};
+    if (std::string_view(spec.name) == "help") names.prepend(QStringLiteral("h"));
+    parser.addOption(spec.valueName
+                         ? QCommandLineOption(names, {}, QString::fromLatin1(spec.valueName))
+                         : QCommandLineOption(names));
+  }
+  QStringList arguments{QStringLiteral("ormik-console")};
+  for (const std::string& a : args) arguments << QString::fromStdString(a);
+  if (!parser.parse(arguments)) return fail(ParserError(parser));
+  if (parser.isSet(QStringLiteral("help"))) {
+    result.outcome = CommandLineResult::Outcome::Help;
+    return result;
+  }
+  if (parser.isSet(QStringLiteral("version"))) {
+    result.outcome = CommandLineResult::Outcome::Version;
+    return result;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    return fail("лишний аргумент " + Quoted(parser.positionalArguments().first().toStdString()) +
+                " (порт задают как --port DEVICE)");
+  }
+
+  for (const OptionSpec& spec : kOptions) {
+    const QString name = QString::fromLatin1(spec.name);
+    if (!spec.apply || !parser.isSet(name)) continue;
+    // Each occurrence is checked, in turn; the last one counts.
+    const QStringList values = spec.valueName ? parser.values(name) : QStringList{QString()};
+    for (const QString& value : values) {
+      if (const std::string why = spec.apply(result.options, value.toStdString()); !why.empty()) {
+        return fail(std::string("--") + spec.name + " " + why);
       }
-      ExportOptions& e = result.exportOptions;
-      if (name == "--export") {
-        if (!IsExportKind(value)) {
-          return fail("--export takes batches, alarms, actions or all, not '" + value + "'");
-        }
-        exporting = true;
-        e.kind = value;
-      } else if (name == "--out") {
-        if (value.empty()) return fail("--out takes a file name, not an empty one");
-        e.outPath = value;
-        outGiven = true;
-      } else {
-        (name == "--from" ? fromText : toText) = value;
-        (name == "--from" ? fromGiven : toGiven) = true;
-      }
-      continue;
-    }
-    const OptionSpec* option = name.rfind("--", 0) == 0 ? FindOption(name.substr(2)) : nullptr;
-    if (!option) return fail("unknown option: " + args[i]);
-    if (!option->valueName) {
-      if (hasValue) return fail(name + " takes no value");
-    } else if (!hasValue) {
-      if (i + 1 >= args.size()) return fail("missing value for " + name);
-      value = args[++i];
-    }
-    if (const std::string why = option->apply(result.options, value); !why.empty()) {
-      return fail(name + " " + why);
     }
   }
-  if (exporting && reporting) return fail("--export and --report exclude each other");
+  // A journal named for this run keeps one, whatever the files say; --no-journal beside it
+  // still wins.
+  if (parser.isSet(QStringLiteral("journal")) && !parser.isSet(QStringLiteral("no-journal"))) {
+    result.options.keepJournal = true;
+  }
+  // A CA belongs to TLS: with a plain connection it would protect nothing, silently.
+  if (!result.options.mqttCa.empty() && result.options.mqttUrl.rfind("mqtt://", 0) == 0) {
+    if (parser.isSet(QStringLiteral("mqtt-ca")) || parser.isSet(QStringLiteral("mqtt"))) {
+      return fail("--mqtt-ca действует только с mqtts://, а брокер задан как " +
+                  Quoted(result.options.mqttUrl));
+    }
+    if (caFromFile) {
+      result.warnings.push_back("mqtt-ca действует только с mqtts://, а брокер задан как " +
+                                Quoted(result.options.mqttUrl) + "; ключ пропущен");
+      result.options.mqttCa.clear();
+    }
+  }
+
+  const bool exporting = parser.isSet(QStringLiteral("export"));
+  const bool reporting = parser.isSet(QStringLiteral("report"));
+  const bool fromGiven = parser.isSet(QStringLiteral("from"));
+  const bool toGiven = parser.isSet(QStringLiteral("to"));
+  const bool outGiven = parser.isSet(QStringLiteral("out"));
+  const std::string fromText = parser.value(QStringLiteral("from")).toStdString();
+  const std::string toText = parser.value(QStringLiteral("to")).toStdString();
+  if (exporting) {
+    const std::string kind = parser.value(QStringLiteral("export")).toStdString();
+    if (!IsExportKind(kind)) {
+      return fail("--export принимает batches, alarms, actions или all, а не " + Quoted(kind));
+    }
+    result.exportOptions.kind = kind;
+  }
+  if (outGiven) {
+    result.exportOptions.outPath = parser.value(QStringLiteral("out")).toStdString();
+    if (result.exportOptions.outPath.empty()) {
+      return fail("--out требует имя файла, а не пустую строку");
+    }
+  }
+  if (exporting && reporting) return fail("--export и --report вместе не задают");
   if (reporting) {
-    if (!result.options.keepJournal) return fail("--report needs a journal, not --no-journal");
-    if (!fromGiven || !toGiven) return fail("--report needs --from and --to");
+    if (!result.options.keepJournal) return fail("--report нужен журнал, а задан --no-journal");
+    if (!fromGiven || !toGiven) return fail("--report нужны --from и --to");
     ReportOptions& r = result.reportOptions;
     if (!ParseCalendarMinute(fromText, r.from)) {
-      return fail("--from takes a time as \"YYYY-MM-DD HH:MM\", not '" + fromText + "'");
+      return fail(
+          "--from принимает время как \"15.12.2026 08:00\" или \"2026-12-15 08:00\", а не " +
+          Quoted(fromText));
     }
     if (!ParseCalendarMinute(toText, r.to)) {
-      return fail("--to takes a time as \"YYYY-MM-DD HH:MM\", not '" + toText + "'");
+      return fail("--to принимает время как \"15.12.2026 20:00\" или \"2026-12-15 20:00\", а не " +
+                  Quoted(toText));
     }
-    if (!Before(r.from, r.to)) return fail("--to is not after --from");
-    if (!outGiven) return fail("--report needs --out FILE.pdf");
+    if (!Before(r.from, r.to)) return fail("--to не позже --from");
+    if (!outGiven) return fail("--report нужен --out FILE.pdf");
     r.outPath = result.exportOptions.outPath;
     result.outcome = CommandLineResult::Outcome::Report;
     return result;
   }
   ExportOptions& e = result.exportOptions;
   if (fromGiven && !ParseCalendarDay(fromText, e.from)) {
-    return fail("--from takes a day as YYYY-MM-DD, not '" + fromText + "'");
+    return fail("--from принимает день как 15.12.2026 или 2026-12-15, а не " + Quoted(fromText));
   }
   if (toGiven && !ParseCalendarDay(toText, e.to)) {
-    return fail("--to takes a day as YYYY-MM-DD, not '" + toText + "'");
+    return fail("--to принимает день как 15.12.2026 или 2026-12-15, а не " + Quoted(toText));
   }
   if (!exporting) {
-    if (fromGiven || toGiven || outGiven) {
-      return fail("--from, --to and --out go with --export or --report");
-    }
+    if (fromGiven || toGiven || outGiven)
+      return fail("--from, --to и --out задают с --export или --report");
     return result;
   }
-  if (!result.options.keepJournal) return fail("--export needs a journal, not --no-journal");
-  if (!fromGiven || !toGiven) return fail("--export needs --from and --to");
-  if (Before(result.exportOptions.to, result.exportOptions.from)) {
-    return fail("--to is before --from");
-  }
+  if (!result.options.keepJournal) return fail("--export нужен журнал, а задан --no-journal");
+  if (!fromGiven || !toGiven) return fail("--export нужны --from и --to");
+  if (Before(e.to, e.from)) return fail("--to раньше --from");
   result.outcome = CommandLineResult::Outcome::Export;
   return result;
 }

@@ -22,7 +22,8 @@ struct ConsoleOptions {
   std::string mqttCredentials = {};
 };
 
-// A calendar day as given on the command line (YYYY-MM-DD), checked to exist.
+// A calendar day as given on the command line (YYYY-MM-DD, or DD.MM.YYYY as the window
+// shows it), checked to exist.
 struct CalendarDay {
   int year = 0;
   int month = 0;
@@ -67,9 +68,11 @@ struct CommandLineResult {
   std::vector<std::string> warnings;  // settings-file keys that were ignored, and why
 };
 
-// Reads YYYY-MM-DD; false for any other text or a day the calendar does not have.
+// Reads YYYY-MM-DD or DD.MM.YYYY; false for any other text or a day the calendar does not
+// have.
 bool ParseCalendarDay(const std::string& text, CalendarDay& day);
-// Reads "YYYY-MM-DD HH:MM"; false for any other text or a time that does not exist.
+// Reads "YYYY-MM-DD HH:MM" or "DD.MM.YYYY HH:MM"; false for any other text or a time that does not
+// exist.
 bool ParseCalendarMinute(const std::string& text, CalendarMinute& minute);
 
 // The serial device used when none is named: COM1 on Windows, the first UART on Linux.
@@ -80,10 +83,13 @@ std::string DefaultPortName();
 // (`port`, `frame-gap`; a switch takes true or false), so the files supply the defaults and
 // the command line overrides them. A file value is checked as the same option on the
 // command line would be; a bad one is ignored with a warning naming the file and the key,
-// while a bad argument is an error.
+// while a bad argument is an error. An explicit --journal keeps a journal whatever the files
+// say; --mqtt-ca with a plain mqtt:// broker is an error (a warning when both come from files).
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
                                    const std::vector<SettingEntry>& settings = {});
 std::string ConsoleUsage();
+// The one line after a usage error that tells where the usage is.
+std::string UsageHint();
 // "ormik-console 1.0.0"
 std::string VersionText();
 

@@ -5,7 +5,9 @@
 namespace ormik {
 
 ConsoleProgram::ConsoleProgram(SerialPort& port)
-    : errorReport_(&window_), console_(window_.elements(), port, clock_, beeper_, errorReport_) {
+    : beeper_(clock_),
+      errorReport_(&window_),
+      console_(window_.elements(), port, clock_, beeper_, errorReport_) {
   window_.bindConsole(console_);
   AddObserver(alarms_);
 
@@ -27,6 +29,7 @@ ConsoleProgram::ConsoleProgram(QtSerialLink& link)
                    [this](const QString& text) { window_.setLinkStatus(text); });
   QObject::connect(&link, &QtSerialLink::portNameChanged, &window_,
                    [this] { console_.LineReplaced(); });
+  QObject::connect(&link, &QtSerialLink::lineLost, &window_, [this] { console_.LineLost(); });
 }
 
 ConsoleProgram::~ConsoleProgram() {

@@ -11,7 +11,6 @@ namespace ormik {
 
 namespace {
 
-constexpr int kFirstOpenWaitMs = 10000;
 constexpr int kDrainAtStopMs = 3000;
 
 }  // namespace
@@ -53,15 +52,23 @@ ConsoleEvents* JournalService::events() {
 void JournalService::Start() {
   if (!writer_ || started_) return;
   started_ = true;
-  // The first open is waited for, before the first tick: it tells whether the last run
-  // ended cleanly. Later opens (after a fault) happen on the writer's thread alone.
-  const JournalOpened opened = writer_->Start(kFirstOpenWaitMs);
+  // The journal is opened and checked on the writer's thread while the console starts
+  // polling; records made meanwhile wait in its queue. Whether the last run ended
+  // uncleanly is known only then: that note goes first, stamped with this start's time.
+  const WallTime startedAt = clock_.Now();
+  writer_->StartInBackground([startedAt](const JournalOpened& opened) {
+    std::vector<JournalRecord> first;
+    if (opened.uncleanEnd) {
+      first.push_back(JournalRules::UncleanStopRecord(*opened.uncleanEnd, startedAt));
+    }
+    return first;
+  });
   JournalRules::ProgramInfo info;
   info.version = ORMIK_VERSION;
   info.port = port_.toStdString();
   info.journal = QDir::toNativeSeparators(path_).toStdString();
   info.user = SystemOperatorIdentity().Current().login;
-  rules_->ProgramStarted(info, opened.uncleanEnd);
+  rules_->ProgramStarted(info, std::nullopt);
 }
 
 void JournalService::LinkChanged(LinkFault fault, const QString& text) {

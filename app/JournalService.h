@@ -27,8 +27,9 @@ class JournalService : public QObject {
   JournalService(const JournalService&) = delete;
   JournalService& operator=(const JournalService&) = delete;
 
-  // Starts the writer, waits for its first open and records the program's start. Connect
-  // to writer()'s signals before, to hear the first state.
+  // Starts the writer, which opens the journal on its own thread, and records the
+  // program's start without waiting for it. Connect to writer()'s signals before, to hear
+  // the first state.
   void Start();
   // What the console reports to; null when no journal is kept.
   ConsoleEvents* events();

@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLibrary>
+#include <QFile>
+#include <QPluginLoader>
 #include <QSysInfo>
 
 #include "MainWindow.h"
@@ -24,25 +25,27 @@ int KeepAliveS() {
   return ok && value >= kMinKeepAliveS && value <= kMaxKeepAliveS ? value : kDefaultKeepAliveS;
 }
 
-// The module's file: beside the program (the build tree), in the installed library folder,
-// or where the build put it (tests run from other folders).
-MakePlantPublisher OpenModule(QString* tried) {
+// The module's plugin: beside the program (the build tree), in the installed library
+// folder, or where the build put it (tests run from other folders). A file that is no
+// publisher module, or one built for another interface, is refused with the loader's reason.
+PlantPublisherFactory* OpenModule(QString* tried) {
   const QString appDir = QCoreApplication::applicationDirPath();
   const QStringList folders = {appDir,
                                QDir(appDir).filePath(QStringLiteral(ORMIK_MODULE_INSTALL_DIR)),
                                QStringLiteral(ORMIK_MODULE_BUILD_DIR)};
   for (const QString& folder : folders) {
-    QLibrary module(QDir(folder).filePath(QStringLiteral("ormik-mqtt")));
-    if (!module.load()) {
-      if (tried->isEmpty()) *tried = module.errorString();
-      continue;
-    }
+    const QString file = QDir(folder).filePath(QStringLiteral(ORMIK_MQTT_MODULE_FILE));
+    if (!QFile::exists(file)) continue;
     // Never unloaded: the publisher's code stays in use until the program ends.
-    if (auto make =
-            reinterpret_cast<MakePlantPublisher>(module.resolve(kMakePlantPublisherSymbol))) {
-      return make;
+    QPluginLoader module(file);
+    QObject* const instance = module.instance();
+    if (auto* factory = qobject_cast<PlantPublisherFactory*>(instance)) return factory;
+    if (tried->isEmpty()) {
+      *tried =
+          instance ? QStringLiteral("%1: не модуль публикации").arg(file) : module.errorString();
     }
   }
+  if (tried->isEmpty()) *tried = QStringLiteral("%1 не найден").arg(ORMIK_MQTT_MODULE_FILE);
   return nullptr;
 }
 
@@ -67,16 +70,16 @@ NetworkService::NetworkService(const ConsoleOptions& options, MainWindow& window
   settings.program.port = options.port;
   settings.program.journal = "-";
   QString tried;
-  const MakePlantPublisher make = OpenModule(&tried);
-  if (make == nullptr) {
-    onStatus(QStringLiteral("MQTT: модуль публикации не открывается, публикация выключена (%1)")
-                 .arg(tried),
-             true);
+  PlantPublisherFactory* const factory = OpenModule(&tried);
+  if (factory == nullptr) {
+    PublisherStatusChanged(
+        QStringLiteral("MQTT: модуль публикации не открывается, публикация выключена (%1)")
+            .arg(tried),
+        true);
     stopped_ = true;
     return;
   }
-  publisher_.reset(
-      make(settings, clock_, [this](const QString& text, bool notice) { onStatus(text, notice); }));
+  publisher_ = factory->MakePublisher(settings, clock_, *this);
   publisher_->LinkChanged(JournalService::LinkStateName(link.Fault()),
                           link.StatusText().toStdString());
   connect(&link, &QtSerialLink::faultChanged, this, [this](LinkFault fault, const QString& text) {
@@ -101,7 +104,7 @@ void NetworkService::Stop() {
   publisher_->Stop();
 }
 
-void NetworkService::onStatus(const QString& text, bool notice) {
+void NetworkService::PublisherStatusChanged(const QString& text, bool notice) {
   window_.setNetworkStatus(text);
   if (notice) notice_.ShowError(text.toStdString());
 }

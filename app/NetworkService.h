@@ -20,7 +20,7 @@ class QtSerialLink;
 // module, ormik-mqtt), fed by the console's events, the link's changes and the journal's
 // commits; its state in status panel 0's tooltip and, once per change of fault, in a box
 // that blocks nothing.
-class NetworkService : public QObject {
+class NetworkService : public QObject, private PlantPublisherStatus {
   Q_OBJECT
 
  public:
@@ -44,7 +44,7 @@ class NetworkService : public QObject {
   static std::string TopicName(const std::string& given);
 
  private:
-  void onStatus(const QString& text, bool notice);
+  void PublisherStatusChanged(const QString& text, bool notice) override;
 
   MainWindow& window_;
   QtWallClock clock_;

@@ -42,12 +42,12 @@ std::vector<SettingEntry> ReadSettingsFiles(std::vector<std::string>* problems) 
     const QFileInfo info(path);
     if (!info.exists()) continue;
     if (!info.isReadable()) {
-      if (problems) problems->push_back(path.toStdString() + ": cannot be read, ignored");
+      if (problems) problems->push_back(path.toStdString() + ": не читается, пропущен");
       continue;
     }
     QSettings file(path, QSettings::IniFormat);
     if (file.status() != QSettings::NoError) {
-      if (problems) problems->push_back(path.toStdString() + ": not an INI file, ignored");
+      if (problems) problems->push_back(path.toStdString() + ": не файл INI, пропущен");
       continue;
     }
     for (const QString& key : file.allKeys()) {
@@ -63,14 +63,14 @@ std::vector<SettingEntry> ReadSettingsFiles(std::vector<std::string>* problems) 
 bool SaveUserSetting(const QString& key, const QString& value, QString* error) {
   const QString path = UserSettingsPath();
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-    if (error) *error = QStringLiteral("cannot make the folder of %1").arg(path);
+    if (error) *error = QStringLiteral("не удаётся создать папку для %1").arg(path);
     return false;
   }
   QSettings file(path, QSettings::IniFormat);
   file.setValue(key, value);
   file.sync();
   if (file.status() != QSettings::NoError) {
-    if (error) *error = QStringLiteral("cannot write %1").arg(path);
+    if (error) *error = QStringLiteral("не удаётся записать %1").arg(path);
     return false;
   }
   return true;

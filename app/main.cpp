@@ -26,8 +26,9 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (parsed.outcome == ormik::CommandLineResult::Outcome::Error) {
-    std::fprintf(stderr, "ormik-console: %s\n\n%s", parsed.message.c_str(),
-                 ormik::ConsoleUsage().c_str());
+    // The error first, where the eye is; the usage is one --help away.
+    std::fprintf(stderr, "ormik-console: %s\n%s\n", parsed.message.c_str(),
+                 ormik::UsageHint().c_str());
     return 2;
   }
   // Names the data folder that keeps the journals, whatever the executable is called.

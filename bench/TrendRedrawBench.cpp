@@ -1,5 +1,6 @@
 // The trend's redraw with eight hours of seconds (28 800 samples) on a chart of the size
-// the side area gives it on a 1280-pixel screen; and the reduction to columns alone.
+// the side area gives it on a 1280-pixel and on a 1920-pixel screen, at 8 hours, 1 hour and
+// 10 minutes in view; and the reduction to columns alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -42,13 +43,14 @@ ormik::TrendData EightHours() {
   return data;
 }
 
-// The chart as the side area shows it live: `state.range(0)` minutes up to the last sample.
+// The chart as the side area shows it live: `state.range(0)` minutes up to the last sample,
+// `state.range(1)` pixels wide.
 void BM_TrendRedraw(benchmark::State& state) {
   ormik::TrendChart chart;
   chart.data() = EightHours();
   chart.setSpanMs(state.range(0) * 60 * 1000);
   chart.setNowForTest(kStart + kEightHoursMs);
-  chart.resize(676, 300);
+  chart.resize(static_cast<int>(state.range(1)), 300);
   QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     QPainter painter(&image);
@@ -59,7 +61,7 @@ void BM_TrendRedraw(benchmark::State& state) {
   state.counters["samples"] = static_cast<double>(chart.data().samples.size());
   state.counters["columns"] = static_cast<double>(chart.columns().size());
 }
-BENCHMARK(BM_TrendRedraw)->Arg(480)->Arg(60)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrendRedraw)->ArgsProduct({{480, 60, 10}, {676, 1316}})->Unit(benchmark::kMillisecond);
 
 void BM_DecimateEightHours(benchmark::State& state) {
   const ormik::TrendData data = EightHours();

@@ -10,13 +10,15 @@ void TFrmMainWght::CommandPanelClick(DisplayElement& panel, std::uint8_t command
                                      bool refusedWhileDosing) {
   panel.SetBevels(Bevel::Raised);
   if (refusedWhileDosing && DozaRun == 1) {
-    TellRefused(command);
+    TellRefused(panel, command);
     return;
   }
   PendCmd = command;
 }
 
-void TFrmMainWght::TellRefused(std::uint8_t code) {
+// The operator sees why nothing happened; the journal keeps the refusal.
+void TFrmMainWght::TellRefused(DisplayElement& panel, std::uint8_t code) {
+  panel.ShowPassingHint(kRefusedWhileDosingHint);
   if (events_ == nullptr) return;
   ConsoleEvent event;
   event.kind = ConsoleEventKind::ClickRefused;

@@ -20,6 +20,9 @@ struct WghtElements {
   DisplayElement& WghtParamDesignedCleanSsPanel;
   DisplayElement& WghtParamDesignedInPanel;
   DisplayElement& WghtParamDesignedOutPanel;
+  DisplayElement& WghtParamDesignedMinPanel;
+  DisplayElement& WghtParamDesignedDozaPanel;
+  DisplayElement& WghtParamDesignedMaxPanel;
   DisplayElement& WghtParamMinPanel;
   DisplayElement& WghtParamDozaPanel;
   DisplayElement& WghtParamMaxPanel;

@@ -39,6 +39,9 @@ constexpr std::uint8_t kAlarmTransmit = 9;
 constexpr int kWorkBufSize = 17;
 constexpr int kTickIntervalMs = 100;
 
+// What a click refused while dosing says at the clicked panel.
+constexpr const char* kRefusedWhileDosingHint = "Идёт дозирование: недоступно";
+
 // Close action that frees the window once it is closed.
 constexpr int kCloseActionFree = 2;
 
@@ -58,9 +61,11 @@ class TFrmMainWght {
   // Observers of what the console does (the journal, the network); none by default.
   void SetEvents(ConsoleEvents* events) { events_ = events; }
 
-  // The line now leads to another device: a reply awaited on the old one will never come,
-  // so the wait is dropped and the next tick sends again.
+  // The line now leads to another device, or its device failed or vanished and the port
+  // closed: a reply awaited on it will never come, so the wait is dropped and the next tick
+  // sends again. The banner and the alarm it shows stay as they are.
   void LineReplaced();
+  void LineLost();
 
   // Form events.
   void FormCreate();
@@ -137,9 +142,12 @@ class TFrmMainWght {
   void EditEnter();
   void EditCommit();
   DisplayElement* ParamValuePanel(std::uint8_t param);
+  DisplayElement* ParamNamePanel(std::uint8_t param);
+  std::string WithParamComma(std::string field) const;
+  std::string ParamFieldForm() const;
   bool SendFrame(const std::string& frame);
   void TellSent(char letter, const std::string& shownTotal);
-  void TellRefused(std::uint8_t code);
+  void TellRefused(DisplayElement& panel, std::uint8_t code);
   void ReportConversionError(const std::exception& error);
   void RaiseAlarm(std::uint8_t code, AlarmCause cause);
   void ReportDecoded();

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "TextConvert.h"
 #include "WghtMain.h"
 #include "WghtParamRows.h"
@@ -5,7 +7,7 @@
 namespace ormik {
 namespace {
 
-constexpr int kParamFieldSize = 5;
+constexpr std::size_t kParamFieldSize = 5;
 constexpr std::int32_t kMaxLimit = 65500;
 
 }  // namespace
@@ -23,6 +25,19 @@ DisplayElement* TFrmMainWght::ParamValuePanel(std::uint8_t param) {
   }
 }
 
+DisplayElement* TFrmMainWght::ParamNamePanel(std::uint8_t param) {
+  switch (param) {
+    case 1:
+      return &el_.WghtParamDesignedMinPanel;
+    case 2:
+      return &el_.WghtParamDesignedDozaPanel;
+    case 3:
+      return &el_.WghtParamDesignedMaxPanel;
+    default:
+      return nullptr;
+  }
+}
+
 void TFrmMainWght::WghtParamDesignedMinPanelClick() {
   OpenParamEdit(1);
 }
@@ -35,7 +50,7 @@ void TFrmMainWght::WghtParamDesignedMaxPanelClick() {
 
 void TFrmMainWght::OpenParamEdit(std::uint8_t param) {
   if (DozaRun == 1) {
-    TellRefused(static_cast<std::uint8_t>(WriteMin + param - 1));
+    TellRefused(*ParamNamePanel(param), static_cast<std::uint8_t>(WriteMin + param - 1));
     return;
   }
   for (std::uint8_t other = 1; other <= 3; ++other) {
@@ -49,6 +64,7 @@ void TFrmMainWght::OpenParamEdit(std::uint8_t param) {
   EditBuf = ParamValuePanel(param)->Text();
   editShownBefore_ = EditBuf;
   ParamEdit = param;
+  el_.WghtParamEdit.SetHint(ParamFieldForm());
 }
 
 void TFrmMainWght::WghtParamEditClick() {
@@ -76,7 +92,10 @@ void TFrmMainWght::WghtParamEditKeyUp(std::uint16_t key) {
 }
 
 // Gathers the digits typed; spaces, points and commas are passed over. Any other character
-// cuts the text back to the digits before it and leaves the edit open.
+// cuts the text back to the digits before it and leaves the edit open. Digits that would
+// not fit the five-character field leave the text as typed and the edit open: cutting them
+// would write a number nobody meant ("100,000" would become a dose of zero). Zeros in
+// front are harmless and are dropped when the field is composed.
 void TFrmMainWght::EditEnter() {
   EditBuf.clear();
   for (const char c : el_.WghtParamEdit.Text()) {
@@ -86,6 +105,12 @@ void TFrmMainWght::EditEnter() {
       continue;
     }
     el_.WghtParamEdit.SetCaption(EditBuf);
+    el_.WghtParamEdit.ShowPassingHint(ParamFieldForm());
+    return;
+  }
+  if (EditBuf.size() > kParamFieldSize &&
+      EditBuf.find_first_not_of('0') < EditBuf.size() - kParamFieldSize) {
+    el_.WghtParamEdit.ShowPassingHint(ParamFieldForm());
     return;
   }
   EditCommit();
@@ -129,17 +154,26 @@ std::string TFrmMainWght::AnalParam(std::uint8_t withComma) {
                           ? EditBuf.substr(EditBuf.size() - kParamFieldSize)
                           : std::string(kParamFieldSize - EditBuf.size(), '0') + EditBuf;
   ParamText = field;
-  if (withComma == 1) {
-    std::int32_t power = 1;
-    for (int j = 1; j <= kParamFieldSize; ++j) {
-      power *= 10;
-      if (DecScale / power == 1) {
-        field.insert(j, ",");
-        break;
-      }
+  return withComma == 1 ? WithParamComma(std::move(field)) : field;
+}
+
+// The comma goes after as many characters as the weight has decimals.
+std::string TFrmMainWght::WithParamComma(std::string field) const {
+  std::int32_t power = 1;
+  for (std::size_t j = 1; j <= kParamFieldSize; ++j) {
+    power *= 10;
+    if (DecScale / power == 1) {
+      field.insert(j, ",");
+      break;
     }
   }
   return field;
+}
+
+// The field's form as the value panel will show it, for the edit's tooltip.
+std::string TFrmMainWght::ParamFieldForm() const {
+  const std::string digits(kParamFieldSize, 'd');
+  return "5 цифр: " + (ParamEdit == 3 ? digits : WithParamComma(digits));
 }
 
 }  // namespace ormik

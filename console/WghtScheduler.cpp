@@ -60,6 +60,10 @@ void TFrmMainWght::LineReplaced() {
   WaitAnswer = 0;
 }
 
+void TFrmMainWght::LineLost() {
+  LineReplaced();
+}
+
 // The read cycle's next request is `firstCode`.
 void TFrmMainWght::StartReadCycleAt(std::uint8_t firstCode) {
   CycleStep = firstCode;

@@ -81,14 +81,19 @@ JournalRules::JournalRules(JournalSink& sink, WallClock& clock) : sink_(sink), c
 
 void JournalRules::ProgramStarted(const ProgramInfo& info,
                                   const std::optional<UncleanEnd>& previous) {
-  if (previous) {
-    Emit("unclean_stop",
-         {{"last_seq", previous->lastSeq}, {"last_at", LocalIsoText(previous->lastAt)}});
-  }
+  if (previous) sink_.Append(UncleanStopRecord(*previous, clock_.Now()));
   Emit("program_start", {{"version", info.version},
                          {"port", info.port},
                          {"journal", info.journal},
                          {"user", info.user}});
+}
+
+JournalRecord JournalRules::UncleanStopRecord(const UncleanEnd& previous, WallTime at) {
+  JournalRecord record;
+  record.at = at;
+  record.kind = "unclean_stop";
+  record.fields = {{"last_seq", previous.lastSeq}, {"last_at", LocalIsoText(previous.lastAt)}};
+  return record;
 }
 
 void JournalRules::ProgramStopped() {

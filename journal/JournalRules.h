@@ -31,6 +31,9 @@ class JournalRules : public ConsoleEvents {
   JournalRules(JournalSink& sink, WallClock& clock);
 
   void ProgramStarted(const ProgramInfo& info, const std::optional<UncleanEnd>& previous);
+  // The note that the previous run ended uncleanly, made at `at`: for a start that learns
+  // it only once the journal has been opened, after ProgramStarted(info, nullopt).
+  static JournalRecord UncleanStopRecord(const UncleanEnd& previous, WallTime at);
   // Ends an open alarm episode, then records the clean stop.
   void ProgramStopped();
   // The link's state as shown in status panel 0: `state` as listed in JournalRecord.h.

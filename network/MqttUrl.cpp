@@ -33,7 +33,7 @@ std::optional<MqttEndpoint> ParseMqttUrl(const std::string& url, std::string& er
     endpoint.port = kTlsPort;
     endpoint.tls = true;
   } else {
-    error = "the broker's address must begin with mqtt:// or mqtts://, not '" + url + "'";
+    error = "адрес брокера начинается с mqtt:// или mqtts://, а не «" + url + "»";
     return std::nullopt;
   }
   if (!rest.empty() && rest.back() == '/') rest.pop_back();
@@ -42,14 +42,14 @@ std::optional<MqttEndpoint> ParseMqttUrl(const std::string& url, std::string& er
   if (!rest.empty() && rest.front() == '[') {
     const auto close = rest.find(']');
     if (close == std::string::npos) {
-      error = "unclosed '[' in '" + url + "'";
+      error = "незакрытая «[» в «" + url + "»";
       return std::nullopt;
     }
     endpoint.host = rest.substr(1, close - 1);
     const std::string after = rest.substr(close + 1);
     if (!after.empty()) {
       if (after.front() != ':') {
-        error = "unexpected text after ']' in '" + url + "'";
+        error = "лишний текст после «]» в «" + url + "»";
         return std::nullopt;
       }
       portText = after.substr(1);
@@ -58,7 +58,7 @@ std::optional<MqttEndpoint> ParseMqttUrl(const std::string& url, std::string& er
     for (const char c : endpoint.host) {
       if (!(c == ':' || c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
             (c >= 'A' && c <= 'F'))) {
-        error = "not an IPv6 address in '" + url + "'";
+        error = "не адрес IPv6 в «" + url + "»";
         return std::nullopt;
       }
     }
@@ -71,17 +71,17 @@ std::optional<MqttEndpoint> ParseMqttUrl(const std::string& url, std::string& er
     }
     for (const char c : endpoint.host) {
       if (!IsHostChar(c)) {
-        error = "the host name in '" + url + "' has a character it may not have";
+        error = "в имени узла «" + url + "» недопустимый знак";
         return std::nullopt;
       }
     }
   }
   if (endpoint.host.empty()) {
-    error = "no host in '" + url + "'";
+    error = "нет узла в «" + url + "»";
     return std::nullopt;
   }
   if (hasPort && !ParsePort(portText, endpoint.port)) {
-    error = "the port in '" + url + "' must be 1 to 65535";
+    error = "порт в «" + url + "» — от 1 до 65535";
     return std::nullopt;
   }
   return endpoint;
@@ -90,6 +90,12 @@ std::optional<MqttEndpoint> ParseMqttUrl(const std::string& url, std::string& er
 std::string EndpointText(const MqttEndpoint& endpoint) {
   const bool v6 = endpoint.host.find(':') != std::string::npos;
   return (v6 ? "[" + endpoint.host + "]" : endpoint.host) + ":" + std::to_string(endpoint.port);
+}
+
+bool IsLoopbackHost(const std::string& host) {
+  if (host == "localhost" || host == "::1") return true;
+  // 127.0.0.0/8 as digits and dots: "127.example.com" is some other machine.
+  return host.rfind("127.", 0) == 0 && host.find_first_not_of("0123456789.") == std::string::npos;
 }
 
 }  // namespace ormik

@@ -16,6 +16,9 @@ struct MqttEndpoint {
 // The endpoint, or nothing with the reason in `error`.
 std::optional<MqttEndpoint> ParseMqttUrl(const std::string& url, std::string& error);
 
+// True for a host on this machine: localhost, 127.0.0.0/8, ::1.
+bool IsLoopbackHost(const std::string& host);
+
 // "host:port" (IPv6 in brackets), as the operator is told.
 std::string EndpointText(const MqttEndpoint& endpoint);
 

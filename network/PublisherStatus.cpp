@@ -23,4 +23,10 @@ std::string PublisherStatusText(const PublisherStatus& status) {
   return "MQTT";
 }
 
+std::string PlainCredentialsWarning(const MqttEndpoint& endpoint, bool withCredentials) {
+  if (!withCredentials || endpoint.tls || IsLoopbackHost(endpoint.host)) return {};
+  return "MQTT: пользователь и пароль идут к " + EndpointText(endpoint) +
+         " открытым текстом (mqtt:// без TLS); для защиты задайте mqtts://";
+}
+
 }  // namespace ormik

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "MqttUrl.h"
+
 namespace ormik {
 
 // The publisher's state, as the operator is told in the window and the trace.
@@ -28,5 +30,10 @@ struct PublisherStatus {
 // "MQTT: подключено к host:port", "MQTT: нет связи, повтор через 8 с", "MQTT: неверный
 // пароль", "MQTT: ошибка TLS: ...", "MQTT: неизвестный узел host", ...
 std::string PublisherStatusText(const PublisherStatus& status);
+
+// What the operator is told once when the user and password go to a broker on another
+// machine without TLS, where anyone on the way can read them; empty when they do not (TLS,
+// no credentials, or the broker on this machine).
+std::string PlainCredentialsWarning(const MqttEndpoint& endpoint, bool withCredentials);
 
 }  // namespace ormik

@@ -27,6 +27,11 @@ class DisplayElement {
   // Vertical position inside the container, in layout pixels (96 dpi).
   virtual void SetTop(int top) = 0;
   virtual void GiveFocus() = 0;
+  // The element's tooltip; an empty text takes it away.
+  virtual void SetHint(const std::string& text) = 0;
+  // A tooltip shown at the element now, for a few seconds: it covers nothing of the form
+  // once it has gone.
+  virtual void ShowPassingHint(const std::string& text) = 0;
 };
 
 // The window's status bar: panel 0 tells the link state, panel 1 carries the clock.

@@ -30,8 +30,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (parsed.outcome == ormik::sim::SimOptionsResult::Outcome::Error) {
-    std::fprintf(stderr, "ormik-sim: %s\n\n%s", parsed.message.c_str(),
-                 ormik::sim::SimUsage().c_str());
+    std::fprintf(stderr, "ormik-sim: %s\nПодробнее: ormik-sim --help\n", parsed.message.c_str());
     return 2;
   }
 

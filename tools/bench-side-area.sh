@@ -10,33 +10,12 @@
 #
 # Target: CPU time with the side area shown at most 1.2 times the same run with it hidden;
 # the trend's redraw of eight hours (28 800 samples) in 5 ms or less. Writes DIR/report.txt.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
-
+source "$(dirname "$0")/bench-common.sh"
 seconds=60
 out=out/bench-side
-while [ $# -gt 0 ]; do
-  case $1 in
-    --seconds) seconds=$2; shift 2 ;;
-    --out) out=$2; shift 2 ;;
-    *) echo "usage: $0 [--seconds N] [--out DIR]" >&2; exit 2 ;;
-  esac
-done
-
-source tools/deps.sh
-ormik_proof_build ormik-console ormik-sim ormik_trend_bench ormik_journal_view_bench
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_options "$0 [--seconds N] [--out DIR]" seconds out -- "$@"
+bench_build ormik-console ormik-sim ormik_trend_bench ormik_journal_view_bench
+bench_out
 
 screen() {  # name width height
   printf '{"screens":[{"name":"%s","x":0,"y":0,"width":%d,"height":%d,"logicalDpi":96,"dpr":1}]}\n' \
@@ -47,23 +26,15 @@ screen narrow 800 800
 
 start_pair() {  # name: a dosing simulator and a console on it
   local name=$1
-  "$root/$build/sim/ormik-sim" --link "$work/$name.tty" --do start \
-    </dev/null >/dev/null 2>"$work/$name-sim.log" &
-  pids+=($!)
-  for _ in $(seq 50); do [ -e "$work/$name.tty" ] && break; sleep 0.1; done
-  [ -e "$work/$name.tty" ] || { echo "the simulator did not create $work/$name.tty" >&2; exit 1; }
+  bench_start_sim "$name" --do start
   QT_QPA_PLATFORM="offscreen:configfile=$work/$name.json" \
-    "$root/$build/app/ormik-console" --port "$work/$name.tty" --journal "$work/$name.sqlite" \
+    "$console_bin" --port "$work/$name.tty" --journal "$work/$name.sqlite" \
     >/dev/null 2>"$work/$name-console.log" &
-  pids+=($!)
+  bench_track $!
   eval "${name}_pid=$!"
 }
 start_pair wide
 start_pair narrow
-
-# Time on a CPU in nanoseconds, all the process's threads (the scheduler's own count: clock
-# ticks of 10 ms are too coarse for the half second a minute a console takes).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END {printf "%d", ns}'; }
 
 # Start-up (fonts, first paint, the journal's first pages) is left out.
 sleep 5

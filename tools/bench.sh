@@ -10,83 +10,40 @@
 # (target: console within 1.2 times the bare program), and both poll rates against a prompt
 # simulator (target: at least 9.9 requests per second). Writes DIR/report.txt. Fails when
 # a program it measures has died.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
-
+source "$(dirname "$0")/bench-common.sh"
 seconds=60
 out=out/bench
-while [ $# -gt 0 ]; do
-  case $1 in
-    --seconds) seconds=$2; shift 2 ;;
-    --out) out=$2; shift 2 ;;
-    *) echo "usage: $0 [--seconds N] [--out DIR]" >&2; exit 2 ;;
-  esac
-done
+bench_options "$0 [--seconds N] [--out DIR]" seconds out -- "$@"
+bench_build ormik-console ormik-sim ormik-bare-qt ormik_core_bench
+bench_out
 
-source tools/deps.sh
-ormik_proof_build ormik-console ormik-sim ormik-bare-qt ormik_core_bench
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A simulator that answers at once, on the link $work/NAME.tty; its log, $work/NAME.sim.log,
-# has one line per request it answered.
-start_sim() {
-  local line=$work/$1.tty
-  "$root/$build/sim/ormik-sim" --link "$line" --verbose </dev/null 2>"$work/$1.sim.log" >/dev/null &
-  pids+=($!)
-  for _ in $(seq 50); do [ -e "$line" ] && break; sleep 0.1; done
-  [ -e "$line" ] || { echo "bench.sh: the simulator did not create $line" >&2; exit 1; }
-}
-start_sim console
-start_sim bare
+# Simulators that answer at once, on the links $work/console.tty and $work/bare.tty; their
+# logs, $work/NAME.sim.log, have one line per request answered.
+bench_start_sim console
+bench_start_sim bare
 
 export QT_QPA_PLATFORM=offscreen
 # The form's job alone, as the bare poller does it: the journal (its own benchmark is
 # tools/journal-bench.sh) and the network stay off.
-"$root/$build/app/ormik-console" --port "$work/console.tty" --no-journal \
-  >/dev/null 2>"$work/console.log" &
+"$console_bin" --port "$work/console.tty" --no-journal >/dev/null 2>"$work/console.log" &
 console_pid=$!
-pids+=($console_pid)
+bench_track $console_pid
 "$root/$build/bench/ormik-bare-qt" "$work/bare.tty" >/dev/null 2>"$work/bare.log" &
 bare_pid=$!
-pids+=($bare_pid)
+bench_track $bare_pid
 
-# A program that died would leave no /proc entry, or a stale one: check before every read.
-alive() {
-  local pid
-  for pid in "${pids[@]}"; do
-    if ! kill -0 "$pid" 2>/dev/null || [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" = Z ]; then
-      echo "bench.sh: process $pid ($(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)) is gone" >&2
-      tail -n 5 "$work"/*.log >&2
-      exit 1
-    fi
-  done
-}
-# User and system time, in clock ticks: "user system".
-cpu_ticks() { awk '{print $14, $15}' "/proc/$1/stat"; }
-peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 requests() { grep -c -- ' -> ' "$work/$1.sim.log" || true; }
 
 # Start-up (fonts, first paint, the read cycle) is left out of the measured minute.
 sleep 5
-alive
+bench_alive
 read -r cu0 cs0 < <(cpu_ticks $console_pid)
 read -r bu0 bs0 < <(cpu_ticks $bare_pid)
 r0=$(requests console)
 b0=$(requests bare)
 t0=$(date +%s.%N)
 sleep "$seconds"
-alive
+bench_alive
 read -r cu1 cs1 < <(cpu_ticks $console_pid)
 read -r bu1 bs1 < <(cpu_ticks $bare_pid)
 r1=$(requests console)

@@ -3,26 +3,13 @@
 # 200 000 batches, and the tick with the journal on against off under an event storm.
 #   bash tools/journal-bench.sh [--seconds N] [--rounds N] [--out DIR]   (30, 2, out/journal-bench)
 # Builds build-proof/ first (see deps.sh); writes DIR/report.txt.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
+source "$(dirname "$0")/bench-common.sh"
 seconds=30
 rounds=2
 out=out/journal-bench
-while [ $# -gt 0 ]; do
-  case $1 in
-    --seconds) seconds=$2; shift 2 ;;
-    --rounds) rounds=$2; shift 2 ;;
-    --out) out=$2; shift 2 ;;
-    *) echo "usage: $0 [--seconds N] [--rounds N] [--out DIR]" >&2; exit 2 ;;
-  esac
-done
-
-source tools/deps.sh
-ormik_proof_build ormik_journal_bench ormik_journal_tick_bench ormik-sim ormik-console
-mkdir -p "$out"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_options "$0 [--seconds N] [--rounds N] [--out DIR]" seconds rounds out -- "$@"
+bench_build ormik_journal_bench ormik_journal_tick_bench ormik-sim ormik-console
+bench_out
 
 {
   echo "Journal: writing, size, export"
@@ -30,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
   "$root/$build/bench/ormik_journal_bench" --dir "$work"
   # The export as the operator runs it, timed by the shell: wall clock and CPU.
   /usr/bin/env time -f "| ormik-console --export batches (200 000 records): wall / user / system | %e / %U / %S s |" \
-    "$root/$build/app/ormik-console" --export batches --journal "$work/batches.sqlite" \
+    "$console_bin" --export batches --journal "$work/batches.sqlite" \
     --from 2025-01-01 --to 2027-12-31 --out "$work/cli.csv" 2>&1
   echo
   echo "Tick with the journal on and off, under an event storm ($seconds s a round)"

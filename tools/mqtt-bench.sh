@@ -8,69 +8,45 @@
 # commit, and for the state topic from its publication to its arrival.
 #
 #   bash tools/mqtt-bench.sh [--seconds N] [--out DIR]     (defaults: 60, out/mqtt-bench)
-set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
-
+source "$(dirname "$0")/bench-common.sh"
 seconds=60
 out=out/mqtt-bench
-while [ $# -gt 0 ]; do
-  case $1 in
-    --seconds) seconds=$2; shift 2 ;;
-    --out) out=$2; shift 2 ;;
-    *) echo "usage: $0 [--seconds N] [--out DIR]" >&2; exit 2 ;;
-  esac
-done
-
+bench_options "$0 [--seconds N] [--out DIR]" seconds out -- "$@"
 source tools/deps.sh
 ormik_install_missing "${ormik_test_packages[@]}"
-ormik_proof_build ormik-console ormik-sim
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-
-work=$(mktemp -d)
+bench_build ormik-console ormik-sim
+bench_out
 chmod 755 "$work"  # mosquitto run as root switches to its own user
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 printf 'listener %s 127.0.0.1\nallow_anonymous true\npersistence false\nset_tcp_nodelay true\n' "$port" >"$work/mosquitto.conf"
 mosquitto -c "$work/mosquitto.conf" 2>"$work/broker.log" &
-pids+=($!)
+bench_track $!
 for _ in $(seq 50); do (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
 
 mosquitto_sub -h 127.0.0.1 -p "$port" -q 1 -F '%U %t %p' -t 'ormik/bench/#' >"$work/sub.log" &
-pids+=($!)
+bench_track $!
 
 # The same work for both: start dosing, an alarm reply every 2 s.
 feed() { echo start; while sleep 2; do echo "alarm-once 3"; done; }
 for side in on off; do
-  feed | "$root/$build/sim/ormik-sim" --link "$work/tty-$side" --dose 4 --residual 0.5 \
-    --fill-rate 10 --empty-rate 20 --settle-ms 200 >/dev/null 2>&1 &
-  pids+=($!)
-done
-for side in on off; do
-  for _ in $(seq 50); do [ -e "$work/tty-$side" ] && break; sleep 0.1; done
+  mkfifo "$work/feed-$side"
+  feed >"$work/feed-$side" &
+  bench_track $!
+  bench_start_sim "tty-$side" --in "$work/feed-$side" --log /dev/null --dose 4 --residual 0.5 \
+    --fill-rate 10 --empty-rate 20 --settle-ms 200
 done
 
 export QT_QPA_PLATFORM=offscreen
-"$root/$build/app/ormik-console" --port "$work/tty-on" --journal "$work/on.sqlite" \
+"$console_bin" --port "$work/tty-on.tty" --journal "$work/on.sqlite" \
   --mqtt "mqtt://127.0.0.1:$port" --mqtt-name bench >/dev/null 2>"$work/console-on.log" &
 on_pid=$!
-pids+=($on_pid)
-"$root/$build/app/ormik-console" --port "$work/tty-off" --journal "$work/off.sqlite" \
+bench_track $on_pid
+"$console_bin" --port "$work/tty-off.tty" --journal "$work/off.sqlite" \
   >/dev/null 2>"$work/console-off.log" &
 off_pid=$!
-pids+=($off_pid)
+bench_track $off_pid
 
-# CPU time of all the process's threads in ns (schedstat), finer than the 10 ms clock ticks
-# of /proc/PID/stat, which a minute of this console fills only 40 times.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d\n", n}'; }
 sleep 5
 on0=$(cpu_ns $on_pid); off0=$(cpu_ns $off_pid)
 t0=$(date +%s.%N)

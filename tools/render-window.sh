@@ -6,6 +6,9 @@
 #   window-sim.png       after running 4 s against the bundled controller simulator
 #   window-side.png      maximised on a 1280 x 1024 screen: the trend and the journal beside
 #                        the form, from a fixture journal of a day shift (eight hours shown)
+#   trend-alarm-1280x1024.png, trend-alarm-1920x1080.png
+#                        maximised on those screens: the trend up to now (ten minutes, an
+#                        hour), alarm 3 standing for the last 80 s with no weight since
 #   report-page.png      the first page of that shift's report (ormik-console --report)
 # ORMIK_BUILD_DIR names the build directory (default: build).
 set -euo pipefail
@@ -40,6 +43,19 @@ printf '{"screens":[{"name":"wide","x":0,"y":0,"width":1280,"height":1024,"logic
   >"$link_dir/wide.json"
 QT_QPA_PLATFORM="offscreen:configfile=$link_dir/wide.json" \
   "$render" "$out_dir/window-side.png" --journal "$link_dir/journal-ttyUSB0.sqlite" --trend-minutes 480
+
+# The trend over a standing alarm with no weight since it began (a gap) on the two screens the
+# console is used on: ten minutes in view on the smaller, an hour on the larger.
+"$build_dir/tests/view/ormik_fixture_journal" "$link_dir/journal-alarm.sqlite" --recent \
+  --standing-alarm
+for shot in 1280x1024:10 1920x1080:60; do
+  size=${shot%:*}
+  printf '{"screens":[{"name":"s","x":0,"y":0,"width":%d,"height":%d,"logicalDpi":96,"dpr":1}]}\n' \
+    "${size%x*}" "${size#*x}" >"$link_dir/$size.json"
+  QT_QPA_PLATFORM="offscreen:configfile=$link_dir/$size.json" \
+    "$render" "$out_dir/trend-alarm-$size.png" --journal "$link_dir/journal-alarm.sqlite" \
+    --trend-minutes "${shot#*:}"
+done
 
 # A report page: the fixture's shift of 2026-12-15.
 mkdir -p "$link_dir/report"

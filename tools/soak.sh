@@ -10,50 +10,23 @@
 # Writes DIR/report.txt (a text table), DIR/soak.png (CPU and memory over time) and the raw
 # logs. Exits non-zero if the console crashed or its memory grew by 1 MB or more after the
 # first minute.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
-
+source "$(dirname "$0")/bench-common.sh"
 minutes=10
 seed=1
 out=out/soak
-while [ $# -gt 0 ]; do
-  case $1 in
-    --minutes) minutes=$2; shift 2 ;;
-    --seed) seed=$2; shift 2 ;;
-    --out) out=$2; shift 2 ;;
-    *) echo "usage: $0 [--minutes N] [--seed N] [--out DIR]" >&2; exit 2 ;;
-  esac
-done
-
-source tools/deps.sh
-ormik_proof_build ormik-console ormik-sim
-console_bin=$root/$build/app/ormik-console
-sim_bin=$root/$build/sim/ormik-sim
-
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
+bench_options "$0 [--minutes N] [--seed N] [--out DIR]" minutes seed out -- "$@"
+bench_build ormik-console ormik-sim
+bench_out
 rm -f "$out"/{console,sim,faults,samples,crashes}.log "$out"/samples.tsv
-work=$(mktemp -d)
-line=$work/tty
-mkfifo "$work/sim.in"
+line=$work/line.tty
 
 console_pid=""
-sim_pid=""
-cleanup() {
-  [ -n "$console_pid" ] && kill "$console_pid" 2>/dev/null || true
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_on_exit() { [ -n "$console_pid" ] && kill "$console_pid" 2>/dev/null; }
 
 # The simulator reads its commands from a FIFO that this script keeps open.
-"$sim_bin" --link "$line" --verbose <"$work/sim.in" 2>"$out/sim.log" >/dev/null &
-sim_pid=$!
-exec 3>"$work/sim.in"
-for _ in $(seq 50); do [ -e "$line" ] && break; sleep 0.1; done
-[ -e "$line" ] || { echo "the simulator did not create $line" >&2; exit 1; }
+mkfifo "$work/sim.in"
+exec 3<>"$work/sim.in"
+bench_start_sim line --in "$work/sim.in" --log "$out/sim.log"
 
 start_console() {
   QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="ormik.serial.trace.debug=true" \
@@ -68,8 +41,7 @@ sim_do() {
 }
 
 # utime + stime of a process, in clock ticks.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
-rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
+cpu_total_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 
 RANDOM=$seed
 t0=$(date +%s.%N)
@@ -86,7 +58,7 @@ clear_cmds=""
 # first error box, the first alarm, a reopened port) lie before the memory baseline and
 # only growth that keeps coming shows after it.
 warmup=(8 3 5 2 4 1)
-ticks_before=$(cpu_ticks "$console_pid")
+ticks_before=$(cpu_total_ticks "$console_pid")
 last_at=0
 ticks_total=0
 echo -e "seconds\tcpu_percent\trss_kb" >"$out/samples.tsv"
@@ -106,7 +78,7 @@ while [ "$now" -lt "$duration" ]; do
     ticks_before=0
     continue
   fi
-  ticks=$(cpu_ticks "$console_pid")
+  ticks=$(cpu_total_ticks "$console_pid")
   at=$(elapsed)
   percent=$(awk -v d=$((ticks - ticks_before)) -v hz="$hz" -v span="$(awk -v a="$at" -v b="$last_at" 'BEGIN {print a - b}')" \
     'BEGIN {printf "%.2f", (span > 0 ? d / hz / span * 100 : 0)}')
@@ -148,7 +120,6 @@ wait "$console_pid" 2>/dev/null || true
 console_pid=""
 echo quit >&3
 wait "$sim_pid" 2>/dev/null || true
-sim_pid=""
 exec 3>&-
 
 # The line trace: "hh:mm:ss.zzz tx T0W [54 30 57]", "... rx 012,345 [..]", "... tx refused ...".

@@ -21,6 +21,8 @@ struct TrendAlarm {
 struct TrendBatch {
   std::int64_t atMs = 0;
   double netKg = 0.0;
+  bool hasDose = false;  // the Доза shown when the batch was finished
+  double doseKg = 0.0;
 };
 
 // What the trend draws: the seconds, the alarm episodes and the batches, each in time

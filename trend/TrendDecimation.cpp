@@ -30,7 +30,18 @@ std::vector<TrendColumn> DecimateTrend(const std::vector<TrendSample>& samples, 
       c.hasSum = true;
       c.sum = s.sum;
     }
-    c.dosing = c.dosing || s.dosing;
+    if (s.dosing) {
+      // A dosing second shades every column it reaches, up to the next second when that
+      // follows without a gap, so no column inside a dosing run is left white.
+      const auto next = it + 1;
+      std::int64_t coverEnd = s.utcMs + 1000;
+      if (next != samples.end() && next->utcMs - s.utcMs <= kTrendGapMs) coverEnd = next->utcMs;
+      coverEnd = std::min(coverEnd, toMs);
+      const int last =
+          std::min(columns - 1,
+                   static_cast<int>(static_cast<double>(coverEnd - 1 - fromMs) / span * columns));
+      for (int i = index; i <= last; ++i) out[static_cast<std::size_t>(i)].dosing = true;
+    }
     if (!s.linkUp || !s.hasWeight) {
       c.linkDown = c.linkDown || !s.linkUp;
       joinable = false;

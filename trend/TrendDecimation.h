@@ -18,14 +18,15 @@ struct TrendColumn {
   // column to its left that has one, so a line joins them.
   bool joinsPrevious = false;
   bool hasSum = false;
-  double sum = 0.0;  // the last sum in the column
-  bool dosing = false;
+  double sum = 0.0;       // the last sum in the column
+  bool dosing = false;    // dosing at some moment of the column
   bool linkDown = false;  // the link was down at some moment of the column
 };
 
 // Reduces the samples (in time order) of [fromMs, toMs) to `columns` columns, each at most
 // one minimum-maximum pair. Samples more than kTrendGapMs apart, or separated by a
-// link-down sample, are never joined.
+// link-down sample, are never joined. A dosing second marks every column it lasts into (up
+// to the next sample, when that follows without a gap).
 std::vector<TrendColumn> DecimateTrend(const std::vector<TrendSample>& samples, std::int64_t fromMs,
                                        std::int64_t toMs, int columns);
 

@@ -167,6 +167,9 @@ struct MainWindow::Adapters {
         WghtParamDesignedCleanSsPanel(*c.WghtParamDesignedCleanSsPanel),
         WghtParamDesignedInPanel(*c.WghtParamDesignedInPanel),
         WghtParamDesignedOutPanel(*c.WghtParamDesignedOutPanel),
+        WghtParamDesignedMinPanel(*c.WghtParamDesignedMinPanel),
+        WghtParamDesignedDozaPanel(*c.WghtParamDesignedDozaPanel),
+        WghtParamDesignedMaxPanel(*c.WghtParamDesignedMaxPanel),
         WghtParamMinPanel(*c.WghtParamMinPanel),
         WghtParamDozaPanel(*c.WghtParamDozaPanel),
         WghtParamMaxPanel(*c.WghtParamMaxPanel),
@@ -184,6 +187,9 @@ struct MainWindow::Adapters {
                  WghtParamDesignedCleanSsPanel,
                  WghtParamDesignedInPanel,
                  WghtParamDesignedOutPanel,
+                 WghtParamDesignedMinPanel,
+                 WghtParamDesignedDozaPanel,
+                 WghtParamDesignedMaxPanel,
                  WghtParamMinPanel,
                  WghtParamDozaPanel,
                  WghtParamMaxPanel,
@@ -195,6 +201,7 @@ struct MainWindow::Adapters {
   LabelElement AvarTrmnlLabel;
   PanelElement WghtParamDesignedCleanPanel, WghtParamDesignedCleanSsPanel, WghtParamDesignedInPanel,
       WghtParamDesignedOutPanel;
+  PanelElement WghtParamDesignedMinPanel, WghtParamDesignedDozaPanel, WghtParamDesignedMaxPanel;
   PanelElement WghtParamMinPanel, WghtParamDozaPanel, WghtParamMaxPanel;
   EditElement WghtParamEdit;
   LabelElement LookLabel;

@@ -88,7 +88,11 @@ void SideArea::takeEvents(const std::vector<JournalRow>& rows) {
 void SideArea::takeEvents(const std::vector<JournalRow>& rows, TrendData& data) {
   for (const JournalRow& row : rows) {
     if (row.kind == QLatin1String("batch")) {
-      data.AddBatch({row.utcMs, row.fields.value(QLatin1String("net_kg")).toDouble()});
+      TrendBatch batch{row.utcMs, row.fields.value(QLatin1String("net_kg")).toDouble()};
+      const QJsonValue dose = row.fields.value(QLatin1String("dose_kg"));
+      batch.hasDose = dose.isDouble();
+      batch.doseKg = dose.toDouble();
+      data.AddBatch(batch);
       continue;
     }
     TrendAlarm alarm;

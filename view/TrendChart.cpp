@@ -4,9 +4,13 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+
+#include "TrendDoseLine.h"
+#include "TrendTimeAxis.h"
+#include "TrendValueAxis.h"
 
 namespace ormik {
 
@@ -15,38 +19,54 @@ namespace {
 constexpr int kRepaintMs = 500;  // at most two repaints a second
 constexpr int kLeftAxis = 46;
 constexpr int kRightAxis = 52;
-constexpr int kTopMargin = 8;
+constexpr int kLegendHeight = 16;
+constexpr int kTopMargin = kLegendHeight + 4;
 constexpr int kBottomAxis = 16;
+constexpr int kLabelPx = 10;
+constexpr int kInset = 3;  // between the frame and the values' range
+// Pixels between grid lines of the weight axis, at least.
+constexpr int kValueTickGap = 28;
+// And between the time axis's ticks: room for a label and air around it.
+constexpr int kTimeTickGap = 70;
+// The wheel's one notch zooms in or out by this much.
+constexpr double kZoomPerNotch = 0.8;
 
 const QColor kWeightColour(0, 0, 128);
 const QColor kSumColour(0, 128, 0);
+const QColor kDoseColour(200, 90, 0);
+// Translucent, so that a grid line is a little darker than whatever lies under it.
+const QColor kGridColour(0, 0, 0, 30);
 // Opaque tints, not translucent ones: filling with an opaque colour costs a fraction of
 // blending, and the bands lie under everything else anyway.
 const QColor kDosingShade(196, 255, 255);
 const QColor kAlarmBand(255, 186, 186);
 const QColor kBatchMarker(128, 0, 128);
+const QColor kCursorColour(64, 64, 64);
+
+// The operators read numbers with a decimal comma, as on the form.
+QString Number(double value, int decimals) {
+  return QLocale::c().toString(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
+}
 
 QString Kg(double value) {
-  // The operators read numbers with a decimal comma, as on the form.
-  return QLocale::c().toString(value, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+  return Number(value, 2);
 }
 
+QPen CosmeticPen(const QColor& colour) {
+  QPen pen(colour, 1);
+  pen.setCosmetic(true);
+  return pen;
+}
+
+// A value axis mapped onto the plot's device rows.
 struct Scale {
-  double low = 0.0;
-  double high = 1.0;
-  double toY(double v, const QRect& plot) const {
-    return plot.bottom() - (v - low) / (high - low) * (plot.height() - 1);
+  ValueAxis axis;
+  double top = 0.0;
+  double bottom = 1.0;
+  double toY(double v) const {
+    return bottom - (v - axis.low) / (axis.high - axis.low) * (bottom - top);
   }
 };
-
-Scale RangeOf(double low, double high) {
-  if (!(high > low)) {
-    low -= 1.0;
-    high += 1.0;
-  }
-  const double pad = (high - low) * 0.05;
-  return {low - pad, high + pad};
-}
 
 }  // namespace
 
@@ -54,34 +74,72 @@ TrendChart::TrendChart(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("TrendChart"));
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  clock_ = [] { return QDateTime::currentMSecsSinceEpoch(); };
   repaint_.setSingleShot(true);
   connect(&repaint_, &QTimer::timeout, this, [this] {
     if (dirty_) update();
   });
+  clockTimer_.setSingleShot(true);
+  connect(&clockTimer_, &QTimer::timeout, this, [this] { clockTick(); });
+}
+
+void TrendChart::setClock(std::function<std::int64_t()> clock) {
+  clock_ = std::move(clock);
+}
+
+void TrendChart::setNowForTest(std::int64_t utcMs) {
+  setClock([utcMs] { return utcMs; });
+}
+
+std::int64_t TrendChart::nowMs() const {
+  return clock_();
+}
+
+std::int64_t TrendChart::viewEndMs() const {
+  return window_.EndAt(nowMs());
 }
 
 void TrendChart::dataChanged(bool urgent) {
   dirty_ = true;
-  const int columnMs = static_cast<int>(spanMs_ / std::max(1, plotRect(rect()).width()));
+  // Live, new seconds show as the view moves with the clock; in history they may lie in view.
+  if (!urgent && window_.following) return;
+  const int columns = std::max(1, static_cast<int>(columns_.size()));
+  const int columnMs = static_cast<int>(window_.spanMs / columns);
   const int wait = urgent ? kRepaintMs : std::max(kRepaintMs, columnMs);
   if (!repaint_.isActive() || repaint_.remainingTime() > wait) repaint_.start(wait);
 }
 
-void TrendChart::setSpanMs(std::int64_t spanMs) {
-  spanMs_ = spanMs;
+void TrendChart::setWindow(const TrendWindow& window) {
+  window_ = window;
+  if (window_.following) past_.reset();
+  if (onWindowChanged) onWindowChanged();
   update();
+}
+
+void TrendChart::setSpanMs(std::int64_t spanMs) {
+  const double factor = static_cast<double>(spanMs) / static_cast<double>(window_.spanMs);
+  TrendWindow w = ZoomedWindow(window_, factor, 0.5, nowMs());
+  w.spanMs = spanMs;  // the buttons' spans exactly
+  // History stays history, however near it lies to now.
+  if (!window_.following) {
+    w.following = false;
+    w.endMs = std::min(window_.endMs - window_.spanMs / 2 + spanMs / 2, nowMs());
+  }
+  setWindow(w);
 }
 
 void TrendChart::followNow() {
-  following_ = true;
-  past_.reset();
-  update();
+  TrendWindow w = window_;
+  w.following = true;
+  w.endMs = 0;
+  setWindow(w);
 }
 
 void TrendChart::showAround(std::int64_t centreMs) {
-  following_ = false;
-  endMs_ = centreMs + spanMs_ / 2;
-  update();
+  TrendWindow w = window_;
+  w.following = false;
+  w.endMs = centreMs + window_.spanMs / 2;
+  setWindow(w);
 }
 
 void TrendChart::showPast(TrendData past, std::int64_t centreMs) {
@@ -89,12 +147,24 @@ void TrendChart::showPast(TrendData past, std::int64_t centreMs) {
   showAround(centreMs);
 }
 
-std::int64_t TrendChart::nowMs() const {
-  return fixedNow_ != 0 ? fixedNow_ : QDateTime::currentMSecsSinceEpoch();
+void TrendChart::clockTick() {
+  if (!isVisible() || !window_.following) return;
+  const std::int64_t columns =
+      std::max<std::int64_t>(1, static_cast<std::int64_t>(columns_.size()));
+  const std::int64_t columnMs = window_.spanMs / columns;
+  const std::int64_t moved = nowMs() - lastToMs_;
+  if (moved >= columnMs) {
+    update();
+  } else {
+    clockTimer_.start(static_cast<int>(std::max<std::int64_t>(kRepaintMs, columnMs - moved)));
+  }
 }
 
-std::int64_t TrendChart::viewEndMs() const {
-  return following_ ? nowMs() : endMs_;
+void TrendChart::scheduleClockTick() {
+  if (!window_.following) return;
+  const std::int64_t columns =
+      std::max<std::int64_t>(1, static_cast<std::int64_t>(columns_.size()));
+  clockTimer_.start(static_cast<int>(std::max<std::int64_t>(kRepaintMs, window_.spanMs / columns)));
 }
 
 QRect TrendChart::plotRect(const QRect& rect) const {
@@ -105,25 +175,38 @@ void TrendChart::paintEvent(QPaintEvent*) {
   dirty_ = false;
   QPainter painter(this);
   paintChart(painter, rect());
+  scheduleClockTick();
 }
 
 void TrendChart::paintChart(QPainter& painter, const QRect& rect) {
   painter.fillRect(rect, Qt::white);
   const QRect plot = plotRect(rect);
   if (plot.width() < 2 || plot.height() < 2) return;
-  const std::int64_t toMs = viewEndMs();
-  const std::int64_t fromMs = toMs - spanMs_;
+  const std::int64_t nowMs = this->nowMs();
+  const std::int64_t toMs = window_.EndAt(nowMs);
+  const std::int64_t fromMs = toMs - window_.spanMs;
+  // The data are drawn a device pixel a column, so that nothing is left between columns on
+  // a scaled screen.
+  const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QRect device(static_cast<int>(std::lround(plot.left() * dpr)),
+                     static_cast<int>(std::lround(plot.top() * dpr)),
+                     static_cast<int>(std::lround(plot.width() * dpr)),
+                     static_cast<int>(std::lround(plot.height() * dpr)));
+  const int width = device.width();
   lastPlot_ = plot;
   lastFromMs_ = fromMs;
   lastToMs_ = toMs;
-  const int width = plot.width();
+  lastDpr_ = dpr;
   const TrendData& data = shown();
   columns_ = DecimateTrend(data.samples, fromMs, toMs, width);
-  const auto xOfMs = [&](std::int64_t ms) {
-    return plot.left() + static_cast<double>(ms - fromMs) / static_cast<double>(spanMs_) * width;
+  const auto xOfMs = [&](std::int64_t ms) {  // in device pixels
+    return device.left() +
+           static_cast<double>(ms - fromMs) / static_cast<double>(window_.spanMs) * width;
   };
+  const std::vector<DoseLevel> doses =
+      DoseLevels(data.batches, data.samples.empty() ? fromMs : data.samples.front().utcMs, nowMs);
 
-  // Scales from what is in view.
+  // Scales from what is in view; the Доза's line stays on the weight's scale.
   double wLow = INFINITY, wHigh = -INFINITY, sLow = INFINITY, sHigh = -INFINITY;
   for (const TrendColumn& c : columns_) {
     if (c.hasWeight) {
@@ -135,10 +218,32 @@ void TrendChart::paintChart(QPainter& painter, const QRect& rect) {
       sHigh = std::max(sHigh, c.sum);
     }
   }
-  const Scale weight = std::isfinite(wLow) ? RangeOf(wLow, wHigh) : Scale{0.0, 10.0};
-  const Scale sum = std::isfinite(sLow) ? RangeOf(sLow, sHigh) : Scale{0.0, 100.0};
+  for (const DoseLevel& d : doses) {
+    if (d.toMs <= fromMs || d.fromMs >= toMs) continue;
+    wLow = std::min(wLow, d.kg);
+    wHigh = std::max(wHigh, d.kg);
+  }
+  const int intervals = std::max(2, plot.height() / kValueTickGap);
+  Scale weight{std::isfinite(wLow) ? RoundValueAxis(wLow, wHigh, intervals, false)
+                                   : RoundValueAxis(0.0, 10.0, intervals, false)};
+  Scale sum{std::isfinite(sLow) ? RoundValueAxis(sLow, sHigh, intervals, true)
+                                : RoundValueAxis(0.0, 100.0, intervals, true)};
+  // A little inside the frame, so that a weight of zero is not hidden under it.
+  weight.top = sum.top = device.top() + kInset * dpr;
+  weight.bottom = sum.bottom = device.bottom() - kInset * dpr;
 
-  // Dosing periods, then alarm bands, under the lines.
+  QFont small = font();
+  small.setPixelSize(kLabelPx);
+  painter.setFont(small);
+  const QFontMetrics metrics(small);
+  const TimeAxis times = RoundTimeAxis(
+      fromMs, toMs, plot.width(),
+      std::max(kTimeTickGap, metrics.horizontalAdvance(QStringLiteral("00:00:00")) + 16),
+      QDateTime::fromMSecsSinceEpoch(toMs).offsetFromUtc());
+
+  // In device pixels: the bands, the grid and the lines.
+  painter.save();
+  painter.scale(1.0 / dpr, 1.0 / dpr);
   for (int x = 0; x < width;) {
     if (!columns_[static_cast<std::size_t>(x)].dosing) {
       ++x;
@@ -146,49 +251,30 @@ void TrendChart::paintChart(QPainter& painter, const QRect& rect) {
     }
     int end = x;
     while (end < width && columns_[static_cast<std::size_t>(end)].dosing) ++end;
-    painter.fillRect(QRect(plot.left() + x, plot.top(), end - x, plot.height()), kDosingShade);
+    painter.fillRect(QRect(device.left() + x, device.top(), end - x, device.height()),
+                     kDosingShade);
     x = end;
   }
   for (const TrendAlarm& a : data.alarms) {
-    const std::int64_t end = a.open ? std::max(a.endMs, toMs) : a.endMs;
-    if (end < fromMs || a.beginMs > toMs) continue;
-    const double x0 = std::max<double>(plot.left(), xOfMs(a.beginMs));
-    const double x1 = std::min<double>(plot.right() + 1, std::max(xOfMs(end), x0 + 1));
-    painter.fillRect(QRectF(x0, plot.top(), x1 - x0, plot.height()), kAlarmBand);
+    // A standing episode lasts until now.
+    const std::int64_t end = a.open ? std::max(a.endMs, nowMs) : a.endMs;
+    const ColumnRun run = ColumnsOfTime(a.beginMs, end, fromMs, toMs, width);
+    if (run.end <= run.first) continue;
+    painter.fillRect(
+        QRect(device.left() + run.first, device.top(), run.end - run.first, device.height()),
+        kAlarmBand);
   }
-
-  // Grid and axes.
-  painter.setPen(QColor(220, 220, 220));
-  QFont small = font();
-  small.setPixelSize(10);
-  painter.setFont(small);
-  const QFontMetrics metrics(small);
-  for (int i = 0; i <= 4; ++i) {
-    const int y = plot.top() + i * (plot.height() - 1) / 4;
-    painter.setPen(QColor(225, 225, 225));
-    painter.drawLine(plot.left(), y, plot.right(), y);
-    const double wv = weight.high - (weight.high - weight.low) * i / 4.0;
-    const double sv = sum.high - (sum.high - sum.low) * i / 4.0;
-    painter.setPen(kWeightColour);
-    painter.drawText(QRect(rect.left(), y - 6, kLeftAxis - 3, 12),
-                     Qt::AlignRight | Qt::AlignVCenter, Kg(wv));
-    painter.setPen(kSumColour);
-    painter.drawText(QRect(plot.right() + 3, y - 6, kRightAxis - 3, 12),
-                     Qt::AlignLeft | Qt::AlignVCenter, Kg(sv));
+  QVector<QLineF> grid;
+  for (const double v : weight.axis.ticks) {
+    const double y = std::round(weight.toY(v)) + 0.5;
+    grid.append(QLineF(device.left(), y, device.right() + 1, y));
   }
-  painter.setPen(Qt::black);
-  const int ticks = std::max(2, width / 110);
-  for (int i = 0; i <= ticks; ++i) {
-    const std::int64_t ms = fromMs + spanMs_ * i / ticks;
-    const int x = plot.left() + width * i / ticks;
-    painter.drawLine(x, plot.bottom(), x, plot.bottom() + 3);
-    const QString text = QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm"));
-    const int w = metrics.horizontalAdvance(text);
-    const int left = std::clamp(x - w / 2, rect.left(), rect.right() - w);
-    painter.drawText(left, rect.bottom() - 2, text);
+  for (const TimeTick& t : times.ticks) {
+    const double x = std::floor(xOfMs(t.utcMs)) + 0.5;
+    grid.append(QLineF(x, device.top(), x, device.bottom() + 1));
   }
-  painter.setPen(QColor(128, 128, 128));
-  painter.drawRect(plot.adjusted(0, 0, -1, -1));
+  painter.setPen(CosmeticPen(kGridColour));
+  painter.drawLines(grid);
 
   // The weight: a bar per column, a line where the next column continues without a gap.
   QVector<QLineF> weightLines;
@@ -197,17 +283,35 @@ void TrendChart::paintChart(QPainter& painter, const QRect& rect) {
   for (int x = 0; x < width; ++x) {
     const TrendColumn& c = columns_[static_cast<std::size_t>(x)];
     if (!c.hasWeight) continue;
-    const double px = plot.left() + x + 0.5;
+    const double px = device.left() + x + 0.5;
     if (c.joinsPrevious && previous >= 0) {
       const TrendColumn& p = columns_[static_cast<std::size_t>(previous)];
-      weightLines.append(QLineF(plot.left() + previous + 0.5, weight.toY(p.last, plot), px,
-                                weight.toY(c.first, plot)));
+      weightLines.append(
+          QLineF(device.left() + previous + 0.5, weight.toY(p.last), px, weight.toY(c.first)));
     }
-    weightLines.append(QLineF(px, weight.toY(c.min, plot), px, weight.toY(c.max, plot)));
+    weightLines.append(QLineF(px, weight.toY(c.min), px, weight.toY(c.max)));
     previous = x;
   }
-  painter.setPen(QPen(kWeightColour, 1));
+  painter.setPen(CosmeticPen(kWeightColour));
   painter.drawLines(weightLines);
+
+  // The Доза: dashed, on the weight's scale.
+  QVector<QLineF> doseLines;
+  for (std::size_t i = 0; i < doses.size(); ++i) {
+    const DoseLevel& d = doses[i];
+    if (d.toMs <= fromMs || d.fromMs >= toMs) continue;
+    const double x0 = std::max<double>(device.left(), xOfMs(d.fromMs));
+    const double x1 = std::min<double>(device.right() + 1, xOfMs(d.toMs));
+    const double y = weight.toY(d.kg);
+    doseLines.append(QLineF(x0, y, x1, y));
+    if (i > 0 && doses[i - 1].toMs == d.fromMs && d.fromMs > fromMs) {
+      doseLines.append(QLineF(x0, weight.toY(doses[i - 1].kg), x0, y));
+    }
+  }
+  QPen dosePen = CosmeticPen(kDoseColour);
+  dosePen.setDashPattern({5, 3});
+  painter.setPen(dosePen);
+  painter.drawLines(doseLines);
 
   // The sum: a step line, held until it changes.
   QVector<QLineF> sumLines;
@@ -217,8 +321,8 @@ void TrendChart::paintChart(QPainter& painter, const QRect& rect) {
   for (int x = 0; x < width; ++x) {
     const TrendColumn& c = columns_[static_cast<std::size_t>(x)];
     if (!c.hasSum) continue;
-    const double px = plot.left() + x + 0.5;
-    const double y = sum.toY(c.sum, plot);
+    const double px = device.left() + x + 0.5;
+    const double y = sum.toY(c.sum);
     if (haveSum) {
       sumLines.append(QLineF(lastX, lastY, px, lastY));
       if (y != lastY) sumLines.append(QLineF(px, lastY, px, y));
@@ -227,42 +331,122 @@ void TrendChart::paintChart(QPainter& painter, const QRect& rect) {
     lastX = px;
     lastY = y;
   }
-  painter.setPen(QPen(kSumColour, 1));
+  painter.setPen(CosmeticPen(kSumColour));
   painter.drawLines(sumLines);
+  painter.restore();
+
+  // In the widget's pixels: the frame, the axes' labels, the batches, the legend.
+  painter.setPen(QColor(128, 128, 128));
+  painter.drawRect(plot.adjusted(0, 0, -1, -1));
+  const auto yOfDevice = [dpr](double y) { return static_cast<int>(std::lround(y / dpr)); };
+  for (const double v : weight.axis.ticks) {
+    const int y = yOfDevice(weight.toY(v));
+    painter.setPen(kWeightColour);
+    painter.drawLine(plot.left() - 3, y, plot.left() - 1, y);
+    painter.drawText(QRect(rect.left(), y - 6, kLeftAxis - 5, 12),
+                     Qt::AlignRight | Qt::AlignVCenter, Number(v, weight.axis.decimals));
+  }
+  for (const double v : sum.axis.ticks) {
+    const int y = yOfDevice(sum.toY(v));
+    painter.setPen(kSumColour);
+    painter.drawLine(plot.right() + 1, y, plot.right() + 3, y);
+    painter.drawText(QRect(plot.right() + 5, y - 6, kRightAxis - 5, 12),
+                     Qt::AlignLeft | Qt::AlignVCenter, Number(v, sum.axis.decimals));
+  }
+  painter.setPen(Qt::black);
+  for (const TimeTick& t : times.ticks) {
+    const int x = static_cast<int>(std::floor(xOfMs(t.utcMs) / dpr));
+    painter.drawLine(x, plot.bottom() + 1, x, plot.bottom() + 3);
+    const QString text = QString::fromStdString(t.label);
+    const int w = metrics.horizontalAdvance(text);
+    const int left = std::clamp(x - w / 2, rect.left(), rect.right() - w);
+    painter.drawText(left, rect.bottom() - 2, text);
+  }
 
   // Batches: a small triangle on the top edge.
   painter.setPen(Qt::NoPen);
   painter.setBrush(kBatchMarker);
   for (const TrendBatch& b : data.batches) {
     if (b.atMs < fromMs || b.atMs > toMs) continue;
-    const double x = xOfMs(b.atMs);
+    const double x = xOfMs(b.atMs) / dpr;
     const QPointF triangle[3] = {
         {x - 4, double(plot.top())}, {x + 4, double(plot.top())}, {x, double(plot.top()) + 7}};
     painter.drawPolygon(triangle, 3);
   }
   painter.setBrush(Qt::NoBrush);
-}
 
-void TrendChart::mouseMoveEvent(QMouseEvent* event) {
-  showHover(event->position().toPoint());
-}
+  // The legend over the plot, as much of it as fits.
+  const int legendY = rect.top() + 2;
+  const int legendMid = legendY + kLegendHeight / 2 - 1;
+  int x = plot.left();
+  const auto item = [&](const QString& text, const std::function<void(int)>& mark) {
+    const int w = 16 + metrics.horizontalAdvance(text) + 12;
+    if (x + w - 12 > plot.right()) return;
+    mark(x);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(x + 16, legendY, w, kLegendHeight - 2), Qt::AlignLeft | Qt::AlignVCenter,
+                     text);
+    x += w;
+  };
+  const auto line = [&](const QPen& pen) {
+    return [&, pen](int at) {
+      painter.setPen(pen);
+      painter.drawLine(at, legendMid, at + 12, legendMid);
+    };
+  };
+  const auto box = [&](const QColor& colour) {
+    return [&, colour](int at) { painter.fillRect(QRect(at, legendMid - 4, 12, 9), colour); };
+  };
+  QPen legendDose(kDoseColour, 1);
+  legendDose.setDashPattern({3, 2});
+  item(QStringLiteral("Вес"), line(QPen(kWeightColour, 2)));
+  item(QStringLiteral("Доза"), line(legendDose));
+  item(QStringLiteral("Сумма"), line(QPen(kSumColour, 2)));
+  item(QStringLiteral("Дозирование"), box(kDosingShade));
+  item(QStringLiteral("Авария"), box(kAlarmBand));
+  item(QStringLiteral("Партия"), [&](int at) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kBatchMarker);
+    const QPointF triangle[3] = {
+        {at + 2.0, legendMid - 3.0}, {at + 10.0, legendMid - 3.0}, {at + 6.0, legendMid + 4.0}};
+    painter.drawPolygon(triangle, 3);
+    painter.setBrush(Qt::NoBrush);
+  });
 
-void TrendChart::leaveEvent(QEvent*) {
-  QToolTip::hideText();
-}
-
-void TrendChart::showHover(const QPoint& pos) {
-  if (!lastPlot_.contains(pos) || columns_.empty()) {
-    QToolTip::hideText();
-    return;
+  // The cursor: a line and what lies under it.
+  if (cursorX_ && plot.contains(QPoint(*cursorX_, plot.center().y()))) {
+    painter.setPen(CosmeticPen(kCursorColour));
+    painter.drawLine(*cursorX_, plot.top(), *cursorX_, plot.bottom());
+    const QStringList lines = readoutLines(*cursorX_);
+    int boxWidth = 0;
+    for (const QString& l : lines) boxWidth = std::max(boxWidth, metrics.horizontalAdvance(l));
+    boxWidth += 10;
+    const int boxHeight = static_cast<int>(lines.size()) * metrics.height() + 6;
+    int left = *cursorX_ + 6;
+    if (left + boxWidth > plot.right()) left = *cursorX_ - 6 - boxWidth;
+    left = std::max(left, plot.left() + 1);
+    const QRect box(left, plot.top() + 10, boxWidth, boxHeight);
+    painter.fillRect(box, QColor(255, 255, 240));
+    painter.setPen(kCursorColour);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.setPen(Qt::black);
+    for (int i = 0; i < lines.size(); ++i) {
+      painter.drawText(box.left() + 5, box.top() + 3 + metrics.ascent() + i * metrics.height(),
+                       lines[i]);
+    }
   }
-  const int x = pos.x() - lastPlot_.left();
-  const std::int64_t ms =
-      lastFromMs_ + (lastToMs_ - lastFromMs_) * x / std::max(1, lastPlot_.width());
+}
+
+QStringList TrendChart::readoutLines(int x) const {
   QStringList lines;
+  if (columns_.empty() || lastPlot_.width() <= 0) return lines;
+  const int offset = x - lastPlot_.left();
+  const std::int64_t ms =
+      lastFromMs_ + (lastToMs_ - lastFromMs_) * offset / std::max(1, lastPlot_.width());
   lines << QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+  const int column = static_cast<int>(std::floor(offset * lastDpr_));
   const TrendColumn& c = columns_[static_cast<std::size_t>(
-      std::clamp<int>(x, 0, static_cast<int>(columns_.size()) - 1))];
+      std::clamp(column, 0, static_cast<int>(columns_.size()) - 1))];
   if (c.hasWeight) {
     lines << (c.min == c.max
                   ? QStringLiteral("Вес %1 кг").arg(Kg(c.last))
@@ -271,20 +455,75 @@ void TrendChart::showHover(const QPoint& pos) {
     lines << QStringLiteral("Нет данных о весе");
   }
   if (c.hasSum) lines << QStringLiteral("Сумма %1 кг").arg(Kg(c.sum));
+  for (const DoseLevel& d : DoseLevels(shown().batches, lastFromMs_, nowMs())) {
+    if (ms >= d.fromMs && ms < d.toMs) lines << QStringLiteral("Доза %1 кг").arg(Kg(d.kg));
+  }
   if (c.dosing) lines << QStringLiteral("Дозирование");
+  const double msPerPx =
+      static_cast<double>(lastToMs_ - lastFromMs_) / std::max(1, lastPlot_.width());
   for (const TrendBatch& b : shown().batches) {
-    const double bx = lastPlot_.left() + static_cast<double>(b.atMs - lastFromMs_) /
-                                             static_cast<double>(lastToMs_ - lastFromMs_) *
-                                             lastPlot_.width();
-    if (std::abs(bx - pos.x()) <= 4) lines << QStringLiteral("Партия %1 кг").arg(Kg(b.netKg));
+    if (std::abs(static_cast<double>(b.atMs - ms)) <= 4 * msPerPx) {
+      lines << QStringLiteral("Партия %1 кг").arg(Kg(b.netKg));
+    }
   }
   for (const TrendAlarm& a : shown().alarms) {
-    const std::int64_t end = a.open ? std::max(a.endMs, lastToMs_) : a.endMs;
+    const std::int64_t end = a.open ? std::max(a.endMs, nowMs()) : a.endMs;
     if (ms >= a.beginMs && ms <= end) {
       lines << QStringLiteral("Авария %1: %2").arg(a.code).arg(QString::fromStdString(a.text));
     }
   }
-  QToolTip::showText(mapToGlobal(pos), lines.join(QLatin1Char('\n')), this);
+  return lines;
+}
+
+QString TrendChart::readout() const {
+  return cursorX_ ? readoutLines(*cursorX_).join(QLatin1Char('\n')) : QString();
+}
+
+void TrendChart::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !lastPlot_.contains(event->position().toPoint())) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  dragFromX_ = event->position().toPoint().x();
+  dragWindow_ = window_;
+  setCursor(Qt::ClosedHandCursor);
+}
+
+void TrendChart::mouseMoveEvent(QMouseEvent* event) {
+  const int x = event->position().toPoint().x();
+  if (dragFromX_ && lastPlot_.width() > 0) {
+    const std::int64_t deltaMs =
+        -static_cast<std::int64_t>(x - *dragFromX_) * window_.spanMs / lastPlot_.width();
+    const TrendWindow moved = PannedWindow(dragWindow_, deltaMs, nowMs());
+    if (moved.following != window_.following || moved.endMs != window_.endMs) setWindow(moved);
+  }
+  cursorX_ = lastPlot_.contains(event->position().toPoint()) ? std::optional<int>(x) : std::nullopt;
+  update();
+}
+
+void TrendChart::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && dragFromX_) {
+    dragFromX_.reset();
+    unsetCursor();
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+void TrendChart::wheelEvent(QWheelEvent* event) {
+  const double notches = event->angleDelta().y() / 120.0;
+  if (notches == 0.0 || lastPlot_.width() <= 0) {
+    event->ignore();
+    return;
+  }
+  const double anchor =
+      static_cast<double>(event->position().x() - lastPlot_.left()) / lastPlot_.width();
+  setWindow(ZoomedWindow(window_, std::pow(kZoomPerNotch, notches), anchor, nowMs()));
+  event->accept();
+}
+
+void TrendChart::leaveEvent(QEvent*) {
+  cursorX_.reset();
+  update();
 }
 
 }  // namespace ormik

@@ -1,6 +1,9 @@
 #include "JournalWriter.h"
 
+#include <cmath>
+
 #include "JournalTime.h"
+#include "QtClock.h"
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -19,6 +22,9 @@ using SteadyClock = std::chrono::steady_clock;
 // within which a record must be on disk.
 constexpr auto kGather = std::chrono::milliseconds(100);
 
+// While a retry is due, the clock is looked at this often (it may be a simulated one).
+constexpr std::int64_t kClockLookMs = 50;
+
 // The writer yields the processor to the GUI thread, whose tick must keep its time.
 void LowerThisThreadsPriority() {
 #ifdef __linux__
@@ -29,24 +35,49 @@ void LowerThisThreadsPriority() {
 
 }  // namespace
 
-JournalWriter::JournalWriter(std::unique_ptr<JournalStorage> storage, QString path,
-                             WallClock& clock, Settings settings)
-    : storage_(std::move(storage)), path_(std::move(path)), clock_(clock), settings_(settings) {
+JournalWriter::JournalWriter(std::unique_ptr<JournalStorage> storage, QString path, WallClock& wall,
+                             Clock& clock, Settings settings)
+    : storage_(std::move(storage)),
+      path_(std::move(path)),
+      wall_(wall),
+      clock_(clock),
+      settings_(settings) {
   qRegisterMetaType<ormik::JournalState>();
   stateText_ = JournalStateText(JournalState::Off, {}, path_, 0);
+}
+
+JournalWriter::JournalWriter(std::unique_ptr<JournalStorage> storage, QString path, WallClock& wall,
+                             Settings settings)
+    : storage_(std::move(storage)),
+      path_(std::move(path)),
+      wall_(wall),
+      systemClock_(std::make_unique<QtClock>()),
+      clock_(*systemClock_),
+      settings_(settings) {
+  qRegisterMetaType<ormik::JournalState>();
+  stateText_ = JournalStateText(JournalState::Off, {}, path_, 0);
+}
+
+std::int64_t JournalWriter::NowMs() {
+  return std::llround(clock_.Now() * 86400000.0);
 }
 
 JournalWriter::~JournalWriter() {
   Stop(0);
 }
 
-JournalOpened JournalWriter::Start(int waitMs) {
+void JournalWriter::StartInBackground(FirstOpenRecords firstOpen) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (started_) return firstOpen_;
+    if (started_) return;
     started_ = true;
+    firstOpenRecords_ = std::move(firstOpen);
   }
   thread_ = std::thread([this] { Run(); });
+}
+
+JournalOpened JournalWriter::Start(int waitMs) {
+  StartInBackground();
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return firstOpenDone_; });
   return firstOpen_;
@@ -144,7 +175,7 @@ void JournalWriter::TakeBatch(std::vector<JournalRecord>& batch) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (dropped_ > 0) {
     JournalRecord note;
-    note.at = clock_.Now();
+    note.at = wall_.Now();
     note.kind = "records_dropped";
     note.fields = {{"count", dropped_},
                    {"first_at", LocalIsoText(firstDroppedAt_)},
@@ -194,17 +225,29 @@ void JournalWriter::SetState(JournalState state, const JournalFault& fault) {
 
 bool JournalWriter::WaitToRetry() {
   std::unique_lock<std::mutex> lock(mutex_);
-  const auto retry = SteadyClock::now() + std::chrono::milliseconds(settings_.retryMs);
-  if (stopping_) {
-    if (SteadyClock::now() >= stopDeadline_) return false;
-    wake_.wait_until(lock, std::min(retry, stopDeadline_));
-    return SteadyClock::now() < stopDeadline_;
+  const bool wasStopping = stopping_;
+  // From the failed attempt, not from now: a slow attempt does not push the next one out.
+  std::int64_t due = attemptMs_ + settings_.retryMs;
+  for (;;) {
+    if (stopping_) {
+      if (SteadyClock::now() >= stopDeadline_) return false;
+      if (!wasStopping) return true;  // the stop wants what is queued: try again at once
+    }
+    const std::int64_t now = NowMs();
+    if (now >= due) return true;
+    due = std::min(due, now + settings_.retryMs);  // a clock set back stretches nothing
+    auto sleep = std::chrono::milliseconds(std::min(due - now, kClockLookMs));
+    if (stopping_) {
+      sleep = std::min(sleep, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  stopDeadline_ - SteadyClock::now()) +
+                                  std::chrono::milliseconds(1));
+    }
+    wake_.wait_for(lock, sleep);
   }
-  wake_.wait_until(lock, retry, [this] { return stopping_; });
-  return true;
 }
 
 bool JournalWriter::OpenStorage(bool first) {
+  attemptMs_ = NowMs();
   const JournalOpened opened = storage_->Open();
   if (opened.ok) {
     {
@@ -213,6 +256,19 @@ bool JournalWriter::OpenStorage(bool first) {
     }
     if (!opened.setAsidePath.isEmpty()) {
       emit notice(JournalSetAsideText(path_, opened.setAsideReason, opened.setAsidePath));
+    }
+    if (!openedOnce_) {
+      openedOnce_ = true;
+      FirstOpenRecords make;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        make = std::move(firstOpenRecords_);
+      }
+      if (make) {
+        std::vector<JournalRecord> first = make(opened);
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto r = first.rbegin(); r != first.rend(); ++r) queue_.push_front(std::move(*r));
+      }
     }
     SetState(JournalState::Ok, {});
   } else if (opened.fault.problem == JournalProblem::Busy) {
@@ -241,6 +297,7 @@ bool JournalWriter::WriteBatch() {
   TakeBatch(batch);
   if (batch.empty()) return true;
   JournalFault fault;
+  attemptMs_ = NowMs();
   if (storage_->Append(batch, fault)) {
     const std::int64_t last = batch.back().seq;
     {

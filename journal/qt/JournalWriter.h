@@ -4,10 +4,12 @@
 #include <QString>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "Clock.h"
 #include "JournalSink.h"
 #include "JournalStateText.h"
 #include "JournalStorage.h"
@@ -22,6 +24,11 @@ namespace ormik {
 // waiting records the oldest are dropped, and a records_dropped record with their count
 // goes first once writing works again. Signals are emitted from the writer's thread and
 // reach receivers on the GUI thread queued.
+//
+// Time: records are stamped with the wall clock; the retry interval follows `clock`, the
+// console's injectable clock, so that tests drive it in simulated time (a clock set back
+// never stretches a wait beyond one interval). The stop's bound and the short gathering
+// of a burst are real time: they bound how long the program's end and a commit wait.
 class JournalWriter : public QObject, public JournalSink {
   Q_OBJECT
 
@@ -35,17 +42,31 @@ class JournalWriter : public QObject, public JournalSink {
     std::int64_t sampleKeepMs = 72LL * 3600 * 1000;
   };
 
-  JournalWriter(std::unique_ptr<JournalStorage> storage, QString path, WallClock& clock,
+  // Records made at the first successful open, written before anything queued: what only
+  // the open can tell, such as the note that the last run ended uncleanly. Called on the
+  // writer's thread.
+  using FirstOpenRecords = std::function<std::vector<JournalRecord>(const JournalOpened& opened)>;
+
+  JournalWriter(std::unique_ptr<JournalStorage> storage, QString path, WallClock& wall,
+                Clock& clock, Settings settings);
+  // On the system's clock.
+  JournalWriter(std::unique_ptr<JournalStorage> storage, QString path, WallClock& wall,
                 Settings settings);
-  JournalWriter(std::unique_ptr<JournalStorage> storage, QString path, WallClock& clock)
-      : JournalWriter(std::move(storage), std::move(path), clock, Settings{}) {}
+  JournalWriter(std::unique_ptr<JournalStorage> storage, QString path, WallClock& wall)
+      : JournalWriter(std::move(storage), std::move(path), wall, Settings{}) {}
   ~JournalWriter() override;
   JournalWriter(const JournalWriter&) = delete;
   JournalWriter& operator=(const JournalWriter&) = delete;
 
+  // Starts the thread, which opens and checks the storage, and returns at once: records
+  // appended meanwhile wait in the queue. `firstOpen` (may be empty) runs at the first
+  // successful open.
+  void StartInBackground(FirstOpenRecords firstOpen = {});
   // Starts the thread and waits (at most `waitMs`) for its first attempt to open the
-  // storage, so that the program's start can tell whether the last run ended cleanly.
+  // storage.
   JournalOpened Start(int waitMs = 10000);
+  // Wakes the thread to look at the clock again (tests that move a simulated clock).
+  void Wake() { wake_.notify_all(); }
   void Append(JournalRecord record) override;
   // Queues one second of the trend; stored in batches of `sampleBatch`, after the records.
   // Samples beyond `sampleCapacity` waiting drop the oldest: the trend shows a gap there.
@@ -81,9 +102,16 @@ class JournalWriter : public QObject, public JournalSink {
   // Waits for the retry interval; false when it is time to give up (stopping, past due).
   bool WaitToRetry();
 
+  std::int64_t NowMs();
+
   std::unique_ptr<JournalStorage> storage_;
   QString path_;
-  WallClock& clock_;
+  WallClock& wall_;
+  std::unique_ptr<Clock> systemClock_;  // when no clock was given
+  Clock& clock_;
+  FirstOpenRecords firstOpenRecords_;
+  bool openedOnce_ = false;     // writer's thread only
+  std::int64_t attemptMs_ = 0;  // the last open or write, on clock_; writer's thread only
   Settings settings_;
   std::thread thread_;
 

@@ -64,6 +64,13 @@ void MqttPublisher::Start() {
     client.user = credentials->user;
     client.password = credentials->password;
   }
+  if (const std::string warning =
+          PlainCredentialsWarning(settings_.endpoint, !settings_.credentialsPath.isEmpty());
+      !warning.empty()) {
+    const QString text = QString::fromStdString(warning);
+    qCWarning(lcNetwork).noquote() << text;
+    setStatus(text, true);
+  }
   if (journal_) {
     forwarder_->Begin(journal_->Load());
     forwarder_->Available(journal_->LastSeq());

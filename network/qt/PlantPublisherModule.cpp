@@ -1,7 +1,6 @@
 // The module that holds the MQTT publisher (libmosquitto, TLS, Qt Network), opened by the
 // program only when it publishes.
 #include <QObject>
-#include <utility>
 
 #include "MqttPublisher.h"
 #include "PlantPublisher.h"
@@ -11,11 +10,12 @@ namespace {
 
 class ModulePublisher : public PlantPublisher {
  public:
-  ModulePublisher(const MqttPublisherSettings& settings, WallClock& clock, StatusHandler onStatus)
+  ModulePublisher(const MqttPublisherSettings& settings, WallClock& clock,
+                  PlantPublisherStatus& status)
       : publisher_(settings, clock) {
     QObject::connect(&publisher_, &MqttPublisher::statusChanged, &publisher_,
-                     [onStatus = std::move(onStatus)](const QString& text, bool notice) {
-                       onStatus(text, notice);
+                     [status = &status](const QString& text, bool notice) {
+                       status->PublisherStatusChanged(text, notice);
                      });
   }
   void Start() override { publisher_.Start(); }
@@ -31,10 +31,21 @@ class ModulePublisher : public PlantPublisher {
 };
 
 }  // namespace
+
+// The module's plugin object, found by QPluginLoader through its metadata.
+class MqttPublisherPlugin : public QObject, public PlantPublisherFactory {
+  Q_OBJECT
+  Q_PLUGIN_METADATA(IID ORMIK_PLANT_PUBLISHER_FACTORY_IID)
+  Q_INTERFACES(ormik::PlantPublisherFactory)
+
+ public:
+  std::unique_ptr<PlantPublisher> MakePublisher(const MqttPublisherSettings& settings,
+                                                WallClock& clock,
+                                                PlantPublisherStatus& status) override {
+    return std::make_unique<ModulePublisher>(settings, clock, status);
+  }
+};
+
 }  // namespace ormik
 
-extern "C" Q_DECL_EXPORT ormik::PlantPublisher* ormik_make_plant_publisher(
-    const ormik::MqttPublisherSettings& settings, ormik::WallClock& clock,
-    ormik::PlantPublisher::StatusHandler onStatus) {
-  return new ormik::ModulePublisher(settings, clock, std::move(onStatus));
-}
+#include "PlantPublisherModule.moc"

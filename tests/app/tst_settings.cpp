@@ -90,26 +90,27 @@ class TstSettings : public QObject {
     QTest::newRow("bad value: ignored with the file and key named")
         << none << none << QByteArray("port=/dev/ttyUSB0\nframe-gap=200\n") << QStringList{} << true
         << "/dev/ttyUSB0" << 25
-        << QStringList{"home/ormik/ormik-console.conf: frame-gap takes 1 to 80"};
+        << QStringList{"home/ormik/ormik-console.conf: frame-gap принимает от 1 до 80"};
     QTest::newRow("bad user value does not fall back to the system's")
         << none << QByteArray("frame-gap=30\n") << QByteArray("frame-gap=x\n") << QStringList{}
-        << true << def << 25 << QStringList{"frame-gap takes 1 to 80 ms, not 'x'"};
+        << true << def << 25
+        << QStringList{"frame-gap принимает от 1 до 80 мс, а не «x»; ключ пропущен"};
     QTest::newRow("empty port in the file")
         << none << none << QByteArray("port=\n") << QStringList{} << true << def << 25
-        << QStringList{"port takes a device name"};
+        << QStringList{"port требует имя устройства"};
     QTest::newRow("unknown key") << none << QByteArray("speed=9600\n") << none << QStringList{}
                                  << true << def << 25
                                  << QStringList{
-                                        "sys1/ormik/ormik-console.conf: unknown key 'speed'"};
+                                        "sys1/ormik/ormik-console.conf: неизвестный ключ «speed»"};
     QTest::newRow("key in another section")
         << none << none << QByteArray("[serial]\nport=/dev/ttyUSB0\n") << QStringList{} << true
-        << def << 25 << QStringList{"unknown key 'serial/port'"};
+        << def << 25 << QStringList{"неизвестный ключ «serial/port»"};
     QTest::newRow("help is no setting")
         << none << none << QByteArray("help=true\n") << QStringList{} << true << def << 25
-        << QStringList{"unknown key 'help'"};
+        << QStringList{"неизвестный ключ «help»"};
     QTest::newRow("bad file value mended on the command line")
         << none << none << QByteArray("frame-gap=0\n") << QStringList{"--frame-gap", "35"} << true
-        << def << 35 << QStringList{"frame-gap takes 1 to 80"};
+        << def << 35 << QStringList{"frame-gap принимает от 1 до 80"};
     QTest::newRow("bad argument stays an error over a good file")
         << none << none << QByteArray("frame-gap=40\n") << QStringList{"--frame-gap", "0"} << false
         << def << 40 << QStringList{};

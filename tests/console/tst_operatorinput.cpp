@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QtTest>
 
 #include "ScriptedController.h"
@@ -64,6 +65,10 @@ class TestOperatorInput : public QObject {
     QCOMPARE(int(c.PendCmd), pendCmd);
     QCOMPARE(int(c.StopReq), stopReq);
     QVERIFY(rig.port.writes.empty());  // a click never talks to the controller itself
+    const bool refused = dosing && panel < 2;
+    QCOMPARE(panels[panel].element.passingHints,
+             refused ? std::vector<std::string>{"Идёт дозирование: недоступно"}
+                     : std::vector<std::string>{});
   }
 
   void laterClickReplacesQueuedCommand() {
@@ -127,21 +132,38 @@ class TestOperatorInput : public QObject {
     QCOMPARE(int(c.ParamEdit), row + 1);
   }
 
+  // Refused while dosing: nothing opens, and the clicked name says why.
+  void noEditWhileDosing_data() {
+    QTest::addColumn<int>("row");
+    QTest::newRow("Остаток") << 0;
+    QTest::newRow("Доза") << 1;
+    QTest::newRow("Предел") << 2;
+  }
   void noEditWhileDosing() {
+    QFETCH(int, row);
     ConsoleRig rig;
     rig.console->DozaRun = 1;
-    rig.console->WghtParamDesignedDozaPanelClick();
+    ((*rig.console).*kRows[row].open)();
     QVERIFY(!rig.WghtParamEdit.visible);
-    QVERIFY(rig.WghtParamDozaPanel.visible);
+    QVERIFY((rig.*kRows[row].valuePanel).visible);
     QCOMPARE(int(rig.console->ParamEdit), 0);
+    FakeElement* names[] = {&rig.WghtParamDesignedMinPanel, &rig.WghtParamDesignedDozaPanel,
+                            &rig.WghtParamDesignedMaxPanel};
+    for (int other = 0; other < 3; ++other) {
+      QCOMPARE(names[other]->passingHints,
+               other == row ? std::vector<std::string>{"Идёт дозирование: недоступно"}
+                            : std::vector<std::string>{});
+    }
+    QVERIFY(rig.WghtParamEdit.passingHints.empty());
   }
 
-  // What the operator types becomes the five-character field and the panel's text.
+  // What the operator types becomes the five-character field on the wire and the panel's
+  // text, or is refused: digits that would not fit the field are never cut off.
   void entries_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("decScale");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("field");  // "refused": the edit stays open, nothing queued
     QTest::addColumn<QString>("panel");
     QTest::newRow("Остаток 1.5") << 0 << 1000 << "1.5"
                                  << "00015"
@@ -164,12 +186,6 @@ class TestOperatorInput : public QObject {
     QTest::newRow("spaces skipped") << 1 << 10 << " 1 2 "
                                     << "00012"
                                     << "0,0012";
-    QTest::newRow("empty") << 0 << 1000 << ""
-                           << "00000"
-                           << "000,00";
-    QTest::newRow("longer than five") << 0 << 1000 << "1234567"
-                                      << "34567"
-                                      << "345,67";
     QTest::newRow("Предел 500") << 2 << 1000 << "500"
                                 << "00500"
                                 << "00500";
@@ -179,12 +195,63 @@ class TestOperatorInput : public QObject {
     QTest::newRow("Предел 65500") << 2 << 1000 << "65500"
                                   << "65500"
                                   << "65500";
-    QTest::newRow("Предел six digits") << 2 << 1000 << "123456"
-                                       << "23456"
-                                       << "23456";
+    QTest::newRow("seven digits") << 0 << 1000 << "1234567"
+                                  << "refused"
+                                  << "";
     QTest::newRow("Предел 100000") << 2 << 1000 << "100000"
-                                   << "00000"
-                                   << "00000";
+                                   << "refused"
+                                   << "";
+    // The texts an operator types, for each parameter and two weight formats.
+    const struct {
+      const char* name;
+      int row;
+      int decScale;
+      const char* typed;
+      const char* field;
+      const char* panel;
+    } kTyped[] = {
+        {"Остаток", 0, 1000, "100", "00100", "001,00"},
+        {"Остаток", 0, 1000, "100,000", "refused", ""},
+        {"Остаток", 0, 1000, "100.5", "01005", "010,05"},
+        {"Остаток", 0, 1000, "0010000", "10000", "100,00"},
+        {"Остаток", 0, 1000, "99999", "99999", "999,99"},
+        {"Остаток", 0, 1000, "123456", "refused", ""},
+        {"Остаток", 0, 1000, "", "00000", "000,00"},
+        {"Остаток", 0, 1000, "abc", "refused", ""},
+        {"Доза", 1, 1000, "100", "00100", "001,00"},
+        {"Доза", 1, 1000, "100,000", "refused", ""},
+        {"Доза", 1, 1000, "100.5", "01005", "010,05"},
+        {"Доза", 1, 1000, "0010000", "10000", "100,00"},
+        {"Доза", 1, 1000, "99999", "99999", "999,99"},
+        {"Доза", 1, 1000, "123456", "refused", ""},
+        {"Доза", 1, 1000, "", "00000", "000,00"},
+        {"Доза", 1, 1000, "abc", "refused", ""},
+        {"Доза", 1, 100, "100", "00100", "00,100"},
+        {"Доза", 1, 100, "100,000", "refused", ""},
+        {"Доза", 1, 100, "100.5", "01005", "01,005"},
+        {"Доза", 1, 100, "0010000", "10000", "10,000"},
+        {"Доза", 1, 100, "99999", "99999", "99,999"},
+        {"Доза", 1, 100, "123456", "refused", ""},
+        {"Доза", 1, 100, "", "00000", "00,000"},
+        {"Доза", 1, 100, "abc", "refused", ""},
+        {"Остаток", 0, 100, "100.5", "01005", "01,005"},
+        {"Остаток", 0, 100, "100,000", "refused", ""},
+        {"Предел", 2, 1000, "100", "00100", "00100"},
+        {"Предел", 2, 1000, "100,000", "refused", ""},
+        {"Предел", 2, 1000, "100.5", "01005", "01005"},
+        {"Предел", 2, 1000, "0010000", "10000", "10000"},
+        {"Предел", 2, 1000, "99999", "65500", "65500"},
+        {"Предел", 2, 1000, "123456", "refused", ""},
+        {"Предел", 2, 1000, "", "00000", "00000"},
+        {"Предел", 2, 1000, "abc", "refused", ""},
+        {"Предел", 2, 100, "100.5", "01005", "01005"},
+        {"Предел", 2, 100, "123456", "refused", ""},
+    };
+    for (const auto& t : kTyped) {
+      QTest::addRow("%s, scale %d, \"%s\"", t.name, t.decScale, t.typed)
+          << t.row << t.decScale << QString::fromUtf8(t.typed) << QString::fromUtf8(t.field)
+          << QString::fromUtf8(t.panel);
+    }
   }
   void entries() {
     QFETCH(int, row);
@@ -195,15 +262,66 @@ class TestOperatorInput : public QObject {
     ConsoleRig rig;
     auto& c = *rig.console;
     c.DecScale = decScale;
+    const std::string shownBefore = (rig.*kRows[row].valuePanel).caption;
     (c.*kRows[row].open)();
     rig.WghtParamEdit.caption = typed.toStdString();
     c.WghtParamEditKeyUp(kKeyEnter);
+
+    ScriptedController controller;
+    if (field == "refused") {
+      QVERIFY(rig.WghtParamEdit.visible);
+      QVERIFY(!(rig.*kRows[row].valuePanel).visible);
+      QCOMPARE(Q((rig.*kRows[row].valuePanel).caption), Q(shownBefore));
+      QCOMPARE(int(c.PendCmd), 0);
+      // Too many digits stay as typed for the operator to correct; a wrong character cuts
+      // the text back to the digits before it.
+      const bool wrongCharacter = typed.contains(QRegularExpression("[^0-9 .,]"));
+      QCOMPARE(Q(rig.WghtParamEdit.caption), wrongCharacter ? QString() : typed);
+      QCOMPARE(rig.WghtParamEdit.passingHints.size(), std::size_t{1});
+      QCOMPARE(Q(rig.WghtParamEdit.passingHints[0]), Q(rig.WghtParamEdit.hint));
+      RunStartUp(rig, controller);
+      for (int i = 0; i < 3; ++i) {
+        const QStringList sent = TickAndAnswer(rig, controller);
+        QVERIFY2(sent == QStringList{"T0W"}, qPrintable(sent.join('|')));
+      }
+      return;
+    }
     QVERIFY(!rig.WghtParamEdit.visible);
+    QVERIFY(rig.WghtParamEdit.passingHints.empty());
     QVERIFY((rig.*kRows[row].valuePanel).visible);
     QCOMPARE(Q((rig.*kRows[row].valuePanel).caption), panel);
     QCOMPARE(Q(c.ParamText), field);
     QCOMPARE(int(c.PendCmd), kRows[row].writeCode);
     QCOMPARE(int(c.ParamEdit), row + 1);
+    RunStartUp(rig, controller);
+    QStringList sent;
+    for (int i = 0; i < 3; ++i) sent << TickAndAnswer(rig, controller);
+    const char letter = "KLI"[row];
+    QVERIFY2(sent.indexOf(QStringLiteral("T0") + QLatin1Char(letter)) >= 0 &&
+                 sent.value(sent.indexOf(QStringLiteral("T0") + QLatin1Char(letter)) + 1) ==
+                     field + "     ",
+             qPrintable(sent.join('|')));
+  }
+
+  // While the edit is open its tooltip shows the field's form, the comma where the value
+  // panel will put it.
+  void editHintShowsTheFieldsForm_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("decScale");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("Остаток, three places") << 0 << 1000 << "5 цифр: ddd,dd";
+    QTest::newRow("Доза, two places") << 1 << 100 << "5 цифр: dd,ddd";
+    QTest::newRow("Доза, no weight yet") << 1 << 0 << "5 цифр: ddddd";
+    QTest::newRow("Предел, whole number") << 2 << 1000 << "5 цифр: ddddd";
+  }
+  void editHintShowsTheFieldsForm() {
+    QFETCH(int, row);
+    QFETCH(int, decScale);
+    QFETCH(QString, hint);
+    ConsoleRig rig;
+    rig.console->DecScale = decScale;
+    ((*rig.console).*kRows[row].open)();
+    QCOMPARE(Q(rig.WghtParamEdit.hint), hint);
   }
 
   // A character that is no digit cuts the text back and keeps the edit open; Esc then

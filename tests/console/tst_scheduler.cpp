@@ -75,7 +75,7 @@ class TestScheduler : public QObject {
     ConsoleRig rig;
     rig.Tick();
     QCOMPARE(Frames(rig.port.TakeWrites()), QStringList{"T0M"});
-    const auto sentAt = rig.clock.ms;
+    const std::int64_t sentAt = rig.clock.ms;
     while (!rig.AvarTrmnlLabel.visible) {
       rig.Tick();
       QVERIFY(rig.port.writes.empty());
@@ -208,6 +208,30 @@ class TestScheduler : public QObject {
     QCOMPARE(TickAndAnswer(rig, controller), QStringList{"T0W"});
     QVERIFY(!rig.AvarTrmnlLabel.visible);
     QCOMPARE(rig.beeper.beeps, 0);
+  }
+
+  // The device vanished while a reply was awaited: that reply can never come, so the next
+  // tick sends without waiting out the time-out; the banner keeps what it shows.
+  void lostLineSendsAtOnceAndKeepsTheBanner() {
+    ConsoleRig rig;
+    rig.Tick();
+    rig.Advance(5000);
+    rig.Tick();  // no reply: the receive alarm
+    rig.Tick();  // its burst; the wait is dropped and the request goes out again
+    QCOMPARE(rig.beeper.beeps, kBeepBurst);
+    QCOMPARE(Frames(rig.port.TakeWrites()), QStringList({"T0M", "T0M"}));
+    rig.Tick();
+    QVERIFY(rig.port.writes.empty());  // awaiting the reply to that request
+    rig.port.open = false;
+    rig.console->LineLost();
+    QVERIFY(rig.AvarTrmnlLabel.visible);
+    QCOMPARE(Q(rig.AvarTrmnlLabel.caption), QString("ОШИБКА при ПРИЕМЕ"));
+    rig.Tick();
+    QCOMPARE(Frames(rig.port.TakeWrites()), QStringList{"T0M"});
+    QVERIFY(rig.AvarTrmnlLabel.visible);
+    QCOMPARE(rig.beeper.beeps, kBeepBurst);
+    rig.port.Receive("001,500");
+    QVERIFY(!rig.AvarTrmnlLabel.visible);
   }
 
   void stopReplacesNextWeightRequest() {

@@ -16,12 +16,6 @@ using ormik::CommandLineResult;
 
 namespace {
 
-std::vector<std::string> ToArgs(const QStringList& list) {
-  std::vector<std::string> args;
-  for (const QString& a : list) args.push_back(a.toStdString());
-  return args;
-}
-
 QStringList StatusTexts(QMainWindow& window) {
   QStringList texts;
   for (const QLabel* label : window.statusBar()->findChildren<QLabel*>()) texts << label->text();
@@ -41,83 +35,6 @@ class TstProgramEntry : public QObject {
     QVERIFY(config_.isValid());
     qputenv("XDG_CONFIG_HOME", config_.filePath(QStringLiteral("home")).toLocal8Bit());
     qputenv("XDG_CONFIG_DIRS", config_.filePath(QStringLiteral("sys")).toLocal8Bit());
-  }
-
-  void parsesTheCommandLine_data() {
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<int>("outcome");
-    QTest::addColumn<QString>("port");
-    QTest::addColumn<int>("gap");
-    const auto run = static_cast<int>(CommandLineResult::Outcome::Run);
-    const auto help = static_cast<int>(CommandLineResult::Outcome::Help);
-    const auto error = static_cast<int>(CommandLineResult::Outcome::Error);
-    const QString def = QString::fromStdString(ormik::DefaultPortName());
-    QTest::newRow("nothing") << QStringList{} << run << def << 25;
-    QTest::newRow("port") << QStringList{"--port", "/dev/ttyUSB0"} << run << "/dev/ttyUSB0" << 25;
-    QTest::newRow("port=") << QStringList{"--port=COM3"} << run << "COM3" << 25;
-    QTest::newRow("frame gap") << QStringList{"--frame-gap", "40", "--port", "/dev/ttyS1"} << run
-                               << "/dev/ttyS1" << 40;
-    QTest::newRow("help") << QStringList{"--port", "x", "--help"} << help << "x" << 25;
-    QTest::newRow("-h") << QStringList{"-h"} << help << def << 25;
-    const auto version = static_cast<int>(CommandLineResult::Outcome::Version);
-    QTest::newRow("version") << QStringList{"--version", "--port", "x"} << version << def << 25;
-    QTest::newRow("switch with a value") << QStringList{"--help=yes"} << error << def << 25;
-    QTest::newRow("unknown option") << QStringList{"--speed", "9600"} << error << def << 25;
-    QTest::newRow("stray argument") << QStringList{"/dev/ttyS1"} << error << def << 25;
-    QTest::newRow("port without value") << QStringList{"--port"} << error << def << 25;
-    QTest::newRow("empty port") << QStringList{"--port="} << error << def << 25;
-    QTest::newRow("gap zero") << QStringList{"--frame-gap", "0"} << error << def << 25;
-    QTest::newRow("gap beyond the tick") << QStringList{"--frame-gap", "100"} << error << def << 25;
-    QTest::newRow("gap not a number") << QStringList{"--frame-gap", "2x"} << error << def << 25;
-  }
-  void parsesTheCommandLine() {
-    QFETCH(QStringList, args);
-    QFETCH(int, outcome);
-    QFETCH(QString, port);
-    QFETCH(int, gap);
-    const CommandLineResult r = ormik::ParseCommandLine(ToArgs(args));
-    QCOMPARE(static_cast<int>(r.outcome), outcome);
-    QCOMPARE(r.message.empty(), outcome != static_cast<int>(CommandLineResult::Outcome::Error));
-    if (r.outcome == CommandLineResult::Outcome::Run) {
-      QCOMPARE(QString::fromStdString(r.options.port), port);
-      QCOMPARE(r.options.frameGapMs, gap);
-    }
-  }
-
-  void theExecutableAnswersUsageQuestions_data() {
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<int>("exitCode");
-    QTest::addColumn<bool>("usageOnStderr");
-    QTest::newRow("help") << QStringList{"--help"} << 0 << false;
-    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << true;
-    QTest::newRow("missing value") << QStringList{"--port"} << 2 << true;
-  }
-  void theExecutableAnswersUsageQuestions() {
-    QFETCH(QStringList, args);
-    QFETCH(int, exitCode);
-    QFETCH(bool, usageOnStderr);
-    QProcess console;
-    console.start(QStringLiteral(ORMIK_CONSOLE_PATH), args);
-    QVERIFY(console.waitForFinished(5000));
-    QCOMPARE(console.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(console.exitCode(), exitCode);
-    const QByteArray usage =
-        usageOnStderr ? console.readAllStandardError() : console.readAllStandardOutput();
-    QVERIFY2(usage.contains("Usage: ormik-console") && usage.contains("--port DEVICE"),
-             usage.constData());
-  }
-
-  void theExecutableTellsItsVersion() {
-    QProcess console;
-    console.start(QStringLiteral(ORMIK_CONSOLE_PATH), {QStringLiteral("--version")});
-    QVERIFY(console.waitForFinished(5000));
-    QCOMPARE(console.exitCode(), 0);
-    const QString out = QString::fromUtf8(console.readAllStandardOutput());
-    QVERIFY2(QRegularExpression(QStringLiteral("^ormik-console \\d+\\.\\d+\\.\\d+\n$"))
-                 .match(out)
-                 .hasMatch(),
-             qPrintable(out));
-    QCOMPARE(ormik::ParseCommandLine({"--version=1"}).outcome, CommandLineResult::Outcome::Error);
   }
 
   void theExecutableRunsOnTheFilesPortUnlessTheCommandLineNamesOne_data() {
@@ -149,7 +66,10 @@ class TstProgramEntry : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT((err += console.readAllStandardError()).contains(failedOpen), 10000);
     console.kill();
     console.waitForFinished(5000);
-    QVERIFY2(err.contains(userFile.toUtf8() + ": frame-gap takes 1 to 80 ms, not '200', ignored"),
+    QVERIFY2(err.contains(
+                 userFile.toUtf8() +
+                 QStringLiteral(": frame-gap принимает от 1 до 80 мс, а не «200»; ключ пропущен")
+                     .toUtf8()),
              err.constData());
     QFile::remove(userFile);
   }

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "LiveConsole.h"
+#include "SimRig.h"
 
 using ormik::e2e::LiveConsole;
 
@@ -29,27 +30,17 @@ class TstSimDosing : public QObject {
   Q_OBJECT
 
   QTemporaryDir dir_;
-  QProcess sim_;
+  ormik::test::SimRig sim_;
 
  private slots:
   void init() {
     QVERIFY(dir_.isValid());
-    sim_.setProgram(QStringLiteral(ORMIK_SIM_PATH));
     // Small, quick batches: 3.5 kg in at 10 kg/s, 0.5 kg in flight, 4 kg out at 20 kg/s.
-    sim_.setArguments({"--link", dir_.filePath("ttySIM"), "--dose", "4", "--residual", "0.5",
-                       "--fill-rate", "10", "--empty-rate", "20", "--settle-ms", "200"});
-    sim_.start();
-    QVERIFY(sim_.waitForStarted());
-    QByteArray said;
-    QTRY_VERIFY_WITH_TIMEOUT((said += sim_.readAllStandardOutput()).contains("controller on"),
-                             3000);
-    if (sim_.state() != QProcess::Running) QSKIP("the simulator could not make a pseudo-terminal");
+    if (!sim_.Start(dir_.filePath("ttySIM"), {}, 10)) {
+      QSKIP("the simulator could not make a pseudo-terminal");
+    }
   }
-  void cleanup() {
-    sim_.terminate();
-    QVERIFY(sim_.waitForFinished(2000));
-    QCOMPARE(sim_.exitStatus(), QProcess::NormalExit);
-  }
+  void cleanup() { QVERIFY(sim_.Stop()); }
 
   void startFillsEmptiesAndCountsStopHalts() {
     LiveConsole rig(dir_.filePath("ttySIM"));

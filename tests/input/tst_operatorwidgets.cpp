@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <QToolTip>
 #include <QtTest>
 
 #include "ScriptedController.h"
@@ -157,17 +158,15 @@ class TestOperatorWidgets : public QObject {
     QCOMPARE(sent, QStringList({"T0W", "T0K", "00015     ", "T0J", "T0N"}));
   }
 
-  void limitClampedAndCut_data() {
+  void limitClamped_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("field");
     QTest::newRow("above 65500") << "99999"
                                  << "65500";
-    QTest::newRow("six digits") << "123456"
-                                << "23456";
-    QTest::newRow("six digits, clamped") << "170000"
-                                         << "65500";
+    QTest::newRow("zeros in front") << "0070000"
+                                    << "65500";
   }
-  void limitClampedAndCut() {
+  void limitClamped() {
     QFETCH(QString, typed);
     QFETCH(QString, field);
     OperatorRig rig;
@@ -178,6 +177,69 @@ class TestOperatorWidgets : public QObject {
     QTest::keyClick(rig.Edit(), Qt::Key_Enter);
     QCOMPARE(rig.Panel("WghtParamMaxPanel")->caption(), field);
     QCOMPARE(rig.Steps(2), QStringList({"T0W", "T0I", field + "     "}));
+  }
+
+  // Digits that do not fit the field are refused, not cut: the text stays as typed, the
+  // edit stays open and its tooltip, the field's form, shows at the box.
+  void tooManyDigitsRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("Доза 100,000") << "WghtParamDesignedDozaPanel"
+                                  << "100,000"
+                                  << "5 цифр: ddd,dd";
+    QTest::newRow("Предел 123456") << "WghtParamDesignedMaxPanel"
+                                   << "123456"
+                                   << "5 цифр: ddddd";
+  }
+  void tooManyDigitsRefused() {
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(QString, form);
+    OperatorRig rig;
+    rig.StartUp();
+    rig.Click(name.toLatin1().constData());
+    QCOMPARE(rig.Edit()->toolTip(), form);
+    QTest::keyClicks(rig.Edit(), typed);
+    QTest::keyClick(rig.Edit(), Qt::Key_Return);
+    QVERIFY(rig.Edit()->isVisible());
+    QCOMPARE(rig.Edit()->text(), typed);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), form);
+    QCOMPARE(rig.Steps(2), QStringList({"T0W", "T0W"}));
+    QToolTip::hideText();
+  }
+
+  // A click refused while dosing says why at the clicked panel, and the form is the same
+  // once the tooltip has gone.
+  void refusedClickSaysWhy_data() {
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("Обнулить") << "WghtParamDesignedCleanPanel";
+    QTest::newRow("Обнулить Итог") << "WghtParamDesignedCleanSsPanel";
+    QTest::newRow("Остаток") << "WghtParamDesignedMinPanel";
+    QTest::newRow("Доза") << "WghtParamDesignedDozaPanel";
+    QTest::newRow("Предел") << "WghtParamDesignedMaxPanel";
+  }
+  void refusedClickSaysWhy() {
+    QFETCH(QString, panel);
+    OperatorRig rig;
+    rig.controller.weight = "005.000";
+    rig.StartUp();
+    QCOMPARE(int(rig.console.DozaRun), 1);
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QWidget* form = rig.window.findChild<QWidget*>(QStringLiteral("Form"));
+    QVERIFY(form);
+    const QImage before = form->grab().toImage();
+    rig.Click(panel.toLatin1().constData());
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Идёт дозирование: недоступно"));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QCOMPARE(form->grab().toImage(), before);
+    QVERIFY(!rig.Edit()->isVisible());
+    const QStringList sent = rig.Steps(12);
+    QVERIFY2(!sent.contains("T0O") && !sent.contains("T0B"), qPrintable(sent.join(' ')));
   }
 
   void refusedCharacterKeepsEditOpen() {

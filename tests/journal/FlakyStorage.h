@@ -17,12 +17,14 @@ class FlakyStorage : public JournalStorage {
   std::atomic<JournalProblem> openFails{JournalProblem::None};
   std::atomic<JournalProblem> appendFails{JournalProblem::None};
   std::atomic<int> appendDelayMs{0};
+  std::atomic<bool> holdOpen{false};  // Open waits while set, as on a slow disk
   std::atomic<int> opens{0};
   std::atomic<int> appends{0};
   std::atomic<int> failedAppends{0};
 
   JournalOpened Open() override {
     ++opens;
+    while (holdOpen) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (openFails != JournalProblem::None) {
       JournalOpened opened;
       opened.fault = {openFails.load(), QStringLiteral("injected")};

@@ -4,13 +4,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "FakeWallClock.h"
+#include "FakePlatform.h"
 #include "FlakyStorage.h"
 #include "JournalReader.h"
+#include "JournalRules.h"
 #include "JournalWriter.h"
 
 using namespace ormik;
-using ormik::test::FakeWallClock;
+using ormik::fakes::FakeClock;
+using ormik::fakes::FakeWallClock;
 using ormik::test::FlakyStorage;
 using ormik::test::ReadJournal;
 
@@ -39,7 +41,8 @@ QList<qint64> Range(qint64 from, qint64 to) {
   return list;
 }
 
-constexpr int kQuickRetryMs = 10;
+constexpr int kRetryMs = 1000;  // simulated: the clock is moved, nobody waits for it
+constexpr std::int64_t kEight = 8 * 3600 * 1000;  // the simulated clock at 08:00
 
 }  // namespace
 
@@ -47,7 +50,8 @@ class TstJournalWriter : public QObject {
   Q_OBJECT
 
   QTemporaryDir dir_;
-  FakeWallClock clock_;
+  FakeClock clock_;
+  FakeWallClock wall_{clock_};
   QString path_;
   FlakyStorage* storage_ = nullptr;  // owned by the writer
   std::unique_ptr<JournalWriter> writer_;
@@ -57,8 +61,17 @@ class TstJournalWriter : public QObject {
     storage_ = storage.get();
     JournalWriter::Settings settings;
     settings.capacity = capacity;
-    settings.retryMs = kQuickRetryMs;
-    writer_ = std::make_unique<JournalWriter>(std::move(storage), path_, clock_, settings);
+    settings.retryMs = kRetryMs;
+    writer_ = std::make_unique<JournalWriter>(std::move(storage), path_, wall_, clock_, settings);
+  }
+
+  // Moves the simulated clock one retry interval on and waits until `attempts` shows the
+  // writer's next try.
+  bool RetryOnce(const std::atomic<int>& attempts) {
+    const int before = attempts.load();
+    clock_.ms += kRetryMs;
+    writer_->Wake();
+    return QTest::qWaitFor([&] { return attempts.load() > before; }, 5000);
   }
 
  private slots:
@@ -123,7 +136,8 @@ class TstJournalWriter : public QObject {
 
     storage_->appendFails = static_cast<JournalProblem>(problem);
     for (int n = 11; n <= 60; ++n) writer_->Append(Numbered(n));
-    QTRY_VERIFY(storage_->failedAppends >= 5);  // retried, again and again
+    QTRY_COMPARE(storage_->failedAppends.load(), 1);
+    for (int i = 0; i < 4; ++i) QVERIFY(RetryOnce(storage_->failedAppends));  // again and again
     QCOMPARE(writer_->state(), JournalState::CannotWrite);
     QVERIFY2(writer_->stateText().startsWith(message), qPrintable(writer_->stateText()));
     QVERIFY2(writer_->stateText().endsWith(QStringLiteral("(50)")),
@@ -132,6 +146,7 @@ class TstJournalWriter : public QObject {
     for (int n = 61; n <= 70; ++n) writer_->Append(Numbered(n));
 
     storage_->appendFails = JournalProblem::None;
+    QVERIFY(RetryOnce(storage_->appends));
     QTRY_COMPARE(writer_->lastCommittedSeq(), 70);
     const auto records = ReadJournal(path_);
     QVERIFY(ormik::test::SeqWithoutGaps(records));
@@ -154,8 +169,11 @@ class TstJournalWriter : public QObject {
     QVERIFY2(writer_->stateText().startsWith(QStringLiteral("Журнал: не открывается ")),
              qPrintable(writer_->stateText()));
     for (int n = 1; n <= 20; ++n) writer_->Append(Numbered(n));
-    QTRY_VERIFY(storage_->opens >= 3);
+    QVERIFY(RetryOnce(storage_->opens));
+    QVERIFY(RetryOnce(storage_->opens));
+    QCOMPARE(storage_->opens.load(), 3);
     storage_->openFails = JournalProblem::None;
+    QVERIFY(RetryOnce(storage_->opens));
     QTRY_COMPARE(writer_->lastCommittedSeq(), 20);
     QCOMPARE(Numbers(ReadJournal(path_)), Range(1, 20));
   }
@@ -165,14 +183,17 @@ class TstJournalWriter : public QObject {
     QVERIFY(writer_->Start().ok);
     storage_->appendFails = JournalProblem::DiskFull;
     for (int n = 1; n <= 25; ++n) {
-      clock_.utcMs = 1765774800000 + n * 1000;
-      writer_->Append(Numbered(n, clock_.utcMs));
+      clock_.ms = kEight + n * 1000;
+      writer_->Append(Numbered(n, wall_.Now().utcMs));
     }
-    QTRY_VERIFY(storage_->failedAppends >= 2);
-    for (int n = 26; n <= 30; ++n) writer_->Append(Numbered(n, clock_.utcMs));
+    QTRY_VERIFY(storage_->failedAppends >= 1);
+    QVERIFY(RetryOnce(storage_->failedAppends));
+    for (int n = 26; n <= 30; ++n) writer_->Append(Numbered(n, wall_.Now().utcMs));
     QCOMPARE(writer_->waiting() <= 10 + 1, true);
-    clock_.utcMs = 1765774900000;
     storage_->appendFails = JournalProblem::None;
+    clock_.ms = kEight + 100000;  // past the retry: the note is made now
+    const std::int64_t flushedAt = wall_.Now().utcMs;
+    writer_->Wake();
     QTRY_VERIFY(writer_->lastCommittedSeq() >= 11);
 
     const auto records = ReadJournal(path_);
@@ -184,10 +205,10 @@ class TstJournalWriter : public QObject {
     QCOMPARE(kept, Range(dropped + 1, 30));
     QCOMPARE(dropped, 20);
     QCOMPARE(records.front().fields.value(QLatin1String("first_at")).toString(),
-             QStringLiteral("2025-12-15T08:00:01.000+03:00"));
+             QStringLiteral("2026-12-15T08:00:01.000+03:00"));
     QCOMPARE(records.front().fields.value(QLatin1String("last_at")).toString(),
-             QStringLiteral("2025-12-15T08:00:20.000+03:00"));
-    QCOMPARE(records.front().utcMs, 1765774900000);
+             QStringLiteral("2026-12-15T08:00:20.000+03:00"));
+    QCOMPARE(records.front().utcMs, flushedAt);
     QCOMPARE(records.size(), std::size_t{11});
   }
 
@@ -205,7 +226,9 @@ class TstJournalWriter : public QObject {
         QStringLiteral("Журнал %1 уже ведёт другая консоль: эта работает без журнала").arg(path_));
     writer_->Append(Numbered(1));
     QCOMPARE(writer_->waiting(), std::size_t{0});  // no journal: nothing piles up
-    QTest::qWait(5 * kQuickRetryMs);
+    clock_.ms += 5 * kRetryMs;
+    writer_->Wake();
+    QTest::qWait(200);
     QCOMPARE(storage_->opens.load(), 1);
     QCOMPARE(writer_->Stop(), std::size_t{0});
     QTRY_COMPARE(states.size(), 1);
@@ -237,10 +260,71 @@ class TstJournalWriter : public QObject {
     QTRY_COMPARE(writer_->lastCommittedSeq(), 5);
     QVERIFY(QFile::remove(path_));
     for (int n = 6; n <= 8; ++n) writer_->Append(Numbered(n));
+    QTRY_COMPARE(writer_->state(), JournalState::CannotWrite);
+    QVERIFY(RetryOnce(storage_->opens));
     QTRY_VERIFY(QFile::exists(path_) && writer_->lastCommittedSeq() == 3);
     const auto records = ReadJournal(path_);
     QVERIFY(ormik::test::SeqWithoutGaps(records));
     QCOMPARE(Numbers(records), Range(6, 8));
+  }
+
+  // A retry waits for the clock, not for the machine: with the clock standing still the
+  // writer tries nothing more, however long it runs.
+  void retriesFollowTheClock() {
+    Make();
+    QVERIFY(writer_->Start().ok);
+    storage_->appendFails = JournalProblem::DiskFull;
+    writer_->Append(Numbered(1));
+    QTRY_COMPARE(storage_->failedAppends.load(), 1);
+    QTest::qWait(300);
+    QCOMPARE(storage_->failedAppends.load(), 1);
+    clock_.ms += kRetryMs - 1;
+    writer_->Wake();
+    QTest::qWait(200);
+    QCOMPARE(storage_->failedAppends.load(), 1);
+    clock_.ms += 1;
+    QTRY_COMPARE(storage_->failedAppends.load(), 2);
+    // A clock set back an hour stretches the next wait to one interval, not an hour.
+    clock_.ms -= 3600 * 1000;
+    writer_->Wake();
+    QTest::qWait(200);
+    QVERIFY(RetryOnce(storage_->failedAppends));
+    QCOMPARE(storage_->failedAppends.load(), 3);
+  }
+
+  // The start does not wait for the journal: records made while it is opened and checked
+  // wait in the queue, behind what only the open can tell.
+  void startReturnsBeforeTheOpenAndQueuesBehindIt() {
+    {
+      JournalStore earlier(path_, QStringLiteral("earlier"));
+      QVERIFY(earlier.Open().ok);
+      std::vector<JournalRecord> last{Numbered(0)};
+      JournalFault fault;
+      QVERIFY(earlier.Append(last, fault));  // no clean stop after it: an unclean end
+    }
+    Make();
+    storage_->holdOpen = true;
+    std::atomic<int> hooks{0};
+    writer_->StartInBackground([&hooks, this](const JournalOpened& opened) {
+      ++hooks;
+      std::vector<JournalRecord> first;
+      if (opened.uncleanEnd) {
+        first.push_back(JournalRules::UncleanStopRecord(*opened.uncleanEnd, wall_.Now()));
+      }
+      return first;
+    });
+    for (int n = 1; n <= 3; ++n) writer_->Append(Numbered(n));
+    QTest::qWait(100);
+    QCOMPARE(writer_->waiting(), std::size_t{3});  // the open is still under way
+    QCOMPARE(hooks.load(), 0);
+    storage_->holdOpen = false;
+    QTRY_COMPARE(writer_->lastCommittedSeq(), 5);
+    QCOMPARE(hooks.load(), 1);
+    const auto records = ReadJournal(path_);
+    QCOMPARE(records.size(), std::size_t{5});
+    QCOMPARE(records[1].kind, QStringLiteral("unclean_stop"));
+    QCOMPARE(records[1].fields.value(QLatin1String("last_seq")).toInteger(), 1);
+    QCOMPARE(Numbers(records), Range(0, 3));
   }
 };
 

@@ -17,6 +17,8 @@
 #include <csignal>
 #include <vector>
 
+#include "SimRig.h"
+
 namespace ormik::test {
 
 inline QString FindTool(const QString& name) {
@@ -169,42 +171,6 @@ class Subscriber {
  private:
   QProcess process_;
   QByteArray buffer_;
-};
-
-// ormik-sim on a pseudo-terminal at `link`, quick batches; commands through Say.
-class Simulator {
- public:
-  ~Simulator() { Stop(); }
-  bool Start(const QString& program, const QString& link, const QStringList& extra = {}) {
-    process_.setProgram(program);
-    // Small, quick batches: 3.5 kg in at 10 kg/s, 0.5 kg in flight, 4 kg out at 20 kg/s.
-    QStringList args{"--link",      link, "--dose",       "4",  "--residual",  "0.5",
-                     "--fill-rate", "10", "--empty-rate", "20", "--settle-ms", "200",
-                     "--verbose"};
-    process_.setArguments(args + extra);
-    process_.start();
-    if (!process_.waitForStarted(5000)) return false;
-    QByteArray said;
-    for (int i = 0; i < 30 && !said.contains("controller on"); ++i) {
-      process_.waitForReadyRead(100);
-      said += process_.readAllStandardOutput();
-    }
-    return process_.state() == QProcess::Running && said.contains("controller on");
-  }
-  void Say(const QByteArray& command) { process_.write(command + '\n'); }
-  // Requests answered since the last call (each logged on stderr with --verbose).
-  int RequestsSinceLastCall() {
-    const QByteArray err = process_.readAllStandardError();
-    return static_cast<int>(err.count("ormik-sim: T0"));
-  }
-  void Stop() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.terminate();
-    process_.waitForFinished(3000);
-  }
-
- private:
-  QProcess process_;
 };
 
 }  // namespace ormik::test

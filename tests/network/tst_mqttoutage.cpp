@@ -60,7 +60,7 @@ class TstMqttOutage : public QObject {
 
   QTemporaryDir dir_;
   QString link_;
-  Simulator sim_;
+  SimRig sim_;
 
   void StartConsole(QProcess& console, int port, const QString& journal) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -83,7 +83,7 @@ class TstMqttOutage : public QObject {
   }
   void init() {
     link_ = dir_.filePath(QStringLiteral("tty-%1").arg(QTest::currentTestFunction()));
-    if (!sim_.Start(QStringLiteral(ORMIK_SIM_PATH), link_)) QSKIP("no pseudo-terminal here");
+    if (!sim_.Start(link_, {}, 10)) QSKIP("no pseudo-terminal here");
   }
   void cleanup() { sim_.Stop(); }
 
@@ -101,12 +101,11 @@ class TstMqttOutage : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(Seqs(sub.Messages()).size() >= 1, 10000);
 
     // Dosing, and an alarm reply every 1.5 s: batches, dosing periods and alarm episodes.
-    sim_.Say("start");
+    sim_.Do("start");
     QTimer alarms;
     int alarmCode = 0;
-    QObject::connect(&alarms, &QTimer::timeout, [&] {
-      sim_.Say(QByteArray("alarm-once ") + QByteArray::number(1 + alarmCode++ % 5));
-    });
+    QObject::connect(&alarms, &QTimer::timeout,
+                     [&] { sim_.Do(QStringLiteral("alarm-once %1").arg(1 + alarmCode++ % 5)); });
     alarms.start(1500);
     QTRY_VERIFY_WITH_TIMEOUT(Seqs(sub.Messages()).size() >= 6, 20000);
 
@@ -121,7 +120,7 @@ class TstMqttOutage : public QObject {
 
     // Quiet, then every record of the journal must have arrived.
     alarms.stop();
-    sim_.Say("stop");
+    sim_.Do("stop");
     QTest::qWait(1500);
     const std::int64_t last = JournalQuery(journal, "SELECT max(seq) FROM records");
     // The reconnect waits at most 16 s after a 10 s outage (1, 2, 4, 8, 16 s back-off).
@@ -154,54 +153,50 @@ class TstMqttOutage : public QObject {
     again.waitForFinished(3000);
   }
 
-  void killedConsoleIsOfflineWithinOneAndAHalfKeepAlives() {
-    QTemporaryDir brokerDir;
-    Broker broker(brokerDir.path());
-    QVERIFY(broker.Start());
-    Subscriber sub;
-    QVERIFY(sub.Start(broker.port(), QStringLiteral("ormik/scale1/status")));
-    QProcess console;
-    StartConsole(console, broker.port(), dir_.filePath("kill.sqlite"));
-    QTRY_VERIFY_WITH_TIMEOUT(!sub.Messages().empty() && sub.Messages().back().payload == "online",
-                             10000);
-    sim_.Say("start");
-    QTest::qWait(2000);
-    const double killedAt = NowS();
-    ::kill(static_cast<pid_t>(console.processId()), SIGKILL);
-    QTRY_VERIFY_WITH_TIMEOUT(sub.Messages().back().payload == "offline", 3000 * kKeepAliveS);
-    const double after = sub.Messages().back().receivedS - killedAt;
-    qInfo("offline %.3f s after SIGKILL (keep-alive %d s)", after, kKeepAliveS);
-    QVERIFY(sub.Messages().back().retained == false);  // live delivery
-    QVERIFY(after <= 1.5 * kKeepAliveS);
-    console.waitForFinished(3000);
-  }
-
-  void frozenConsoleIsOfflineAfterOneAndAHalfKeepAlives() {
-    // A stopped process keeps its socket open: only the keep-alive can tell, as with a
-    // machine that lost its power or its cable.
-    QTemporaryDir brokerDir;
-    Broker broker(brokerDir.path());
-    QVERIFY(broker.Start());
-    Subscriber sub;
-    QVERIFY(sub.Start(broker.port(), QStringLiteral("ormik/scale1/status")));
-    QProcess console;
-    StartConsole(console, broker.port(), dir_.filePath("freeze.sqlite"));
-    QTRY_VERIFY_WITH_TIMEOUT(!sub.Messages().empty() && sub.Messages().back().payload == "online",
-                             10000);
-    sim_.Say("start");
-    QTest::qWait(2000);
-    const double frozenAt = NowS();
-    ::kill(static_cast<pid_t>(console.processId()), SIGSTOP);
-    QTRY_VERIFY_WITH_TIMEOUT(sub.Messages().back().payload == "offline", 4000 * kKeepAliveS);
-    const double after = sub.Messages().back().receivedS - frozenAt;
-    ::kill(static_cast<pid_t>(console.processId()), SIGKILL);
-    ::kill(static_cast<pid_t>(console.processId()), SIGCONT);
-    console.waitForFinished(3000);
-    qInfo("offline %.3f s after the console froze (keep-alive %d s)", after, kKeepAliveS);
-    QVERIFY(after >= kKeepAliveS);  // the keep-alive, not a closed socket, told it
+  // A killed console's socket is closed by the system: the broker tells at once, and in
+  // any case within 1.5 keep-alives. A stopped process keeps its socket open: only the
+  // keep-alive can tell, as with a machine that lost its power or its cable.
+  void aConsoleGoneIsOfflineOnTime_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<double>("atLeastKeepAlives");
+    QTest::addColumn<double>("atMostKeepAlives");
+    QTest::newRow("killed") << int(SIGKILL) << 0.0 << 1.5;
     // The broker allows 1.5 keep-alives from the last packet, but mosquitto 2.0 looks at its
     // clients' keep-alives only every few seconds: 9.2 s were measured for 7.5 s.
-    QVERIFY2(after <= 2.5 * kKeepAliveS, qPrintable(QString::number(after)));
+    QTest::newRow("frozen") << int(SIGSTOP) << 1.0 << 2.5;
+  }
+  void aConsoleGoneIsOfflineOnTime() {
+    QFETCH(int, signal);
+    QFETCH(double, atLeastKeepAlives);
+    QFETCH(double, atMostKeepAlives);
+    QTemporaryDir brokerDir;
+    Broker broker(brokerDir.path());
+    QVERIFY(broker.Start());
+    Subscriber sub;
+    QVERIFY(sub.Start(broker.port(), QStringLiteral("ormik/scale1/status")));
+    QProcess console;
+    StartConsole(console, broker.port(),
+                 dir_.filePath(QStringLiteral("%1.sqlite").arg(QTest::currentDataTag())));
+    QTRY_VERIFY_WITH_TIMEOUT(!sub.Messages().empty() && sub.Messages().back().payload == "online",
+                             10000);
+    sim_.Do("start");
+    QTest::qWait(2000);
+    const double goneAt = NowS();
+    const auto pid = static_cast<pid_t>(console.processId());
+    ::kill(pid, signal);
+    QTRY_VERIFY_WITH_TIMEOUT(sub.Messages().back().payload == "offline",
+                             static_cast<int>(1000 * (atMostKeepAlives + 1.5) * kKeepAliveS));
+    const Message offline = sub.Messages().back();
+    const double after = offline.receivedS - goneAt;
+    if (signal == SIGSTOP) {
+      ::kill(pid, SIGKILL);
+      ::kill(pid, SIGCONT);
+    }
+    console.waitForFinished(3000);
+    qInfo("offline %.3f s after %s (keep-alive %d s)", after, QTest::currentDataTag(), kKeepAliveS);
+    QVERIFY(!offline.retained);  // live delivery
+    QVERIFY2(after >= atLeastKeepAlives * kKeepAliveS, qPrintable(QString::number(after)));
+    QVERIFY2(after <= atMostKeepAlives * kKeepAliveS, qPrintable(QString::number(after)));
   }
 };
 

@@ -58,7 +58,7 @@ class TstMqttPublish : public QObject {
 
   QTemporaryDir dir_;
   QString link_;
-  Simulator sim_;
+  SimRig sim_;
 
   ormik::ConsoleOptions Options(const QString& url) {
     ormik::ConsoleOptions options;
@@ -100,7 +100,7 @@ class TstMqttPublish : public QObject {
 
   void init() {
     link_ = dir_.filePath(QStringLiteral("tty-%1").arg(QTest::currentTestFunction()));
-    if (!sim_.Start(QStringLiteral(ORMIK_SIM_PATH), link_)) QSKIP("no pseudo-terminal here");
+    if (!sim_.Start(link_, {}, 10)) QSKIP("no pseudo-terminal here");
   }
   void cleanup() { sim_.Stop(); }
 
@@ -115,7 +115,7 @@ class TstMqttPublish : public QObject {
       ormik::ConsoleApplication program(Options(url));
       program.Show();
       QTRY_VERIFY_WITH_TIMEOUT(!sub.Messages("ormik/scale1/status").empty(), 5000);
-      sim_.Say("start");
+      sim_.Do("start");
       QTRY_VERIFY_WITH_TIMEOUT(Kinds(sub.Messages("ormik/scale1/event")).count("batch") >= 2,
                                20000);
       QCOMPARE(NetworkLine(Panel0(program.window())),
@@ -197,7 +197,7 @@ class TstMqttPublish : public QObject {
     options.journalPath.clear();
     ormik::ConsoleApplication program(options);
     program.Show();
-    sim_.Say("start");
+    sim_.Do("start");
     QTRY_VERIFY_WITH_TIMEOUT(Kinds(sub.Messages()).contains("batch"), 20000);
     const auto events = sub.Messages();
     QCOMPARE(events.front().json().value("kind").toString(), QStringLiteral("program_start"));

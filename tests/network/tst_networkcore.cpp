@@ -69,7 +69,16 @@ ConsoleEvent Event(ConsoleEventKind kind, double value = 0.0, std::uint8_t code 
 
 using Seqs = std::vector<std::int64_t>;
 
+// One event handed to the state tracker and the change it must report.
+struct Step {
+  ConsoleEvent event;
+  StateChange change;
+};
+using Steps = std::vector<Step>;
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Steps)
 
 class TestNetworkCore : public QObject {
   Q_OBJECT
@@ -191,38 +200,66 @@ class TestNetworkCore : public QObject {
                     "\"utc_ms\":0,\"fields\":{}}"));
   }
 
-  void stateTracker() {
+  void stateTrackerReportsChanges_data() {
+    QTest::addColumn<Steps>("steps");
+    const auto weight = [](double kg, bool dosing = false) {
+      return Event(ConsoleEventKind::WeightRead, kg, 0, dosing);
+    };
+    const auto limit = [](std::string text) {
+      return Event(ConsoleEventKind::ParamRead, 0.0, 2, false, std::move(text));
+    };
+    const auto noAnswer = Event(ConsoleEventKind::AlarmRaised, 0, 8, false, "НЕТ ОТВЕТА");
+    const auto accepted = Event(ConsoleEventKind::ReplyAccepted);
+    QTest::newRow("a weight, then the same again")
+        << Steps{{weight(1.5), StateChange::WeightOnly}, {weight(1.5), StateChange::None}};
+    QTest::newRow("dosing starts: more than the weight")
+        << Steps{{weight(1.5), StateChange::WeightOnly},
+                 {weight(1.5, true), StateChange::Other},
+                 {weight(2.0, true), StateChange::WeightOnly}};
+    QTest::newRow("sum and total")
+        << Steps{{Event(ConsoleEventKind::SumRead, 100.0), StateChange::Other},
+                 {Event(ConsoleEventKind::SumRead, 100.0), StateChange::None},
+                 {Event(ConsoleEventKind::TotalRead, 1.25), StateChange::Other}};
+    QTest::newRow("parameters; a limit that is no number")
+        << Steps{{Event(ConsoleEventKind::ParamRead, 0.5, 1), StateChange::Other},
+                 {Event(ConsoleEventKind::ParamRead, 50.0, 3), StateChange::Other},
+                 {limit("  1000,5"), StateChange::Other},
+                 {limit("  1000,5"), StateChange::None},
+                 {limit("ab"), StateChange::Other}};
+    // An alarm stands until a reply is accepted; repeats of it change nothing.
+    QTest::newRow("an alarm stands until a reply") << Steps{{noAnswer, StateChange::Other},
+                                                            {noAnswer, StateChange::None},
+                                                            {accepted, StateChange::Other},
+                                                            {accepted, StateChange::None}};
+    QTest::newRow("a command is no state")
+        << Steps{{Event(ConsoleEventKind::CommandSent, 0, 10), StateChange::None}};
+  }
+  void stateTrackerReportsChanges() {
+    QFETCH(Steps, steps);
     ScaleStateTracker t;
-    QCOMPARE(t.Apply(Event(ConsoleEventKind::WeightRead, 1.5)), StateChange::WeightOnly);
-    QCOMPARE(t.Apply(Event(ConsoleEventKind::WeightRead, 1.5)), StateChange::None);
-    QCOMPARE(t.Apply(Event(ConsoleEventKind::WeightRead, 1.5, 0, true)), StateChange::Other);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      QVERIFY2(t.Apply(steps[i].event) == steps[i].change, qPrintable(QString::number(i)));
+    }
+  }
+
+  void stateTrackerKeepsTheValues() {
+    ScaleStateTracker t;
+    t.Apply(Event(ConsoleEventKind::WeightRead, 2.0, 0, true));
+    t.Apply(Event(ConsoleEventKind::TotalRead, 1.25));
+    t.Apply(Event(ConsoleEventKind::ParamRead, 0.5, 1));
+    t.Apply(Event(ConsoleEventKind::ParamRead, 50.0, 3));
+    t.Apply(Event(ConsoleEventKind::ParamRead, 0.0, 2, false, "  1000,5"));
     QCOMPARE(t.state().dosing, true);
-    QCOMPARE(t.Apply(Event(ConsoleEventKind::WeightRead, 2.0, 0, true)), StateChange::WeightOnly);
-    QCOMPARE(t.Apply(Event(ConsoleEventKind::SumRead, 100.0)), StateChange::Other);
-    QCOMPARE(t.Apply(Event(ConsoleEventKind::SumRead, 100.0)), StateChange::None);
-    QCOMPARE(t.Apply(Event(ConsoleEventKind::TotalRead, 1.25)), StateChange::Other);
-    QCOMPARE(t.Apply(Event(ConsoleEventKind::ParamRead, 0.5, 1)), StateChange::Other);
-    QCOMPARE(t.Apply(Event(ConsoleEventKind::ParamRead, 50.0, 3)), StateChange::Other);
-    QCOMPARE(t.Apply(Event(ConsoleEventKind::ParamRead, 0.0, 2, false, "  1000,5")),
-             StateChange::Other);
-    QCOMPARE(t.Apply(Event(ConsoleEventKind::ParamRead, 0.0, 2, false, "  1000,5")),
-             StateChange::None);
     QCOMPARE(t.state().residual.value(), 0.5);
     QCOMPARE(t.state().dose.value(), 50.0);
     QCOMPARE(t.state().limit.value(), 1000.5);
     QCOMPARE(t.state().totalT.value(), 1.25);
-    QCOMPARE(t.Apply(Event(ConsoleEventKind::ParamRead, 0.0, 2, false, "ab")), StateChange::Other);
+    t.Apply(Event(ConsoleEventKind::ParamRead, 0.0, 2, false, "ab"));
     QVERIFY(!t.state().limit.has_value());
-    // An alarm stands until a reply is accepted; repeats of it change nothing.
-    QCOMPARE(t.Apply(Event(ConsoleEventKind::AlarmRaised, 0, 8, false, "НЕТ ОТВЕТА")),
-             StateChange::Other);
-    QCOMPARE(t.Apply(Event(ConsoleEventKind::AlarmRaised, 0, 8, false, "НЕТ ОТВЕТА")),
-             StateChange::None);
+    t.Apply(Event(ConsoleEventKind::AlarmRaised, 0, 8, false, "НЕТ ОТВЕТА"));
     QCOMPARE(t.state().alarm->code, 8);
-    QCOMPARE(t.Apply(Event(ConsoleEventKind::ReplyAccepted)), StateChange::Other);
+    t.Apply(Event(ConsoleEventKind::ReplyAccepted));
     QVERIFY(!t.state().alarm.has_value());
-    QCOMPARE(t.Apply(Event(ConsoleEventKind::ReplyAccepted)), StateChange::None);
-    QCOMPARE(t.Apply(Event(ConsoleEventKind::CommandSent, 0, 10)), StateChange::None);
   }
 
   void throttleWeightTwiceASecond() {
@@ -389,6 +426,38 @@ class TestNetworkCore : public QObject {
     f.Available(memory.lastSeq());
     f.Connected();
     QCOMPARE(wire.Pump(), (Seqs{3, 4, 5}));
+  }
+
+  void plainCredentialsAreToldOnce_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("withCredentials");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("plain, another host") << "mqtt://plant.local" << true << true;
+    QTest::newRow("plain, an address") << "mqtt://10.0.0.7:1884" << true << true;
+    QTest::newRow("plain, a name that starts like loopback")
+        << "mqtt://127.example.com" << true << true;
+    QTest::newRow("plain, no credentials") << "mqtt://plant.local" << false << false;
+    QTest::newRow("TLS") << "mqtts://plant.local" << true << false;
+    QTest::newRow("loopback") << "mqtt://127.0.0.1:1883" << true << false;
+    QTest::newRow("loopback, another address") << "mqtt://127.1.2.3" << true << false;
+    QTest::newRow("localhost") << "mqtt://localhost" << true << false;
+    QTest::newRow("IPv6 loopback") << "mqtt://[::1]:1883" << true << false;
+  }
+  void plainCredentialsAreToldOnce() {
+    QFETCH(QString, url);
+    QFETCH(bool, withCredentials);
+    QFETCH(bool, told);
+    std::string error;
+    const auto endpoint = ParseMqttUrl(url.toStdString(), error);
+    QVERIFY2(endpoint.has_value(), error.c_str());
+    const std::string warning = PlainCredentialsWarning(*endpoint, withCredentials);
+    QCOMPARE(!warning.empty(), told);
+    if (told) {
+      QVERIFY2(
+          QString::fromStdString(warning).contains(QString::fromStdString(EndpointText(*endpoint))),
+          warning.c_str());
+      QVERIFY(QString::fromStdString(warning).contains(QStringLiteral("открытым текстом")));
+    }
   }
 
   void statusText_data() {

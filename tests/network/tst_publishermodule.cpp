@@ -1,14 +1,29 @@
 // The MQTT publisher's module is opened only by a console that publishes: one that does not
 // never maps libmosquitto, TLS or Qt Network.
 #include <QFile>
+#include <QJsonObject>
+#include <QPluginLoader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "PlantPublisher.h"
 
 class TestPublisherModule : public QObject {
   Q_OBJECT
 
  private slots:
+  // The module is a Qt plugin that declares the publisher's interface: a file that is not
+  // one, or one built for another version of the interface, is refused by the loader.
+  void theModuleOffersThePublisherInterface() {
+    QPluginLoader module(QStringLiteral(ORMIK_MQTT_MODULE_PATH));
+    QCOMPARE(module.metaData().value(QStringLiteral("IID")).toString(),
+             QStringLiteral(ORMIK_PLANT_PUBLISHER_FACTORY_IID));
+    QObject* const instance = module.instance();
+    QVERIFY2(instance != nullptr, qPrintable(module.errorString()));
+    QVERIFY(qobject_cast<ormik::PlantPublisherFactory*>(instance) != nullptr);
+  }
+
   void loadedOnlyWhenPublishing_data() {
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<bool>("publishing");

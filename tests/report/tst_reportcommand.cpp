@@ -6,19 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "CommandLine.h"
 #include "JournalFixture.h"
 #include "JournalStore.h"
-
-using ormik::CommandLineResult;
+#include "ProgramRun.h"
 
 namespace {
-
-std::vector<std::string> ToArgs(const QStringList& list) {
-  std::vector<std::string> args;
-  for (const QString& a : list) args.push_back(a.toStdString());
-  return args;
-}
 
 // The fixture's shift: its numbers are worked out by hand in JournalFixture.h.
 const QStringList kShift{"--from", "2026-12-15 08:00", "--to", "2026-12-15 20:00"};
@@ -32,18 +24,9 @@ class TstReportCommand : public QObject {
   QString journal_;
 
   // Runs the console with no display: the report must not need one.
-  QProcess* Run(const QStringList& args) {
-    auto* console = new QProcess(this);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("HOME"), dir_.filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("home/share")));
-    console->setProcessEnvironment(env);
-    console->start(QStringLiteral(ORMIK_CONSOLE_PATH), args);
-    console->waitForFinished(30000);
-    return console;
+  ormik::test::ProgramRun Run(const QStringList& args) {
+    return ormik::test::RunHeadless(QStringLiteral(ORMIK_CONSOLE_PATH), args,
+                                    dir_.filePath(QStringLiteral("home")));
   }
 
   QString PdfText(const QString& pdf) {
@@ -60,70 +43,11 @@ class TstReportCommand : public QObject {
     QVERIFY(ormik::test::WriteShiftJournal(journal_, ormik::test::DefaultShift()));
   }
 
-  void parsesTheReportArguments_data() {
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<int>("outcome");
-    const auto report = static_cast<int>(CommandLineResult::Outcome::Report);
-    const auto error = static_cast<int>(CommandLineResult::Outcome::Error);
-    const QStringList out{"--out", "r.pdf"};
-    QTest::newRow("shift") << (QStringList{"--report"} + kShift + out) << report;
-    QTest::newRow("with journal") << (QStringList{"--report", "--journal", "j.sqlite"} + kShift +
-                                      out)
-                                  << report;
-    QTest::newRow("= form") << QStringList{"--report", "--from=2026-12-15 20:00",
-                                           "--to=2026-12-16 08:00", "--out=r.pdf"}
-                            << report;
-    QTest::newRow("no --out") << (QStringList{"--report"} + kShift) << error;
-    QTest::newRow("no --to") << QStringList{"--report", "--from", "2026-12-15 08:00", "--out",
-                                            "r.pdf"}
-                             << error;
-    QTest::newRow("day without time")
-        << QStringList{"--report", "--from", "2026-12-15", "--to", "2026-12-16", "--out", "r.pdf"}
-        << error;
-    QTest::newRow("hour 24") << QStringList{"--report", "--from",           "2026-12-15 24:00",
-                                            "--to",     "2026-12-16 08:00", "--out",
-                                            "r.pdf"}
-                             << error;
-    QTest::newRow("to before from")
-        << QStringList{"--report", "--from", "2026-12-15 20:00", "--to", "2026-12-15 08:00",
-                       "--out",    "r.pdf"}
-        << error;
-    QTest::newRow("empty period") << QStringList{"--report", "--from",           "2026-12-15 08:00",
-                                                 "--to",     "2026-12-15 08:00", "--out",
-                                                 "r.pdf"}
-                                  << error;
-    QTest::newRow("with --export")
-        << (QStringList{"--report", "--export", "all"} + kShift + out) << error;
-    QTest::newRow("without a journal")
-        << (QStringList{"--report", "--no-journal"} + kShift + out) << error;
-    QTest::newRow("a value") << (QStringList{"--report=yes"} + kShift + out) << error;
-    QTest::newRow("times without --report") << kShift << error;
-  }
-  void parsesTheReportArguments() {
-    QFETCH(QStringList, args);
-    QFETCH(int, outcome);
-    const CommandLineResult r = ormik::ParseCommandLine(ToArgs(args));
-    QCOMPARE(static_cast<int>(r.outcome), outcome);
-    QCOMPARE(r.message.empty(), outcome != static_cast<int>(CommandLineResult::Outcome::Error));
-    if (outcome == static_cast<int>(CommandLineResult::Outcome::Report)) {
-      QCOMPARE(r.reportOptions.outPath, std::string("r.pdf"));
-      QCOMPARE(r.reportOptions.from.day.day, 15);
-      QCOMPARE(r.reportOptions.from.minute, 0);
-    }
-  }
-
-  void badArgumentsGiveUsageAndTwo() {
-    QProcess* console = Run(QStringList{"--report", "--from", "yesterday"});
-    QCOMPARE(console->exitCode(), 2);
-    QVERIFY(QString::fromLocal8Bit(console->readAllStandardError())
-                .contains(QStringLiteral("Usage: ormik-console")));
-  }
-
   void aMissingJournalGivesOne() {
     const QString out = dir_.filePath(QStringLiteral("none.pdf"));
-    QProcess* console = Run(
+    const auto console = Run(
         QStringList{"--report", "--journal", dir_.filePath("none.sqlite"), "--out", out} + kShift);
-    QCOMPARE(console->exitCode(), 1);
+    QCOMPARE(console.exitCode, 1);
     QVERIFY(!QFile::exists(out));
   }
 
@@ -132,8 +56,8 @@ class TstReportCommand : public QObject {
       QSKIP("pdftotext (poppler-utils) is not installed");
     }
     const QString pdf = dir_.filePath(QStringLiteral("shift.pdf"));
-    QProcess* console = Run(QStringList{"--report", "--journal", journal_, "--out", pdf} + kShift);
-    QCOMPARE(console->exitCode(), 0);
+    const auto console = Run(QStringList{"--report", "--journal", journal_, "--out", pdf} + kShift);
+    QCOMPARE(console.exitCode, 0);
     const QString text = PdfText(pdf);
     // Simplified: one space between words, so the layout's column gaps do not matter.
     const QString flat = text.simplified();
@@ -185,8 +109,8 @@ class TstReportCommand : public QObject {
       QVERIFY(store.Append(writes, fault));
     }
     const QString pdf = dir_.filePath(QStringLiteral("long.pdf"));
-    QProcess* console = Run(QStringList{"--report", "--journal", journal, "--out", pdf} + kShift);
-    QCOMPARE(console->exitCode(), 0);
+    const auto console = Run(QStringList{"--report", "--journal", journal, "--out", pdf} + kShift);
+    QCOMPARE(console.exitCode, 0);
     const QString text = PdfText(pdf);
     // More than a page (the actions, then the signatures); every page has its footer and
     // its number of the whole.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@ struct FakeElement : DisplayElement {
   Bevel bevel = Bevel::Raised;
   int top = 0;
   int focusCount = 0;
+  std::string hint;
+  std::vector<std::string> passingHints;
 
   void SetCaption(const std::string& text) override { caption = text; }
   std::string Text() const override { return caption; }
@@ -27,6 +30,8 @@ struct FakeElement : DisplayElement {
   void SetBevels(Bevel b) override { bevel = b; }
   void SetTop(int t) override { top = t; }
   void GiveFocus() override { ++focusCount; }
+  void SetHint(const std::string& text) override { hint = text; }
+  void ShowPassingHint(const std::string& text) override { passingHints.push_back(text); }
 };
 
 struct FakeStatusBar : StatusBar {
@@ -68,15 +73,16 @@ struct FakePort : SerialPort {
   std::vector<std::string> TakeWrites() { return std::exchange(writes, {}); }
 };
 
-// Simulated time: starts at a fixed day and moves only when told to.
+// Simulated time: starts at a fixed day and moves only when told to. Atomic, as a
+// writer's thread may read it while the test moves it.
 struct FakeClock : Clock {
   static constexpr DateTime kStartDay = 46371.0;  // 2026-12-15
-  std::int64_t ms = 8 * 3600 * 1000;              // 08:00:00.000
+  std::atomic<std::int64_t> ms{8 * 3600 * 1000};  // 08:00:00.000
   DateTime Now() override { return kStartDay + static_cast<double>(ms) / 86400000.0; }
 };
 
 // Wall time that follows a FakeClock: its start of day is 2026-12-15 00:00 local, at a
-// fixed offset from UTC.
+// fixed offset from UTC. The one fake wall clock of the tests: move the FakeClock to move it.
 struct FakeWallClock : WallClock {
   static constexpr std::int64_t kStartDayUtcMs = 1797292800000;  // 2026-12-15T00:00Z
   const FakeClock& clock;
@@ -108,7 +114,8 @@ struct FakeConsoleEvents : ConsoleEvents {
 struct FakeWindow {
   FakeElement WeightWPanel, WeightSPanel, WeightSsPanel, WeightHeadPanel, InfHeadPanel, InfPanel,
       AvarTrmnlLabel, WghtParamDesignedCleanPanel, WghtParamDesignedCleanSsPanel,
-      WghtParamDesignedInPanel, WghtParamDesignedOutPanel, WghtParamMinPanel, WghtParamDozaPanel,
+      WghtParamDesignedInPanel, WghtParamDesignedOutPanel, WghtParamDesignedMinPanel,
+      WghtParamDesignedDozaPanel, WghtParamDesignedMaxPanel, WghtParamMinPanel, WghtParamDozaPanel,
       WghtParamMaxPanel, WghtParamEdit, LookLabel;
   FakeStatusBar statusBar;
   WghtElements elements;

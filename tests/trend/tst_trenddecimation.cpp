@@ -102,6 +102,12 @@ class TstTrendDecimation : public QObject {
         << "0:1 5:2 9:3" << 4 << 8 << 4 << ". 2..2 . .";
     QTest::newRow("the last sum of a column, dosing marked")
         << "0:1d+10 1:2d+20 2:3+20 3:4+30" << 0 << 4 << 2 << "1..2d=20 <3..4=30";
+    QTest::newRow("fewer samples than pixels: dosing shades the columns between")
+        << "0:1d 1:2d 2:3" << 0 << 3 << 6 << "1..1d .d <2..2d .d <3..3 .";
+    QTest::newRow("a second missing while dosing: shaded up to the next")
+        << "0:1d 2:3d" << 0 << 4 << 4 << "1..1d .d <3..3d .";
+    QTest::newRow("dosing stopped for longer than the gap: not shaded between")
+        << "0:1d 4:3d" << 0 << 6 << 6 << "1..1d . . . 3..3d .";
   }
   void columns() {
     QFETCH(QString, samples);

@@ -1,11 +1,12 @@
 // One sample a second from the console's reports, in simulated time.
 #include <QTest>
 
-#include "FakeWallClock.h"
+#include "FakePlatform.h"
 #include "TrendSampler.h"
 
 using namespace ormik;
-using ormik::test::FakeWallClock;
+using ormik::fakes::FakeClock;
+using ormik::fakes::FakeWallClock;
 
 namespace {
 
@@ -45,20 +46,23 @@ ConsoleEvent Alarm(std::uint8_t code) {
 class TstTrendSampler : public QObject {
   Q_OBJECT
 
-  FakeWallClock clock_;
+  FakeClock clock_;
+  FakeWallClock wall_{clock_};
   CollectingSink sink_;
   std::int64_t start_ = 0;
+  std::int64_t startMs_ = 0;  // the simulated clock at start_
 
-  void At(std::int64_t ms) { clock_.utcMs = start_ + ms; }
+  void At(std::int64_t ms) { clock_.ms = startMs_ + ms; }
 
  private slots:
   void init() {
     sink_.samples.clear();
-    start_ = clock_.utcMs = 1765774800000;  // a whole second
+    startMs_ = clock_.ms = 8 * 3600 * 1000;  // a whole second
+    start_ = wall_.Now().utcMs;
   }
 
   void oneSampleASecondWithMinMaxLast() {
-    TrendSampler sampler(sink_, clock_);
+    TrendSampler sampler(sink_, wall_);
     const double weights[] = {5.0, 7.5, 2.0, 6.0};
     for (int i = 0; i < 4; ++i) {
       At(100 + i * 100);
@@ -82,7 +86,7 @@ class TstTrendSampler : public QObject {
   }
 
   void pollClosesASecondWithoutFurtherWeight() {
-    TrendSampler sampler(sink_, clock_);
+    TrendSampler sampler(sink_, wall_);
     At(300);
     sampler.Report(Weight(1.0));
     At(999);
@@ -98,7 +102,7 @@ class TstTrendSampler : public QObject {
   }
 
   void linkAlarmMarksEverySecondDownUntilAWeight() {
-    TrendSampler sampler(sink_, clock_);
+    TrendSampler sampler(sink_, wall_);
     At(100);
     sampler.Report(Weight(3.0));
     At(5200);
@@ -128,7 +132,7 @@ class TstTrendSampler : public QObject {
   }
 
   void controllerAlarmIsNoGap() {
-    TrendSampler sampler(sink_, clock_);
+    TrendSampler sampler(sink_, wall_);
     At(100);
     sampler.Report(Alarm(3));  // a controller alarm: the link itself works
     At(200);
@@ -140,7 +144,7 @@ class TstTrendSampler : public QObject {
   }
 
   void sumCarriesOverSecondsWithoutASumRead() {
-    TrendSampler sampler(sink_, clock_);
+    TrendSampler sampler(sink_, wall_);
     At(100);
     sampler.Report(Sum(50.0));
     sampler.Report(Weight(1.0));

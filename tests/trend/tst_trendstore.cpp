@@ -5,14 +5,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "FakeWallClock.h"
+#include "FakePlatform.h"
 #include "JournalReader.h"
 #include "JournalSchema.h"
 #include "JournalStore.h"
 #include "JournalWriter.h"
 
 using namespace ormik;
-using ormik::test::FakeWallClock;
+using ormik::fakes::FakeClock;
+using ormik::fakes::FakeWallClock;
 
 namespace {
 
@@ -105,7 +106,8 @@ class TstTrendStore : public QObject {
   }
 
   void writerStoresSecondsInBatchesAndAllOnStop() {
-    FakeWallClock clock;
+    FakeClock steady;
+    FakeWallClock clock(steady);
     JournalWriter::Settings settings;
     settings.sampleBatch = 10;
     JournalWriter writer(std::make_unique<JournalStore>(Path(), QStringLiteral("w")), Path(), clock,

@@ -47,6 +47,9 @@ DisplayElement* elementNamed(WghtElements& e, const QString& name) {
       {"WghtParamDesignedCleanSsPanel", &e.WghtParamDesignedCleanSsPanel},
       {"WghtParamDesignedInPanel", &e.WghtParamDesignedInPanel},
       {"WghtParamDesignedOutPanel", &e.WghtParamDesignedOutPanel},
+      {"WghtParamDesignedMinPanel", &e.WghtParamDesignedMinPanel},
+      {"WghtParamDesignedDozaPanel", &e.WghtParamDesignedDozaPanel},
+      {"WghtParamDesignedMaxPanel", &e.WghtParamDesignedMaxPanel},
       {"WghtParamMinPanel", &e.WghtParamMinPanel},
       {"WghtParamDozaPanel", &e.WghtParamDozaPanel},
       {"WghtParamMaxPanel", &e.WghtParamMaxPanel},
@@ -347,7 +350,8 @@ void TestMainWindow::elementsDriveTheirWidgets_data() {
   for (const char* name :
        {"WeightWPanel", "WeightSPanel", "WeightSsPanel", "WeightHeadPanel", "InfHeadPanel",
         "InfPanel", "WghtParamDesignedCleanPanel", "WghtParamDesignedCleanSsPanel",
-        "WghtParamDesignedInPanel", "WghtParamDesignedOutPanel", "WghtParamMinPanel",
+        "WghtParamDesignedInPanel", "WghtParamDesignedOutPanel", "WghtParamDesignedMinPanel",
+        "WghtParamDesignedDozaPanel", "WghtParamDesignedMaxPanel", "WghtParamMinPanel",
         "WghtParamDozaPanel", "WghtParamMaxPanel"})
     QTest::newRow(name) << true;
   QTest::newRow("AvarTrmnlLabel") << false;
@@ -376,6 +380,11 @@ void TestMainWindow::elementsDriveTheirWidgets() {
   const int left = w->x();
   element->SetTop(39);
   QCOMPARE(w->pos(), QPoint(left, 39));
+
+  element->SetHint("5 цифр: ddd,dd");
+  QCOMPARE(w->toolTip(), QStringLiteral("5 цифр: ddd,dd"));
+  element->SetHint("");
+  QVERIFY(w->toolTip().isEmpty());
 
   if (hasBevels) {
     auto* panel = qobject_cast<BevelPanel*>(w);

@@ -108,6 +108,12 @@ bool WriteShiftJournal(const QString& path, const ShiftFixture& shift) {
         {{"batches", std::int64_t{28}}, {"dosed_kg", 288.2}});
   b.Alarm(11 * kHour + 59 * kMinute, 12 * kHour + 1 * kMinute, 8, "ОШИБКА при ПРИЕМЕ", "timeout");
   b.Batch(12 * kHour + 10 * kMinute, 10.0, dose10, 10.0);
+  if (shift.standingAlarmFromMs != 0) {
+    b.Add(shift.standingAlarmFromMs - shift.startMs, "alarm_begin",
+          {{"code", std::int64_t{3}},
+           {"text", std::string("Не открыта ВЫПУСКНАЯ заслонка")},
+           {"cause", std::string("reply")}});
+  }
   if (shift.cutAtMs != 0) {
     b.records.erase(
         std::remove_if(b.records.begin(), b.records.end(),
@@ -124,6 +130,7 @@ bool WriteShiftJournal(const QString& path, const ShiftFixture& shift) {
   std::int64_t samplesEnd =
       shift.samplesToMs != 0 ? shift.samplesToMs : shift.startMs + 12 * kHour + 5 * kMinute;
   if (shift.cutAtMs != 0) samplesEnd = std::min(samplesEnd, shift.cutAtMs);
+  if (shift.standingAlarmFromMs != 0) samplesEnd = std::min(samplesEnd, shift.standingAlarmFromMs);
   double sum = 0.0;
   std::size_t nextRecord = 0;
   for (std::int64_t t = shift.startMs - 5 * kMinute; t < samplesEnd; t += kSecond) {

@@ -29,6 +29,8 @@ struct ShiftFixture {
   std::int32_t offsetS = 0;
   std::int64_t samplesToMs = 0;  // 0: to 20:05
   std::int64_t cutAtMs = 0;      // records and samples from here on are left out; 0: none
+  // Alarm 3 begun here and standing at the cut, with no weight since; 0: none.
+  std::int64_t standingAlarmFromMs = 0;
 };
 
 // 08:00 local time of 2026-12-15.

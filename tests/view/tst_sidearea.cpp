@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include "BevelPanel.h"
@@ -202,6 +203,16 @@ class TstSideArea : public QObject {
       if (c.hasWeight) highest = std::max(highest, c.max);
     }
     QVERIFY(highest > 11.9 && highest < 12.1);
+    // The panel says that this is history, and "К текущему" goes back to the live weight.
+    auto* history = side.findChild<QLabel*>(QStringLiteral("TrendHistoryLabel"));
+    QVERIFY(history && history->isVisible());
+    QVERIFY(history->text().contains(
+        QDateTime::fromMSecsSinceEpoch(at).toString(QStringLiteral("dd.MM.yyyy"))));
+    auto* live = side.findChild<QToolButton*>(QStringLiteral("TrendLiveButton"));
+    QVERIFY(live && live->isVisible());
+    QTest::mouseClick(live, Qt::LeftButton);
+    QVERIFY(chart.following());
+    QVERIFY(!history->isVisible());
   }
 };
 

@@ -217,6 +217,7 @@ void QtSerialLink::closeAfterFailure() {
   if (SerialTraceOn()) TraceEvent(QStringLiteral("device failure: ") + pendingDetail_);
   ClosePort();
   setFault(pendingFault_, pendingDetail_);
+  emit lineLost();
 }
 
 void QtSerialLink::onBytesWritten() {

@@ -51,6 +51,9 @@ class QtSerialLink : public QObject, public SerialPort {
   void faultChanged(ormik::LinkFault fault, const QString& text);
   // SetPortName moved the link to another device.
   void portNameChanged(const QString& portName);
+  // The device failed or vanished and the port closed: nothing written before can be
+  // answered any more.
+  void lineLost();
 
  private:
   void onReadyRead();

@@ -1,5 +1,6 @@
 #include "EditElement.h"
 
+#include "PassingHint.h"
 #include "QtColour.h"
 
 namespace ormik {
@@ -28,6 +29,14 @@ void EditElement::SetTop(int top) {
 
 void EditElement::GiveFocus() {
   edit_.setFocus(Qt::OtherFocusReason);
+}
+
+void EditElement::SetHint(const std::string& text) {
+  edit_.setToolTip(QString::fromStdString(text));
+}
+
+void EditElement::ShowPassingHint(const std::string& text) {
+  ormik::ShowPassingHint(edit_, QString::fromStdString(text));
 }
 
 }  // namespace ormik

@@ -17,6 +17,8 @@ class EditElement : public DisplayElement {
   void SetColour(Colour colour) override;
   void SetBevels(Bevel) override {}
   void SetTop(int top) override;
+  void SetHint(const std::string& text) override;
+  void ShowPassingHint(const std::string& text) override;
   void GiveFocus() override;
 
  private:

@@ -1,5 +1,6 @@
 #include "LabelElement.h"
 
+#include "PassingHint.h"
 #include "QtColour.h"
 
 namespace ormik {
@@ -25,6 +26,14 @@ void LabelElement::SetColour(Colour colour) {
 
 void LabelElement::SetTop(int top) {
   label_.move(label_.x(), top);
+}
+
+void LabelElement::SetHint(const std::string& text) {
+  label_.setToolTip(QString::fromStdString(text));
+}
+
+void LabelElement::ShowPassingHint(const std::string& text) {
+  ormik::ShowPassingHint(label_, QString::fromStdString(text));
 }
 
 }  // namespace ormik

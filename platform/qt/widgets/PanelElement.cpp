@@ -1,5 +1,6 @@
 #include "PanelElement.h"
 
+#include "PassingHint.h"
 #include "QtColour.h"
 
 namespace ormik {
@@ -29,6 +30,14 @@ void PanelElement::SetBevels(Bevel bevel) {
 
 void PanelElement::SetTop(int top) {
   panel_.move(panel_.x(), top);
+}
+
+void PanelElement::SetHint(const std::string& text) {
+  panel_.setToolTip(QString::fromStdString(text));
+}
+
+void PanelElement::ShowPassingHint(const std::string& text) {
+  ormik::ShowPassingHint(panel_, QString::fromStdString(text));
 }
 
 }  // namespace ormik

@@ -16,6 +16,8 @@ class PanelElement : public DisplayElement {
   void SetColour(Colour colour) override;
   void SetBevels(Bevel bevel) override;
   void SetTop(int top) override;
+  void SetHint(const std::string& text) override;
+  void ShowPassingHint(const std::string& text) override;
   void GiveFocus() override {}
 
  private:

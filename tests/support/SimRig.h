@@ -1,12 +1,14 @@
 #pragma once
 // The controller simulator on a pseudo-terminal, for tests of the real program: commands
-// in, its state and the count of requests it answered out.
+// in, its state and the count of requests it answered out. The test target defines
+// ORMIK_SIM_PATH.
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <optional>
+#include <utility>
 
 namespace ormik::test {
 
@@ -19,12 +21,17 @@ class SimRig {
 
   ~SimRig() { Stop(); }
 
-  // Starts the simulator with a small, quick batch (4 kg, about one a second), dosing.
-  bool Start(const QString& link, const QStringList& extra = {}) {
+  // Starts the simulator with small, quick batches: 3.5 kg in at `fillRateKgS`, 0.5 kg in
+  // flight, 4 kg out at 20 kg/s (about one batch a second at 6 kg/s).
+  bool Start(const QString& link, const QStringList& extra = {}, int fillRateKgS = 6) {
     link_ = link;
+    said_.clear();
+    requests_ = 0;
+    counted_ = 0;
     sim_.setProgram(QStringLiteral(ORMIK_SIM_PATH));
     sim_.setArguments(QStringList{"--link", link, "--verbose", "--dose", "4", "--residual", "0.5",
-                                  "--fill-rate", "6", "--empty-rate", "20", "--settle-ms", "200"} +
+                                  "--fill-rate", QString::number(fillRateKgS), "--empty-rate", "20",
+                                  "--settle-ms", "200"} +
                       extra);
     sim_.start();
     if (!sim_.waitForStarted()) return false;
@@ -36,13 +43,17 @@ class SimRig {
     }
     return said_.contains("controller on") && sim_.state() == QProcess::Running;
   }
-  void Stop() {
-    if (sim_.state() == QProcess::NotRunning) return;
+  // Ends the simulator as a service manager would; true when it ended cleanly by itself.
+  bool Stop() {
+    if (sim_.state() == QProcess::NotRunning) return true;
     sim_.terminate();
-    if (!sim_.waitForFinished(3000)) sim_.kill();
+    if (sim_.waitForFinished(3000)) return sim_.exitStatus() == QProcess::NormalExit;
+    sim_.kill();
     sim_.waitForFinished(1000);
+    return false;
   }
 
+  // Types one command on the simulator's standard input.
   void Do(const QString& command) {
     sim_.write((command + QLatin1Char('\n')).toUtf8());
     sim_.waitForBytesWritten(1000);
@@ -64,11 +75,16 @@ class SimRig {
     return std::nullopt;
   }
 
-  // Requests answered so far, counted from the simulator's log.
+  // Requests answered so far, counted from the simulator's log (--verbose).
   qint64 Requests() {
     const QByteArray log = sim_.readAllStandardError();
     requests_ += log.count(" -> ");
     return requests_;
+  }
+  // Requests answered since the last call.
+  int RequestsSinceLastCall() {
+    const qint64 now = Requests();
+    return static_cast<int>(now - std::exchange(counted_, now));
   }
 
   // Requests per second over `ms` of running the event loop.
@@ -87,6 +103,7 @@ class SimRig {
   QString link_;
   QByteArray said_;
   qint64 requests_ = 0;
+  qint64 counted_ = 0;
 };
 
 }  // namespace ormik::test
