@@ -55,7 +55,7 @@ class ConsoleProgram {
   AlarmBeepGate gate_{speaker_, alarms_};
   // The gate stands after the bell's queue: an acknowledgement silences the bells of a
   // burst still ringing too.
-  QtBeeper beeper_{[this] { gate_.Beep(); }};
+  QtBeeper beeper_;
   QtErrorReport errorReport_;
   ConsoleEventsFanOut observers_;
   TFrmMainWght console_;
