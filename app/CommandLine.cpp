@@ -69,6 +69,12 @@ std::string ApplyMqtt(ConsoleOptions& options, const std::string& value) {
   return {};
 }
 
+std::string ApplyScaleName(ConsoleOptions& options, const std::string& value) {
+  if (value.empty()) return "требует имя, а не пустую строку";
+  options.scaleName = value;
+  return {};
+}
+
 // --mqtt-name, --mqtt-ca, --mqtt-credentials: a name or a file name, not empty.
 template <std::string ConsoleOptions::*field>
 std::string ApplyMqttText(ConsoleOptions& options, const std::string& value) {
@@ -91,6 +97,7 @@ constexpr OptionSpec kOptions[] = {
     {"frame-gap", "MS", ApplyFrameGap},
     {"journal", "PATH", ApplyJournal},
     {"no-journal", nullptr, ApplyNoJournal},
+    {"scale-name", "NAME", ApplyScaleName},
     {"mqtt", "URL", ApplyMqtt},
     {"mqtt-name", "NAME", ApplyMqttText<&ConsoleOptions::mqttName>},
     {"mqtt-ca", "FILE", ApplyMqttText<&ConsoleOptions::mqttCa>},
@@ -219,6 +226,7 @@ std::string UsageHint() {
 std::string ConsoleUsage() {
   return "Использование:\n"
          "  ormik-console [--port DEVICE] [--frame-gap MS] [--journal PATH | --no-journal]\n"
+         "                [--scale-name NAME]\n"
          "                [--mqtt URL [--mqtt-name NAME] [--mqtt-ca FILE]\n"
          "                 [--mqtt-credentials FILE]] [--modbus [ADDRESS:]PORT]\n"
          "  ormik-console --export batches|alarms|actions|all --from ДЕНЬ --to ДЕНЬ\n"
@@ -243,6 +251,8 @@ std::string ConsoleUsage() {
          "                    данных пользователя, например ~/.local/share/ormik-console/);\n"
          "                    включает журнал, даже если в настройках no-journal=true\n"
          "  --no-journal      не вести журнал\n"
+         "  --scale-name NAME имя весов в отчёте за смену (по умолчанию имя устройства,\n"
+         "                    например ttyUSB0)\n"
          "  --export KIND     выгрузить из журнала партии (batches), аварии (alarms, строка\n"
          "                    на эпизод), действия (actions: команды, запись параметров,\n"
          "                    отказы, связь, пуск и остановка программы) или все записи\n"

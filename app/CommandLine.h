@@ -12,6 +12,8 @@ struct ConsoleOptions {
   // unless --no-journal.
   bool keepJournal = false;
   std::string journalPath = {};  // empty: the default file for the port
+  // The scale's name in the shift report (empty: from the port's name).
+  std::string scaleName = {};
   // The plant network's broker (empty: nothing is published), the scale's name in the
   // topics (empty: the host name), a CA file for TLS, the credentials file.
   std::string mqttUrl = {};

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include "PortChoice.h"
+#include "SystemOperatorIdentity.h"
 
 namespace ormik {
 
@@ -11,7 +12,7 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
       journal_(options),
       program_(link_),
       journalView_(journal_, program_.window()),
-      views_(journal_, program_.window()) {
+      views_(journal_, program_.window(), program_.alarms()) {
   if (ConsoleEvents* events = journal_.events()) program_.AddObserver(*events);
   if (ConsoleEvents* sampler = views_.sampler()) program_.AddObserver(*sampler);
   QObject::connect(

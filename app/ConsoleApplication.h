@@ -28,6 +28,7 @@ class ConsoleApplication {
 
   MainWindow& window() { return program_.window(); }
   TFrmMainWght& console() { return program_.console(); }
+  AlarmBoard& alarms() { return program_.alarms(); }
   QtSerialLink& link() { return link_; }
   JournalService& journal() { return journal_; }
   JournalStatusView& journalView() { return journalView_; }

@@ -5,10 +5,11 @@
 namespace ormik {
 
 ConsoleProgram::ConsoleProgram(SerialPort& port)
-    : beeper_(clock_),
+    : beeper_(clock_, [this] { gate_.Beep(); }),
       errorReport_(&window_),
       console_(window_.elements(), port, clock_, beeper_, errorReport_) {
   window_.bindConsole(console_);
+  AddObserver(alarms_);
 
   tick_.setTimerType(Qt::PreciseTimer);
   tick_.setInterval(kTickIntervalMs);

@@ -3,7 +3,10 @@
 #include <QObject>
 #include <QTimer>
 
+#include "AlarmBeepGate.h"
+#include "AlarmBoard.h"
 #include "ConsoleEventsFanOut.h"
+#include "DesktopBell.h"
 #include "MainWindow.h"
 #include "NetworkService.h"
 #include "QtBeeper.h"
@@ -16,7 +19,8 @@
 namespace ormik {
 
 // The running program on a link given from outside: the window, the clock, the bell, the
-// error box, the console and its 100 ms tick. Needs a QApplication. Closing the window
+// error box, the console and its 100 ms tick, and the alarm list the console feeds, whose
+// acknowledged episode the bell no longer rings for. Needs a QApplication. Closing the window
 // ends the program at once, a request outstanding or not.
 class ConsoleProgram {
  public:
@@ -43,10 +47,16 @@ class ConsoleProgram {
   TFrmMainWght& console() { return console_; }
   // The tick; a slot connected to its timeout runs after the console's own.
   const QTimer& tick() const { return tick_; }
+  AlarmBoard& alarms() { return alarms_; }
 
  private:
   MainWindow window_;
   QtClock clock_;
+  AlarmBoard alarms_;
+  DesktopBell speaker_;
+  AlarmBeepGate gate_{speaker_, alarms_};
+  // The gate stands after the bell's queue: an acknowledgement silences the bells of a
+  // burst still ringing too.
   QtBeeper beeper_;
   QtErrorReport errorReport_;
   ConsoleEventsFanOut observers_;

@@ -5,6 +5,7 @@
 
 #include "JournalPath.h"
 #include "JournalStore.h"
+#include "ShiftReportSource.h"
 #include "SystemOperatorIdentity.h"
 
 namespace ormik {
@@ -40,6 +41,8 @@ JournalService::JournalService(const ConsoleOptions& options, QObject* parent) :
   port_ = QString::fromStdString(options.port);
   explicitPath_ = !options.journalPath.empty();
   path_ = explicitPath_ ? QString::fromStdString(options.journalPath) : DefaultJournalPath(port_);
+  scaleSetting_ = QString::fromStdString(options.scaleName);
+  scaleName_ = ScaleName(scaleSetting_, port_, path_);
   writer_ = std::make_unique<JournalWriter>(
       std::make_unique<JournalStore>(path_, QStringLiteral("ormik-journal"), port_), path_, clock_);
   rules_ = std::make_unique<JournalRules>(*writer_, clock_, identity_);
@@ -105,6 +108,7 @@ void JournalService::SwitchPort(const QString& port) {
   const QString oldPath = path_;
   port_ = port;
   if (!explicitPath_) path_ = DefaultJournalPath(port_);
+  scaleName_ = ScaleName(scaleSetting_, port_, path_);
   writer_->SwitchStorage(
       std::make_unique<JournalStore>(path_, QStringLiteral("ormik-journal"), port_), path_, 0,
       ClosingRecords(), BaselineArrival());
@@ -117,8 +121,8 @@ void JournalService::LinkChanged(LinkFault fault, const QString& text) {
   if (rules_) rules_->LinkChanged(LinkStateName(fault), text.toStdString());
 }
 
-void JournalService::AlarmAcknowledged(int code, const QString& text) {
-  if (rules_) rules_->AlarmAcknowledged(code, text.toStdString());
+void JournalService::AlarmAcknowledged(int code, const std::string& text, bool standing) {
+  if (rules_) rules_->AlarmAcknowledged(code, text, standing);
 }
 
 JournalService::~JournalService() {

@@ -40,11 +40,14 @@ class JournalService : public QObject {
   // --journal) with the rules' baselines read afresh; the switch and who made it are
   // recorded. Returns at once, as Start does.
   void SwitchPort(const QString& port);
-  // The operator acknowledged an alarm: recorded with who did it.
-  void AlarmAcknowledged(int code, const QString& text);
+  // The operator acknowledged an alarm (`standing`: its fault still stood): recorded with
+  // who did it; nothing when no journal is kept.
+  void AlarmAcknowledged(int code, const std::string& text, bool standing);
 
   bool enabled() const { return writer_ != nullptr; }
   QString path() const { return path_; }
+  // The scale's name in the shift report (the scale-name setting, or from the port).
+  QString scaleName() const { return scaleName_; }
   // The writer (state, signals); null when no journal is kept.
   JournalWriter* writer() { return writer_.get(); }
 
@@ -67,6 +70,8 @@ class JournalService : public QObject {
   QString port_;
   QString path_;
   bool explicitPath_ = false;
+  QString scaleSetting_;  // --scale-name, or empty
+  QString scaleName_;
   bool started_ = false;
   quint64 run_ = 0;  // which run a late baseline belongs to
   QtWallClock clock_;

@@ -1,5 +1,8 @@
 #include "JournalViews.h"
 
+#include <QShortcut>
+
+#include "AlarmListPanel.h"
 #include "ShiftReportDialog.h"
 #include "SideArea.h"
 #include "SideAreaPlacement.h"
@@ -14,8 +17,8 @@ constexpr int kSamplerPollMs = 250;
 
 }  // namespace
 
-JournalViews::JournalViews(JournalService& journal, MainWindow& window)
-    : journal_(journal), sampler_(samples_, clock_) {
+JournalViews::JournalViews(JournalService& journal, MainWindow& window, AlarmBoard& alarms)
+    : journal_(journal), alarms_(alarms), sampler_(samples_, clock_) {
   JournalWriter* writer = journal.writer();
   if (!writer) return;
   toWriter_ = std::make_unique<ToWriter>(*writer);
@@ -29,13 +32,25 @@ JournalViews::JournalViews(JournalService& journal, MainWindow& window)
   samples_.Add(*side_);
   QObject::connect(writer, &JournalWriter::committed, side_,
                    [this](qint64 lastSeq) { side_->committed(lastSeq); });
+  alarmList_ = new AlarmListPanel(alarms, side_);
+  side_->setAlarmList(alarmList_);
+  alarms.onChanged = [this] { alarmList_->boardChanged(); };
+  alarmList_->onAcknowledge = [this] {
+    for (const AlarmAcknowledgement& a : alarms_.AcknowledgeAll()) {
+      journal_.AlarmAcknowledged(a.code, a.text, a.standing);
+    }
+  };
   new SideAreaPlacement(window, *side_);
   side_->onReportRequested = [this, &window] {
     // One dialog, made when first asked for, kept for the next time.
     auto* dialog = window.findChild<ShiftReportDialog*>();
-    if (!dialog) dialog = new ShiftReportDialog(journal_.path(), &window);
+    if (!dialog) {
+      dialog = new ShiftReportDialog(journal_.path(), &window);
+      dialog->setScaleName(journal_.scaleName());
+    }
     dialog->show();
     dialog->raise();
+    dialog->activateWindow();
   };
   // After a port switch the views show the new port's journal.
   QObject::connect(&journal, &JournalService::pathChanged, side_,
@@ -43,10 +58,15 @@ JournalViews::JournalViews(JournalService& journal, MainWindow& window)
                      side_->followJournal(path);
                      delete window.findChild<ShiftReportDialog*>();
                    });
+  // From the main window and from the side area's own window (F2) alike.
+  auto* report = new QShortcut(QKeySequence(kReportKey), &window);
+  report->setContext(Qt::ApplicationShortcut);
+  QObject::connect(report, &QShortcut::activated, side_, [this] { side_->onReportRequested(); });
 }
 
 JournalViews::~JournalViews() {
   secondTimer_.stop();
+  if (alarmList_) alarms_.onChanged = nullptr;
 }
 
 ConsoleEvents* JournalViews::sampler() {

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "AlarmBoard.h"
 #include "JournalService.h"
 #include "MainWindow.h"
 #include "TrendSampleFanOut.h"
@@ -9,15 +10,20 @@
 
 namespace ormik {
 
+class AlarmListPanel;
 class SideArea;
 
 // What the program shows of its journal: the trend's seconds, sampled from what the console
 // reports and stored by the journal's writer, and the side area with the trend and the
 // journal's tabs, beside the form when the window is wide or in a window of its own (F2),
-// with "Отчёт за смену…". Nothing of it exists without a journal.
+// with "Отчёт за смену…" (Ctrl+R) and the alarm list whose acknowledgements are recorded
+// with the operator's login. Nothing of it exists without a journal.
 class JournalViews {
  public:
-  JournalViews(JournalService& journal, MainWindow& window);
+  // Opens "Отчёт за смену…" from any of the program's windows.
+  static constexpr auto kReportKey = Qt::CTRL | Qt::Key_R;
+
+  JournalViews(JournalService& journal, MainWindow& window, AlarmBoard& alarms);
   ~JournalViews();
   JournalViews(const JournalViews&) = delete;
   JournalViews& operator=(const JournalViews&) = delete;
@@ -26,6 +32,8 @@ class JournalViews {
   ConsoleEvents* sampler();
   // Null when no journal is kept.
   SideArea* sideArea() { return side_; }
+  // The alarm list with "Квитировать", in the side area; null when no journal is kept.
+  AlarmListPanel* alarmList() { return alarmList_; }
 
  private:
   // Hands the sampler's seconds to the journal's writer.
@@ -39,12 +47,14 @@ class JournalViews {
   };
 
   JournalService& journal_;
+  AlarmBoard& alarms_;
   QtWallClock clock_;
   TrendSampleFanOut samples_;
   std::unique_ptr<ToWriter> toWriter_;
   TrendSampler sampler_;
   QTimer secondTimer_;
-  SideArea* side_ = nullptr;  // a child of the window
+  SideArea* side_ = nullptr;             // a child of the window
+  AlarmListPanel* alarmList_ = nullptr;  // a child of the side area
 };
 
 }  // namespace ormik

@@ -15,7 +15,8 @@ bool SavePortToUserSettings(const QString& port, QString* error) {
   return SaveUserSetting(QStringLiteral("port"), port, error);
 }
 
-void AttachPortChoice(MainWindow& window, QtSerialLink& link, PortSaver save) {
+void AttachPortChoice(MainWindow& window, QtSerialLink& link, PortSaver save,
+                      PortSwitched switched) {
   window.setLinkHint(link.StatusHint());
   QObject::connect(&link, &QtSerialLink::statusChanged, &window,
                    [&window, &link] { window.setLinkHint(link.StatusHint()); });
@@ -23,7 +24,7 @@ void AttachPortChoice(MainWindow& window, QtSerialLink& link, PortSaver save) {
   // One chooser at a time; a second request brings the open one forward.
   auto open = std::make_shared<QPointer<PortChooserDialog>>();
   QObject::connect(
-      &window, &MainWindow::portChooserRequested, &window, [&window, &link, save, open] {
+      &window, &MainWindow::portChooserRequested, &window, [&window, &link, save, switched, open] {
         if (*open) {
           (*open)->raise();
           (*open)->activateWindow();
@@ -34,8 +35,10 @@ void AttachPortChoice(MainWindow& window, QtSerialLink& link, PortSaver save) {
         *open = dialog;
         QObject::connect(
             dialog, &PortChooserDialog::portChosen, &window,
-            [&window, &link, save](const QString& port) {
+            [&window, &link, save, switched](const QString& port) {
+              const QString from = link.PortName();
               link.SetPortName(port);
+              if (switched) switched(from, port);
               QString error;
               if (save(port, &error)) return;
               // Polling goes on behind the box: it only tells.

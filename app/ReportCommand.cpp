@@ -5,6 +5,7 @@
 
 #include "JournalPath.h"
 #include "JournalReader.h"
+#include "ShiftReportDialog.h"
 #include "ShiftReportPrinter.h"
 #include "ShiftReportSource.h"
 
@@ -43,10 +44,11 @@ int RunReport(const ConsoleOptions& options, const ReportOptions& reportOptions)
                       QDateTime::currentMSecsSinceEpoch());
   if (!report) return Fail(journal.error());
   const ShiftReportHeading heading{
-      ScaleNameOf(path),
+      ScaleName(QString::fromStdString(options.scaleName), QString::fromStdString(options.port),
+                path),
       QStringLiteral("%1 — %2").arg(ReportTimeText(from.toMSecsSinceEpoch()),
                                     ReportTimeText(to.toMSecsSinceEpoch())),
-      ReportTimeText(QDateTime::currentMSecsSinceEpoch())};
+      ReportTimeText(QDateTime::currentMSecsSinceEpoch()), ShiftNameOf(from, to)};
   QString error;
   if (!WriteShiftReportPdf(*report, heading, QString::fromStdString(reportOptions.outPath),
                            &error)) {

@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "ConsoleApplication.h"
 #include "ExportCommand.h"
+#include "QtTranslations.h"
 #include "QuitOnTerminationSignals.h"
 #include "ReportCommand.h"
 #include "SettingsFiles.h"
@@ -52,6 +53,10 @@ int main(int argc, char* argv[]) {
   std::fputs(warningText.c_str(), stderr);
 
   QApplication app(argc, argv);
+  QString noTranslation;
+  if (!ormik::InstallRussianQtTranslations(&noTranslation)) {
+    std::fprintf(stderr, "ormik-console: %s\n", noTranslation.toLocal8Bit().constData());
+  }
   ormik::ConsoleApplication program(parsed.options);
   const ormik::QuitOnTerminationSignals quitOnSignals;
   program.Show();

@@ -79,4 +79,9 @@ const std::vector<std::string>& EpisodeKinds() {
   return kinds;
 }
 
+const std::vector<std::string>& RunEndKinds() {
+  static const std::vector<std::string> kinds{kind::kProgramStop, kind::kUncleanStop};
+  return kinds;
+}
+
 }  // namespace ormik

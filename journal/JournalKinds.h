@@ -51,5 +51,7 @@ const std::vector<std::string>& ReportPeriodKinds();
 // The kinds that make up alarm episodes: their beginnings, their ends and the program's
 // starts (an episode not ended when its run ended stops there).
 const std::vector<std::string>& EpisodeKinds();
+// The records that end a run (where the console stopped running), for the report's gaps.
+const std::vector<std::string>& RunEndKinds();
 
 }  // namespace ormik

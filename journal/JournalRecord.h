@@ -55,7 +55,9 @@ struct JournalField {
 //                                                    before its program_stop, in the new
 //                                                    one's before its program_start; one file
 //                                                    for both ports has it once)
-//   alarm_ack        code, text, user, full_name     (the operator acknowledged an alarm)
+//   alarm_ack        code, text, standing, user, full_name
+//                                                    (the operator acknowledged an alarm;
+//                                                    standing: its fault still stood)
 //   link             state, text                     (state: open, no_device, busy,
 //                                                    no_permission, vanished, stuck, error)
 //   records_dropped  count, first_at, last_at        (memory bound reached while the disk

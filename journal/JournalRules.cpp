@@ -201,8 +201,8 @@ void JournalRules::LinkChanged(const std::string& state, const std::string& text
   Emit("link", {{"state", state}, {"text", text}});
 }
 
-void JournalRules::AlarmAcknowledged(std::int64_t code, const std::string& text) {
-  EmitAction("alarm_ack", {{"code", code}, {"text", text}});
+void JournalRules::AlarmAcknowledged(std::int64_t code, const std::string& text, bool standing) {
+  EmitAction("alarm_ack", {{"code", code}, {"text", text}, {"standing", standing}});
 }
 
 void JournalRules::Report(const ConsoleEvent& event) {

@@ -86,8 +86,9 @@ class JournalRules : public ConsoleEvents {
   void PortSwitchedAway(const PortSwitch& portSwitch);
   // The link's state as shown in status panel 0: `state` as listed in JournalRecord.h.
   void LinkChanged(const std::string& state, const std::string& text);
-  // The operator acknowledged the standing alarm `code` (its text as shown).
-  void AlarmAcknowledged(std::int64_t code, const std::string& text);
+  // The operator acknowledged alarm `code` (its text as shown, from the alarm list);
+  // `standing`: its fault still stood.
+  void AlarmAcknowledged(std::int64_t code, const std::string& text, bool standing);
 
   void Report(const ConsoleEvent& event) override;
 

@@ -6,6 +6,7 @@
 
 #include "AlarmEpisodes.h"
 #include "JournalKinds.h"
+#include "JournalTime.h"
 #include "RecordText.h"
 
 namespace ormik {
@@ -56,6 +57,61 @@ struct BatchSums {
   }
 };
 
+// Where the console ran: program_start begins a run, program_stop ends it, unclean_stop
+// (written at the next start) ends the previous run at its last record. The rest of the
+// period, up to `nowMs`, is a gap.
+void FindGaps(const std::vector<JournalRecord>& records, ShiftReport& report, std::int64_t nowMs) {
+  std::vector<std::pair<std::int64_t, bool>> changes;  // (moment, running after it)
+  for (const JournalRecord& r : records) {
+    if (r.kind == kind::kProgramStart) {
+      changes.emplace_back(r.at.utcMs, true);
+    } else if (r.kind == kind::kProgramStop) {
+      changes.emplace_back(r.at.utcMs, false);
+    } else if (r.kind == kind::kUncleanStop) {
+      const std::optional<WallTime> last = ParseLocalIsoText(r.Text("last_at"));
+      changes.emplace_back(last ? last->utcMs : r.at.utcMs, false);
+    }
+  }
+  // A stop sorts before a start at the same moment.
+  std::stable_sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : !a.second && b.second;
+  });
+  const std::int64_t end = std::min(report.toMs, std::max(report.fromMs, nowMs));
+  bool running = false;
+  std::int64_t at = report.fromMs;
+  const auto stretch = [&](std::int64_t until) {
+    until = std::min(until, end);
+    if (until <= at) return;
+    if (running) {
+      report.ranInPeriod = true;
+    } else if (!report.gaps.empty() && report.gaps.back().toMs == at) {
+      report.gaps.back().toMs = until;
+    } else {
+      report.gaps.push_back({at, until});
+    }
+    at = until;
+  };
+  for (const auto& [moment, runningAfter] : changes) {
+    if (moment > at) stretch(moment);
+    running = runningAfter;
+  }
+  stretch(end);
+}
+
+// Who a record names: the full name and login, or the login alone in records made before
+// full names were kept.
+std::string OperatorOf(const JournalRecord& r) {
+  const std::string who = WhoText(r);
+  return who.empty() ? r.Text("user") : who;
+}
+
+void AddOperator(std::vector<std::string>& operators, const std::string& who) {
+  if (who.empty()) return;
+  if (std::find(operators.begin(), operators.end(), who) == operators.end()) {
+    operators.push_back(who);
+  }
+}
+
 }  // namespace
 
 ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int64_t fromMs,
@@ -86,8 +142,16 @@ ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int
     if (e.state != EpisodeState::Ended) ++g.unfinished;
     g.durationS += overlapS(begin, end);
   }
+  // The run that was on when the period began: its user worked the period too.
+  const JournalRecord* runBefore = nullptr;
+  std::vector<std::string> operators;
   for (const JournalRecord& r : records) {
+    const bool runChange = r.kind == kind::kProgramStart || r.kind == kind::kProgramStop;
+    if (runChange && r.at.utcMs < fromMs) runBefore = &r;
     if (!inPeriod(r.at.utcMs)) continue;
+    if (r.kind == kind::kProgramStart || r.Find("user") != nullptr) {
+      AddOperator(operators, OperatorOf(r));
+    }
     if (r.kind == kind::kBatch) {
       const double net = r.Number("net_kg").value_or(0.0);
       const std::optional<double> doseKg = r.Number("dose_kg");
@@ -109,6 +173,11 @@ ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int
       report.actions.push_back({r.at, r.kind, RecordText(r), WhoText(r)});
     }
   }
+  if (runBefore != nullptr && runBefore->kind == kind::kProgramStart) {
+    AddOperator(report.operators, OperatorOf(*runBefore));
+  }
+  for (const std::string& who : operators) AddOperator(report.operators, who);
+  FindGaps(records, report, nowMs);
   for (const BatchSums& s : doses) report.doses.push_back(s.Finish());
   report.total = total.Finish();
   for (const auto& [code, group] : alarms) {

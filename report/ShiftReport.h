@@ -46,6 +46,12 @@ struct ActionLine {
   std::string who;   // "Иванов Пётр (ivanov)", the login alone, or empty in older records
 };
 
+// A stretch of the period in which the console did not run.
+struct DataGap {
+  std::int64_t fromMs = 0;
+  std::int64_t toMs = 0;
+};
+
 // The journal's hash chain as the report found it: the paper copy anchors the file.
 struct ReportSeal {
   bool hasRecord = false;    // the period has a record
@@ -58,6 +64,13 @@ struct ReportSeal {
 struct ShiftReport {
   std::int64_t fromMs = 0;
   std::int64_t toMs = 0;
+  // Where the console did not run, within the period up to `nowMs`; none when it ran
+  // throughout. ranInPeriod is false when it did not run at all.
+  std::vector<DataGap> gaps;
+  bool ranInPeriod = false;
+  // Who worked the console in the period (the user of each run, the run that was on when
+  // the period began included, and whoever acted), as WhoText gives them, first seen first.
+  std::vector<std::string> operators;
   std::vector<BatchGroup> doses;  // one per Доза, in the order first used
   BatchGroup total;
   std::vector<AlarmGroup> alarms;  // by code
@@ -70,8 +83,10 @@ struct ShiftReport {
 // Sums up the records of [fromMs, toMs) for the shift report. `records`, in sequence order,
 // hold the period's batches and operator actions (ReportPeriodKinds) and the episode
 // records (EpisodeKinds) that may touch it: an episode is recorded when it ends, which can
-// be after the period, so these are read from a week before the period to a week after it.
-// Records of other kinds and times are ignored. An episode counts in the period it
+// be after the period, so these are read from a week before the period to a week after it;
+// with them the runs' ends (RunEndKinds) over the same weeks and the last program_start or
+// program_stop before the period (whether the console ran when it began). Records of other
+// kinds and times are ignored. An episode counts in the period it
 // overlaps, with only its part inside the period; one never ended lasted until the
 // program's next start (it was cut short) or, when there is none, still stands at `nowMs`.
 // Linear in the records.

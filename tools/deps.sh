@@ -8,7 +8,7 @@ ormik_packages=(
   qt6-base-dev qt6-serialport-dev libgl-dev
   qt6-serialbus-dev
   libqt6sql6-sqlite libmosquitto-dev
-  fonts-dejavu-core
+  fonts-dejavu-core qt6-translations-l10n
 )
 
 # The sanitizer and fuzz builds of the test command: clang with libFuzzer and its

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -92,14 +93,42 @@ PortChooserDialog::PortChooserDialog(const QtSerialLink& link, QWidget* parent, 
           [this](const QString& text) { ok_->setEnabled(!text.trimmed().isEmpty()); });
   connect(buttons, &QDialogButtonBox::accepted, this, [this] {
     if (chosenPort().isEmpty()) return;
-    emit portChosen(chosenPort());
-    accept();
+    if (!DeviceExists(chosenPort())) {
+      askForMissingDevice();
+      return;
+    }
+    choose();
   });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   refresh();
   path_->setFocus();
   resize(760, 320);
+}
+
+void PortChooserDialog::choose() {
+  emit portChosen(chosenPort());
+  accept();
+}
+
+void PortChooserDialog::askForMissingDevice() {
+  const QString port = chosenPort();
+  auto* box = new QMessageBox(
+      QMessageBox::Question, windowTitle(),
+      QStringLiteral("Устройства %1 сейчас нет.\nВсё равно перевести консоль на него и "
+                     "запомнить его для следующих запусков?")
+          .arg(port),
+      QMessageBox::NoButton, this);
+  box->setObjectName(QStringLiteral("MissingDeviceQuestion"));
+  QPushButton* yes = box->addButton(QStringLiteral("Перевести"), QMessageBox::AcceptRole);
+  box->addButton(QStringLiteral("Не переводить"), QMessageBox::RejectRole);
+  box->setDefaultButton(qobject_cast<QPushButton*>(box->buttons().last()));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QMessageBox::finished, this, [this, box, yes, port] {
+    // The field may have changed meanwhile: what was asked about is what is chosen.
+    if (box->clickedButton() == yes && chosenPort() == port) choose();
+  });
+  box->open();
 }
 
 QString PortChooserDialog::chosenPort() const {

@@ -18,7 +18,7 @@ class QtSerialLink;
 // their makers, serial numbers, USB ids and stable names, and a field for any path.
 // "Проверить" opens the named device and closes it again, and says what happened; the
 // device the console already has open is not touched, its state is told instead. OK emits
-// portChosen with the field's text.
+// portChosen with the field's text; for a device that does not exist it asks first.
 class PortChooserDialog : public QDialog {
   Q_OBJECT
 
@@ -42,6 +42,8 @@ class PortChooserDialog : public QDialog {
 
  private:
   void showResult(const QString& text);
+  void choose();
+  void askForMissingDevice();
 
   const QtSerialLink& link_;
   PortLister lister_;

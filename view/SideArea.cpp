@@ -77,6 +77,10 @@ void SideArea::followJournal(const QString& journalPath) {
   trend_->chart().dataChanged();
 }
 
+void SideArea::setAlarmList(QWidget* list) {
+  static_cast<QVBoxLayout*>(layout())->insertWidget(0, list);
+}
+
 void SideArea::loadHistory() {
   if (!reader_->open()) return;
   bands_ = Bands();

@@ -34,6 +34,8 @@ class SideArea : public QWidget, public TrendSampleSink {
   // The trend around a batch (double-click in Партии), from the journal.
   void showBatch(qint64 utcMs);
   JournalPanel& journal() { return *journal_; }
+  // Puts the alarm list on top, above the trend: the first thing the operator looks at.
+  void setAlarmList(QWidget* list);
   std::function<void()> onReportRequested;
 
  private:

@@ -20,12 +20,12 @@ namespace ormik {
 
 namespace {
 
-ShiftReportHeading HeadingFor(const QString& journalPath, const QDateTime& from,
+ShiftReportHeading HeadingFor(const QString& scaleName, const QDateTime& from,
                               const QDateTime& to) {
-  return {ScaleNameOf(journalPath),
+  return {scaleName,
           QStringLiteral("%1 — %2").arg(ReportTimeText(from.toMSecsSinceEpoch()),
                                         ReportTimeText(to.toMSecsSinceEpoch())),
-          ReportTimeText(QDateTime::currentMSecsSinceEpoch())};
+          ReportTimeText(QDateTime::currentMSecsSinceEpoch()), ShiftNameOf(from, to)};
 }
 
 struct LoadedReport {
@@ -46,6 +46,21 @@ LoadedReport Load(const QString& journalPath, qint64 fromMs, qint64 toMs) {
 
 }  // namespace
 
+QString ShiftNameOf(const QDateTime& from, const QDateTime& to) {
+  const struct {
+    ReportPreset preset;
+    const char* name;
+  } names[] = {{ReportPreset::DayShift, "Дневная смена"},
+               {ReportPreset::NightShift, "Ночная смена"},
+               {ReportPreset::Day, "Сутки"}};
+  for (const auto& n : names) {
+    if (PresetPeriod(n.preset, from.date()) == std::make_pair(from, to)) {
+      return QString::fromUtf8(n.name);
+    }
+  }
+  return QStringLiteral("Период");
+}
+
 std::pair<QDateTime, QDateTime> PresetPeriod(ReportPreset preset, const QDate& day) {
   switch (preset) {
     case ReportPreset::DayShift:
@@ -61,7 +76,9 @@ std::pair<QDateTime, QDateTime> PresetPeriod(ReportPreset preset, const QDate& d
 }
 
 ShiftReportDialog::ShiftReportDialog(QString journalPath, QWidget* parent)
-    : QDialog(parent), journalPath_(std::move(journalPath)) {
+    : QDialog(parent),
+      journalPath_(std::move(journalPath)),
+      scaleName_(ScaleName({}, {}, journalPath_)) {
   setObjectName(QStringLiteral("ShiftReportDialog"));
   setWindowTitle(QStringLiteral("Отчёт за смену"));
   preset_ = new QComboBox(this);
@@ -144,7 +161,7 @@ bool ShiftReportDialog::writePdf(const QString& path, QString* error) {
     if (error) *error = loaded.error;
     return false;
   }
-  return WriteShiftReportPdf(*loaded.report, HeadingFor(journalPath_, from, to), path, error);
+  return WriteShiftReportPdf(*loaded.report, HeadingFor(scaleName_, from, to), path, error);
 }
 
 void ShiftReportDialog::loadThen(std::function<void(const ShiftReport&)> use) {
@@ -185,11 +202,29 @@ void ShiftReportDialog::startPdf(const QString& path) {
   const auto [from, to] = period();
   loadThen([this, path, from = from, to = to](const ShiftReport& report) {
     QString error;
-    status_->setText(WriteShiftReportPdf(report, HeadingFor(journalPath_, from, to), path, &error)
+    status_->setText(WriteShiftReportPdf(report, HeadingFor(scaleName_, from, to), path, &error)
                          ? QStringLiteral("Записан %1").arg(path)
                          : error);
     if (onDone) onDone(status_->text());
   });
+}
+
+bool ShiftReportDialog::printOn(QPrinter& printer, QString* error) {
+  const auto [from, to] = period();
+  if (to <= from) {
+    if (error) *error = QStringLiteral("конец периода не позже начала");
+    return false;
+  }
+  const LoadedReport loaded = Load(journalPath_, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch());
+  if (!loaded.report) {
+    if (error) *error = loaded.error;
+    return false;
+  }
+  if (!PrintShiftReport(*loaded.report, HeadingFor(scaleName_, from, to), printer)) {
+    if (error) *error = QStringLiteral("Принтер не принял отчёт");
+    return false;
+  }
+  return true;
 }
 
 void ShiftReportDialog::print() {
@@ -204,7 +239,7 @@ void ShiftReportDialog::print() {
   QPrintDialog dialog(printer.get(), this);
   if (dialog.exec() != QDialog::Accepted) return;
   loadThen([this, printer, from = from, to = to](const ShiftReport& report) {
-    status_->setText(PrintShiftReport(report, HeadingFor(journalPath_, from, to), *printer)
+    status_->setText(PrintShiftReport(report, HeadingFor(scaleName_, from, to), *printer)
                          ? QStringLiteral("Отправлен на печать")
                          : QStringLiteral("Принтер не принял отчёт"));
   });

@@ -10,6 +10,7 @@ class QComboBox;
 class QDateEdit;
 class QDateTimeEdit;
 class QLabel;
+class QPrinter;
 
 namespace ormik {
 
@@ -19,13 +20,19 @@ enum class ReportPreset { DayShift, NightShift, Day, Custom };
 // [from, to) of a preset on `day`: the day shift 08:00-20:00, the night shift from 20:00
 // to 08:00 of the next day, the whole day; Custom gives nothing.
 std::pair<QDateTime, QDateTime> PresetPeriod(ReportPreset preset, const QDate& day);
+// The shift [from, to) is, for the report's heading: "Дневная смена", "Ночная смена",
+// "Сутки", or "Период" for any other.
+QString ShiftNameOf(const QDateTime& from, const QDateTime& to);
 
 // "Отчёт за смену…": picks the period and writes the report to PDF or prints it.
 class ShiftReportDialog : public QDialog {
- public:
-  ShiftReportDialog(QString journalPath, QWidget* parent = nullptr);
+  Q_OBJECT  // findChild<ShiftReportDialog*>() tells it from any other dialog by its meta-object
+
+      public : ShiftReportDialog(QString journalPath, QWidget* parent = nullptr);
 
   void setPreset(ReportPreset preset, const QDate& day);
+  // The scale's name in the heading (see ScaleName); by default from the journal's name.
+  void setScaleName(const QString& name) { scaleName_ = name; }
   std::pair<QDateTime, QDateTime> period() const;
   // Writes the report of the chosen period to `path`, reading on the calling thread; the
   // reason in `error` when it cannot. The dialog's own buttons read on a worker.
@@ -34,6 +41,9 @@ class ShiftReportDialog : public QDialog {
   // status line's text when it is written or has failed.
   void startPdf(const QString& path);
   std::function<void(const QString& status)> onDone;
+  // Prints the report of the chosen period on `printer` as the print dialog set it up, on
+  // this thread (the print button goes through a worker).
+  bool printOn(QPrinter& printer, QString* error);
 
  private:
   // Reads and sums up the chosen period on a worker (progress after half a second, cancel),
@@ -44,6 +54,7 @@ class ShiftReportDialog : public QDialog {
   void print();
 
   QString journalPath_;
+  QString scaleName_;
   QComboBox* preset_;
   QDateEdit* day_;
   QDateTimeEdit* from_;

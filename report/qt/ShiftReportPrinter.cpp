@@ -29,9 +29,13 @@ QString Duration(double seconds) {
   return QString::fromStdString(DurationText(seconds));
 }
 
-// One line of the report: a title, a table row, or a gap.
+QString Tonnes(double kg) {
+  return QLocale::c().toString(kg / 1000.0, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+// One line of the report: a title, a table row, a signature line, or a gap.
 struct Line {
-  enum class Kind { Title, Text, Section, Header, Row, Total, Gap } kind = Kind::Text;
+  enum class Kind { Title, Text, Section, Header, Row, Total, Signature, Gap } kind = Kind::Text;
   QStringList cells;
 };
 
@@ -99,16 +103,33 @@ std::vector<std::pair<Line, const std::vector<double>*>> Lines(const ShiftReport
                           const std::vector<double>* columns = nullptr) {
     out.push_back({Line{kind, std::move(cells)}, columns});
   };
+  // What a section says when it has nothing: that nothing happened only where the
+  // console was there to see it.
+  const auto nothing = [&report](const char* none, const char* noneWhileRunning) {
+    if (!report.ranInPeriod) return QStringLiteral("нет данных: консоль не работала.");
+    return QString::fromUtf8(report.gaps.empty() ? none : noneWhileRunning);
+  };
   add(Line::Kind::Title, {QStringLiteral("Отчёт за смену")});
   add(Line::Kind::Text, {QStringLiteral("Весы: %1").arg(h.scaleName)});
+  if (!h.shift.isEmpty()) add(Line::Kind::Text, {QStringLiteral("Смена: %1").arg(h.shift)});
   add(Line::Kind::Text, {QStringLiteral("Период: %1").arg(h.period)});
+  QStringList operators;
+  for (const std::string& login : report.operators) operators << QString::fromStdString(login);
+  add(Line::Kind::Text, {QStringLiteral("Операторы: %1")
+                             .arg(operators.isEmpty() ? QStringLiteral("нет данных")
+                                                      : operators.join(QStringLiteral(", ")))});
   add(Line::Kind::Text, {QStringLiteral("Составлен: %1").arg(h.madeAt)});
+  for (const DataGap& gap : report.gaps) {
+    add(Line::Kind::Text, {QStringLiteral("нет данных: консоль не работала с %1 по %2")
+                               .arg(ReportTimeText(gap.fromMs), ReportTimeText(gap.toMs))});
+  }
   add(Line::Kind::Gap, {});
 
   add(Line::Kind::Section, {QStringLiteral("Партии")});
   const BatchGroup& all = report.total;
   if (all.count == 0 && all.afterGapCount == 0 && all.unobservedCount == 0) {
-    add(Line::Kind::Text, {QStringLiteral("Партий за период нет.")});
+    add(Line::Kind::Text,
+        {nothing("Партий за период нет.", "Партий за время работы консоли нет.")});
   } else {
     add(Line::Kind::Header,
         {QStringLiteral("Доза"), QStringLiteral("Партий"), QStringLiteral("Всего, кг"),
@@ -128,12 +149,15 @@ std::vector<std::pair<Line, const std::vector<double>*>> Lines(const ShiftReport
     if (all.unobservedCount > 0) {
       add(Line::Kind::Text, {FlaggedText(kUnobservedText, all.unobservedCount, all.unobservedKg)});
     }
+    add(Line::Kind::Text, {QStringLiteral("Всего за период: %1 кг (%2 т)")
+                               .arg(Kg(all.totalKg), Tonnes(all.totalKg))});
   }
   add(Line::Kind::Gap, {});
 
   add(Line::Kind::Section, {QStringLiteral("Аварии")});
   if (report.alarms.empty()) {
-    add(Line::Kind::Text, {QStringLiteral("Аварий за период не было.")});
+    add(Line::Kind::Text,
+        {nothing("Аварий за период не было.", "Аварий за время работы консоли не было.")});
   } else {
     add(Line::Kind::Header,
         {QStringLiteral("Код"), QStringLiteral("Авария"), QStringLiteral("Случаев"),
@@ -157,7 +181,8 @@ std::vector<std::pair<Line, const std::vector<double>*>> Lines(const ShiftReport
 
   add(Line::Kind::Section, {QStringLiteral("Действия оператора")});
   if (report.actions.empty()) {
-    add(Line::Kind::Text, {QStringLiteral("Действий за период не было.")});
+    add(Line::Kind::Text,
+        {nothing("Действий за период не было.", "Действий за время работы консоли не было.")});
   } else {
     add(Line::Kind::Header,
         {QStringLiteral("Время"), QStringLiteral("Действие"), QStringLiteral("Кто")},
@@ -170,7 +195,10 @@ std::vector<std::pair<Line, const std::vector<double>*>> Lines(const ShiftReport
     }
   }
   add(Line::Kind::Gap, {});
+  // The chain's anchor beside the signatures: the paper copy anchors the file.
   for (const QString& line : SealLines(report.seal)) add(Line::Kind::Text, {line});
+  add(Line::Kind::Signature, {QStringLiteral("Сдал")});
+  add(Line::Kind::Signature, {QStringLiteral("Принял")});
   return out;
 }
 
@@ -202,6 +230,8 @@ bool PrintShiftReport(const ShiftReport& report, const ShiftReportHeading& headi
         return 10 * mm;
       case Line::Kind::Section:
         return 8 * mm;
+      case Line::Kind::Signature:
+        return 16 * mm;
       case Line::Kind::Gap:
         return 4 * mm;
       default:
@@ -215,8 +245,12 @@ bool PrintShiftReport(const ShiftReport& report, const ShiftReportHeading& headi
   double y = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const double h = heightOf(lines[i].first.kind);
-    // A section heading is not left alone at the foot of a page.
-    const double keep = lines[i].first.kind == Line::Kind::Section ? 3 * 6 * mm : 0;
+    // A section heading is not left alone at the foot of a page; the two signatures stay
+    // together.
+    const Line::Kind kind = lines[i].first.kind;
+    const double keep = kind == Line::Kind::Section     ? 3 * 6 * mm
+                        : kind == Line::Kind::Signature ? heightOf(kind)
+                                                        : 0;
     if (y + h + keep > body.height() && y > 0) {
       pageStarts.push_back(i);
       y = 0;
@@ -252,6 +286,26 @@ bool PrintShiftReport(const ShiftReport& report, const ShiftReportHeading& headi
           break;
         case Line::Kind::Gap:
           break;
+        case Line::Kind::Signature: {
+          // "Сдал: ________ / ________", with what goes on each line beneath it.
+          const double base = top + 10 * mm;
+          const double label = 25 * mm;
+          const double signEnd = label + 55 * mm;
+          const double nameStart = signEnd + 8 * mm;
+          const double nameEnd = nameStart + 70 * mm;
+          painter.setFont(bold);
+          painter.drawText(QRectF(0, top, label, 10 * mm), Qt::AlignLeft | Qt::AlignBottom,
+                           line.cells.value(0) + QLatin1Char(':'));
+          painter.setPen(QPen(Qt::black, 0.2 * mm));
+          painter.drawLine(QPointF(label, base), QPointF(signEnd, base));
+          painter.drawLine(QPointF(nameStart, base), QPointF(nameEnd, base));
+          painter.setFont(small);
+          painter.drawText(QRectF(label, base, signEnd - label, 4 * mm),
+                           Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("подпись"));
+          painter.drawText(QRectF(nameStart, base, nameEnd - nameStart, 4 * mm),
+                           Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("фамилия, инициалы"));
+          break;
+        }
         case Line::Kind::Header:
         case Line::Kind::Row:
         case Line::Kind::Total: {

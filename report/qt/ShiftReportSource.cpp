@@ -31,11 +31,30 @@ std::optional<ShiftReport> LoadShiftReport(JournalReader& journal, qint64 fromMs
   auto episodes = journal.read(around);
   if (!episodes) return std::nullopt;
   std::vector<JournalRecord> records;
-  records.reserve(inPeriod->size() + episodes->size());
-  std::merge(std::make_move_iterator(inPeriod->begin()), std::make_move_iterator(inPeriod->end()),
-             std::make_move_iterator(episodes->begin()), std::make_move_iterator(episodes->end()),
-             std::back_inserter(records),
-             [](const JournalRecord& a, const JournalRecord& b) { return a.seq < b.seq; });
+  const auto add = [&records](std::optional<std::vector<JournalRecord>>& more) {
+    std::move(more->begin(), more->end(), std::back_inserter(records));
+  };
+  add(inPeriod);
+  add(episodes);
+  JournalReader::Range runEnds = around;
+  runEnds.kinds = RunEndKinds();
+  auto ends = journal.read(runEnds);
+  if (!ends) return std::nullopt;
+  add(ends);
+  // Whether the console was running when the period began, however long before it started.
+  const std::optional<std::int64_t> firstInPeriod = journal.firstSeqFrom(fromMs);
+  if (!firstInPeriod) return std::nullopt;
+  auto runBefore = journal.pageBefore({kind::kProgramStart, kind::kProgramStop}, *firstInPeriod,
+                                      0, 1);
+  if (!runBefore) return std::nullopt;
+  add(runBefore);
+  std::sort(records.begin(), records.end(),
+            [](const JournalRecord& a, const JournalRecord& b) { return a.seq < b.seq; });
+  records.erase(std::unique(records.begin(), records.end(),
+                            [](const JournalRecord& a, const JournalRecord& b) {
+                              return a.seq == b.seq;
+                            }),
+                records.end());
   ShiftReport report = BuildShiftReport(records, fromMs, toMs, nowMs);
   auto seal = LoadReportSeal(journal, fromMs, toMs);
   if (!seal) return std::nullopt;
@@ -67,10 +86,15 @@ std::optional<ReportSeal> LoadReportSeal(JournalReader& journal, qint64 fromMs, 
   return seal;
 }
 
-QString ScaleNameOf(const QString& journalPath) {
+QString ScaleName(const QString& setting, const QString& port, const QString& journalPath) {
+  if (!setting.trimmed().isEmpty()) return setting.trimmed();
   QString base = QFileInfo(journalPath).completeBaseName();
-  if (base.startsWith(QLatin1String("journal-"))) base = base.mid(8);
-  return QStringLiteral("ОРМИК, %1").arg(base);
+  if (base.startsWith(QLatin1String("journal-")) && base.size() > 8) {
+    base = base.mid(8);
+  } else {
+    base = QFileInfo(port).fileName();
+  }
+  return base.isEmpty() ? QStringLiteral("ОРМИК") : QStringLiteral("ОРМИК, %1").arg(base);
 }
 
 }  // namespace ormik

@@ -21,8 +21,9 @@ std::optional<ShiftReport> LoadShiftReport(JournalReader& journal, qint64 fromMs
 // reason in journal.error(), when the journal cannot be read.
 std::optional<ReportSeal> LoadReportSeal(JournalReader& journal, qint64 fromMs, qint64 toMs);
 
-// The scale's name for the report's heading, from the journal's file name
-// ("journal-ttyUSB0.sqlite": "ОРМИК, ttyUSB0").
-QString ScaleNameOf(const QString& journalPath);
+// The scale's name for the report's heading: the `scale-name` setting when there is one;
+// else the device's base name, from the journal's default file name when it has it
+// ("journal-ttyUSB0.sqlite": "ОРМИК, ttyUSB0"), else from `port` ("/dev/ttyUSB0").
+QString ScaleName(const QString& setting, const QString& port, const QString& journalPath);
 
 }  // namespace ormik

@@ -171,10 +171,12 @@ class TstPortChoice : public QObject {
     QTest::keyClick(list, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), field);
     field->selectAll();
-    QTest::keyClicks(field, QStringLiteral("/dev/ttyUSB3"));
+    QFile device(path("ttyUSB3"));  // a device that exists: OK asks nothing
+    QVERIFY(device.open(QIODevice::WriteOnly));
+    QTest::keyClicks(field, path("ttyUSB3"));
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(chosen.count(), 1);
-    QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("/dev/ttyUSB3"));
+    QCOMPARE(chosen.at(0).at(0).toString(), path("ttyUSB3"));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
   }
 
@@ -265,6 +267,8 @@ class TstPortChoice : public QObject {
     emit window.portChooserRequested();  // one chooser at a time
     QCOMPARE(window.findChildren<PortChooserDialog*>().size(), 1);
     auto* dialog = window.findChild<PortChooserDialog*>();
+    QFile device(path("ttyNew"));
+    QVERIFY(device.open(QIODevice::WriteOnly));
     dialog->findChild<QLineEdit*>(QStringLiteral("PortPath"))->setText(path("ttyNew"));
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     QCOMPARE(link.PortName(), path("ttyNew"));
@@ -273,6 +277,52 @@ class TstPortChoice : public QObject {
     QVERIFY2(box->text().contains(QStringLiteral("не сохранён: cannot write the file")),
              qPrintable(box->text()));
     QVERIFY(!QFile::exists(ormik::UserSettingsPath()));
+  }
+
+  // OK on a device that is not there asks first; "Не переводить" leaves the console and
+  // the settings as they were, "Перевести" switches, saves and tells who did it.
+  void okOnAMissingDeviceAsksFirst() {
+    ormik::MainWindow window;
+    QtSerialLink link(path("ttyOld"));
+    QStringList saved;
+    QStringList switched;
+    ormik::AttachPortChoice(
+        window, link,
+        [&saved](const QString& port, QString*) {
+          saved << port;
+          return true;
+        },
+        [&switched](const QString& from, const QString& to) { switched << from + " > " + to; });
+    window.show();
+    emit window.portChooserRequested();
+    auto* dialog = window.findChild<PortChooserDialog*>();
+    QVERIFY(dialog);
+    const QString missing = path("ttyGone");
+    dialog->findChild<QLineEdit*>(QStringLiteral("PortPath"))->setText(missing);
+    auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    const auto answer = [&](const QString& button) {
+      ok->click();
+      // The last question, answered, is deleted later: the one shown is the new one.
+      QMessageBox* question = nullptr;
+      for (auto* box :
+           dialog->findChildren<QMessageBox*>(QStringLiteral("MissingDeviceQuestion"))) {
+        if (box->isVisible()) question = box;
+      }
+      QVERIFY(question && question->isVisible());
+      QVERIFY2(question->text().contains(missing), qPrintable(question->text()));
+      for (QAbstractButton* b : question->buttons()) {
+        if (b->text() == button) b->click();
+      }
+    };
+    answer(QStringLiteral("Не переводить"));
+    QCOMPARE(link.PortName(), path("ttyOld"));
+    QVERIFY(saved.isEmpty() && switched.isEmpty());
+    QVERIFY(dialog->isVisible());  // the operator may correct the field
+
+    answer(QStringLiteral("Перевести"));
+    QCOMPARE(link.PortName(), missing);
+    QCOMPARE(saved, QStringList{missing});
+    QCOMPARE(switched, QStringList{path("ttyOld") + " > " + missing});
   }
 
   // The reply awaited on the old device will never come: polling goes on from the new one

@@ -562,7 +562,7 @@ class TestJournalRules : public QObject {
     } else if (action == "port") {
       rig.rules.PortSwitchedAway({"/dev/ttyUSB0", "/dev/ttyUSB1"});
     } else if (action == "ack") {
-      rig.rules.AlarmAcknowledged(5, "ПЕРЕГРУЗ");
+      rig.rules.AlarmAcknowledged(5, "ПЕРЕГРУЗ", true);
     } else if (action == "start") {
       rig.rules.ProgramStarted({"1.0.0", "COM1", "j"}, std::nullopt);
     } else if (action == "stop") {

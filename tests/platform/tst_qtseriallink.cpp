@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -168,19 +169,48 @@ class TstQtSerialLink : public QObject {
              qPrintable(link_->StatusHint()));
   }
 
-  void theAccessHintNamesTheGroupOfTheDevice() {
+  // The group is named only when it may read and write the device, and never root's;
+  // else a udev rule that gives the device to dialout.
+  void theAccessHintNamesOnlyAGroupThatHasAccess_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("namesTheGroup");
+    QTest::newRow("group reads and writes (as dialout)") << 0660 << true;
+    QTest::newRow("group writes only (a terminal's tty)") << 0620 << false;
+    QTest::newRow("owner only") << 0600 << false;
+  }
+  void theAccessHintNamesOnlyAGroupThatHasAccess() {
+    QFETCH(int, mode);
+    QFETCH(bool, namesTheGroup);
+    const QByteArray terminal = peer_->TerminalName().toLocal8Bit();
+    QCOMPARE(::chmod(terminal.constData(), static_cast<mode_t>(mode)), 0);
     struct stat device {};
-    QCOMPARE(::stat(peer_->TerminalName().toLocal8Bit().constData(), &device), 0);
+    QCOMPARE(::stat(terminal.constData(), &device), 0);
     const group* owner = ::getgrgid(device.st_gid);
     if (!owner) QSKIP("the terminal's group has no name here");
+    const QString groupName = QString::fromLocal8Bit(owner->gr_name);
     const QString hint = ormik::AccessHint(linkPath());  // through the symlink
-    QVERIFY2(hint.contains(QStringLiteral("группы %1").arg(QString::fromLocal8Bit(owner->gr_name))),
-             qPrintable(hint));
     QVERIFY(hint.contains(peer_->TerminalName()));
-    QVERIFY(hint.contains(QStringLiteral("usermod -aG")));
-    QVERIFY(hint.contains(QStringLiteral("войдите в систему заново")));
+    QVERIFY2(hint.contains(QStringLiteral("войдите в систему заново")), qPrintable(hint));
+    QVERIFY2(!hint.contains(QStringLiteral("-aG root")), qPrintable(hint));
+    if (namesTheGroup && device.st_gid != 0) {
+      QVERIFY2(hint.contains(QStringLiteral("есть у группы %1").arg(groupName)), qPrintable(hint));
+      QVERIFY(hint.contains(QStringLiteral("sudo usermod -aG %1 $USER").arg(groupName)));
+    } else {
+      QVERIFY2(hint.contains(QStringLiteral("правилом udev")), qPrintable(hint));
+      QVERIFY(hint.contains(QStringLiteral("KERNEL==\"%1\", GROUP=\"dialout\", MODE=\"0660\"")
+                                .arg(QFileInfo(peer_->TerminalName()).fileName())));
+      QVERIFY(!hint.contains(QStringLiteral("usermod -aG %1 ").arg(groupName)) ||
+              groupName == QLatin1String("dialout"));
+    }
     QCOMPARE(ormik::AccessHint(dir_.filePath(QStringLiteral("ttyNone"))), QString());
     QCOMPARE(link_->StatusHint(), QString());  // nothing is denied
+  }
+
+  void aRootOwnedDeviceIsNeverGivenToRoot() {
+    // /dev/null is root's, readable and writable by all: no group hint may name root.
+    const QString hint = ormik::AccessHint(QStringLiteral("/dev/null"));
+    QVERIFY2(!hint.contains(QStringLiteral("-aG root")), qPrintable(hint));
+    QVERIFY(hint.contains(QStringLiteral("правилом udev")));
   }
 
   void switchingThePortClosesNowAndTheNextOpenTakesTheNewDevice() {

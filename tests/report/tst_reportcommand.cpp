@@ -64,6 +64,10 @@ class TstReportCommand : public QObject {
     const QString flat = text.simplified();
     QVERIFY2(flat.contains(QStringLiteral("Весы: ОРМИК, ttyUSB0")), qPrintable(text));
     QVERIFY(flat.contains(QStringLiteral("Период: 15.12.2026 08:00 — 15.12.2026 20:00")));
+    QVERIFY(flat.contains(QStringLiteral("Смена: Дневная смена")));
+    QVERIFY2(flat.contains(QStringLiteral("Всего за период: 288,200 кг (0,288 т)")),
+             qPrintable(text));
+    QVERIFY(flat.contains(QStringLiteral("Сдал:")) && flat.contains(QStringLiteral("Принял:")));
     // By Доза: count, total, mean, minimum, maximum, mean deviation.
     QVERIFY2(flat.contains(QStringLiteral("10.00 24 240,120 10,005 9,970 10,050 +0,005 (+0,05 %)")),
              qPrintable(text));

@@ -4,6 +4,8 @@
 #include "JournalTime.h"
 #include "ShiftReport.h"
 
+Q_DECLARE_METATYPE(std::vector<ormik::JournalRecord>)
+
 using namespace ormik;
 
 namespace {
@@ -31,6 +33,18 @@ JournalRecord Episode(int code, std::int64_t beginMs, std::int64_t endMs) {
            {"begin", LocalIsoText(At(beginMs))},
            {"end", LocalIsoText(At(endMs))},
            {"duration_s", static_cast<double>(endMs - beginMs) / 1000.0}}, {}};
+}
+
+// A run of the program: "s" program_start (with its user), "p" program_stop, "u" unclean
+// stop recorded at the next start, whose last record was `lastMs`.
+JournalRecord Start(std::int64_t ms, const std::string& user = "ivanov") {
+  return {0, At(ms), "program_start", {{"user", user}}, {}};
+}
+JournalRecord Stop(std::int64_t ms) {
+  return {0, At(ms), "program_stop", {}, {}};
+}
+JournalRecord Unclean(std::int64_t ms, std::int64_t lastMs) {
+  return {0, At(ms), "unclean_stop", {{"last_at", LocalIsoText(At(lastMs))}}, {}};
 }
 
 JournalRecord Begin(int code, std::int64_t ms) {
@@ -215,6 +229,72 @@ class TstShiftReport : public QObject {
     QCOMPARE(r.alarms[0].durationS, 1200.0);  // 08:00 to the start at 08:20
     QCOMPARE(r.alarms[1].unfinished, 0);
     QCOMPARE(r.alarms[1].durationS, 60.0);
+  }
+
+  // Where the console did not run, in minutes from the shift's start ("from-to" each).
+  void periodsWithoutData_data() {
+    QTest::addColumn<std::vector<JournalRecord>>("records");
+    QTest::addColumn<qint64>("nowMinute");
+    QTest::addColumn<QString>("gaps");
+    QTest::addColumn<bool>("ran");
+    const auto m = [](std::int64_t minute) { return kShiftStart + minute * kMinute; };
+    using R = std::vector<JournalRecord>;
+    QTest::newRow("nothing in the journal") << R{} << qint64(720) << "0-720" << false;
+    QTest::newRow("running since yesterday") << R{Start(m(-900))} << qint64(720) << "" << true;
+    QTest::newRow("started late") << R{Start(m(90))} << qint64(720) << "0-90" << true;
+    QTest::newRow("stopped and started again")
+        << R{Start(m(-5)), Stop(m(100)), Start(m(130))} << qint64(720) << "100-130" << true;
+    QTest::newRow("stopped before the shift")
+        << R{Start(m(-300)), Stop(m(-100))} << qint64(720) << "0-720" << false;
+    QTest::newRow("killed: ends at its last record")
+        << R{Start(m(-5)), Unclean(m(200), m(60)), Start(m(200))} << qint64(720) << "60-200"
+        << true;
+    QTest::newRow("stopped after the shift")
+        << R{Start(m(-5)), Stop(m(800))} << qint64(900) << "" << true;
+    QTest::newRow("the shift still on: nothing after now")
+        << R{Start(m(-5)), Stop(m(100))} << qint64(300) << "100-300" << true;
+    QTest::newRow("the shift not begun") << R{} << qint64(-60) << "" << false;
+  }
+  void periodsWithoutData() {
+    QFETCH(std::vector<JournalRecord>, records);
+    QFETCH(qint64, nowMinute);
+    QFETCH(QString, gaps);
+    QFETCH(bool, ran);
+    const ShiftReport r =
+        BuildShiftReport(records, kShiftStart, kShiftEnd, kShiftStart + nowMinute * kMinute);
+    QStringList found;
+    for (const DataGap& g : r.gaps) {
+      found << QStringLiteral("%1-%2")
+                   .arg((g.fromMs - kShiftStart) / kMinute)
+                   .arg((g.toMs - kShiftStart) / kMinute);
+    }
+    QCOMPARE(found.join(QLatin1Char(' ')), gaps);
+    QCOMPARE(r.ranInPeriod, ran);
+  }
+
+  void operatorsSeenInThePeriod() {
+    const std::vector<JournalRecord> records = {
+        Start(kShiftStart - 900 * kMinute, "night"),  // ended before the shift
+        Stop(kShiftStart - 60 * kMinute),
+        Start(kShiftStart - 30 * kMinute, "ivanov"),  // on when the shift began
+        {0,
+         At(kShiftStart + 30 * kMinute),
+         "alarm_ack",
+         {{"code", std::int64_t{8}},
+          {"text", std::string("ОШИБКА при ПРИЕМЕ")},
+          {"standing", true},
+          {"user", std::string("petrov")},
+          {"full_name", std::string("")}},
+         {}},
+        Stop(kShiftStart + 40 * kMinute),
+        Start(kShiftStart + 50 * kMinute, "ivanov"),
+        Start(kShiftEnd + kMinute, "evening"),  // after it
+    };
+    const ShiftReport r = BuildShiftReport(records, kShiftStart, kShiftEnd, kShiftEnd);
+    QCOMPARE(r.operators, (std::vector<std::string>{"ivanov", "petrov"}));
+    QCOMPARE(r.actions.size(), std::size_t(1));
+    QCOMPARE(r.actions[0].text, std::string("Авария 8 квитирована: ОШИБКА при ПРИЕМЕ"));
+    QCOMPARE(r.actions[0].who, std::string("petrov"));
   }
 
   void operatorActionsInTimeOrder() {

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QTimer>
 #include <memory>
 
+#include "AlarmListPanel.h"
 #include "ConsoleProgram.h"
 #include "QtSerialLink.h"
 #include "SideArea.h"
@@ -22,6 +24,31 @@ class UnconnectedPort : public ormik::SerialPort {
   void ClosePort() override {}
   void SetOnReceiveData(ReceiveHandler) override {}
 };
+
+// A shift's alarms for the pictures: alarm 5 came and went unacknowledged, alarm 8 (no
+// reply) stands since a minute ago; with `acknowledged`, the operator has acknowledged.
+void ShowSomeAlarms(ormik::ConsoleProgram& program, bool acknowledged) {
+  const QDateTime now = QDateTime::currentDateTime();
+  const auto at = [&now](int secondsAgo) {
+    const QDateTime t = now.addSecs(-secondsAgo);
+    return static_cast<ormik::DateTime>(QDate(1899, 12, 30).daysTo(t.date())) +
+           t.time().msecsSinceStartOfDay() / 86400000.0;
+  };
+  const auto report = [&program](ormik::ConsoleEventKind kind, int code, const char* text,
+                                 ormik::DateTime when) {
+    ormik::ConsoleEvent event;
+    event.kind = kind;
+    event.code = static_cast<std::uint8_t>(code);
+    event.text = text;
+    event.at = when;
+    program.alarms().Report(event);
+  };
+  report(ormik::ConsoleEventKind::AlarmRaised, 5, "Просып ВЫПУСКНАЯ заслонки", at(840));
+  report(ormik::ConsoleEventKind::ReplyAccepted, 0, "", at(790));
+  report(ormik::ConsoleEventKind::AlarmRaised, 8, "ОШИБКА при ПРИЕМЕ", at(65));
+  if (acknowledged) program.alarms().AcknowledgeAll();
+  program.console().AvarWarning(8);
+}
 
 int fail(const QString& message) {
   qCritical("%s", qPrintable(message));
@@ -54,8 +81,15 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption spanOption(QStringLiteral("trend-minutes"),
                                       QStringLiteral("the trend's span: 10, 60 or 480"),
                                       QStringLiteral("MIN"), QStringLiteral("10"));
-  parser.addOptions(
-      {restoredOption, alarmOption, portOption, runOption, journalOption, spanOption});
+  const QCommandLineOption alarmsOption(
+      QStringLiteral("alarms"),
+      QStringLiteral("fill the alarm list: 'open' (unacknowledged) or 'acknowledged'"),
+      QStringLiteral("STATE"));
+  const QCommandLineOption ownWindowOption(
+      QStringLiteral("own-window"),
+      QStringLiteral("draw the side area's own window (F2) of a restored window"));
+  parser.addOptions({restoredOption, alarmOption, portOption, runOption, journalOption, spanOption,
+                     alarmsOption, ownWindowOption});
   parser.process(app);
 
   if (parser.positionalArguments().size() != 1) return fail(parser.helpText());
@@ -77,26 +111,36 @@ int main(int argc, char* argv[]) {
   }
   ormik::MainWindow& window = program->window();
   if (alarm >= 0) program->console().AvarWarning(static_cast<std::uint8_t>(alarm));
+  ormik::SideAreaPlacement* placement = nullptr;
   if (parser.isSet(journalOption)) {
     auto* side = new ormik::SideArea(parser.value(journalOption), &window);
     side->trend().setSpanMinutes(parser.value(spanOption).toInt());
-    new ormik::SideAreaPlacement(window, *side);
+    if (parser.isSet(alarmsOption)) {
+      auto* list = new ormik::AlarmListPanel(program->alarms(), side);
+      side->setAlarmList(list);
+      ShowSomeAlarms(*program, parser.value(alarmsOption) == QLatin1String("acknowledged"));
+      list->refresh();
+    }
+    placement = new ormik::SideAreaPlacement(window, *side);
   }
+  const bool ownWindow = parser.isSet(ownWindowOption) && placement;
 
-  if (parser.isSet(restoredOption)) {
+  if (parser.isSet(restoredOption) || ownWindow) {
     window.showNormal();
   } else {
     window.show();
   }
   if (parser.isSet(portOption)) program->StartPolling();
+  if (ownWindow) QTimer::singleShot(0, &window, [placement] { placement->openOwnWindow(); });
 
   int status = 0;
   // A moment for the window system to apply the window's state and size.
   constexpr int kSettleMs = 200;
   QTimer::singleShot(parser.isSet(portOption) ? runMs : kSettleMs, &window, [&] {
     program->StopPolling();
-    if (window.grab().save(output, "PNG")) {
-      qInfo("wrote %s (%d x %d)", qPrintable(output), window.width(), window.height());
+    QWidget* shown = ownWindow && placement->ownWindow() ? placement->ownWindow() : &window;
+    if (shown->grab().save(output, "PNG")) {
+      qInfo("wrote %s (%d x %d)", qPrintable(output), shown->width(), shown->height());
     } else {
       qCritical("cannot write %s", qPrintable(output));
       status = 1;

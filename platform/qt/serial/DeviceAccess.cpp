@@ -1,6 +1,7 @@
 #include "DeviceAccess.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace ormik {
 
@@ -9,6 +10,15 @@ QString DeviceFilePath(const QString& portName) {
   if (!portName.startsWith(QLatin1Char('/'))) return QStringLiteral("/dev/") + portName;
 #endif
   return portName;
+}
+
+bool DeviceExists(const QString& portName) {
+#ifdef Q_OS_UNIX
+  return QFileInfo::exists(DeviceFilePath(portName));
+#else
+  Q_UNUSED(portName);
+  return true;
+#endif
 }
 
 LinkFault ClassifyOpenFailure(const QString& portName, QSerialPort::SerialPortError error) {
@@ -32,14 +42,31 @@ LinkFault ClassifyOpenFailure(const QString& portName, QSerialPort::SerialPortEr
 QString AccessHint(const QString& portName) {
 #ifdef Q_OS_UNIX
   const QFileInfo device(QFileInfo(DeviceFilePath(portName)).canonicalFilePath());
-  const QString group = device.exists() ? device.group() : QString();
-  if (group.isEmpty()) return {};
-  QString user = qEnvironmentVariable("USER");
-  if (user.isEmpty()) user = QStringLiteral("$USER");
+  if (!device.exists()) return {};
+  // A name put into a command the operator may paste into a shell.
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*$"));
+  const QString group = device.group();
+  const bool groupReadsAndWrites =
+      device.permission(QFileDevice::ReadGroup) && device.permission(QFileDevice::WriteGroup);
+  if (groupReadsAndWrites && device.groupId() != 0 && group != QLatin1String("root") &&
+      plain.match(group).hasMatch()) {
+    // $USER is left for the shell to fill in: the command holds nothing from outside.
+    return QStringLiteral(
+               "Доступ к %1 есть у группы %2. Добавьте пользователя в эту группу "
+               "(sudo usermod -aG %2 $USER) и войдите в систему заново.")
+        .arg(device.filePath(), group);
+  }
+  const QString kernelName = device.fileName();
+  const QString rule =
+      QStringLiteral("KERNEL==\"%1\", GROUP=\"dialout\", MODE=\"0660\"")
+          .arg(plain.match(kernelName).hasMatch() ? kernelName : QStringLiteral("ttyUSB0"));
   return QStringLiteral(
-             "Доступ к %1 есть у группы %2. Добавьте пользователя в эту группу "
-             "(sudo usermod -aG %2 %3) и войдите в систему заново.")
-      .arg(device.filePath(), group, user);
+             "Права на %1 не дают доступа группе, в которую можно вступить (группа %2). "
+             "Дайте устройство группе dialout правилом udev: строка %3 в файле "
+             "/etc/udev/rules.d/99-ormik.rules, затем sudo udevadm control --reload-rules && "
+             "sudo udevadm trigger. Добавьте пользователя в группу dialout "
+             "(sudo usermod -aG dialout $USER) и войдите в систему заново.")
+      .arg(device.filePath(), group.isEmpty() ? QStringLiteral("—") : group, rule);
 #else
   Q_UNUSED(portName);
   return {};

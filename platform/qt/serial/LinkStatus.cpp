@@ -1,5 +1,7 @@
 #include "LinkStatus.h"
 
+#include "SystemErrorText.h"
+
 namespace ormik {
 
 QString LinkStatusText(const QString& portName, LinkFault fault, const QString& detail) {
@@ -21,7 +23,7 @@ QString LinkStatusText(const QString& portName, LinkFault fault, const QString& 
       break;
   }
   return detail.isEmpty() ? name + QStringLiteral(": ошибка")
-                          : name + QStringLiteral(": ошибка (%1)").arg(detail);
+                          : name + QStringLiteral(": ошибка (%1)").arg(RussianSystemError(detail));
 }
 
 }  // namespace ormik

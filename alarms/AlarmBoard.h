@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ConsoleEvents.h"
+
+namespace ormik {
+
+// An alarm's state as ISA-18.2 names them. Acknowledged and cleared is normal: off the list.
+enum class AlarmState : std::uint8_t {
+  Unacknowledged,         // standing, nobody has acknowledged it yet
+  Acknowledged,           // standing, acknowledged
+  ClearedUnacknowledged,  // over, but stays listed until acknowledged
+};
+
+// One row of the alarm list: an alarm code and its latest episode.
+struct AlarmEntry {
+  std::uint8_t code = 0;
+  std::string text;          // the banner's text ("" for a code without one)
+  DateTime since = 0.0;      // the console's time when the episode began
+  DateTime clearedAt = 0.0;  // when it ended (ClearedUnacknowledged only)
+  std::int64_t raised = 0;   // times the console raised it in this episode
+  AlarmState state = AlarmState::Unacknowledged;
+};
+
+// What one acknowledgement took off the operator's hands.
+struct AlarmAcknowledgement {
+  std::uint8_t code = 0;
+  std::string text;
+  DateTime since = 0.0;
+  bool standing = false;  // the fault still stood when acknowledged
+};
+
+// The alarms the operator has to see, from what the console reports. One episode per
+// standing alarm, as the journal counts them: the same code raised again belongs to it,
+// another code or an accepted reply ends it. The banner's own life is the console's and
+// does not change with an acknowledgement; only the beeps of an acknowledged episode are
+// silenced (Silenced). A code raised again after its episode ended is a new episode,
+// unacknowledged and sounding again.
+class AlarmBoard : public ConsoleEvents {
+ public:
+  void Report(const ConsoleEvent& event) override;
+
+  // Acknowledges every unacknowledged alarm: standing ones stay listed as acknowledged,
+  // cleared ones leave the list. Returns what it acknowledged, in list order.
+  std::vector<AlarmAcknowledgement> AcknowledgeAll();
+
+  // Oldest first.
+  const std::vector<AlarmEntry>& entries() const { return entries_; }
+  bool HasUnacknowledged() const;
+  // The standing episode has been acknowledged: its further beeps are not to sound.
+  bool Silenced() const;
+
+  // Called after every change of entries(), on the console's thread.
+  std::function<void()> onChanged;
+
+ private:
+  AlarmEntry* Standing();
+  void EndStanding(DateTime at);
+  void Changed();
+
+  std::vector<AlarmEntry> entries_;
+  std::int64_t standingCode_ = -1;  // the code of the standing episode, -1 for none
+};
+
+}  // namespace ormik

@@ -1,0 +1,139 @@
+// The alarm list's states after ISA-18.2, from the console's reports in simulated time.
+#include <QtTest>
+
+#include "AlarmBoard.h"
+
+using namespace ormik;
+
+namespace {
+
+constexpr DateTime kDay = 46371.0;  // 2026-12-15
+constexpr DateTime kSecond = 1.0 / 86400.0;
+
+// Plays a script of steps one simulated second apart: "r8" the console raises alarm 8,
+// "ok" a reply is accepted, "ack" the operator acknowledges; the list is written as
+// "code:state@second the episode began", states U (unacknowledged), A (acknowledged),
+// C (cleared, unacknowledged), with "!" when the standing episode's beeps are silenced.
+QString Play(AlarmBoard& board, const QString& script, QStringList* acknowledged = nullptr) {
+  int second = 0;
+  for (const QString& step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const DateTime at = kDay + second++ * kSecond;
+    if (step == QLatin1String("ack")) {
+      for (const AlarmAcknowledgement& a : board.AcknowledgeAll()) {
+        if (acknowledged)
+          *acknowledged << QStringLiteral("%1%2").arg(a.code).arg(a.standing ? "" : "c");
+      }
+      continue;
+    }
+    ConsoleEvent event;
+    event.at = at;
+    if (step == QLatin1String("ok")) {
+      event.kind = ConsoleEventKind::ReplyAccepted;
+    } else {
+      event.kind = ConsoleEventKind::AlarmRaised;
+      event.code = static_cast<std::uint8_t>(step.mid(1).toInt());
+      event.text = "alarm " + step.mid(1).toStdString();
+    }
+    board.Report(event);
+  }
+  QStringList rows;
+  for (const AlarmEntry& e : board.entries()) {
+    const char state = e.state == AlarmState::Unacknowledged ? 'U'
+                       : e.state == AlarmState::Acknowledged ? 'A'
+                                                             : 'C';
+    rows << QStringLiteral("%1:%2@%3")
+                .arg(e.code)
+                .arg(QLatin1Char(state))
+                .arg(qRound((e.since - kDay) / kSecond));
+  }
+  return rows.join(QLatin1Char(' ')) + (board.Silenced() ? QStringLiteral("!") : QString());
+}
+
+}  // namespace
+
+class TstAlarmBoard : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void states_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("acknowledged");
+    QTest::newRow("nothing happened") << "ok ok"
+                                      << ""
+                                      << "";
+    QTest::newRow("a standing alarm is unacknowledged") << "r8"
+                                                        << "8:U@0"
+                                                        << "";
+    QTest::newRow("repeats belong to the episode") << "r8 r8 r8"
+                                                   << "8:U@0"
+                                                   << "";
+    QTest::newRow("acknowledged while it stands: listed, silenced") << "r8 r8 ack r8"
+                                                                    << "8:A@0!"
+                                                                    << "8";
+    QTest::newRow("cleared unacknowledged stays listed") << "r5 ok ok"
+                                                         << "5:C@0"
+                                                         << "";
+    QTest::newRow("cleared, then acknowledged: off the list") << "r5 ok ack"
+                                                              << ""
+                                                              << "5c";
+    QTest::newRow("acknowledged, then cleared: off the list") << "r5 ack ok"
+                                                              << ""
+                                                              << "5";
+    QTest::newRow("another code ends the episode") << "r5 r9"
+                                                   << "5:C@0 9:U@1"
+                                                   << "";
+    QTest::newRow("another code after an acknowledgement sounds again") << "r5 ack r9"
+                                                                        << "9:U@2"
+                                                                        << "5";
+    QTest::newRow("one acknowledgement takes standing and cleared") << "r5 r9 ack"
+                                                                    << "9:A@1!"
+                                                                    << "5c 9";
+    QTest::newRow("a cleared code raised again is a new episode") << "r5 ok r5"
+                                                                  << "5:U@2"
+                                                                  << "";
+    QTest::newRow("acknowledged, cleared, raised again: sounds again") << "r8 ack ok r8"
+                                                                       << "8:U@3"
+                                                                       << "8";
+    QTest::newRow("nothing to acknowledge") << "ack r8 ok ack ack"
+                                            << ""
+                                            << "8c";
+  }
+  void states() {
+    QFETCH(QString, script);
+    QFETCH(QString, list);
+    QFETCH(QString, acknowledged);
+    AlarmBoard board;
+    QStringList done;
+    QCOMPARE(Play(board, script, &done), list);
+    QCOMPARE(done.join(QLatin1Char(' ')), acknowledged);
+  }
+
+  void tellsOfEveryChange() {
+    AlarmBoard board;
+    int changes = 0;
+    board.onChanged = [&changes] { ++changes; };
+    Play(board, "ok r8");
+    QCOMPARE(changes, 1);  // a reply with nothing standing changes nothing
+    Play(board, "ack ack");
+    QCOMPARE(changes, 2);  // the second acknowledgement had nothing to do
+    Play(board, "ok");
+    QCOMPARE(changes, 3);
+    QVERIFY(board.entries().empty());
+    QVERIFY(!board.HasUnacknowledged());
+  }
+
+  void keepsTheTextAndTheEndOfAClearedAlarm() {
+    AlarmBoard board;
+    Play(board, "r7 r7 r7 ok");
+    QCOMPARE(board.entries().size(), std::size_t{1});
+    const AlarmEntry& e = board.entries().front();
+    QCOMPARE(QString::fromStdString(e.text), QStringLiteral("alarm 7"));
+    QCOMPARE(e.raised, std::int64_t{3});
+    QCOMPARE(qRound((e.clearedAt - kDay) / kSecond), 3);
+    QVERIFY(board.HasUnacknowledged());
+  }
+};
+
+QTEST_MAIN(TstAlarmBoard)
+#include "tst_alarmboard.moc"
