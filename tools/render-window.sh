@@ -9,6 +9,11 @@
 #   trend-alarm-1280x1024.png, trend-alarm-1920x1080.png
 #                        maximised on those screens: the trend up to now (ten minutes, an
 #                        hour), alarm 3 standing for the last 80 s with no weight since
+#   side-alarms-WxH.png, side-actions-WxH.png
+#                        maximised on 1280 x 1024 and 1920 x 1080: the alarm list (alarm 5
+#                        cleared and not acknowledged, alarm 8 standing) above the trend, the
+#                        alarms tab and the actions tab (who did what)
+#   f2-window-WxH.png    the side area's own window (F2) beside a restored console window
 #   report-page.png      the first page of that shift's report (ormik-console --report)
 # ORMIK_BUILD_DIR names the build directory (default: build).
 set -euo pipefail
@@ -55,6 +60,19 @@ for shot in 1280x1024:10 1920x1080:60; do
   QT_QPA_PLATFORM="offscreen:configfile=$link_dir/$size.json" \
     "$render" "$out_dir/trend-alarm-$size.png" --journal "$link_dir/journal-alarm.sqlite" \
     --trend-minutes "${shot#*:}"
+done
+
+# The alarm list, the tabs and the F2 window on both screens.
+for size in 1280x1024 1920x1080; do
+  printf '{"screens":[{"name":"s","x":0,"y":0,"width":%d,"height":%d,"logicalDpi":96,"dpr":1}]}\n' \
+    "${size%x*}" "${size#*x}" >"$link_dir/$size.json"
+  screen="offscreen:configfile=$link_dir/$size.json"
+  QT_QPA_PLATFORM="$screen" "$render" "$out_dir/side-alarms-$size.png" \
+    --journal "$link_dir/journal-ttyUSB0.sqlite" --trend-minutes 60 --alarms open --tab 1
+  QT_QPA_PLATFORM="$screen" "$render" "$out_dir/side-actions-$size.png" \
+    --journal "$link_dir/journal-ttyUSB0.sqlite" --trend-minutes 480 --alarms acknowledged --tab 2
+  QT_QPA_PLATFORM="$screen" "$render" "$out_dir/f2-window-$size.png" \
+    --journal "$link_dir/journal-ttyUSB0.sqlite" --trend-minutes 60 --alarms open --own-window
 done
 
 # A report page: the fixture's shift of 2026-12-15.

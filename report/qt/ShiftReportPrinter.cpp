@@ -1,6 +1,7 @@
 #include "ShiftReportPrinter.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -42,7 +43,7 @@ struct Line {
 // Column widths as fractions of the text width, per table.
 const std::vector<double> kBatchColumns = {0.10, 0.09, 0.14, 0.15, 0.12, 0.12, 0.28};
 const std::vector<double> kAlarmColumns = {0.08, 0.52, 0.14, 0.26};
-const std::vector<double> kActionColumns = {0.22, 0.50, 0.28};
+const std::vector<double> kActionColumns = {0.22, 0.45, 0.33};
 
 struct Table {
   std::vector<Line> lines;
@@ -240,11 +241,37 @@ bool PrintShiftReport(const ShiftReport& report, const ShiftReportHeading& headi
   };
 
   const auto lines = Lines(report, heading);
+  // A cell too long for its column wraps onto more lines, and its row grows: nothing is cut.
+  const auto fontOf = [&](Line::Kind kind) {
+    return kind == Line::Kind::Row || kind == Line::Kind::Text ? text : bold;
+  };
+  const auto cellRect = [&](const std::vector<double>& columns, int c, double top, double h) {
+    double x = 0;
+    for (int k = 0; k < c; ++k) x += columns[static_cast<std::size_t>(k)] * body.width();
+    return QRectF(x + 1 * mm, top, columns[static_cast<std::size_t>(c)] * body.width() - 2 * mm, h);
+  };
+  std::vector<double> heights(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& [line, columns] = lines[i];
+    double h = heightOf(line.kind);
+    const QFontMetricsF metrics(fontOf(line.kind), &device);
+    const auto wrapped = [&](const QRectF& space, const QString& cell) {
+      return metrics.boundingRect(space, Qt::TextWordWrap, cell).height() + 2 * mm;
+    };
+    if (columns != nullptr) {
+      for (int c = 0; c < line.cells.size() && c < static_cast<int>(columns->size()); ++c) {
+        h = std::max(h, wrapped(cellRect(*columns, c, 0, body.height()), line.cells[c]));
+      }
+    } else if (line.kind == Line::Kind::Text) {
+      h = std::max(h, wrapped(QRectF(0, 0, body.width(), body.height()), line.cells.value(0)));
+    }
+    heights[i] = h;
+  }
   // Pages first, so that each page can say how many there are.
   std::vector<std::size_t> pageStarts = {0};
   double y = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const double h = heightOf(lines[i].first.kind);
+    const double h = heights[i];
     // A section heading is not left alone at the foot of a page; the two signatures stay
     // together.
     const Line::Kind kind = lines[i].first.kind;
@@ -268,7 +295,7 @@ bool PrintShiftReport(const ShiftReport& report, const ShiftReportHeading& headi
     const std::vector<double>* lastColumns = nullptr;
     for (std::size_t i = from; i < to; ++i) {
       const auto& [line, columns] = lines[i];
-      const double h = heightOf(line.kind);
+      const double h = heights[i];
       const QRectF row(0, top, body.width(), h);
       switch (line.kind) {
         case Line::Kind::Title:
@@ -282,7 +309,8 @@ bool PrintShiftReport(const ShiftReport& report, const ShiftReportHeading& headi
           break;
         case Line::Kind::Text:
           painter.setFont(text);
-          painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, line.cells.value(0));
+          painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                           line.cells.value(0));
           break;
         case Line::Kind::Gap:
           break;
@@ -311,15 +339,13 @@ bool PrintShiftReport(const ShiftReport& report, const ShiftReportHeading& headi
         case Line::Kind::Total: {
           painter.setFont(line.kind == Line::Kind::Row ? text : bold);
           if (line.kind == Line::Kind::Header) painter.fillRect(row, QColor(225, 225, 225));
-          double x = 0;
           for (int c = 0; c < line.cells.size() && c < static_cast<int>(columns->size()); ++c) {
-            const double w = (*columns)[static_cast<std::size_t>(c)] * body.width();
-            const QRectF cell(x + 1 * mm, top, w - 2 * mm, h);
             const bool number =
                 c > 0 && columns != &kActionColumns && !(columns == &kAlarmColumns && c == 1);
-            painter.drawText(cell, (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                             line.cells[c]);
-            x += w;
+            painter.drawText(
+                cellRect(*columns, c, top, h),
+                (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextWordWrap,
+                line.cells[c]);
           }
           painter.setPen(QPen(Qt::black, 0.2 * mm));
           painter.drawLine(QPointF(0, top + h), QPointF(body.width(), top + h));

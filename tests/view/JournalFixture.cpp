@@ -80,9 +80,15 @@ bool WriteShiftJournal(const QString& path, const ShiftFixture& shift) {
         {{"version", std::string("1.0")},
          {"port", std::string("/dev/ttyUSB0")},
          {"journal", path.toStdString()},
-         {"user", std::string("operator")}});
+         {"user", std::string("operator")},
+         {"full_name", std::string("Иванов Пётр Сергеевич")},
+         {"host", std::string("weigh-1")}});
   b.Add(5 * kMinute, "command",
-        {{"command", std::string("start")}, {"name", std::string("Пуск")}, {"total_before", {}}});
+        {{"command", std::string("start")},
+         {"name", std::string("Пуск")},
+         {"total_before", {}},
+         {"user", std::string("operator")},
+         {"full_name", std::string("Иванов Пётр Сергеевич")}});
   b.Add(5 * kMinute + 300, "dosing_start", {});
   const double nets10[] = {10.02, 9.98, 10.05, 9.97};
   for (int i = 0; i < 24; ++i) b.Batch(20 * kMinute * (i + 1), nets10[i % 4], dose10, 10.0);
@@ -90,20 +96,28 @@ bool WriteShiftJournal(const QString& path, const ShiftFixture& shift) {
   b.Add(4 * kHour, "refused",
         {{"what", std::string("zero")},
          {"name", std::string("Обнулить")},
-         {"reason", std::string("dosing")}});
+         {"reason", std::string("dosing")},
+         {"user", std::string("operator")},
+         {"full_name", std::string("Иванов Пётр Сергеевич")}});
   b.Alarm(5 * kHour, 5 * kHour + 90 * kSecond, 3, "Не открыта ВЫПУСКНАЯ заслонка", "reply");
   b.Alarm(6 * kHour, 6 * kHour + 45 * kSecond, 8, "ОШИБКА при ПРИЕМЕ", "timeout");
   b.Add(8 * kHour + 10 * kMinute, "param_write",
         {{"param", std::string("dose")},
          {"name", std::string("Доза")},
          {"before", dose10},
-         {"field", std::string("      1200")}});
+         {"field", std::string("      1200")},
+         {"user", std::string("operator")},
+         {"full_name", std::string("Иванов Пётр Сергеевич")}});
   const double nets12[] = {12.10, 11.90, 12.06, 12.02};
   for (int i = 0; i < 4; ++i) {
     b.Batch(8 * kHour + 20 * kMinute * (i + 1), nets12[i], dose12, 12.0);
   }
   b.Add(11 * kHour + 50 * kMinute, "command",
-        {{"command", std::string("stop")}, {"name", std::string("Стоп")}, {"total_before", {}}});
+        {{"command", std::string("stop")},
+         {"name", std::string("Стоп")},
+         {"total_before", {}},
+         {"user", std::string("petrov")},
+         {"full_name", std::string("Петров Олег")}});
   b.Add(11 * kHour + 50 * kMinute + 300, "dosing_stop",
         {{"batches", std::int64_t{28}}, {"dosed_kg", 288.2}});
   b.Alarm(11 * kHour + 59 * kMinute, 12 * kHour + 1 * kMinute, 8, "ОШИБКА при ПРИЕМЕ", "timeout");

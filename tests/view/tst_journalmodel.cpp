@@ -73,8 +73,10 @@ class TstJournalModel : public QObject {
     QCOMPARE(Cell(actions, 0, 1), QStringLiteral("Дозирование остановлено: партий 28, 288,200 кг"));
     QCOMPARE(Cell(actions, 2, 1), QStringLiteral("Доза: 10.00 → 1200"));
     QCOMPARE(Cell(actions, 6, 1),
-             QStringLiteral(
-                 "Программа запущена (версия 1.0, порт /dev/ttyUSB0, пользователь operator)"));
+             QStringLiteral("Программа запущена (версия 1.0, порт /dev/ttyUSB0, компьютер weigh-1)"));
+    // Who: the full name and the login, in a column of its own.
+    QCOMPARE(Cell(actions, 6, 2), QStringLiteral("Иванов Пётр Сергеевич (operator)"));
+    QCOMPARE(Cell(actions, 1, 2), QStringLiteral("Петров Олег (petrov)"));
   }
 
   // The actions tab names who did each operator action; older records name nobody.

@@ -88,8 +88,11 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption ownWindowOption(
       QStringLiteral("own-window"),
       QStringLiteral("draw the side area's own window (F2) of a restored window"));
+  const QCommandLineOption tabOption(
+      QStringLiteral("tab"), QStringLiteral("the journal's tab to show: 0, 1 or 2 (default 0)"),
+      QStringLiteral("INDEX"), QStringLiteral("0"));
   parser.addOptions({restoredOption, alarmOption, portOption, runOption, journalOption, spanOption,
-                     alarmsOption, ownWindowOption});
+                     alarmsOption, ownWindowOption, tabOption});
   parser.process(app);
 
   if (parser.positionalArguments().size() != 1) return fail(parser.helpText());
@@ -115,6 +118,7 @@ int main(int argc, char* argv[]) {
   if (parser.isSet(journalOption)) {
     auto* side = new ormik::SideArea(parser.value(journalOption), &window);
     side->trend().setSpanMinutes(parser.value(spanOption).toInt());
+    side->journal().tabs().setCurrentIndex(parser.value(tabOption).toInt());
     if (parser.isSet(alarmsOption)) {
       auto* list = new ormik::AlarmListPanel(program->alarms(), side);
       side->setAlarmList(list);
