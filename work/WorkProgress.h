@@ -9,12 +9,14 @@
 #include <optional>
 #include <utility>
 
+#include "LongWorkPool.h"
+
 namespace ormik {
 
 // The steps of progress a long work reports (QPromise::setProgressValue, 0 to this).
 inline constexpr int kProgressSteps = 1000;
 
-// Runs `work(QPromise<Result>&)` on a worker thread of Qt's pool, so the window and the
+// Runs `work(QPromise<Result>&)` on a thread of LongWorkPool(), so the window and the
 // controller's polling go on meanwhile. Work that lasts more than half a second shows a
 // progress window (`label`, how far it has got, "Отмена"); the window is not modal, so Стоп
 // and the rest of the console stay at hand. "Отмена" asks the work to stop (it checks
@@ -47,10 +49,11 @@ QFutureWatcher<Result>* RunWithProgress(QWidget* parent, const QString& label, W
                        done(std::optional<Result>(future.result()));
                      }
                    });
-  QFuture<Result> future = QtConcurrent::run([work = std::move(work)](QPromise<Result>& promise) {
-    promise.setProgressRange(0, kProgressSteps);
-    work(promise);
-  });
+  QFuture<Result> future =
+      QtConcurrent::run(&LongWorkPool(), [work = std::move(work)](QPromise<Result>& promise) {
+        promise.setProgressRange(0, kProgressSteps);
+        work(promise);
+      });
   watcher->setFuture(future);
   return watcher;
 }

@@ -164,27 +164,26 @@ bool ShiftReportDialog::writePdf(const QString& path, QString* error) {
   return WriteShiftReportPdf(*loaded.report, HeadingFor(scaleName_, from, to), path, error);
 }
 
-void ShiftReportDialog::loadThen(std::function<void(const ShiftReport&)> use) {
+void ShiftReportDialog::makeThen(ReportMaker make) {
   const auto [from, to] = period();
   if (to <= from) {
     status_->setText(QStringLiteral("конец периода не позже начала"));
     return;
   }
   status_->setText(QStringLiteral("Отчёт составляется…"));
-  // On a worker with a reader of its own: the console goes on polling meanwhile.
-  RunWithProgress<LoadedReport>(
+  // On a worker with a reader of its own, and the pages laid out there too (embedding the
+  // fonts in a PDF takes seconds): the console goes on polling meanwhile.
+  RunWithProgress<QString>(
       this, QStringLiteral("Отчёт за смену составляется…"),
-      [path = journalPath_, fromMs = from.toMSecsSinceEpoch(), toMs = to.toMSecsSinceEpoch()](
-          QPromise<LoadedReport>& promise) { promise.addResult(Load(path, fromMs, toMs)); },
-      [this, use = std::move(use)](const std::optional<LoadedReport>& loaded) {
-        if (!loaded) {
-          status_->setText(QStringLiteral("Отменено"));
-        } else if (!loaded->report) {
-          status_->setText(loaded->error);
-          if (onDone) onDone(loaded->error);
-        } else {
-          use(*loaded->report);
-        }
+      [path = journalPath_, fromMs = from.toMSecsSinceEpoch(), toMs = to.toMSecsSinceEpoch(),
+       heading = HeadingFor(scaleName_, from, to),
+       make = std::move(make)](QPromise<QString>& promise) {
+        const LoadedReport loaded = Load(path, fromMs, toMs);
+        promise.addResult(loaded.report ? make(*loaded.report, heading) : loaded.error);
+      },
+      [this](const std::optional<QString>& status) {
+        status_->setText(status ? *status : QStringLiteral("Отменено"));
+        if (status && onDone) onDone(*status);
       });
 }
 
@@ -199,13 +198,11 @@ void ShiftReportDialog::saveAsPdf() {
 }
 
 void ShiftReportDialog::startPdf(const QString& path) {
-  const auto [from, to] = period();
-  loadThen([this, path, from = from, to = to](const ShiftReport& report) {
+  makeThen([path](const ShiftReport& report, const ShiftReportHeading& heading) {
     QString error;
-    status_->setText(WriteShiftReportPdf(report, HeadingFor(scaleName_, from, to), path, &error)
-                         ? QStringLiteral("Записан %1").arg(path)
-                         : error);
-    if (onDone) onDone(status_->text());
+    return WriteShiftReportPdf(report, heading, path, &error)
+               ? QStringLiteral("Записан %1").arg(path)
+               : error;
   });
 }
 
@@ -238,10 +235,9 @@ void ShiftReportDialog::print() {
   printer->setPageMargins(QMarginsF(15, 15, 15, 12), QPageLayout::Millimeter);
   QPrintDialog dialog(printer.get(), this);
   if (dialog.exec() != QDialog::Accepted) return;
-  loadThen([this, printer, from = from, to = to](const ShiftReport& report) {
-    status_->setText(PrintShiftReport(report, HeadingFor(scaleName_, from, to), *printer)
-                         ? QStringLiteral("Отправлен на печать")
-                         : QStringLiteral("Принтер не принял отчёт"));
+  makeThen([printer](const ShiftReport& report, const ShiftReportHeading& heading) {
+    return PrintShiftReport(report, heading, *printer) ? QStringLiteral("Отправлен на печать")
+                                                       : QStringLiteral("Принтер не принял отчёт");
   });
 }
 

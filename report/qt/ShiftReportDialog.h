@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ShiftReport.h"
+#include "ShiftReportPrinter.h"
 
 class QComboBox;
 class QDateEdit;
@@ -46,9 +47,13 @@ class ShiftReportDialog : public QDialog {
   bool printOn(QPrinter& printer, QString* error);
 
  private:
-  // Reads and sums up the chosen period on a worker (progress after half a second, cancel),
-  // then hands the report to `use` on the GUI thread; a failure is shown in the status line.
-  void loadThen(std::function<void(const ShiftReport&)> use);
+  // Lays the report out on a device on the worker's thread; returns the status line's text.
+  using ReportMaker =
+      std::function<QString(const ShiftReport& report, const ShiftReportHeading& heading)>;
+  // Reads and sums up the chosen period and hands it to `make`, all on a worker (progress
+  // after half a second, cancel); the status line and onDone get what `make` returned, or
+  // the failure.
+  void makeThen(ReportMaker make);
   void presetChanged();
   void saveAsPdf();
   void print();
