@@ -189,7 +189,13 @@ void JournalPanel::refresh() {
   // The journal has just appeared: the days' seqs are known only now.
   if (!wasOpen && reader_->isOpen()) {
     recountTotals();
-  } else {
+    return;
+  }
+  // Counted again only when batches came in (one look along the kind's index), not at
+  // every commit.
+  const auto lastBatch = reader_->lastSeqOf(kind::kBatch);
+  if (lastBatch && *lastBatch != lastBatchSeq_) {
+    lastBatchSeq_ = *lastBatch;
     totals_->countNew();
   }
 }

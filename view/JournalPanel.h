@@ -64,6 +64,7 @@ class JournalPanel : public QWidget {
   JournalFilterBar* filters_[3];
   QLabel* emptyNotes_[3];
   BatchTotalsLine* totals_;
+  qint64 lastBatchSeq_ = -1;  // the newest batch when the totals were last brought up
   QCheckBox* allDays_;
   QDateEdit* from_;
   QDateEdit* to_;
