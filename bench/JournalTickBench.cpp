@@ -73,7 +73,7 @@ class Bench {
       rules = std::make_unique<JournalRules>(*writer, wallClock);
       const JournalOpened opened = writer->Start();
       firstSeq = opened.lastSeq;
-      rules->ProgramStarted({"bench", "sim", journalPath.toStdString(), "bench"}, opened.resume());
+      rules->ProgramStarted({"bench", "sim", journalPath.toStdString()}, opened.resume());
     }
     fakes::FakeWindow window;
     fakes::FakeBeeper beeper;

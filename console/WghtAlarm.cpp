@@ -1,6 +1,7 @@
 #include <array>
 #include <utility>
 
+#include "AlarmCodes.h"
 #include "WghtMain.h"
 
 namespace ormik {
@@ -23,6 +24,14 @@ constexpr std::array<const char*, 12> kAlarmTexts = {
 };
 
 }  // namespace
+
+static_assert(kAlarmTexts.size() == static_cast<std::size_t>(kLastAlarmCode) + 1);
+
+const char* AlarmCodeText(int code) {
+  return code >= kFirstAlarmCode && code <= kLastAlarmCode
+             ? kAlarmTexts[static_cast<std::size_t>(code)]
+             : nullptr;
+}
 
 void TFrmMainWght::AvarVisible(std::uint8_t value) {
   bannerUp_ = value != 0;

@@ -21,14 +21,19 @@ std::int64_t LocalDayStartUtcMs(const WallTime& at) {
   return LocalDayOf(at) * kDayMs - at.utcOffsetS * 1000LL;
 }
 
+int DayNumbering::Next(const WallTime& batch) {
+  const std::int64_t day = LocalDayOf(batch);
+  if (started_ && day != day_) number_ = 0;
+  started_ = true;
+  day_ = day;
+  return ++number_;
+}
+
 std::vector<int> NumbersInDay(const std::vector<WallTime>& batches, int before) {
   std::vector<int> numbers;
   numbers.reserve(batches.size());
-  int number = before;
-  for (std::size_t i = 0; i < batches.size(); ++i) {
-    if (i > 0 && LocalDayOf(batches[i]) != LocalDayOf(batches[i - 1])) number = 0;
-    numbers.push_back(++number);
-  }
+  DayNumbering numbering(before);
+  for (const WallTime& batch : batches) numbers.push_back(numbering.Next(batch));
   return numbers;
 }
 

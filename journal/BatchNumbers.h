@@ -15,6 +15,19 @@ namespace ormik {
 std::int64_t LocalDayOf(const WallTime& at);
 // The UTC moment the local day of `at` began (in the offset of `at`).
 std::int64_t LocalDayStartUtcMs(const WallTime& at);
+// Numbers batches one at a time, oldest first, no batch left out between them.
+class DayNumbering {
+ public:
+  // `before`: how many batches of the first one's day came before it.
+  explicit DayNumbering(int before = 0) : number_(before) {}
+  int Next(const WallTime& batch);
+
+ private:
+  int number_;
+  bool started_ = false;
+  std::int64_t day_ = 0;
+};
+
 // The numbers of `batches` (oldest first, no batch left out between them), given that
 // `before` batches of the first one's day came before it.
 std::vector<int> NumbersInDay(const std::vector<WallTime>& batches, int before);

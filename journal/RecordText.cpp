@@ -50,6 +50,8 @@ std::string AlarmText(const JournalRecord& r) {
   return text;
 }
 
+constexpr char kBeginPrefix[] = "Начало: ";
+
 }  // namespace
 
 std::string KindTitle(const std::string& kind) {
@@ -102,6 +104,18 @@ std::string BatchFlagsText(const JournalRecord& batch) {
   return {};
 }
 
+std::string SearchedText(const JournalRecord& r) {
+  std::string text = r.kind == kind::kAlarmBegin ? AlarmText(r) : RecordText(r);
+  const std::string who = WhoText(r);
+  if (!who.empty()) text += "\n" + who;
+  for (const JournalField& f : r.fields) text += "\n" + ValueText(f.value);
+  return text;
+}
+
+std::string BatchTotalsText(std::int64_t count, double kg) {
+  return "Партий: " + std::to_string(count) + ", всего " + KgText(kg) + " кг";
+}
+
 std::string RecordText(const JournalRecord& r) {
   const std::string& k = r.kind;
   if (k == kind::kBatch) {
@@ -109,7 +123,7 @@ std::string RecordText(const JournalRecord& r) {
                    Labelled("сумма ", Kg(r, "sum_after_kg"), " кг"),
                    Labelled("итог ", Kg(r, "total_t"), " т"), BatchFlagsText(r)});
   }
-  if (k == kind::kAlarmBegin) return "Начало: " + AlarmText(r);
+  if (k == kind::kAlarmBegin) return kBeginPrefix + AlarmText(r);
   if (k == kind::kAlarm) {
     return Joined({AlarmText(r),
                    Labelled("с ", IsoFieldText(r.Text("begin"))) +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "AlarmEpisodes.h"
@@ -15,6 +16,14 @@ std::string KindTitle(const std::string& kind);
 // What the record says, in one line: "Команда «Пуск»", "Доза: 4,000 → 05,00",
 // "Партия 4,250 кг, сумма 12,750 кг, итог 0,013 т", ...
 std::string RecordText(const JournalRecord& record);
+
+// What a text search looks in: the record's text, who did it, and its fields as a person
+// reads them. An alarm's beginning says only what its end also says, so that a search never
+// keeps a beginning whose end it leaves out (the tab would show the episode as not ended).
+std::string SearchedText(const JournalRecord& record);
+
+// The batches a filter selects: "Партий: 12, всего 1234,500 кг".
+std::string BatchTotalsText(std::int64_t count, double kg);
 
 // Who did an operator action: "Иванов Пётр (ivanov)", the login alone when the system has
 // no full name; for a record, empty when it names nobody (what the controller or the link

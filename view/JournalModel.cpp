@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QLocale>
 #include <algorithm>
 #include <set>
 
@@ -51,9 +52,45 @@ JournalModel::JournalModel(Tab tab, std::shared_ptr<JournalRowSource> source, QO
 }
 
 std::vector<std::string> JournalModel::kinds() const {
-  std::vector<std::string> kinds = KindsOf(TabOf(tab_));
-  if (tab_ == Tab::Alarms) kinds.emplace_back(kind::kProgramStart);
+  std::vector<std::string> kinds =
+      filter_.kind.empty() ? KindsOf(TabOf(tab_)) : std::vector<std::string>{filter_.kind};
+  if (tab_ == Tab::Alarms) {
+    // The beginnings alone: the ends are read to leave out the episodes that ended.
+    if (filter_.kind == kind::kAlarmBegin) kinds.emplace_back(kind::kAlarm);
+    kinds.emplace_back(kind::kProgramStart);
+  }
   return kinds;
+}
+
+bool JournalModel::shows(const std::string& kind) const {
+  return filter_.kind.empty() || kind == filter_.kind;
+}
+
+RecordFilter JournalModel::recordFilter() const {
+  RecordFilter records;
+  if (tab_ == Tab::Alarms) {
+    records.alarmCode = filter_.alarmCode;
+    records.exempt = {kind::kProgramStart};
+  }
+  records.text = filter_.text;
+  return records;
+}
+
+void JournalModel::setFilter(const TabFilter& filter) {
+  filter_ = filter;
+  reload();
+}
+
+QString JournalModel::emptyText() const {
+  if (!rows_.empty()) return {};
+  if (!source_->isOpen()) return QStringLiteral("Журнала пока нет: записей нет");
+  if (!filter_.text.empty() && source_->searchCut()) {
+    return QStringLiteral("Среди последних %1 записей не найдено: сузьте дни, чтобы искать раньше")
+        .arg(QLocale(QLocale::Russian).toString(JournalReader::kSearchedRowsAtMost));
+  }
+  if (filter_.active()) return QStringLiteral("Нет записей по этому фильтру");
+  if (from_.isValid() || to_.isValid()) return QStringLiteral("Нет записей за выбранные дни");
+  return QStringLiteral("Записей пока нет");
 }
 
 void JournalModel::setDays(const QDate& from, const QDate& to) {
@@ -97,7 +134,7 @@ void JournalModel::reload() {
 bool JournalModel::accept(const JournalRecord& row) {
   if (tab_ != Tab::Alarms) return true;
   if (pairing_.Ended(row)) return false;  // shown as the ended episode read before
-  return row.kind != kind::kProgramStart;
+  return row.kind != kind::kProgramStart && shows(row.kind);
 }
 
 bool JournalModel::canFetchMore(const QModelIndex& parent) const {
@@ -106,15 +143,20 @@ bool JournalModel::canFetchMore(const QModelIndex& parent) const {
 
 void JournalModel::fetchMore(const QModelIndex& parent) {
   if (parent.isValid() || exhausted_) return;
-  std::vector<JournalRecord> page = source_->pageBefore(kinds(), oldestRead_, minSeq_, kPageSize)
-                                        .value_or(std::vector<JournalRecord>{});
-  if (page.size() < static_cast<std::size_t>(kPageSize)) exhausted_ = true;
-  if (page.empty()) return;
-  oldestRead_ = page.back().seq;
   std::vector<JournalRow> shown;
-  shown.reserve(page.size());
-  for (JournalRecord& row : page) {
-    if (accept(row)) shown.emplace_back(std::move(row));
+  // A page may show nothing (alarm ends read only to leave out their beginnings): the
+  // view asks for more only when rows came in, so read on until some do.
+  while (shown.empty() && !exhausted_) {
+    std::vector<JournalRecord> page =
+        source_->pageBefore(kinds(), oldestRead_, minSeq_, kPageSize, recordFilter())
+            .value_or(std::vector<JournalRecord>{});
+    if (page.size() < static_cast<std::size_t>(kPageSize)) exhausted_ = true;
+    if (page.empty()) return;
+    oldestRead_ = page.back().seq;
+    shown.reserve(page.size());
+    for (JournalRecord& row : page) {
+      if (accept(row)) shown.emplace_back(std::move(row));
+    }
   }
   if (shown.empty()) return;
   std::reverse(shown.begin(), shown.end());
@@ -131,7 +173,7 @@ void JournalModel::fetchMore(const QModelIndex& parent) {
 int JournalModel::readNewer() {
   // One record more than a page: an alarm_begin at the page's end is shown only when no
   // end follows it.
-  const auto read = source_->after(kinds(), newestRead_, kPageSize + 1);
+  const auto read = source_->after(kinds(), newestRead_, kPageSize + 1, recordFilter());
   if (!read) return -1;
   std::vector<JournalRecord> raw = *read;
   bool atHead = raw.size() <= static_cast<std::size_t>(kPageSize);
@@ -180,6 +222,7 @@ int JournalModel::readNewer() {
         }
       }
     }
+    if (!shows(row.kind)) continue;
     shown.emplace_back(std::move(row));
   }
   if (atHead) {
@@ -199,6 +242,25 @@ int JournalModel::readNewer() {
 
 void JournalModel::numberBatches(std::vector<JournalRow>& oldestFirst, const JournalRow* older) {
   if (tab_ != Tab::Batches || oldestFirst.empty()) return;
+  if (!filter_.text.empty()) {
+    // The filter passed over batches between the rows: each is counted from the row before
+    // it, along the seqs, or from its day's start.
+    const JournalRow* previous = older;
+    for (JournalRow& row : oldestFirst) {
+      std::int64_t before = 0;
+      if (previous && LocalDayOf(previous->at) == LocalDayOf(row.at)) {
+        before = previous->numberInDay +
+                 source_->countBetween(kind::kBatch, previous->seq, row.seq).value_or(0);
+      } else {
+        before =
+            source_->countBefore(kind::kBatch, LocalDayStartUtcMs(row.at), row.at.utcMs, row.seq)
+                .value_or(0);
+      }
+      row.numberInDay = static_cast<int>(before) + 1;
+      previous = &row;
+    }
+    return;
+  }
   std::vector<WallTime> times;
   times.reserve(oldestFirst.size());
   for (const JournalRow& row : oldestFirst) times.push_back(row.at);

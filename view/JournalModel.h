@@ -4,6 +4,7 @@
 #include <QDate>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,17 @@ namespace ormik {
 // otherwise they wait until it goes back there. An alarm episode that has begun and not
 // ended is shown as open ("идёт"); when its end is stored it is replaced by the finished
 // episode.
+// What a tab's filter asks for: one of the tab's kinds (empty: all of them), and the
+// records' alarm code and text (the alarm code on the alarms tab only). Applied where the
+// rows are read (JournalReader), so the tab stays a window of rows over the filtered journal.
+struct TabFilter {
+  std::string kind;
+  std::optional<int> alarmCode;
+  std::string text;
+
+  bool active() const { return !kind.empty() || alarmCode.has_value() || !text.empty(); }
+};
+
 class JournalModel : public QAbstractTableModel {
  public:
   enum class Tab { Batches, Alarms, Actions };
@@ -38,6 +50,16 @@ class JournalModel : public QAbstractTableModel {
   Tab tab() const { return tab_; }
   // Shows only the records of these local days (inclusive); null dates: every day.
   void setDays(const QDate& from, const QDate& to);
+  // Shows only the records the filter keeps, read afresh from the newest.
+  void setFilter(const TabFilter& filter);
+  const TabFilter& filter() const { return filter_; }
+  // The records the tab selects, in the reader's terms (for the batches' totals): seqs in
+  // [minSeq(), maxSeqExclusive()) (0: no upper bound) that recordFilter() keeps.
+  qint64 minSeq() const { return minSeq_; }
+  qint64 maxSeqExclusive() const { return maxSeqExcl_; }
+  RecordFilter recordFilter() const;
+  // Why the tab shows no rows, for a person; empty while it shows some.
+  QString emptyText() const;
   // Reads what has been stored since the newest row shown, when the view follows the top.
   void refresh();
   // Starts again from the newest record (the file may have appeared meanwhile).
@@ -69,6 +91,9 @@ class JournalModel : public QAbstractTableModel {
   // Whether the row is shown, reading newest first: an alarm_begin whose end has been read
   // is not, nor a program start.
   bool accept(const JournalRecord& row);
+  // Whether the filter's kind lets the tab show the kind (other kinds may be read for the
+  // alarm episodes' sake).
+  bool shows(const std::string& kind) const;
   // Reads one page of what lies above the top row and puts it in; returns the rows added,
   // -1 when the journal could not be read.
   int readNewer();
@@ -82,6 +107,7 @@ class JournalModel : public QAbstractTableModel {
   Tab tab_;
   std::shared_ptr<JournalRowSource> source_;
   std::deque<JournalRow> rows_;
+  TabFilter filter_;
   QDate from_;
   QDate to_;
   qint64 minSeq_ = 0;      // the date filter as a range of sequence numbers

@@ -33,9 +33,11 @@ JournalPanel::JournalPanel(std::shared_ptr<JournalReader> reader, QWidget* paren
     : QWidget(parent), reader_(std::move(reader)), tabs_(new QTabWidget(this)) {
   setObjectName(QStringLiteral("JournalPanel"));
   const char* names[] = {"Партии", "Аварии", "Действия и события"};
+  totals_ = new BatchTotalsLine(reader_->path(), this);
   for (int i = 0; i < 3; ++i) {
     models_[i] = new JournalModel(kTabs[i], reader_, this);
-    auto* view = new QTableView(tabs_);
+    auto* page = new QWidget(tabs_);
+    auto* view = new QTableView(page);
     view->setModel(models_[i]);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -51,9 +53,32 @@ JournalPanel::JournalPanel(std::shared_ptr<JournalReader> reader, QWidget* paren
     view->horizontalHeader()->setStretchLastSection(true);
     view->setTextElideMode(Qt::ElideRight);
     views_[i] = view;
-    tabs_->addTab(view, QString::fromUtf8(names[i]));
     keepPlace(*view, *models_[i]);
+
+    filters_[i] = new JournalFilterBar(kTabs[i], page);
+    filters_[i]->onChanged = [this, i](const TabFilter& filter) {
+      models_[i]->setFilter(filter);
+      if (i == 0) recountTotals();
+    };
+    emptyNotes_[i] = new QLabel(page);
+    emptyNotes_[i]->setObjectName(QStringLiteral("EmptyNote"));
+    emptyNotes_[i]->setAlignment(Qt::AlignCenter);
+    emptyNotes_[i]->hide();
+    connect(models_[i], &QAbstractItemModel::modelReset, this, [this, i] { showEmptiness(i); });
+    connect(models_[i], &QAbstractItemModel::rowsInserted, this, [this, i] { showEmptiness(i); });
+    connect(models_[i], &QAbstractItemModel::rowsRemoved, this, [this, i] { showEmptiness(i); });
+    showEmptiness(i);
+
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(2, 2, 2, 2);
+    pageLayout->setSpacing(2);
+    pageLayout->addWidget(filters_[i]);
+    pageLayout->addWidget(emptyNotes_[i]);
+    pageLayout->addWidget(view, 1);
+    if (i == 0) pageLayout->addWidget(totals_);
+    tabs_->addTab(page, QString::fromUtf8(names[i]));
   }
+  recountTotals();
   connect(views_[0], &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (onBatchActivated) onBatchActivated(models_[0]->row(index.row()).at.utcMs);
   });
@@ -113,6 +138,25 @@ QTableView& JournalPanel::view(JournalModel::Tab tab) {
   return *views_[static_cast<int>(tab)];
 }
 
+JournalFilterBar& JournalPanel::filterBar(JournalModel::Tab tab) {
+  return *filters_[static_cast<int>(tab)];
+}
+
+QLabel& JournalPanel::emptyNote(JournalModel::Tab tab) {
+  return *emptyNotes_[static_cast<int>(tab)];
+}
+
+void JournalPanel::showEmptiness(int tabIndex) {
+  const QString why = models_[tabIndex]->emptyText();
+  emptyNotes_[tabIndex]->setText(why);
+  emptyNotes_[tabIndex]->setVisible(!why.isEmpty());
+}
+
+void JournalPanel::recountTotals() {
+  const JournalModel& batches = *models_[0];
+  totals_->recount(batches.minSeq(), batches.maxSeqExclusive(), batches.recordFilter());
+}
+
 void JournalPanel::keepPlace(QTableView& view, JournalModel& model) {
   // Whole rows per step, so that rows put in or taken out above the view move it by as
   // many steps.
@@ -140,7 +184,20 @@ void JournalPanel::keepPlace(QTableView& view, JournalModel& model) {
 }
 
 void JournalPanel::refresh() {
+  const bool wasOpen = reader_->isOpen();
   for (JournalModel* model : models_) model->refresh();
+  // The journal has just appeared: the days' seqs are known only now.
+  if (!wasOpen && reader_->isOpen()) {
+    recountTotals();
+    return;
+  }
+  // Counted again only when batches came in (one look along the kind's index), not at
+  // every commit.
+  const auto lastBatch = reader_->lastSeqOf(kind::kBatch);
+  if (lastBatch && *lastBatch != lastBatchSeq_) {
+    lastBatchSeq_ = *lastBatch;
+    totals_->countNew();
+  }
 }
 
 void JournalPanel::applyDays() {
@@ -154,6 +211,7 @@ void JournalPanel::applyDays() {
   for (JournalModel* model : models_) {
     model->setDays(all ? QDate() : from_->date(), all ? QDate() : to_->date());
   }
+  recountTotals();
 }
 
 void JournalPanel::exportCsv() {

@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 
+#include "BatchTotalsLine.h"
 #include "JournalExport.h"
+#include "JournalFilterBar.h"
 #include "JournalModel.h"
 
 class QCheckBox;
@@ -17,7 +19,8 @@ namespace ormik {
 
 // The journal in three tabs (Партии, Аварии, Действия и события) with a filter by days,
 // "Экспорт CSV…" (the current tab's kinds, written on a worker with progress and cancel)
-// and "Отчёт за смену…".
+// and "Отчёт за смену…". Each tab has a filter of its own (JournalFilterBar) and says so
+// when it shows no rows; the batches tab ends with the totals of what it selects.
 class JournalPanel : public QWidget {
  public:
   JournalPanel(std::shared_ptr<JournalReader> reader, QWidget* parent = nullptr);
@@ -35,6 +38,10 @@ class JournalPanel : public QWidget {
   JournalModel& model(JournalModel::Tab tab);
   QTabWidget& tabs() { return *tabs_; }
   QTableView& view(JournalModel::Tab tab);
+  JournalFilterBar& filterBar(JournalModel::Tab tab);
+  // Why the tab shows no rows; hidden while it shows some.
+  QLabel& emptyNote(JournalModel::Tab tab);
+  BatchTotalsLine& batchTotals() { return *totals_; }
   QCheckBox& allDays() { return *allDays_; }
   QDateEdit& from() { return *from_; }
   QDateEdit& to() { return *to_; }
@@ -47,11 +54,17 @@ class JournalPanel : public QWidget {
   // model whether the view follows its top.
   void keepPlace(QTableView& view, JournalModel& model);
   void exportCsv();
+  void showEmptiness(int tabIndex);
+  void recountTotals();
 
   std::shared_ptr<JournalReader> reader_;
   QTabWidget* tabs_;
   JournalModel* models_[3];
   QTableView* views_[3];
+  JournalFilterBar* filters_[3];
+  QLabel* emptyNotes_[3];
+  BatchTotalsLine* totals_;
+  qint64 lastBatchSeq_ = -1;  // the newest batch when the totals were last brought up
   QCheckBox* allDays_;
   QDateEdit* from_;
   QDateEdit* to_;

@@ -125,7 +125,9 @@ void SideAreaPlacement::toggleSideFocus() {
   }
   focusBefore_ = focus;
   auto* tabs = side_->findChild<QTabWidget*>();
-  auto* table = tabs ? qobject_cast<QTableView*>(tabs->currentWidget()) : nullptr;
+  // A tab's page holds its filter above its table.
+  QWidget* page = tabs ? tabs->currentWidget() : nullptr;
+  auto* table = page ? page->findChild<QTableView*>() : nullptr;
   if (!table) return;
   if (!table->currentIndex().isValid() && table->model()->rowCount() > 0) {
     table->setCurrentIndex(table->model()->index(0, 0));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AlarmEpisodes.h"
+#include "BatchNumbers.h"
 #include "CsvText.h"
 #include "JournalFormat.h"
 #include "JournalKinds.h"
@@ -116,22 +117,36 @@ ExportResult ExportJournal(const QString& journalPath, const ExportRequest& requ
   CsvOut csv(out);
   csv.Bom();
   bool read = false;
+  std::optional<DayNumbering> numbering;
+  bool countFailed = false;
 
   switch (request.kind) {
     case ExportKind::Batches:
-      csv.Line({QStringLiteral("№"), QStringLiteral("Дата"), QStringLiteral("Время"),
-                QStringLiteral("Нетто, кг"), QStringLiteral("Сумма до, кг"),
-                QStringLiteral("Сумма после, кг"), QStringLiteral("Итог, т"),
-                QStringLiteral("Доза, кг"), QStringLiteral("Остаток, кг"),
-                QStringLiteral("Отметка")});
+      csv.Line({QStringLiteral("№"), QStringLiteral("№ за сутки"), QStringLiteral("Дата"),
+                QStringLiteral("Время"), QStringLiteral("Нетто, кг"),
+                QStringLiteral("Сумма до, кг"), QStringLiteral("Сумма после, кг"),
+                QStringLiteral("Итог, т"), QStringLiteral("Доза, кг"),
+                QStringLiteral("Остаток, кг"), QStringLiteral("Отметка")});
       range.kinds = KindsOf(JournalTab::Batches);
       read = reader.forEach(range, [&](const JournalRecord& r) {
         if (!told.At(r.seq)) return false;
+        // Numbered as the batches tab numbers them: the first batch read counts on from
+        // the batches of its day before it, the rest follow one by one.
+        if (!numbering) {
+          const auto before =
+              reader.countBefore(kind::kBatch, LocalDayStartUtcMs(r.at), r.at.utcMs, r.seq);
+          if (!before) {
+            countFailed = true;
+            return false;
+          }
+          numbering.emplace(static_cast<int>(*before));
+        }
+        const int numberInDay = numbering->Next(r.at);
         if (!inDays(r.at)) return true;
         const QString dose = Number(r, "dose_kg", 3);
         const QString residual = Number(r, "residual_kg", 3);
-        csv.Line({QString::number(r.seq), Q(DateText(r.at)), Q(TimeOfDayText(r.at)),
-                  Number(r, "net_kg", 3), Number(r, "sum_before_kg", 3),
+        csv.Line({QString::number(r.seq), QString::number(numberInDay), Q(DateText(r.at)),
+                  Q(TimeOfDayText(r.at)), Number(r, "net_kg", 3), Number(r, "sum_before_kg", 3),
                   Number(r, "sum_after_kg", 3), Number(r, "total_t", 3),
                   dose.isEmpty() ? Q(r.Text("dose")).trimmed() : dose,
                   residual.isEmpty() ? Q(r.Text("residual")).trimmed() : residual,
@@ -191,7 +206,7 @@ ExportResult ExportJournal(const QString& journalPath, const ExportRequest& requ
       break;
   }
 
-  if (!read) {
+  if (!read || countFailed) {
     result.error = reader.error();
     return result;
   }

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "JournalJson.h"
+#include "JournalKinds.h"
 #include "JournalSchema.h"
+#include "TextSearch.h"
 
 namespace ormik {
 
@@ -36,6 +38,31 @@ void SortBySeq(std::vector<JournalRecord>& records, bool newestFirst) {
   std::sort(records.begin(), records.end(), [newestFirst](const auto& a, const auto& b) {
     return newestFirst ? a.seq > b.seq : a.seq < b.seq;
   });
+}
+
+bool Exempt(const RecordFilter& filter, const std::string& kind) {
+  return std::find(filter.exempt.begin(), filter.exempt.end(), kind) != filter.exempt.end();
+}
+
+QString Marks(std::size_t count) {
+  QStringList marks;
+  for (std::size_t i = 0; i < count; ++i) marks << QStringLiteral("?");
+  return marks.join(QLatin1Char(','));
+}
+
+// Keeps the records of the filter's alarm code, but for its exempt kinds; binds the exempt
+// kinds, then the code (see BindCode).
+QString CodeClause(const RecordFilter& filter) {
+  if (!filter.alarmCode) return {};
+  const QString code = QStringLiteral("json_extract(fields, '$.code') = ?");
+  if (filter.exempt.empty()) return QStringLiteral(" AND ") + code;
+  return QStringLiteral(" AND (kind IN (%1) OR %2)").arg(Marks(filter.exempt.size()), code);
+}
+
+void BindCode(QSqlQuery& query, const RecordFilter& filter) {
+  if (!filter.alarmCode) return;
+  for (const std::string& kind : filter.exempt) query.addBindValue(QString::fromStdString(kind));
+  query.addBindValue(*filter.alarmCode);
 }
 
 }  // namespace
@@ -80,15 +107,16 @@ bool JournalReader::open() {
 bool JournalReader::forEach(const Range& range,
                             const std::function<bool(const JournalRecord&)>& take) {
   if (!open()) return false;
+  const TextSearch search(range.filter.text);
   QString sql =
       Columns(schemaVersion_) + QStringLiteral("WHERE utc_ms >= ? AND utc_ms < ? AND seq > ?");
   if (!range.kinds.empty()) {
-    QStringList marks;
-    for (std::size_t i = 0; i < range.kinds.size(); ++i) marks << QStringLiteral("?");
-    sql += QStringLiteral(" AND kind IN (%1)").arg(marks.join(QLatin1Char(',')));
+    sql += QStringLiteral(" AND kind IN (%1)").arg(Marks(range.kinds.size()));
   }
+  sql += CodeClause(range.filter);
   sql += QStringLiteral(" ORDER BY seq");
-  if (range.limit >= 0) sql += QStringLiteral(" LIMIT %1").arg(range.limit);
+  // A text is matched here, after reading: the limit then counts the records kept.
+  if (range.limit >= 0 && search.empty()) sql += QStringLiteral(" LIMIT %1").arg(range.limit);
   QSqlQuery query(connection_.database());
   query.setForwardOnly(true);
   if (!query.prepare(sql)) return fail(query.lastError().text());
@@ -96,9 +124,15 @@ bool JournalReader::forEach(const Range& range,
   query.addBindValue(QVariant::fromValue<qlonglong>(range.toMs));
   query.addBindValue(QVariant::fromValue<qlonglong>(range.afterSeq));
   for (const std::string& kind : range.kinds) query.addBindValue(QString::fromStdString(kind));
+  BindCode(query, range.filter);
   if (!query.exec()) return fail(query.lastError().text());
+  std::int64_t kept = 0;
   while (query.next()) {
-    if (!take(RecordOf(query))) return true;
+    if (range.limit >= 0 && kept >= range.limit) return true;
+    const JournalRecord record = RecordOf(query);
+    if (!Exempt(range.filter, record.kind) && !search.Matches(record)) continue;
+    ++kept;
+    if (!take(record)) return true;
   }
   if (query.lastError().isValid()) return fail(query.lastError().text());
   return true;
@@ -116,31 +150,56 @@ std::optional<std::vector<JournalRecord>> JournalReader::read(const Range& range
 }
 
 std::optional<std::vector<JournalRecord>> JournalReader::pageBefore(
-    const std::vector<std::string>& kinds, std::int64_t beforeSeq, std::int64_t minSeq, int limit) {
+    const std::vector<std::string>& kinds, std::int64_t beforeSeq, std::int64_t minSeq, int limit,
+    const RecordFilter& filter) {
   if (!open()) return std::nullopt;
   std::vector<JournalRecord> records;
+  const TextSearch search(filter.text);
+  searchCut_ = false;
   // One snapshot for all the kinds' queries: the writer may commit between them.
   JournalTransaction snapshot(connection_.database());
-  QSqlQuery query(connection_.database());
-  query.setForwardOnly(true);
-  if (!query.prepare(Columns(schemaVersion_) +
-                     QStringLiteral("WHERE kind = ? AND seq < ? AND seq >= ? "
-                                    "ORDER BY seq DESC LIMIT ?"))) {
-    fail(query.lastError().text());
-    return std::nullopt;
-  }
   for (const std::string& kind : kinds) {
-    query.bindValue(0, QString::fromStdString(kind));
-    query.bindValue(1, QVariant::fromValue<qlonglong>(beforeSeq));
-    query.bindValue(2, QVariant::fromValue<qlonglong>(minSeq));
-    query.bindValue(3, limit);
+    const bool exempt = Exempt(filter, kind);
+    const bool matchCode = filter.alarmCode && !exempt;
+    const bool matchText = !search.empty() && !exempt;
+    QSqlQuery query(connection_.database());
+    query.setForwardOnly(true);
+    // Without a text to match, SQL stops at the page; with one, the records are read on
+    // until a page of them matches, but no further back than kSearchedRowsAtMost: the tabs
+    // read on the GUI thread, which polls the controller.
+    if (!query.prepare(Columns(schemaVersion_) +
+                       QStringLiteral("WHERE kind = ? AND seq < ? AND seq >= ?%1 "
+                                      "ORDER BY seq DESC LIMIT ?")
+                           .arg(matchCode
+                                    ? QStringLiteral(" AND json_extract(fields, '$.code') = ?")
+                                    : QString()))) {
+      fail(query.lastError().text());
+      return std::nullopt;
+    }
+    query.addBindValue(QString::fromStdString(kind));
+    query.addBindValue(QVariant::fromValue<qlonglong>(beforeSeq));
+    query.addBindValue(QVariant::fromValue<qlonglong>(minSeq));
+    if (matchCode) query.addBindValue(*filter.alarmCode);
+    query.addBindValue(matchText ? kSearchedRowsAtMost : limit);
     if (!query.exec()) {
       fail(query.lastError().text());
       return std::nullopt;
     }
-    while (query.next()) records.push_back(RecordOf(query));
+    int kept = 0;
+    int searched = 0;
+    while (kept < limit && query.next()) {
+      ++searched;
+      JournalRecord record = RecordOf(query);
+      if (matchText && !search.Matches(record)) continue;
+      records.push_back(std::move(record));
+      ++kept;
+    }
+    if (matchText && kept < limit && searched >= kSearchedRowsAtMost) searchCut_ = true;
+    if (query.lastError().isValid()) {
+      fail(query.lastError().text());
+      return std::nullopt;
+    }
   }
-  query.finish();
   SortBySeq(records, true);
   if (records.size() > static_cast<std::size_t>(limit)) {
     records.resize(static_cast<std::size_t>(limit));
@@ -149,11 +208,13 @@ std::optional<std::vector<JournalRecord>> JournalReader::pageBefore(
 }
 
 std::optional<std::vector<JournalRecord>> JournalReader::after(
-    const std::vector<std::string>& kinds, std::int64_t afterSeq, int limit) {
+    const std::vector<std::string>& kinds, std::int64_t afterSeq, int limit,
+    const RecordFilter& filter) {
   Range range;
   range.kinds = kinds;
   range.afterSeq = afterSeq;
   range.limit = limit;
+  range.filter = filter;
   return read(range);
 }
 
@@ -212,6 +273,60 @@ std::optional<std::int64_t> JournalReader::countBefore(const std::string& kind, 
     return std::nullopt;
   }
   return query.value(0).toLongLong();
+}
+
+std::optional<std::int64_t> JournalReader::countBetween(const std::string& kind,
+                                                        std::int64_t afterSeq,
+                                                        std::int64_t beforeSeq) {
+  if (!open()) return std::nullopt;
+  QSqlQuery query(connection_.database());
+  query.prepare(
+      QStringLiteral("SELECT count(*) FROM records WHERE kind = ? AND seq > ? AND seq < ?"));
+  query.addBindValue(QString::fromStdString(kind));
+  query.addBindValue(QVariant::fromValue<qlonglong>(afterSeq));
+  query.addBindValue(QVariant::fromValue<qlonglong>(beforeSeq));
+  if (!query.exec() || !query.next()) {
+    fail(query.lastError().text());
+    return std::nullopt;
+  }
+  return query.value(0).toLongLong();
+}
+
+std::optional<JournalReader::BatchTotals> JournalReader::batchTotals(std::int64_t minSeq,
+                                                                     std::int64_t beforeSeq,
+                                                                     const RecordFilter& filter) {
+  if (!open()) return std::nullopt;
+  const std::int64_t upTo = beforeSeq > 0 ? beforeSeq : INT64_MAX;
+  BatchTotals totals;
+  if (!filter.text.empty()) {
+    Range range;
+    range.kinds = {kind::kBatch};
+    range.afterSeq = minSeq - 1;
+    range.filter = filter;
+    const bool read = forEach(range, [&](const JournalRecord& r) {
+      if (r.seq >= upTo) return false;
+      ++totals.count;
+      totals.netKg += r.Number("net_kg").value_or(0.0);
+      return true;
+    });
+    if (!read) return std::nullopt;
+    return totals;
+  }
+  QSqlQuery query(connection_.database());
+  query.prepare(QStringLiteral("SELECT count(*), total(json_extract(fields, '$.net_kg')) "
+                               "FROM records WHERE kind = ? AND seq >= ? AND seq < ?") +
+                CodeClause(filter));
+  query.addBindValue(QString::fromLatin1(kind::kBatch));
+  query.addBindValue(QVariant::fromValue<qlonglong>(minSeq));
+  query.addBindValue(QVariant::fromValue<qlonglong>(upTo));
+  BindCode(query, filter);
+  if (!query.exec() || !query.next()) {
+    fail(query.lastError().text());
+    return std::nullopt;
+  }
+  totals.count = query.value(0).toLongLong();
+  totals.netKg = query.value(1).toDouble();
+  return totals;
 }
 
 std::optional<std::int64_t> JournalReader::ackedSeq(const QString& consumer) {

@@ -10,6 +10,7 @@
 
 #include "JournalConnection.h"
 #include "JournalRecord.h"
+#include "RecordFilter.h"
 #include "TrendSample.h"
 
 namespace ormik {
@@ -25,6 +26,9 @@ namespace ormik {
 // "no records" and "could not read" are never confused.
 class JournalReader {
  public:
+  // How far back one page read with a text to search looks, per kind.
+  static constexpr int kSearchedRowsAtMost = 20000;
+
   explicit JournalReader(QString path, const char* role = "reader", int busyTimeoutMs = 200);
 
   // Opens the file if it is not open yet (it may not exist before the writer made it).
@@ -43,19 +47,23 @@ class JournalReader {
     std::int64_t toMs = INT64_MAX;
     std::int64_t afterSeq = 0;
     std::int64_t limit = -1;  // at most this many; -1: no limit
+    RecordFilter filter;      // only the records it keeps (and count in the limit)
   };
   bool forEach(const Range& range, const std::function<bool(const JournalRecord&)>& take);
   std::optional<std::vector<JournalRecord>> read(const Range& range);
 
-  // Up to `limit` records of `kinds` with minSeq <= seq < beforeSeq, newest first. Reads
-  // one kind at a time along the (kind, seq) index, so a page costs the same at the start
-  // and at the end of a million records.
+  // Up to `limit` records of `kinds` with minSeq <= seq < beforeSeq that `filter` keeps,
+  // newest first. Reads one kind at a time along the (kind, seq) index, so a page costs the
+  // same at the start and at the end of a million records. The alarm code is matched in
+  // SQL; a text is matched on the records read (TextSearch), so a rare text walks back
+  // through the kinds' records until it has a page or reaches minSeq.
   std::optional<std::vector<JournalRecord>> pageBefore(const std::vector<std::string>& kinds,
                                                        std::int64_t beforeSeq, std::int64_t minSeq,
-                                                       int limit);
-  // Up to `limit` records of `kinds` with seq > afterSeq, oldest first.
+                                                       int limit, const RecordFilter& filter = {});
+  // Up to `limit` records of `kinds` with seq > afterSeq that `filter` keeps, oldest first.
   std::optional<std::vector<JournalRecord>> after(const std::vector<std::string>& kinds,
-                                                  std::int64_t afterSeq, int limit);
+                                                  std::int64_t afterSeq, int limit,
+                                                  const RecordFilter& filter = {});
   // The first seq at or after `fromMs` (one past the last record when none is).
   std::optional<std::int64_t> firstSeqFrom(std::int64_t fromMs);
   // The last seq in the file (0 when it holds none), and the last of one kind.
@@ -65,6 +73,19 @@ class JournalReader {
   // in its day).
   std::optional<std::int64_t> countBefore(const std::string& kind, std::int64_t fromMs,
                                           std::int64_t toMs, std::int64_t beforeSeq);
+  // How many records of `kind` lie strictly between the two seqs (the batches a filter
+  // passed over between two it kept).
+  std::optional<std::int64_t> countBetween(const std::string& kind, std::int64_t afterSeq,
+                                           std::int64_t beforeSeq);
+  // The batches with minSeq <= seq < beforeSeq (0: no upper bound) that `filter` keeps:
+  // how many, and their net kilograms. One aggregate query without a text; with one, the
+  // batches are read and matched, which on a long journal belongs on a worker.
+  struct BatchTotals {
+    std::int64_t count = 0;
+    double netKg = 0.0;
+  };
+  std::optional<BatchTotals> batchTotals(std::int64_t minSeq, std::int64_t beforeSeq,
+                                         const RecordFilter& filter = {});
   // How far a publisher has got (0 when it has not published yet).
   std::optional<std::int64_t> ackedSeq(const QString& consumer);
   // The file's own stream id ("" when the file has none yet).
@@ -72,12 +93,16 @@ class JournalReader {
   // The trend's seconds in [fromMs, toMs), oldest first.
   std::optional<std::vector<TrendSample>> samples(std::int64_t fromMs, std::int64_t toMs);
 
+  // The last pageBefore stopped searching at kSearchedRowsAtMost without a full page.
+  bool searchCut() const { return searchCut_; }
+
  private:
   bool fail(const QString& what);
 
   JournalConnection connection_;
   int schemaVersion_ = 0;
   QString error_;
+  bool searchCut_ = false;
 };
 
 }  // namespace ormik

@@ -92,8 +92,8 @@ class TstJournalExport : public QObject {
     const QDate d15(2025, 12, 15);
     const QDate d16(2025, 12, 16);
     const QString batchHeader = QStringLiteral(
-        "№;Дата;Время;Нетто, кг;Сумма до, кг;Сумма после, кг;Итог, т;Доза, кг;Остаток, кг;"
-        "Отметка");
+        "№;№ за сутки;Дата;Время;Нетто, кг;Сумма до, кг;Сумма после, кг;Итог, т;Доза, кг;"
+        "Остаток, кг;Отметка");
     const QString alarmHeader = QStringLiteral(
         "№;Начало: дата;Начало: время;Конец: дата;Конец: время;Длительность, с;Код;Авария;"
         "Причина;Ответов с аварией;Завершена;Состояние");
@@ -101,7 +101,8 @@ class TstJournalExport : public QObject {
     QTest::newRow("a batch: decimal comma, day and time, the header")
         << std::vector<JournalRecord>{Batch("2025-12-15 08:00:05.100", 4.25, 8.5, 12.75, 0.013)}
         << int(ExportKind::Batches) << d15 << d15
-        << QStringList{batchHeader, "1;15.12.2025;08:00:05;4,250;8,500;12,750;0,013;4,000;0,500;"};
+        << QStringList{batchHeader,
+                       "1;1;15.12.2025;08:00:05;4,250;8,500;12,750;0,013;4,000;0,500;"};
 
     QTest::newRow("both days inclusive, by the record's own local day")
         << std::vector<JournalRecord>{Batch("2025-12-14 23:59:59.999", 1, 0, 1, 0.001),
@@ -111,9 +112,32 @@ class TstJournalExport : public QObject {
                                       At("2025-12-16 01:30:00.000", "batch", {{"net_kg", 5.0}},
                                          5 * 3600)}
         << int(ExportKind::Batches) << d15 << d16
-        << QStringList{batchHeader, "2;15.12.2025;00:00:00;2,000;1,000;3,000;0,003;4,000;0,500;",
-                       "3;16.12.2025;23:59:59;3,000;3,000;6,000;0,006;4,000;0,500;после перерыва",
-                       "5;16.12.2025;01:30:00;5,000;;;;;;"};
+        << QStringList{batchHeader, "2;1;15.12.2025;00:00:00;2,000;1,000;3,000;0,003;4,000;0,500;",
+                       "3;1;16.12.2025;23:59:59;3,000;3,000;6,000;0,006;4,000;0,500;после перерыва",
+                       // Numbered in the journal's order, as the tab numbers it.
+                       "5;1;16.12.2025;01:30:00;5,000;;;;;;"};
+
+    // The journal's own numbers skip the other records; the day's numbers do not, and
+    // count the day's batches before the days exported.
+    const std::vector<JournalRecord> twoDays = {
+        Batch("2025-12-14 23:50:00.000", 1, 0, 1, 0.001),
+        At("2025-12-15 07:00:00.000", "link", {{"text", std::string("x")}}),
+        Batch("2025-12-15 08:00:00.000", 2, 1, 3, 0.003),
+        At("2025-12-15 08:00:01.000", "command", {{"name", std::string("Пуск")}}),
+        Batch("2025-12-15 08:10:00.000", 3, 3, 6, 0.006),
+        Batch("2025-12-16 00:05:00.000", 4, 6, 10, 0.010),
+        At("2025-12-16 00:06:00.000", "link", {{"text", std::string("x")}}),
+        Batch("2025-12-16 00:07:00.000", 5, 10, 15, 0.015)};
+    QTest::newRow("a batch's number in its day next to the journal's")
+        << twoDays << int(ExportKind::Batches) << d15 << d16
+        << QStringList{batchHeader, "3;1;15.12.2025;08:00:00;2,000;1,000;3,000;0,003;4,000;0,500;",
+                       "5;2;15.12.2025;08:10:00;3,000;3,000;6,000;0,006;4,000;0,500;",
+                       "6;1;16.12.2025;00:05:00;4,000;6,000;10,000;0,010;4,000;0,500;",
+                       "8;2;16.12.2025;00:07:00;5,000;10,000;15,000;0,015;4,000;0,500;"};
+    QTest::newRow("the second day alone: still its second batch is 2")
+        << twoDays << int(ExportKind::Batches) << d16 << d16
+        << QStringList{batchHeader, "6;1;16.12.2025;00:05:00;4,000;6,000;10,000;0,010;4,000;0,500;",
+                       "8;2;16.12.2025;00:07:00;5,000;10,000;15,000;0,015;4,000;0,500;"};
 
     QTest::newRow("quoted where a field holds ; quotes or a line break")
         << std::vector<JournalRecord>{At("2025-12-15 09:00:00.000", "link",

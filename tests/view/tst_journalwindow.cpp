@@ -46,7 +46,7 @@ class FakeJournal : public JournalRowSource {
   bool isOpen() const override { return true; }
   std::optional<std::vector<JournalRecord>> pageBefore(const std::vector<std::string>& kinds,
                                                        std::int64_t beforeSeq, std::int64_t minSeq,
-                                                       int limit) override {
+                                                       int limit, const RecordFilter&) override {
     std::vector<JournalRecord> rows;
     for (qint64 n = std::min<qint64>(beforeSeq - 1, head); n >= std::max<qint64>(minSeq, 1); --n) {
       if (static_cast<int>(rows.size()) == limit) break;
@@ -56,7 +56,8 @@ class FakeJournal : public JournalRowSource {
     return rows;
   }
   std::optional<std::vector<JournalRecord>> after(const std::vector<std::string>& kinds,
-                                                  std::int64_t afterSeq, int limit) override {
+                                                  std::int64_t afterSeq, int limit,
+                                                  const RecordFilter&) override {
     std::vector<JournalRecord> rows;
     for (qint64 n = afterSeq + 1; n <= head && static_cast<int>(rows.size()) < limit; ++n) {
       if (Among(kinds, n)) rows.push_back(Row(n));
@@ -82,6 +83,15 @@ class FakeJournal : public JournalRowSource {
       const qint64 at = kStart + n * kRecordEveryMs;
       if (at < fromMs) break;
       if (at <= toMs && KindOf(n).toStdString() == kind) ++count;
+    }
+    return count;
+  }
+  // The made-up journal is read unfiltered: the filters are tested on a real journal.
+  std::optional<std::int64_t> countBetween(const std::string& kind, std::int64_t afterSeq,
+                                           std::int64_t beforeSeq) override {
+    qint64 count = 0;
+    for (qint64 n = afterSeq + 1; n < std::min<qint64>(beforeSeq, head + 1); ++n) {
+      if (KindOf(n).toStdString() == kind) ++count;
     }
     return count;
   }
