@@ -255,15 +255,18 @@ void JournalPanel::exportTo(const ExportRequest& request, const QString& path) {
       [this, path](const std::optional<ExportResult>& result) {
         if (!result) return;
         if (onExportDone) onExportDone(*result);
-        if (!result->ok) {
-          QMessageBox::warning(this, QStringLiteral("Экспорт CSV"), result->error);
-          return;
-        }
-        // Where it went, so that the file can be found.
-        QMessageBox::information(this, QStringLiteral("Экспорт CSV"),
-                                 QStringLiteral("Сохранено строк: %1\nФайл: %2")
-                                     .arg(result->rows)
-                                     .arg(QDir::toNativeSeparators(path)));
+        // Opened, not run: no event loop of its own inside this handler.
+        auto* box = new QMessageBox(result->ok ? QMessageBox::Information : QMessageBox::Warning,
+                                    QStringLiteral("Экспорт CSV"),
+                                    result->ok
+                                        // Where it went, so that the file can be found.
+                                        ? QStringLiteral("Сохранено строк: %1\nФайл: %2")
+                                              .arg(result->rows)
+                                              .arg(QDir::toNativeSeparators(path))
+                                        : result->error,
+                                    QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
       });
 }
 

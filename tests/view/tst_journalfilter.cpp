@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -259,6 +260,41 @@ class TstJournalFilter : public QObject {
     QCOMPARE(Cell(batches, 0, 1), QStringLiteral("12,500"));
     QCOMPARE(Cell(batches, 0, 5), QStringLiteral("32"));
     QCOMPARE(Cell(batches, 1, 5), QStringLiteral("29"));
+  }
+
+  // The window's export says where it saved, or why it could not, in a box that does not
+  // hold the event loop.
+  void anExportSaysWhereItSaved_data() {
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("saved") << true;
+    QTest::newRow("a folder that does not exist") << false;
+  }
+  void anExportSaysWhereItSaved() {
+    QFETCH(bool, writable);
+    JournalPanel panel(std::make_shared<JournalReader>(path_));
+    panel.show();
+    const QString out = writable ? dir_.filePath(QStringLiteral("batches.csv"))
+                                 : dir_.filePath(QStringLiteral("no/such/folder/batches.csv"));
+    std::optional<ExportResult> done;
+    panel.onExportDone = [&done](const ExportResult& r) { done = r; };
+    ExportRequest request;
+    request.kind = ExportKind::Batches;
+    request.from = QDate(2000, 1, 1);
+    request.to = QDate(2100, 1, 1);
+    panel.exportTo(request, out);
+    QTRY_VERIFY(done.has_value());
+    QCOMPARE(done->ok, writable);
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = panel.findChild<QMessageBox*>()) != nullptr && box->isVisible());
+    if (writable) {
+      QCOMPARE(box->text(), QStringLiteral("Сохранено строк: 30\nФайл: %1")
+                                .arg(QDir::toNativeSeparators(out)));
+      QVERIFY(QFile::exists(out));
+    } else {
+      QCOMPARE(box->icon(), QMessageBox::Warning);
+      QVERIFY(!box->text().isEmpty());
+    }
+    box->accept();
   }
 
   void panelFiltersSaysWhenEmptyAndTotals() {
