@@ -150,18 +150,26 @@ std::pair<QDateTime, QDateTime> ShiftReportDialog::period() const {
   return {from_->dateTime(), to_->dateTime()};
 }
 
-bool ShiftReportDialog::writePdf(const QString& path, QString* error) {
+std::optional<ShiftReport> ShiftReportDialog::loadHere(ShiftReportHeading& heading,
+                                                       QString* error) const {
   const auto [from, to] = period();
   if (to <= from) {
     if (error) *error = QStringLiteral("конец периода не позже начала");
-    return false;
+    return std::nullopt;
   }
-  const LoadedReport loaded = Load(journalPath_, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch());
+  LoadedReport loaded = Load(journalPath_, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch());
   if (!loaded.report) {
     if (error) *error = loaded.error;
-    return false;
+    return std::nullopt;
   }
-  return WriteShiftReportPdf(*loaded.report, HeadingFor(scaleName_, from, to), path, error);
+  heading = HeadingFor(scaleName_, from, to);
+  return std::move(loaded.report);
+}
+
+bool ShiftReportDialog::writePdf(const QString& path, QString* error) {
+  ShiftReportHeading heading;
+  const std::optional<ShiftReport> report = loadHere(heading, error);
+  return report && WriteShiftReportPdf(*report, heading, path, error);
 }
 
 void ShiftReportDialog::makeThen(ReportMaker make) {
@@ -207,17 +215,10 @@ void ShiftReportDialog::startPdf(const QString& path) {
 }
 
 bool ShiftReportDialog::printOn(QPrinter& printer, QString* error) {
-  const auto [from, to] = period();
-  if (to <= from) {
-    if (error) *error = QStringLiteral("конец периода не позже начала");
-    return false;
-  }
-  const LoadedReport loaded = Load(journalPath_, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch());
-  if (!loaded.report) {
-    if (error) *error = loaded.error;
-    return false;
-  }
-  if (!PrintShiftReport(*loaded.report, HeadingFor(scaleName_, from, to), printer)) {
+  ShiftReportHeading heading;
+  const std::optional<ShiftReport> report = loadHere(heading, error);
+  if (!report) return false;
+  if (!PrintShiftReport(*report, heading, printer)) {
     if (error) *error = QStringLiteral("Принтер не принял отчёт");
     return false;
   }

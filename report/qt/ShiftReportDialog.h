@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 #include "ShiftReport.h"
 #include "ShiftReportPrinter.h"
@@ -47,6 +48,9 @@ class ShiftReportDialog : public QDialog {
   bool printOn(QPrinter& printer, QString* error);
 
  private:
+  // Reads and sums up the chosen period on this thread, with its heading; none, with the
+  // reason in `error`, when the period is empty or the journal cannot be read.
+  std::optional<ShiftReport> loadHere(ShiftReportHeading& heading, QString* error) const;
   // Lays the report out on a device on the worker's thread; returns the status line's text.
   using ReportMaker =
       std::function<QString(const ShiftReport& report, const ShiftReportHeading& heading)>;

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <tuple>
 
 #include "JournalRules.h"
 #include "ScriptedController.h"
@@ -60,6 +61,23 @@ QStringList SumRecords(const RecordingSink& sink) {
 struct FakeIdentity : OperatorIdentitySource {
   OperatorIdentity who{"operator", "Иванов Пётр", "scale-pc"};
   OperatorIdentity Current() const override { return who; }
+};
+
+// The real console reporting to the rules, on fakes, started up against a scripted controller.
+struct ConsoleRulesRig {
+  fakes::ConsoleRig rig;
+  fakes::FakeWallClock wall{rig.clock};
+  RecordingSink sink;
+  JournalRules rules{sink, wall};
+  ScriptedController controller;
+
+  ConsoleRulesRig() {
+    rig.console->SetEvents(&rules);
+    RunStartUp(rig, controller);
+  }
+  std::tuple<fakes::ConsoleRig&, RecordingSink&, ScriptedController&> parts() {
+    return {rig, sink, controller};
+  }
 };
 
 // The rules fed with events directly, in simulated time (100 ms an event).
@@ -379,8 +397,7 @@ class TestJournalRules : public QObject {
   // with fresh baselines; both name the switch and who made it.
   void aPortSwitchEndsOneRunAndStartsAnother() {
     RulesRig rig;
-    rig.rules.ProgramStarted({"1.0.0", "/dev/ttyUSB0", "a.sqlite"},
-                             JournalRules::Resume{});
+    rig.rules.ProgramStarted({"1.0.0", "/dev/ttyUSB0", "a.sqlite"}, JournalRules::Resume{});
     rig.Script("100 110 A5 A5");
     const JournalRules::PortSwitch change{"/dev/ttyUSB0", "/dev/ttyUSB1"};
     rig.rules.PortSwitchedAway(change);
@@ -485,13 +502,8 @@ class TestJournalRules : public QObject {
   // which the wire keeps; the operator clicked once, and once is recorded. A second click
   // is a second record.
   void aStopClickIsOneAction() {
-    fakes::ConsoleRig rig;
-    fakes::FakeWallClock wall(rig.clock);
-    RecordingSink sink;
-    JournalRules rules(sink, wall);
-    rig.console->SetEvents(&rules);
-    ScriptedController controller;
-    RunStartUp(rig, controller);
+    ConsoleRulesRig started;
+    auto [rig, sink, controller] = started.parts();
     sink.records.clear();
     QStringList frames;
     rig.console->WghtParamDesignedOutPanelClick();
@@ -600,13 +612,8 @@ class TestJournalRules : public QObject {
 
   // A write that fails is no command sent; the failure is an episode of its own.
   void failedWriteIsNoCommand() {
-    fakes::ConsoleRig rig;
-    fakes::FakeWallClock wall(rig.clock);
-    RecordingSink sink;
-    JournalRules rules(sink, wall);
-    rig.console->SetEvents(&rules);
-    ScriptedController controller;
-    RunStartUp(rig, controller);
+    ConsoleRulesRig started;
+    auto [rig, sink, controller] = started.parts();
     rig.console->WghtParamDesignedInPanelClick();
     rig.port.failWrites = true;
     controller.silent = true;

@@ -14,11 +14,15 @@
 #include "JournalPanel.h"
 #include "JournalStore.h"
 #include "RecordText.h"
+#include "ViewTestJournal.h"
 
 using namespace ormik;
 using Tab = JournalModel::Tab;
 
 namespace {
+
+using test::Append;
+using test::Cell;
 
 constexpr std::int64_t kHourMs = 3600 * 1000LL;
 
@@ -47,19 +51,6 @@ JournalRecord Batch(std::int64_t utcMs, double net, const char* dose) {
   r.kind = "batch";
   r.fields = {{"net_kg", net}, {"dose", std::string(dose)}};
   return r;
-}
-
-bool Append(const QString& path, std::vector<JournalRecord> records) {
-  JournalStore store(path, QStringLiteral("append"));
-  if (!store.Open().ok) return false;
-  JournalFault fault;
-  const bool ok = store.Append(records, fault);
-  store.Close();
-  return ok;
-}
-
-QString Cell(const JournalModel& m, int row, int column) {
-  return m.data(m.index(row, column), Qt::DisplayRole).toString();
 }
 
 }  // namespace
@@ -287,8 +278,8 @@ class TstJournalFilter : public QObject {
     QMessageBox* box = nullptr;
     QTRY_VERIFY((box = panel.findChild<QMessageBox*>()) != nullptr && box->isVisible());
     if (writable) {
-      QCOMPARE(box->text(), QStringLiteral("Сохранено строк: 30\nФайл: %1")
-                                .arg(QDir::toNativeSeparators(out)));
+      QCOMPARE(box->text(),
+               QStringLiteral("Сохранено строк: 30\nФайл: %1").arg(QDir::toNativeSeparators(out)));
       QVERIFY(QFile::exists(out));
     } else {
       QCOMPARE(box->icon(), QMessageBox::Warning);

@@ -7,11 +7,15 @@
 #include "JournalFixture.h"
 #include "JournalModel.h"
 #include "JournalStore.h"
+#include "ViewTestJournal.h"
 
 using namespace ormik;
 using Tab = JournalModel::Tab;
 
 namespace {
+
+using test::Append;
+using test::Cell;
 
 JournalRecord Record(std::int64_t utcMs, const char* kind, std::vector<JournalField> fields) {
   JournalRecord r;
@@ -19,19 +23,6 @@ JournalRecord Record(std::int64_t utcMs, const char* kind, std::vector<JournalFi
   r.kind = kind;
   r.fields = std::move(fields);
   return r;
-}
-
-bool Append(const QString& path, std::vector<JournalRecord> records) {
-  JournalStore store(path, QStringLiteral("append"));
-  if (!store.Open().ok) return false;
-  JournalFault fault;
-  const bool ok = store.Append(records, fault);
-  store.Close();
-  return ok;
-}
-
-QString Cell(const JournalModel& m, int row, int column) {
-  return m.data(m.index(row, column), Qt::DisplayRole).toString();
 }
 
 }  // namespace
@@ -72,8 +63,9 @@ class TstJournalModel : public QObject {
     QCOMPARE(actions.rowCount(), 7);
     QCOMPARE(Cell(actions, 0, 1), QStringLiteral("Дозирование остановлено: партий 28, 288,200 кг"));
     QCOMPARE(Cell(actions, 2, 1), QStringLiteral("Доза: 10.00 → 1200"));
-    QCOMPARE(Cell(actions, 6, 1),
-             QStringLiteral("Программа запущена (версия 1.0, порт /dev/ttyUSB0, компьютер weigh-1)"));
+    QCOMPARE(
+        Cell(actions, 6, 1),
+        QStringLiteral("Программа запущена (версия 1.0, порт /dev/ttyUSB0, компьютер weigh-1)"));
     // Who: the full name and the login, in a column of its own.
     QCOMPARE(Cell(actions, 6, 2), QStringLiteral("Иванов Пётр Сергеевич (operator)"));
     QCOMPARE(Cell(actions, 1, 2), QStringLiteral("Петров Олег (petrov)"));
@@ -95,7 +87,8 @@ class TstJournalModel : public QObject {
     auto file = std::make_shared<JournalReader>(path_);
     JournalModel actions(Tab::Actions, file);
     QCOMPARE(actions.columnCount(), 3);
-    QCOMPARE(actions.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Кто"));
+    QCOMPARE(actions.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("Кто"));
     QCOMPARE(Cell(actions, 0, 1), QStringLiteral("Авария 5 квитирована: Перегруз"));
     QCOMPARE(Cell(actions, 0, 2), QStringLiteral("petrov"));
     QCOMPARE(Cell(actions, 1, 1), QStringLiteral("Порт: /dev/ttyUSB0 → /dev/ttyUSB1"));
