@@ -4,9 +4,9 @@
 #include <memory>
 #include <optional>
 
-#include "EventSource.h"
 #include "JournalConnection.h"
 #include "JournalReader.h"
+#include "PublisherJournal.h"
 
 class QSqlQuery;
 
@@ -23,7 +23,7 @@ namespace ormik {
 // (synchronous=NORMAL): after a power cut the kept seq may be a little old, which only
 // means a few records are published twice. A read error is an error, never "nothing
 // acknowledged": LastSeq and Load then give nothing, and error() says why.
-class JournalEventSource : public EventSource, public AckStore {
+class JournalEventSource : public PublisherJournal {
  public:
   JournalEventSource(QString path, QString consumer);
   ~JournalEventSource() override;
@@ -36,8 +36,8 @@ class JournalEventSource : public EventSource, public AckStore {
   std::optional<std::int64_t> Load() override;
   bool Save(std::int64_t ackedSeq) override;
   // The last seq in the file; nothing when it cannot be read.
-  std::optional<std::int64_t> LastSeq();
-  QString error() const { return reader_.error(); }
+  std::optional<std::int64_t> LastSeq() override;
+  QString error() const override { return reader_.error(); }
 
  private:
   bool OpenAcks();

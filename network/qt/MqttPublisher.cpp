@@ -1,9 +1,12 @@
 #include "MqttPublisher.h"
 
+#include <algorithm>
+
 #include "CredentialsFile.h"
-#include "JournalEventSource.h"
 #include "NetworkTrace.h"
+#include "PagedEventSource.h"
 #include "Payloads.h"
+#include "PublisherJournalThread.h"
 #include "PublisherStatus.h"
 
 namespace ormik {
@@ -12,6 +15,8 @@ namespace {
 
 constexpr int kStopWaitMs = 1000;
 constexpr int kRetryJournalMs = 2000;
+// Records read from the file at a time: a backlog after an outage goes out in few reads.
+constexpr std::size_t kJournalPage = 200;
 const std::string kOnline = "online";
 const std::string kOffline = "offline";
 
@@ -36,12 +41,13 @@ MqttPublisher::MqttPublisher(Settings settings, WallClock& clock, QObject* paren
   saveTimer_.setSingleShot(true);
   connect(&saveTimer_, &QTimer::timeout, this, &MqttPublisher::onSaveDue);
   retryTimer_.setSingleShot(true);
-  connect(&retryTimer_, &QTimer::timeout, this, [this] {
-    if (beginFromJournal()) pump();
-  });
+  connect(&retryTimer_, &QTimer::timeout, this, &MqttPublisher::beginFromJournal);
 }
 
-MqttPublisher::~MqttPublisher() = default;
+// The journal's thread goes first: it keeps the last acknowledged seq before it ends.
+MqttPublisher::~MqttPublisher() {
+  journalThread_.reset();
+}
 
 void MqttPublisher::Start() {
   MqttClient::Settings client;
@@ -73,7 +79,7 @@ void MqttPublisher::Start() {
     qCWarning(lcNetwork).noquote() << text;
     setStatus(text, true);
   }
-  if (journal_) {
+  if (journalThread_) {
     beginFromJournal();
   } else {
     begun_ = true;
@@ -89,23 +95,25 @@ void MqttPublisher::Start() {
   client_->Start();
 }
 
-bool MqttPublisher::beginFromJournal() {
-  const auto acked = journal_->Load();
-  const auto last = acked ? journal_->LastSeq() : std::nullopt;
-  if (!acked || !last) {
-    // Not from 0: that would publish the whole history again. Tried again shortly.
-    const QString text = QStringLiteral("Публикация ждёт журнал: %1").arg(journal_->error());
-    if (text != statusText_) {
-      qCWarning(lcNetwork).noquote() << text;
-      setStatus(text, true);
+void MqttPublisher::beginFromJournal() {
+  journalThread_->Begin([this](const PublisherJournalThread::Beginning& beginning) {
+    if (!beginning.acked || !beginning.lastSeq) {
+      // Not from 0: that would publish the whole history again. Tried again shortly.
+      const QString text = QStringLiteral("Публикация ждёт журнал: %1").arg(beginning.error);
+      if (text != statusText_) {
+        qCWarning(lcNetwork).noquote() << text;
+        setStatus(text, true);
+      }
+      retryTimer_.start(kRetryJournalMs);
+      return;
     }
-    retryTimer_.start(kRetryJournalMs);
-    return false;
-  }
-  forwarder_->Begin(*acked);
-  forwarder_->Available(*last);
-  begun_ = true;
-  return true;
+    journalPages_->SetStream(beginning.stream);
+    forwarder_->Begin(*beginning.acked);
+    // Commits told while the file was being read count too.
+    forwarder_->Available(std::max<std::int64_t>(*beginning.lastSeq, lastCommitted_));
+    begun_ = true;
+    pump();
+  });
 }
 
 void MqttPublisher::Stop() {
@@ -150,17 +158,27 @@ void MqttPublisher::LinkChanged(const std::string& state, const std::string& tex
 }
 
 void MqttPublisher::JournalCommitted(qint64 lastSeq) {
+  lastCommitted_ = std::max<std::int64_t>(lastCommitted_, lastSeq);
   if (!begun_) return;  // taken when the acknowledged seq has been read
   forwarder_->Available(lastSeq);
   pump();
 }
 
 void MqttPublisher::openJournal() {
-  journal_ = std::make_unique<JournalEventSource>(settings_.journalPath,
-                                                  QString::fromStdString("mqtt:" + settings_.name));
-  source_ = journal_.get();
-  ackStore_ = journal_.get();
+  if (!journalThread_) journalThread_ = std::make_unique<PublisherJournalThread>();
+  // Answers about the file left behind are dropped from here on.
+  journalThread_->Open(settings_.journalPath, QString::fromStdString("mqtt:" + settings_.name));
+  journalPages_ = std::make_unique<PagedEventSource>(
+      [this](std::int64_t afterSeq, std::size_t max) {
+        journalThread_->Read(afterSeq, max, [this, afterSeq](std::vector<StoredEvent> events) {
+          if (journalPages_->Delivered(afterSeq, std::move(events))) pump();
+        });
+      },
+      kJournalPage);
+  source_ = journalPages_.get();
   forwarder_ = std::make_unique<EventForwarder>(*source_);
+  saving_ = false;
+  lastCommitted_ = 0;
 }
 
 void MqttPublisher::PortSwitched(const JournalRules::PortSwitch& change,
@@ -180,7 +198,7 @@ void MqttPublisher::PortSwitched(const JournalRules::PortSwitch& change,
   openJournal();
   begun_ = false;
   if (client_ && client_->IsConnected()) forwarder_->Connected();
-  if (beginFromJournal()) pump();
+  beginFromJournal();
 }
 
 void MqttPublisher::onConnected() {
@@ -199,7 +217,7 @@ void MqttPublisher::onDisconnected() {
 void MqttPublisher::onAcknowledged(int mid) {
   forwarder_->Acknowledged(mid);
   pump();
-  if (ackStore_ != nullptr && !saveTimer_.isActive()) {
+  if (journalThread_ && !saveTimer_.isActive()) {
     saveTimer_.start(static_cast<int>(EventForwarder::kSaveGapMs));
   }
 }
@@ -238,10 +256,16 @@ void MqttPublisher::pump() {
 }
 
 void MqttPublisher::saveAck(bool now) {
-  if (ackStore_ == nullptr || !begun_) return;
+  if (!journalThread_ || !begun_) return;
   const std::int64_t at = nowMs();
   const std::int64_t seq = now ? forwarder_->ackedSeq() : forwarder_->AckToSave(at);
-  if (seq > 0 && ackStore_->Save(seq)) forwarder_->AckSaved(seq, at);
+  // A save already on its way is let finish; the timer asks again after it.
+  if (seq <= 0 || (saving_ && !now)) return;
+  saving_ = true;
+  journalThread_->Save(seq, [this, seq, at](bool saved) {
+    saving_ = false;
+    if (saved) forwarder_->AckSaved(seq, at);
+  });
 }
 
 void MqttPublisher::setStatus(const QString& text, bool notice) {

@@ -20,7 +20,8 @@
 
 namespace ormik {
 
-class JournalEventSource;
+class PagedEventSource;
+class PublisherJournalThread;
 
 // Publishes the console to the plant's broker under ormik/NAME/: status (online/offline,
 // retained, the last will), link (retained), state (retained JSON, on change, the weight at
@@ -77,8 +78,9 @@ class MqttPublisher : public QObject, public ConsoleEvents {
   void pump();
   void saveAck(bool now);
   void openJournal();
-  // Reads where the last run got to; false (and tried again later) when it cannot be read.
-  bool beginFromJournal();
+  // Reads where the last run got to, then publishes; tried again later when it cannot be
+  // read.
+  void beginFromJournal();
   void setStatus(const QString& text, bool notice);
   std::int64_t nowMs() const { return monotonic_.elapsed(); }
 
@@ -87,9 +89,12 @@ class MqttPublisher : public QObject, public ConsoleEvents {
   MqttTopics topics_;
   std::unique_ptr<MemoryEventSource> memory_;
   std::unique_ptr<JournalRules> rules_;  // only without a journal
-  std::unique_ptr<JournalEventSource> journal_;
+  // With the journal: its file is read and the acknowledged seq kept on a thread of its own.
+  std::unique_ptr<PublisherJournalThread> journalThread_;
+  std::unique_ptr<PagedEventSource> journalPages_;
+  bool saving_ = false;             // an acknowledged seq is on its way to the file
+  std::int64_t lastCommitted_ = 0;  // the journal's last seq on disk, as last told
   EventSource* source_ = nullptr;
-  AckStore* ackStore_ = nullptr;
   std::unique_ptr<EventForwarder> forwarder_;
   std::unique_ptr<MqttClient> client_;
   ScaleStateTracker tracker_;

@@ -8,6 +8,7 @@
 #include "MemoryEventSource.h"
 #include "MqttTopics.h"
 #include "MqttUrl.h"
+#include "PagedEventSource.h"
 #include "Payloads.h"
 #include "PublisherStatus.h"
 #include "ReconnectBackoff.h"
@@ -22,6 +23,7 @@ namespace {
 struct FakeSource : EventSource {
   std::int64_t first = 1;
   std::int64_t last = 0;
+  std::set<std::int64_t> missing;
   bool readable = true;
   int reads = 0;
   std::vector<StoredEvent> ReadAfter(std::int64_t afterSeq, std::size_t max) override {
@@ -29,6 +31,7 @@ struct FakeSource : EventSource {
     std::vector<StoredEvent> out;
     if (!readable) return out;
     for (std::int64_t seq = std::max(afterSeq + 1, first); seq <= last && out.size() < max; ++seq) {
+      if (missing.count(seq) != 0) continue;
       out.push_back(
           {seq, {1765774805100 + seq, 10800}, "batch", "{\"n\":" + std::to_string(seq) + "}", ""});
     }
@@ -70,6 +73,25 @@ ConsoleEvent Event(ConsoleEventKind kind, double value = 0.0, std::uint8_t code 
 }
 
 using Seqs = std::vector<std::int64_t>;
+
+// Pages asked of a file read elsewhere, answered when the test says so.
+struct PageDesk {
+  FakeSource& file;
+  std::vector<std::pair<std::int64_t, std::size_t>> asked;
+  PagedEventSource pages;
+  PageDesk(FakeSource& f, std::size_t pageSize)
+      : file(f),
+        pages([this](std::int64_t after, std::size_t max) { asked.emplace_back(after, max); },
+              pageSize) {}
+  // Answers the oldest page asked for; false when none is asked.
+  bool Answer() {
+    if (asked.empty()) return false;
+    const auto [after, max] = asked.front();
+    asked.erase(asked.begin());
+    pages.Delivered(after, file.ReadAfter(after, max));
+    return true;
+  }
+};
 
 // One event handed to the state tracker and the change it must report.
 struct Step {
@@ -481,6 +503,76 @@ class TestNetworkCore : public QObject {
     QCOMPARE(f.AckToSave(1100), std::int64_t{3});
     // A failed save is not marked saved: it is offered again.
     QCOMPARE(f.AckToSave(1200), std::int64_t{3});
+  }
+
+  // Records read a page at a time on another thread reach the broker as if read directly:
+  // every one, in order, once per connection, across a reconnect that goes back before the
+  // page at hand, and over seqs the file does not have.
+  void pagedSourceForwardsEveryRecordInOrder() {
+    FakeSource file;
+    file.last = 450;
+    file.missing = {7, 200, 201};
+    PageDesk desk(file, 100);
+    EventForwarder f(desk.pages, 20);
+    Wire wire(f);
+    f.Begin(0);
+    f.Available(450);
+    f.Connected();
+    Seqs firstConnection;
+    Seqs secondConnection;
+    Seqs* current = &firstConnection;
+    bool reconnected = false;
+    for (int round = 0; round < 1000; ++round) {
+      for (std::int64_t seq : wire.Pump()) current->push_back(seq);
+      // The broker acknowledges what was sent, except the last of each burst.
+      for (std::size_t i = 0; i + 1 < current->size(); ++i) {
+        if (wire.mids.count((*current)[i]) != 0) f.Acknowledged(wire.mids[(*current)[i]]);
+      }
+      if (!reconnected && f.ackedSeq() >= 330) {
+        f.Disconnected();
+        f.Connected();
+        reconnected = true;
+        current = &secondConnection;
+        continue;
+      }
+      if (!desk.Answer() && current->size() > 0 && current->back() == 450) break;
+    }
+    QVERIFY(reconnected);
+    const auto expected = [&file](std::int64_t from, std::int64_t to) {
+      Seqs seqs;
+      for (std::int64_t seq = from; seq <= to; ++seq) {
+        if (file.missing.count(seq) == 0) seqs.push_back(seq);
+      }
+      return seqs;
+    };
+    QVERIFY(!secondConnection.empty());
+    QCOMPARE(firstConnection, expected(1, firstConnection.back()));
+    QCOMPARE(secondConnection, expected(secondConnection.front(), 450));
+    QVERIFY(secondConnection.front() <= firstConnection.back());  // went back before the page
+    // Pages, not records: a few asks for 450 records and one rewind.
+    QVERIFY2(file.reads <= 12, qPrintable(QString::number(file.reads)));
+  }
+
+  void pagedSourceAsksOncePerRead() {
+    FakeSource file;
+    file.last = 3;
+    PageDesk desk(file, 100);
+    QVERIFY(desk.pages.ReadAfter(0, 20).empty());
+    QVERIFY(desk.pages.ReadAfter(0, 20).empty());
+    QCOMPARE(desk.asked.size(), std::size_t{1});  // one page at a time
+    QCOMPARE(desk.asked[0].second, std::size_t{100});
+    file.readable = false;
+    desk.Answer();
+    QVERIFY(!desk.pages.asking());
+    // Nothing came: asked again only when read again, never by itself.
+    QVERIFY(desk.asked.empty());
+    QVERIFY(desk.pages.ReadAfter(0, 20).empty());
+    QCOMPARE(desk.asked.size(), std::size_t{1});
+    file.readable = true;
+    desk.Answer();
+    QCOMPARE(desk.pages.ReadAfter(1, 20).size(), std::size_t{2});
+    QCOMPARE(desk.pages.ReadAfter(1, 1).front().seq, std::int64_t{2});
+    QVERIFY(desk.asked.empty());
   }
 
   void memorySourceKeepsTheNewest() {

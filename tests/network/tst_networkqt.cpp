@@ -1,15 +1,19 @@
 // The publisher's Qt parts that need no broker: the credentials file, the journal's file as
 // the source of records and the keeper of the acknowledged seq, the command line.
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include "CommandLine.h"
 #include "CredentialsFile.h"
 #include "JournalConnection.h"
 #include "JournalEventSource.h"
 #include "JournalStore.h"
+#include "PublisherJournalThread.h"
 
 using namespace ormik;
 
@@ -22,6 +26,53 @@ JournalRecord Record(const char* kind, double netKg) {
   r.fields = {{"net_kg", netKg}};
   return r;
 }
+
+// The journal's file as the publisher sees it, noting the threads its calls are made on.
+class WatchedJournal : public PublisherJournal {
+ public:
+  WatchedJournal(const QString& path, const QString& consumer, std::vector<QThread*>& threads)
+      : file_(path, consumer), threads_(threads) {
+    threads_.push_back(QThread::currentThread());
+  }
+  ~WatchedJournal() override { threads_.push_back(QThread::currentThread()); }
+  std::vector<StoredEvent> ReadAfter(std::int64_t afterSeq, std::size_t max) override {
+    threads_.push_back(QThread::currentThread());
+    return file_.ReadAfter(afterSeq, max);
+  }
+  std::string Stream() override { return file_.Stream(); }
+  std::optional<std::int64_t> Load() override {
+    threads_.push_back(QThread::currentThread());
+    return file_.Load();
+  }
+  bool Save(std::int64_t ackedSeq) override {
+    threads_.push_back(QThread::currentThread());
+    return file_.Save(ackedSeq);
+  }
+  std::optional<std::int64_t> LastSeq() override { return file_.LastSeq(); }
+  QString error() const override { return file_.error(); }
+
+ private:
+  JournalEventSource file_;
+  std::vector<QThread*>& threads_;
+};
+
+// A file whose commit does not come back until the test lets it (a disk that stalls).
+class StalledJournal : public PublisherJournal {
+ public:
+  explicit StalledJournal(QSemaphore& release) : release_(release) {}
+  std::vector<StoredEvent> ReadAfter(std::int64_t, std::size_t) override { return {}; }
+  std::string Stream() override { return "stalled"; }
+  std::optional<std::int64_t> Load() override { return 0; }
+  bool Save(std::int64_t) override {
+    release_.acquire();
+    return true;
+  }
+  std::optional<std::int64_t> LastSeq() override { return 0; }
+  QString error() const override { return {}; }
+
+ private:
+  QSemaphore& release_;
+};
 
 }  // namespace
 
@@ -135,6 +186,120 @@ class TstNetworkQt : public QObject {
     QVERIFY(!source.LastSeq().has_value());
     QVERIFY(!source.Load().has_value());
     QVERIFY(source.error().contains(QStringLiteral("журнал не найден")));
+  }
+
+  // The publisher's reads and commits run on the journal's own thread; the answers come back
+  // on the caller's, the same as the file gives them directly.
+  void publisherJournalRunsOffTheCallersThread() {
+    const QString path = dir_.filePath("threaded.sqlite");
+    JournalStore store(path, QStringLiteral("writer-threaded"));
+    QVERIFY(store.Open().ok);
+    std::vector<JournalRecord> records{Record("batch", 4.0), Record("batch", 4.25),
+                                       Record("dosing_stop", 8.25)};
+    JournalFault fault;
+    QVERIFY(store.Append(records, fault));
+
+    std::vector<QThread*> threads;
+    std::vector<QThread*> answeredOn;
+    std::optional<PublisherJournalThread::Beginning> beginning;
+    std::vector<StoredEvent> events;
+    std::optional<bool> saved;
+    {
+      PublisherJournalThread thread([&threads](const QString& p, const QString& consumer) {
+        return std::make_unique<WatchedJournal>(p, consumer, threads);
+      });
+      thread.Open(path, QStringLiteral("mqtt:scale1"));
+      thread.Begin([&](const PublisherJournalThread::Beginning& b) {
+        beginning = b;
+        answeredOn.push_back(QThread::currentThread());
+      });
+      thread.Read(1, 10, [&](std::vector<StoredEvent> e) {
+        events = std::move(e);
+        answeredOn.push_back(QThread::currentThread());
+      });
+      thread.Save(3, [&](bool ok) {
+        saved = ok;
+        answeredOn.push_back(QThread::currentThread());
+      });
+      QTRY_VERIFY(saved.has_value());
+    }
+    QVERIFY(beginning.has_value());
+    QCOMPARE(beginning->acked, std::optional<std::int64_t>(0));
+    QCOMPARE(beginning->lastSeq, std::optional<std::int64_t>(3));
+    QCOMPARE(beginning->stream.size(), std::size_t{32});
+    QCOMPARE(events.size(), std::size_t{2});
+    QCOMPARE(events[0].seq, std::int64_t{2});
+    QVERIFY(*saved);
+    QCOMPARE(answeredOn, std::vector<QThread*>(3, QThread::currentThread()));
+    // Opened, loaded, read, saved and closed: never on this thread, always on one other.
+    QCOMPARE(threads.size(), std::size_t{5});
+    for (QThread* used : threads) {
+      QVERIFY(used != QThread::currentThread());
+      QCOMPARE(used, threads.front());
+    }
+    QCOMPARE(JournalEventSource(path, QStringLiteral("mqtt:scale1")).Load(),
+             std::optional<std::int64_t>(3));
+    store.Close();
+  }
+
+  // A stalled commit holds only the journal's thread: this one's timers go on, and the
+  // answer comes when the file does.
+  void stalledFileHoldsNothingHere() {
+    QSemaphore release;
+    PublisherJournalThread thread([&release](const QString&, const QString&) {
+      return std::make_unique<StalledJournal>(release);
+    });
+    thread.Open(QStringLiteral("stalled"), QStringLiteral("mqtt:x"));
+    std::optional<bool> saved;
+    thread.Save(5, [&saved](bool ok) { saved = ok; });
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(5);
+    QTRY_VERIFY(ticks >= 10);
+    QVERIFY(!saved.has_value());
+    release.release();
+    QTRY_COMPARE(saved, std::optional<bool>(true));
+  }
+
+  // After a port switch the answers about the old file are not taken for the new one's.
+  void answersAboutAFileLeftBehindAreDropped() {
+    const QString first = dir_.filePath("left-behind.sqlite");
+    JournalStore store(first, QStringLiteral("writer-left"));
+    QVERIFY(store.Open().ok);
+    std::vector<JournalRecord> records{Record("batch", 4.0)};
+    JournalFault fault;
+    QVERIFY(store.Append(records, fault));
+    PublisherJournalThread thread;
+    thread.Open(first, QStringLiteral("mqtt:x"));
+    bool oldAnswered = false;
+    thread.Read(0, 10, [&oldAnswered](std::vector<StoredEvent>) { oldAnswered = true; });
+    thread.Open(dir_.filePath("no/such/other.sqlite"), QStringLiteral("mqtt:x"));
+    std::optional<PublisherJournalThread::Beginning> beginning;
+    thread.Begin([&beginning](const PublisherJournalThread::Beginning& b) { beginning = b; });
+    QTRY_VERIFY(beginning.has_value());  // answered after the old read, in order
+    QVERIFY(!oldAnswered);
+    QVERIFY(!beginning->acked.has_value());
+    QVERIFY(beginning->error.contains(QStringLiteral("журнал не найден")));
+    store.Close();
+  }
+
+  // The last acknowledged seq asked to be kept at the end is kept before the thread ends.
+  void lastSaveIsKeptAtTheEnd() {
+    const QString path = dir_.filePath("last-save.sqlite");
+    JournalStore store(path, QStringLiteral("writer-last"));
+    QVERIFY(store.Open().ok);
+    std::vector<JournalRecord> records{Record("batch", 4.0), Record("batch", 4.5)};
+    JournalFault fault;
+    QVERIFY(store.Append(records, fault));
+    {
+      PublisherJournalThread thread;
+      thread.Open(path, QStringLiteral("mqtt:end"));
+      thread.Save(2, [](bool) {});
+    }
+    QCOMPARE(JournalEventSource(path, QStringLiteral("mqtt:end")).Load(),
+             std::optional<std::int64_t>(2));
+    store.Close();
   }
 
   void noConnectionButTheWritersCheckpoints() {
