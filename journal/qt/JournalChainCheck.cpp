@@ -1,11 +1,15 @@
 #include "JournalChainCheck.h"
 
+#include <sqlite3.h>
+
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QSqlDriver>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -33,89 +37,140 @@ QString IntactText(const ChainVerdict& verdict) {
   return text;
 }
 
-// A row as read, owning its bytes, so that another thread can hash it.
-struct ReadRow {
-  qint64 seq = 0;
-  qint64 utcMs = 0;
-  qint64 utcOffsetS = 0;
-  QByteArray kind;
-  QByteArray fields;
-  QByteArray hash;
-  bool hasHash = false;
-  bool matches = false;
+// A chunk of rows as read, their texts in one buffer, so that other threads can hash them
+// while the next chunk is read.
+struct Chunk {
+  struct Row {
+    std::int64_t seq = 0;
+    std::int64_t utcMs = 0;
+    std::int64_t utcOffsetS = 0;
+    std::size_t kindAt = 0, kindSize = 0;
+    std::size_t fieldsAt = 0, fieldsSize = 0;
+    std::size_t hashAt = 0, hashSize = 0;
+    bool hasHash = false;
+    bool matches = false;
+  };
+  std::vector<Row> rows;
+  std::string bytes;
+  std::string before;  // the stored hash of the row before the first (empty: none)
 
-  ChainRow View() const {
-    ChainRow row;
-    row.seq = seq;
-    row.utcMs = utcMs;
-    row.utcOffsetS = utcOffsetS;
-    row.kind = std::string_view(kind.constData(), static_cast<std::size_t>(kind.size()));
-    row.fields = std::string_view(fields.constData(), static_cast<std::size_t>(fields.size()));
-    if (hasHash) {
-      row.hash = std::string_view(hash.constData(), static_cast<std::size_t>(hash.size()));
-    }
-    return row;
+  std::string_view Text(std::size_t at, std::size_t size) const {
+    return std::string_view(bytes).substr(at, size);
+  }
+  ChainRow View(const Row& row) const {
+    ChainRow view;
+    view.seq = row.seq;
+    view.utcMs = row.utcMs;
+    view.utcOffsetS = row.utcOffsetS;
+    view.kind = Text(row.kindAt, row.kindSize);
+    view.fields = Text(row.fieldsAt, row.fieldsSize);
+    if (row.hasHash) view.hash = Text(row.hashAt, row.hashSize);
+    return view;
+  }
+  std::string_view StoredBefore(std::size_t i) const {
+    if (i == 0) return before;
+    const Row& row = rows[i - 1];
+    return row.hasHash ? Text(row.hashAt, row.hashSize) : std::string_view();
+  }
+  std::string LastStored() const {
+    return rows.empty() ? before : std::string(StoredBefore(rows.size()));
   }
 };
 
-// Rows read and hashed a chunk at a time: one thread reads the next chunk while another
-// hashes this one, so a million records take the longer of the two, not their sum.
 constexpr std::size_t kChunkRows = 8192;
+constexpr std::size_t kSliceRows = 256;
 
-// Hashes the chunk's rows, each over the stored hash of the row before it.
-void HashChunk(std::vector<ReadRow>& rows, QByteArray previous) {
+// Hashes the chunk's rows, a slice at a time from `next`, each over the stored hash of the
+// row before it: any number of threads can share one chunk.
+void HashSlices(Chunk& chunk, std::atomic<std::size_t>& next) {
   std::string scratch;
-  for (ReadRow& row : rows) {
-    const std::string_view before(previous.constData(), static_cast<std::size_t>(previous.size()));
-    row.matches = row.hasHash && ChainRowMatches(row.View(), before, ChainSha256, scratch);
-    previous = row.hasHash ? row.hash : QByteArray();
+  for (;;) {
+    const std::size_t from = next.fetch_add(kSliceRows);
+    if (from >= chunk.rows.size()) return;
+    const std::size_t to = std::min(from + kSliceRows, chunk.rows.size());
+    for (std::size_t i = from; i < to; ++i) {
+      Chunk::Row& row = chunk.rows[i];
+      row.matches = row.hasHash && ChainRowMatches(chunk.View(row), chunk.StoredBefore(i),
+                                                   ChainSha256, scratch);
+    }
   }
+}
+
+// A statement on SQLite's own interface, finalised when it goes.
+using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
+
+// The handle under Qt's connection: rows read through SQLite's own interface cost a third
+// of what they cost through Qt's, which copies every value into a QVariant.
+sqlite3* SqliteHandle(QSqlDatabase& db) {
+  const QVariant handle = db.driver()->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+std::size_t Append(std::string& bytes, sqlite3_stmt* statement, int column) {
+  // A text read as a blob: its stored bytes, the UTF-8 that was hashed, with no conversion.
+  const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
+  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+  if (size > 0) bytes.append(data, size);
+  return size;
 }
 
 // Walks the records of an open journal.
 void Walk(QSqlDatabase& db, const std::optional<ChainAnchor>& anchor, ChainCheck& check) {
   const bool hasHash = JournalSchemaVersion(db) >= kChainSchemaVersion;
-  QSqlQuery query(db);
-  query.setForwardOnly(true);
-  // Texts read as their stored bytes: the UTF-8 that was hashed, with no conversion.
-  const QString hashColumn =
-      hasHash ? QStringLiteral("CAST(hash AS BLOB)") : QStringLiteral("NULL");
-  if (!query.exec(QStringLiteral("SELECT seq, utc_ms, utc_offset_s, CAST(kind AS BLOB), "
-                                 "CAST(fields AS BLOB), %1 FROM records ORDER BY seq")
-                      .arg(hashColumn))) {
-    check.text = QStringLiteral("журнал не читается: %1").arg(query.lastError().text());
+  sqlite3* const handle = SqliteHandle(db);
+  if (handle == nullptr) {
+    check.text = QStringLiteral("журнал не читается: нет соединения SQLite");
     return;
   }
-  ChainWalk walk(ChainSha256);
-  if (anchor) walk.Remember(anchor->seq);
-  QByteArray lastStored;  // the stored hash of the last row read (empty: none)
-  const auto readChunk = [&](std::vector<ReadRow>& rows) {
-    rows.clear();
-    while (rows.size() < kChunkRows && query.next()) {
-      ReadRow row;
-      row.seq = query.value(0).toLongLong();
-      row.utcMs = query.value(1).toLongLong();
-      row.utcOffsetS = query.value(2).toLongLong();
-      row.kind = query.value(3).toByteArray();
-      row.fields = query.value(4).toByteArray();
-      const QVariant stored = query.value(5);
-      row.hasHash = !stored.isNull();
-      if (row.hasHash) row.hash = stored.toByteArray();
-      rows.push_back(std::move(row));
+  const QByteArray sql = QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields, %1 "
+                                        "FROM records ORDER BY seq")
+                             .arg(hasHash ? QStringLiteral("hash") : QStringLiteral("NULL"))
+                             .toUtf8();
+  sqlite3_stmt* prepared = nullptr;
+  if (sqlite3_prepare_v2(handle, sql.constData(), -1, &prepared, nullptr) != SQLITE_OK) {
+    check.text = QStringLiteral("журнал не читается: %1").arg(sqlite3_errmsg(handle));
+    return;
+  }
+  const Statement statement(prepared, &sqlite3_finalize);
+  int stepped = SQLITE_ROW;
+  const auto readChunk = [&](Chunk& chunk) {
+    chunk.rows.clear();
+    chunk.bytes.clear();
+    // Never stepped again after the end: SQLite would start the statement over.
+    while (stepped == SQLITE_ROW && chunk.rows.size() < kChunkRows &&
+           (stepped = sqlite3_step(statement.get())) == SQLITE_ROW) {
+      sqlite3_stmt* const row = statement.get();
+      Chunk::Row read;
+      read.seq = sqlite3_column_int64(row, 0);
+      read.utcMs = sqlite3_column_int64(row, 1);
+      read.utcOffsetS = sqlite3_column_int64(row, 2);
+      read.kindAt = chunk.bytes.size();
+      read.kindSize = Append(chunk.bytes, row, 3);
+      read.fieldsAt = chunk.bytes.size();
+      read.fieldsSize = Append(chunk.bytes, row, 4);
+      read.hasHash = sqlite3_column_type(row, 5) != SQLITE_NULL;
+      read.hashAt = chunk.bytes.size();
+      if (read.hasHash) read.hashSize = Append(chunk.bytes, row, 5);
+      chunk.rows.push_back(read);
     }
   };
-  std::vector<ReadRow> current;
-  std::vector<ReadRow> next;
+  ChainWalk walk(ChainSha256);
+  if (anchor) walk.Remember(anchor->seq);
+  Chunk current;
+  Chunk next;
   readChunk(current);
   bool going = true;
-  while (going && !current.empty()) {
-    const QByteArray before = lastStored;
-    lastStored = current.back().hasHash ? current.back().hash : QByteArray();
-    std::thread hasher(HashChunk, std::ref(current), before);
+  while (going && !current.rows.empty()) {
+    // One thread hashes this chunk while this one reads the next, then helps it finish.
+    std::atomic<std::size_t> slices{0};
+    std::thread hasher(HashSlices, std::ref(current), std::ref(slices));
+    next.before = current.LastStored();
     readChunk(next);
+    HashSlices(current, slices);
     hasher.join();
-    for (const ReadRow& row : current) {
-      ChainRow view = row.View();
+    for (const Chunk::Row& row : current.rows) {
+      ChainRow view = current.View(row);
       view.matches = row.matches;
       if (!walk.Add(view)) {
         going = false;
@@ -124,8 +179,8 @@ void Walk(QSqlDatabase& db, const std::optional<ChainAnchor>& anchor, ChainCheck
     }
     std::swap(current, next);
   }
-  if (query.lastError().isValid()) {
-    check.text = QStringLiteral("журнал не читается: %1").arg(query.lastError().text());
+  if (going && stepped != SQLITE_DONE) {
+    check.text = QStringLiteral("журнал не читается: %1").arg(sqlite3_errmsg(handle));
     return;
   }
   check.verdict = walk.Finish();

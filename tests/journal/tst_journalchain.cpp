@@ -110,17 +110,17 @@ class TstJournalChain : public QObject {
 
   QTemporaryDir dir_;
 
-  // A journal of kRecords records written by the store, in three batches.
-  QString WrittenJournal(const QString& name) {
+  // A journal of `records` records written by the store, in a few batches.
+  QString WrittenJournal(const QString& name, int records = kRecords) {
     const QString path = dir_.filePath(name);
     JournalStore store(path, name);
     if (!store.Open().ok) return {};
     std::vector<JournalRecord> batch;
-    for (int n = 1; n <= kRecords; ++n) {
+    for (int n = 1; n <= records; ++n) {
       batch.push_back(Record(
           "batch", kStartMs + n * 60000,
           {{"net_kg", 250.25 + n}, {"dose", std::string("  250,000")}, {"after_gap", false}}));
-      if (n == 7 || n == 15 || n == kRecords) {
+      if (n == 7 || n == 15 || n % 5000 == 0 || n == records) {
         JournalFault fault;
         if (!store.Append(batch, fault)) return {};
         batch.clear();
@@ -329,6 +329,44 @@ class TstJournalChain : public QObject {
       QCOMPARE(int(CheckJournalChain(path, std::nullopt).outcome),
                int(ChainCheck::Outcome::Intact));
     }
+    QFile::remove(path);
+  }
+
+  // A long journal is read in chunks and hashed in slices on two threads: an edit is found
+  // at the seams as anywhere else, and a whole one verifies across them.
+  void tamperingIsFoundAcrossChunks_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("untouched") << QString() << "цепочка цела: 20000 записей, последняя №20000";
+    for (const int seq : {256, 257, 8192, 8193, 16385, 20000}) {
+      QTest::addRow("changed %d", seq)
+          << QStringLiteral("UPDATE records SET fields = replace(fields, '250,000', '205,000') "
+                            "WHERE seq = %1")
+                 .arg(seq)
+          << QStringLiteral("запись №%1 изменена после записи").arg(seq);
+    }
+    for (const int seq : {8192, 8193}) {
+      QTest::addRow("deleted %d", seq)
+          << QStringLiteral("DELETE FROM records WHERE seq = %1").arg(seq)
+          << QStringLiteral("запись №%1 удалена").arg(seq);
+    }
+  }
+  void tamperingIsFoundAcrossChunks() {
+    QFETCH(QString, edit);
+    QFETCH(QString, found);
+    const QString path = WrittenJournal(QStringLiteral("long.sqlite"), 20000);
+    QVERIFY(!path.isEmpty());
+    if (!edit.isEmpty()) {
+      QString error;
+      QVERIFY2(RawSql(path,
+                      {"DROP TRIGGER records_no_update", "DROP TRIGGER records_no_delete", edit},
+                      &error),
+               qPrintable(error));
+    }
+    const ChainCheck check = CheckJournalChain(path, std::nullopt);
+    QVERIFY2(check.text.startsWith(found), qPrintable(check.text));
+    QCOMPARE(int(check.outcome),
+             int(edit.isEmpty() ? ChainCheck::Outcome::Intact : ChainCheck::Outcome::Broken));
     QFile::remove(path);
   }
 
