@@ -90,8 +90,8 @@ void HashSlices(Chunk& chunk, std::atomic<std::size_t>& next) {
     const std::size_t to = std::min(from + kSliceRows, chunk.rows.size());
     for (std::size_t i = from; i < to; ++i) {
       Chunk::Row& row = chunk.rows[i];
-      row.matches = row.hasHash && ChainRowMatches(chunk.View(row), chunk.StoredBefore(i),
-                                                   ChainSha256, scratch);
+      row.matches = row.hasHash &&
+                    ChainRowMatches(chunk.View(row), chunk.StoredBefore(i), ChainSha256, scratch);
     }
   }
 }
@@ -123,8 +123,9 @@ void Walk(QSqlDatabase& db, const std::optional<ChainAnchor>& anchor, ChainCheck
     check.text = QStringLiteral("журнал не читается: нет соединения SQLite");
     return;
   }
-  const QByteArray sql = QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields, %1 "
-                                        "FROM records ORDER BY seq")
+  const QByteArray sql = QStringLiteral(
+                             "SELECT seq, utc_ms, utc_offset_s, kind, fields, %1 "
+                             "FROM records ORDER BY seq")
                              .arg(hasHash ? QStringLiteral("hash") : QStringLiteral("NULL"))
                              .toUtf8();
   sqlite3_stmt* prepared = nullptr;

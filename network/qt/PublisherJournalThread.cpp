@@ -103,8 +103,7 @@ void PublisherJournalThread::Read(std::int64_t afterSeq, std::size_t max,
                                   std::function<void(std::vector<StoredEvent>)> done) {
   Post<std::vector<StoredEvent>>(
       [afterSeq, max](PublisherJournal* journal) {
-        return journal != nullptr ? journal->ReadAfter(afterSeq, max)
-                                  : std::vector<StoredEvent>();
+        return journal != nullptr ? journal->ReadAfter(afterSeq, max) : std::vector<StoredEvent>();
       },
       std::move(done));
 }

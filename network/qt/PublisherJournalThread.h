@@ -24,8 +24,8 @@ namespace ormik {
 // behind) or this object is gone.
 class PublisherJournalThread {
  public:
-  using Factory =
-      std::function<std::unique_ptr<PublisherJournal>(const QString& path, const QString& consumer)>;
+  using Factory = std::function<std::unique_ptr<PublisherJournal>(const QString& path,
+                                                                  const QString& consumer)>;
 
   // Where the last run got to: `acked` and `lastSeq` are nothing when they cannot be read.
   struct Beginning {
@@ -60,7 +60,7 @@ class PublisherJournalThread {
   void Post(std::function<Result(PublisherJournal*)> work, std::function<void(Result)> answer);
 
   std::unique_ptr<QThread> thread_;
-  Worker* worker_ = nullptr;  // lives on thread_, deleted there
+  Worker* worker_ = nullptr;          // lives on thread_, deleted there
   std::unique_ptr<Answers> answers_;  // where the thread sends its answers
 };
 

@@ -340,8 +340,9 @@ class TstJournalChain : public QObject {
     QTest::newRow("untouched") << QString() << "цепочка цела: 20000 записей, последняя №20000";
     for (const int seq : {256, 257, 8192, 8193, 16385, 20000}) {
       QTest::addRow("changed %d", seq)
-          << QStringLiteral("UPDATE records SET fields = replace(fields, '250,000', '205,000') "
-                            "WHERE seq = %1")
+          << QStringLiteral(
+                 "UPDATE records SET fields = replace(fields, '250,000', '205,000') "
+                 "WHERE seq = %1")
                  .arg(seq)
           << QStringLiteral("запись №%1 изменена после записи").arg(seq);
     }
@@ -358,10 +359,10 @@ class TstJournalChain : public QObject {
     QVERIFY(!path.isEmpty());
     if (!edit.isEmpty()) {
       QString error;
-      QVERIFY2(RawSql(path,
-                      {"DROP TRIGGER records_no_update", "DROP TRIGGER records_no_delete", edit},
-                      &error),
-               qPrintable(error));
+      QVERIFY2(
+          RawSql(path, {"DROP TRIGGER records_no_update", "DROP TRIGGER records_no_delete", edit},
+                 &error),
+          qPrintable(error));
     }
     const ChainCheck check = CheckJournalChain(path, std::nullopt);
     QVERIFY2(check.text.startsWith(found), qPrintable(check.text));

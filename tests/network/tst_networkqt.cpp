@@ -27,6 +27,16 @@ JournalRecord Record(const char* kind, double netKg) {
   return r;
 }
 
+// A journal at `path` holding `records`, its writer kept open as a running console's is;
+// null when it could not be written.
+std::unique_ptr<JournalStore> WrittenJournal(const QString& path,
+                                             std::vector<JournalRecord> records) {
+  auto store = std::make_unique<JournalStore>(path, QStringLiteral("writer-") + path);
+  JournalFault fault;
+  if (!store->Open().ok || !store->Append(records, fault)) return nullptr;
+  return store;
+}
+
 // The journal's file as the publisher sees it, noting the threads its calls are made on.
 class WatchedJournal : public PublisherJournal {
  public:
@@ -130,12 +140,9 @@ class TstNetworkQt : public QObject {
 
   void journalFileAsSource() {
     const QString path = dir_.filePath("journal.sqlite");
-    JournalStore store(path, QStringLiteral("writer"));
-    QVERIFY(store.Open().ok);
-    std::vector<JournalRecord> records{Record("batch", 4.0), Record("batch", 4.25),
-                                       Record("dosing_stop", 8.25)};
-    JournalFault fault;
-    QVERIFY(store.Append(records, fault));
+    const auto store = WrittenJournal(
+        path, {Record("batch", 4.0), Record("batch", 4.25), Record("dosing_stop", 8.25)});
+    QVERIFY(store);
 
     JournalEventSource source(path, QStringLiteral("mqtt:scale1"));
     QCOMPARE(source.LastSeq(), std::optional<std::int64_t>(3));
@@ -176,7 +183,7 @@ class TstNetworkQt : public QObject {
     }
     QSqlDatabase::removeDatabase(QStringLiteral("hold"));
     QVERIFY(source.Save(3));
-    store.Close();
+    store->Close();
   }
 
   void unreadableJournalGivesNothing() {
@@ -192,12 +199,9 @@ class TstNetworkQt : public QObject {
   // on the caller's, the same as the file gives them directly.
   void publisherJournalRunsOffTheCallersThread() {
     const QString path = dir_.filePath("threaded.sqlite");
-    JournalStore store(path, QStringLiteral("writer-threaded"));
-    QVERIFY(store.Open().ok);
-    std::vector<JournalRecord> records{Record("batch", 4.0), Record("batch", 4.25),
-                                       Record("dosing_stop", 8.25)};
-    JournalFault fault;
-    QVERIFY(store.Append(records, fault));
+    const auto store = WrittenJournal(
+        path, {Record("batch", 4.0), Record("batch", 4.25), Record("dosing_stop", 8.25)});
+    QVERIFY(store);
 
     std::vector<QThread*> threads;
     std::vector<QThread*> answeredOn;
@@ -239,7 +243,7 @@ class TstNetworkQt : public QObject {
     }
     QCOMPARE(JournalEventSource(path, QStringLiteral("mqtt:scale1")).Load(),
              std::optional<std::int64_t>(3));
-    store.Close();
+    store->Close();
   }
 
   // A stalled commit holds only the journal's thread: this one's timers go on, and the
@@ -265,11 +269,8 @@ class TstNetworkQt : public QObject {
   // After a port switch the answers about the old file are not taken for the new one's.
   void answersAboutAFileLeftBehindAreDropped() {
     const QString first = dir_.filePath("left-behind.sqlite");
-    JournalStore store(first, QStringLiteral("writer-left"));
-    QVERIFY(store.Open().ok);
-    std::vector<JournalRecord> records{Record("batch", 4.0)};
-    JournalFault fault;
-    QVERIFY(store.Append(records, fault));
+    const auto store = WrittenJournal(first, {Record("batch", 4.0)});
+    QVERIFY(store);
     PublisherJournalThread thread;
     thread.Open(first, QStringLiteral("mqtt:x"));
     bool oldAnswered = false;
@@ -281,17 +282,14 @@ class TstNetworkQt : public QObject {
     QVERIFY(!oldAnswered);
     QVERIFY(!beginning->acked.has_value());
     QVERIFY(beginning->error.contains(QStringLiteral("журнал не найден")));
-    store.Close();
+    store->Close();
   }
 
   // The last acknowledged seq asked to be kept at the end is kept before the thread ends.
   void lastSaveIsKeptAtTheEnd() {
     const QString path = dir_.filePath("last-save.sqlite");
-    JournalStore store(path, QStringLiteral("writer-last"));
-    QVERIFY(store.Open().ok);
-    std::vector<JournalRecord> records{Record("batch", 4.0), Record("batch", 4.5)};
-    JournalFault fault;
-    QVERIFY(store.Append(records, fault));
+    const auto store = WrittenJournal(path, {Record("batch", 4.0), Record("batch", 4.5)});
+    QVERIFY(store);
     {
       PublisherJournalThread thread;
       thread.Open(path, QStringLiteral("mqtt:end"));
@@ -299,16 +297,13 @@ class TstNetworkQt : public QObject {
     }
     QCOMPARE(JournalEventSource(path, QStringLiteral("mqtt:end")).Load(),
              std::optional<std::int64_t>(2));
-    store.Close();
+    store->Close();
   }
 
   void noConnectionButTheWritersCheckpoints() {
     const QString path = dir_.filePath("checkpoints.sqlite");
-    JournalStore store(path, QStringLiteral("writer-cp"));
-    QVERIFY(store.Open().ok);
-    std::vector<JournalRecord> records{Record("batch", 4.0)};
-    JournalFault fault;
-    QVERIFY(store.Append(records, fault));
+    const auto store = WrittenJournal(path, {Record("batch", 4.0)});
+    QVERIFY(store);
     for (const auto mode :
          {JournalConnection::Mode::ReadOnly, JournalConnection::Mode::ReadWrite}) {
       JournalConnection connection(path, mode, "check");
@@ -320,7 +315,7 @@ class TstNetworkQt : public QObject {
       QVERIFY(query.exec(QStringLiteral("PRAGMA query_only")) && query.next());
       QCOMPARE(query.value(0).toInt(), mode == JournalConnection::Mode::ReadOnly ? 1 : 0);
     }
-    store.Close();
+    store->Close();
   }
 
   void commandLine_data() {
