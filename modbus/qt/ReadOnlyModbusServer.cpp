@@ -41,12 +41,13 @@ bool ReadOnlyModbusServer::NewClients::acceptNewConnection(QTcpSocket* client) {
   return true;
 }
 
-// Reads all the client sent and answers each complete request at once. Qt's reader
-// would write the answer into the socket's buffer, which goes out only when the write
-// notifier wakes the loop again: flushing here saves that second wake-up per request.
-// Everything is read, a request's beginning kept in partial_, so Qt's reader (which
-// appends readAll() to a buffer of its own) finds nothing to frame. Answering here also
-// answers any unit id: on a TCP link it names no device, and Qt answers only one.
+// Reads all the client sent and answers each complete request, whatever its unit id: on a
+// TCP link the unit id names no device, and Qt's reader answers one id only (its server
+// address), so two requests in one segment with different ids would not both be answered
+// there. Everything is read, a request's beginning kept in partial_, so Qt's reader (which
+// appends readAll() to a buffer of its own) finds nothing to frame. The answers are flushed
+// at once rather than on the write notifier's next pass of the loop; measured, that saves a
+// fraction of a wake-up a read, not CPU time (README, "Proof and figures").
 void ReadOnlyModbusServer::AnswerFrames(QTcpSocket* client) {
   QByteArray& bytes = partial_[client];
   bytes += client->readAll();

@@ -12,7 +12,7 @@ namespace ormik {
 // Qt's Modbus TCP server answering from the register map alone: reads (03, 04) from the
 // map, every other function refused with exception 01, whatever unit id a client uses.
 // Qt listens, accepts and keeps the state and the errors; the requests are answered as
-// they are read (AnswerFrames), in the event loop's wake-up that read them.
+// they are read (AnswerFrames).
 class ReadOnlyModbusServer : public QModbusTcpServer {
   Q_OBJECT
 
