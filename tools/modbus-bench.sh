@@ -6,7 +6,9 @@
 #    p99; the goal is one tick (100 ms) plus the frame gap.
 #  - Load, RUNS times: two consoles side by side, one serving 8 clients that each read the
 #    whole map 20 times a second, the other without --modbus; their CPU time over SECONDS
-#    (goal: at most 1.1 times) and the requests each sent the controller a second (10.00).
+#    (goal: at most 1.1 times), each console's CPU in ms a second, the serving one's extra
+#    CPU per read in µs and its extra times on a CPU (wake-ups) per read, and the requests
+#    each sent the controller a second (10.00).
 #
 #   bash tools/modbus-bench.sh [--seconds N] [--runs N] [--out DIR]
 #   (defaults: 60 s, 3 runs, out/modbus-bench)
@@ -54,6 +56,8 @@ start_sim() {
 }
 # CPU time of all the process's threads in ns (schedstat), finer than /proc/PID/stat.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d\n", n}'; }
+# Times all the process's threads were put on a CPU: its wake-ups, near enough.
+wakeups() { cat /proc/"$1"/task/*/schedstat | awk '{n += $3} END {printf "%d\n", n}'; }
 requests() { grep -c '^ormik-sim: ' "$work/sim-$1.log" || true; }
 export QT_QPA_PLATFORM=offscreen
 
@@ -75,7 +79,13 @@ latency=$(cat "$work/latency.txt")
 gap=$(sed -n 's/.*kDefaultFrameGapMs = \([0-9]*\).*/\1/p' platform/*.h | head -1)
 
 # Load.
+clients=8
+reads_per_s=20
 ratios=()
+cpus_on=()
+cpus_off=()
+per_reads=()
+wakes=()
 rates_on=()
 rates_off=()
 for run in $(seq "$runs"); do
@@ -91,23 +101,35 @@ for run in $(seq "$runs"); do
   off_pid=$!
   pids+=($off_pid)
   sleep 5
-  /usr/bin/python3 tools/modbus-bench.py load "$port" 8 20 "$seconds" >"$work/load$run.txt" &
+  /usr/bin/python3 tools/modbus-bench.py load "$port" "$clients" "$reads_per_s" "$seconds" >"$work/load$run.txt" &
   load_pid=$!
   sleep 1
   on0=$(cpu_ns $on_pid); off0=$(cpu_ns $off_pid)
+  won0=$(wakeups $on_pid); woff0=$(wakeups $off_pid)
   ron0=$(requests "on$run"); roff0=$(requests "off$run")
   t0=$(date +%s.%N)
   sleep $((seconds - 2))
   on1=$(cpu_ns $on_pid); off1=$(cpu_ns $off_pid)
+  won1=$(wakeups $on_pid); woff1=$(wakeups $off_pid)
   ron1=$(requests "on$run"); roff1=$(requests "off$run")
   t1=$(date +%s.%N)
   wait "$load_pid"
   kill "$on_pid" "$off_pid" 2>/dev/null || true
   ratio=$(awk -v a=$((on1 - on0)) -v b=$((off1 - off0)) 'BEGIN { printf "%.2f", a / b }')
+  # CPU ms per second of wall time, and the extra per read at the load's nominal rate.
+  cpu_on=$(awk -v n=$((on1 - on0)) -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", n / 1e6 / (b - a) }')
+  cpu_off=$(awk -v n=$((off1 - off0)) -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", n / 1e6 / (b - a) }')
+  per_read=$(awk -v n=$((on1 - on0 - off1 + off0)) -v r=$((clients * reads_per_s)) -v a="$t0" -v b="$t1" \
+    'BEGIN { printf "%.0f", n / 1e3 / (r * (b - a)) }')
+  wake=$(awk -v n=$((won1 - won0 - woff1 + woff0)) -v r=$((clients * reads_per_s)) -v a="$t0" \
+    -v b="$t1" 'BEGIN { printf "%.2f", n / (r * (b - a)) }')
   rate_on=$(awk -v n=$((ron1 - ron0)) -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", n / (b - a) }')
   rate_off=$(awk -v n=$((roff1 - roff0)) -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f", n / (b - a) }')
-  ratios+=("$ratio"); rates_on+=("$rate_on"); rates_off+=("$rate_off")
-  echo "run $run: CPU ratio $ratio, requests/s serving $rate_on, not serving $rate_off;" \
+  ratios+=("$ratio"); cpus_on+=("$cpu_on"); cpus_off+=("$cpu_off"); per_reads+=("$per_read")
+  wakes+=("$wake")
+  rates_on+=("$rate_on"); rates_off+=("$rate_off")
+  echo "run $run: CPU ratio $ratio ($cpu_on / $cpu_off ms/s, +$per_read µs and +$wake wake-ups a read)," \
+    "requests/s serving $rate_on, not serving $rate_off;" \
     "$(cat "$work/load$run.txt")" | tee -a "$work/runs.txt"
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -121,6 +143,10 @@ median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int(
   echo "| measure | median of $runs runs | runs | target |"
   echo "|---|---|---|---|"
   echo "| CPU serving 8 clients x 20 reads/s / not serving | $(median "${ratios[@]}") | ${ratios[*]} | <= 1.10 |"
+  echo "| console CPU ms/s, serving | $(median "${cpus_on[@]}") | ${cpus_on[*]} | |"
+  echo "| console CPU ms/s, not serving | $(median "${cpus_off[@]}") | ${cpus_off[*]} | |"
+  echo "| extra CPU per read, µs | $(median "${per_reads[@]}") | ${per_reads[*]} | |"
+  echo "| extra wake-ups per read | $(median "${wakes[@]}") | ${wakes[*]} | |"
   echo "| controller requests/s, serving | $(median "${rates_on[@]}") | ${rates_on[*]} | 10.00 |"
   echo "| controller requests/s, not serving | $(median "${rates_off[@]}") | ${rates_off[*]} | 10.00 |"
 } | tee "$out/report.txt"

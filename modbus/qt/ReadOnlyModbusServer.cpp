@@ -3,21 +3,9 @@
 #include <QTcpSocket>
 
 #include "ModbusReadOnlyPdu.h"
+#include "ModbusTcpFrames.h"
 
 namespace ormik {
-namespace {
-
-// The MBAP header: transaction (2), protocol (2), length (2, counting the unit id and the
-// PDU), unit id (1).
-constexpr int kHeaderSize = 7;
-constexpr int kMaxLength = 254;
-
-quint16 Word(const QByteArray& bytes, int at) {
-  return static_cast<quint16>(static_cast<quint8>(bytes[at]) << 8 |
-                              static_cast<quint8>(bytes[at + 1]));
-}
-
-}  // namespace
 
 ReadOnlyModbusServer::ReadOnlyModbusServer(const ModbusRegisterMap& map, QObject* parent)
     : QModbusTcpServer(parent), map_(map) {
@@ -26,6 +14,8 @@ ReadOnlyModbusServer::ReadOnlyModbusServer(const ModbusRegisterMap& map, QObject
 
 ReadOnlyModbusServer::~ReadOnlyModbusServer() = default;
 
+// Qt's reader calls it for a request that reaches it; AnswerFrames leaves it none, but the
+// answer would be the same.
 QModbusResponse ReadOnlyModbusServer::processRequest(const QModbusPdu& request) {
   const QByteArray data = request.data();
   const ModbusAnswer answer =
@@ -41,33 +31,44 @@ QModbusResponse ReadOnlyModbusServer::processRequest(const QModbusPdu& request) 
                                     static_cast<int>(answer.data.size())));
 }
 
-// Connected before Qt's own reader: on a TCP link the unit id names no device (a gateway's
-// business), yet Qt answers only its server address. The server takes the id of the frames
-// arriving, so every client is answered whatever id it uses.
+// Connected before Qt's own reader, so this slot reads the socket first.
 bool ReadOnlyModbusServer::NewClients::acceptNewConnection(QTcpSocket* client) {
   ReadOnlyModbusServer* server = &server_;
   QObject::connect(client, &QTcpSocket::readyRead, server,
-                   [server, client] { server->FollowUnitId(client); });
+                   [server, client] { server->AnswerFrames(client); });
   QObject::connect(client, &QObject::destroyed, server,
                    [server, client] { server->partial_.remove(client); });
   return true;
 }
 
-void ReadOnlyModbusServer::FollowUnitId(QTcpSocket* client) {
+// Reads all the client sent and answers each complete request, whatever its unit id: on a
+// TCP link the unit id names no device, and Qt's reader answers one id only (its server
+// address), so two requests in one segment with different ids would not both be answered
+// there. Everything is read, a request's beginning kept in partial_, so Qt's reader (which
+// appends readAll() to a buffer of its own) finds nothing to frame. The answers are flushed
+// at once rather than on the write notifier's next pass of the loop; measured, that saves a
+// fraction of a wake-up a read, not CPU time (README, "Proof and figures").
+void ReadOnlyModbusServer::AnswerFrames(QTcpSocket* client) {
   QByteArray& bytes = partial_[client];
-  bytes += client->peek(client->bytesAvailable());
-  int unitId = -1;
-  while (bytes.size() >= kHeaderSize) {
-    const int length = Word(bytes, 4);
-    if (Word(bytes, 2) != 0 || length < 2 || length > kMaxLength) {
-      bytes.clear();  // not Modbus: Qt's reader drops it too
-      break;
+  bytes += client->readAll();
+  const ModbusTcpAnswers answers =
+      AnswerModbusTcpFrames(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                            static_cast<std::size_t>(bytes.size()), map_);
+  if (!answers.frames.empty()) {
+    const auto size = static_cast<qint64>(answers.frames.size());
+    if (client->write(reinterpret_cast<const char*>(answers.frames.data()), size) != size) {
+      setError(tr("Could not write response to client"), QModbusDevice::WriteError);
     }
-    if (unitId < 0) unitId = static_cast<quint8>(bytes[6]);
-    if (bytes.size() < 6 + length) break;
-    bytes.remove(0, 6 + length);
+    client->flush();
   }
-  if (unitId >= 0) setServerAddress(unitId);
+  if (answers.malformed) {
+    // No Modbus client sent it, and no later request can be found in the stream: the
+    // client is dropped, as it would be by a server that cannot frame it.
+    partial_.remove(client);
+    client->abort();
+    return;
+  }
+  bytes.remove(0, static_cast<qsizetype>(answers.consumed));
 }
 
 }  // namespace ormik

@@ -11,6 +11,8 @@ namespace ormik {
 
 // Qt's Modbus TCP server answering from the register map alone: reads (03, 04) from the
 // map, every other function refused with exception 01, whatever unit id a client uses.
+// Qt listens, accepts and keeps the state and the errors; the requests are answered as
+// they are read (AnswerFrames).
 class ReadOnlyModbusServer : public QModbusTcpServer {
   Q_OBJECT
 
@@ -33,10 +35,10 @@ class ReadOnlyModbusServer : public QModbusTcpServer {
     ReadOnlyModbusServer& server_;
   };
 
-  void FollowUnitId(QTcpSocket* client);
+  void AnswerFrames(QTcpSocket* client);
 
   const ModbusRegisterMap& map_;
-  // Per client, the bytes of a frame begun but not yet complete.
+  // Per client, the bytes of a request begun but not yet complete.
   QHash<QTcpSocket*, QByteArray> partial_;
 };
 

@@ -7,6 +7,7 @@
 #include "ModbusEndpoint.h"
 #include "ModbusReadOnlyPdu.h"
 #include "ModbusRegisterMap.h"
+#include "ModbusTcpFrames.h"
 #include "ScaleRegisters.h"
 
 using namespace ormik;
@@ -170,6 +171,66 @@ class TestModbusCore : public QObject {
     QCOMPARE(int(got.function), int(kReadInputRegisters));
     QCOMPARE(int(got.data.size()), 1 + 2 * kRegisterCount);
     QCOMPARE(int(got.data[1 + 2 * kRegWeightG]), 0x80);
+  }
+
+  // What a client sent so far, framed into requests: each complete one answered with its
+  // transaction id and unit id, a request still arriving left for later, a stream that
+  // cannot be framed told.
+  void frames_data() {
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<QByteArray>("answers");
+    QTest::addColumn<int>("consumed");
+    QTest::addColumn<bool>("malformed");
+    // Register 2 and 3 hold 1.0f: 3f80 0000.
+    const QByteArray read1 = QByteArray::fromHex("1234 0000 0006 01 03 00020002");
+    const QByteArray answer1 = QByteArray::fromHex("1234 0000 0007 01 03 04 3f800000");
+    QTest::newRow("one read") << read1 << answer1 << 12 << false;
+    QTest::newRow("two in one segment, units 0 and 255")
+        << QByteArray::fromHex("0001 0000 0006 00 04 00020001 0002 0000 0006 ff 03 00030001")
+        << QByteArray::fromHex("0001 0000 0005 00 04 02 3f80 0002 0000 0005 ff 03 02 0000") << 24
+        << false;
+    QTest::newRow("half a header") << read1.left(5) << QByteArray() << 0 << false;
+    QTest::newRow("header, half a PDU") << read1.left(9) << QByteArray() << 0 << false;
+    QTest::newRow("one and the start of the next")
+        << read1 + read1.left(8) << answer1 << 12 << false;
+    QTest::newRow("16 write refused, unit 17")
+        << QByteArray::fromHex("0900 0000 000b 11 10 0000000204 00010002")
+        << QByteArray::fromHex("0900 0000 0003 11 90 01") << 17 << false;
+    QTest::newRow("06 write refused")
+        << QByteArray::fromHex("0901 0000 0006 01 06 00000001")
+        << QByteArray::fromHex("0901 0000 0003 01 86 01") << 12 << false;
+    QTest::newRow("read outside the map")
+        << QByteArray::fromHex("0a00 0000 0006 07 04 001a0001")
+        << QByteArray::fromHex("0a00 0000 0003 07 84 02") << 12 << false;
+    QTest::newRow("function code alone")
+        << QByteArray::fromHex("0a01 0000 0002 01 2b")
+        << QByteArray::fromHex("0a01 0000 0003 01 ab 01") << 8 << false;
+    QTest::newRow("protocol id 1")
+        << QByteArray::fromHex("0001 0001 0006 01 03 00000001") << QByteArray() << 0 << true;
+    QTest::newRow("length 1") << QByteArray::fromHex("0001 0000 0001 01") << QByteArray() << 0
+                              << true;
+    QTest::newRow("length 255") << QByteArray::fromHex("0001 0000 00ff 01 03") << QByteArray() << 0
+                                << true;
+    QTest::newRow("a read, then noise")
+        << read1 + QByteArray::fromHex("474554202f20485454") << answer1 << 12 << true;
+  }
+  void frames() {
+    QFETCH(QByteArray, received);
+    QFETCH(QByteArray, answers);
+    QFETCH(int, consumed);
+    QFETCH(bool, malformed);
+    ModbusRegisterMap map;
+    map.SetFloat(kRegSumKg, 1.0);
+    const ModbusRegisterMap before = map;
+    const ModbusTcpAnswers got =
+        AnswerModbusTcpFrames(reinterpret_cast<const std::uint8_t*>(received.constData()),
+                              static_cast<std::size_t>(received.size()), map);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(got.frames.data()), int(got.frames.size()))
+                 .toHex(' '),
+             answers.toHex(' '));
+    QCOMPARE(int(got.consumed), consumed);
+    QCOMPARE(got.malformed, malformed);
+    QVERIFY(map.words() == before.words());
   }
 
   // The values as the form shows them: the weight to three places, the sum to two.
