@@ -95,6 +95,11 @@ bench_start_sim() {
   bench_wait_for "$work/$name.tty"
 }
 
+# A TCP port free on 127.0.0.1 just now.
+bench_free_port() {
+  /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
 # Fails when a tracked process has died (a dead one leaves no /proc entry or a zombie).
 bench_alive() {
   local pid

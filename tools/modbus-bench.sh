@@ -12,67 +12,37 @@
 #
 #   bash tools/modbus-bench.sh [--seconds N] [--runs N] [--out DIR]
 #   (defaults: 60 s, 3 runs, out/modbus-bench)
-set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
-
+source "$(dirname "$0")/bench-common.sh"
 seconds=60
 runs=3
 out=out/modbus-bench
-while [ $# -gt 0 ]; do
-  case $1 in
-    --seconds) seconds=$2; shift 2 ;;
-    --runs) runs=$2; shift 2 ;;
-    --out) out=$2; shift 2 ;;
-    *) echo "usage: $0 [--seconds N] [--runs N] [--out DIR]" >&2; exit 2 ;;
-  esac
-done
-
-source tools/deps.sh
+bench_options "$0 [--seconds N] [--runs N] [--out DIR]" seconds runs out -- "$@"
+bench_build ormik-console ormik-sim ormik-modbus
 ormik_install_missing "${ormik_test_packages[@]}"
-ormik_proof_build ormik-console ormik-sim ormik-modbus
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
+bench_out
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-free_port() {
-  /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-# A simulator dosing quick batches at $work/tty-$1, logging every request on stderr.
+# A simulator dosing quick batches at $work/NAME.tty, a line per request in its log.
 start_sim() {
-  (echo start; sleep 100000) | "$root/$build/sim/ormik-sim" --link "$work/tty-$1" --dose 4 \
-    --residual 0.5 --fill-rate 10 --empty-rate 20 --settle-ms 200 --verbose \
-    >/dev/null 2>"$work/sim-$1.log" &
-  pids+=($!)
-  for _ in $(seq 50); do [ -e "$work/tty-$1" ] && break; sleep 0.1; done
+  bench_start_sim "$1" --do start --dose 4 --residual 0.5 --fill-rate 10 --empty-rate 20 \
+    --settle-ms 200
 }
-# CPU time of all the process's threads in ns (schedstat), finer than /proc/PID/stat.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d\n", n}'; }
-# Times all the process's threads were put on a CPU: its wake-ups, near enough.
+requests() { grep -c '^ormik-sim: ' "$work/$1.sim.log" || true; }
+# Wake-ups: the times a thread was put on a CPU (the third field of schedstat).
 wakeups() { cat /proc/"$1"/task/*/schedstat | awk '{n += $3} END {printf "%d\n", n}'; }
-requests() { grep -c '^ormik-sim: ' "$work/sim-$1.log" || true; }
 export QT_QPA_PLATFORM=offscreen
 
 # Latency.
 start_sim lat
-port=$(free_port)
-/usr/bin/python3 tools/modbus-bench.py latency "$work/relay" "$work/tty-lat" "$port" "$seconds" \
+port=$(bench_free_port)
+/usr/bin/python3 tools/modbus-bench.py latency "$work/relay" "$work/lat.tty" "$port" "$seconds" \
   >"$work/latency.txt" &
 relay_pid=$!
-pids+=($relay_pid)
-for _ in $(seq 50); do [ -e "$work/relay" ] && break; sleep 0.1; done
-"$root/$build/app/ormik-console" --port "$work/relay" --no-journal --modbus "127.0.0.1:$port" \
+bench_track $relay_pid
+bench_wait_for "$work/relay"
+"$console_bin" --port "$work/relay" --no-journal --modbus "127.0.0.1:$port" \
   >/dev/null 2>"$work/console-lat.log" &
 lat_console=$!
-pids+=($lat_console)
+bench_track $lat_console
 wait "$relay_pid" || true
 kill "$lat_console" 2>/dev/null || true
 latency=$(cat "$work/latency.txt")
@@ -91,15 +61,15 @@ rates_off=()
 for run in $(seq "$runs"); do
   start_sim "on$run"
   start_sim "off$run"
-  port=$(free_port)
-  "$root/$build/app/ormik-console" --port "$work/tty-on$run" --journal "$work/on$run.sqlite" \
+  port=$(bench_free_port)
+  "$console_bin" --port "$work/on$run.tty" --journal "$work/on$run.sqlite" \
     --modbus "127.0.0.1:$port" >/dev/null 2>"$work/console-on$run.log" &
   on_pid=$!
-  pids+=($on_pid)
-  "$root/$build/app/ormik-console" --port "$work/tty-off$run" --journal "$work/off$run.sqlite" \
+  bench_track $on_pid
+  "$console_bin" --port "$work/off$run.tty" --journal "$work/off$run.sqlite" \
     >/dev/null 2>"$work/console-off$run.log" &
   off_pid=$!
-  pids+=($off_pid)
+  bench_track $off_pid
   sleep 5
   /usr/bin/python3 tools/modbus-bench.py load "$port" "$clients" "$reads_per_s" "$seconds" >"$work/load$run.txt" &
   load_pid=$!

@@ -10,47 +10,14 @@
 #
 #   bash tools/modbus-floor-bench.sh [--seconds N] [--runs N] [--out DIR]
 #   (defaults: 60 s, 3 runs, out/modbus-floor-bench)
-set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
-
+source "$(dirname "$0")/bench-common.sh"
 seconds=60
 runs=3
 out=out/modbus-floor-bench
-while [ $# -gt 0 ]; do
-  case $1 in
-    --seconds) seconds=$2; shift 2 ;;
-    --runs) runs=$2; shift 2 ;;
-    --out) out=$2; shift 2 ;;
-    *) echo "usage: $0 [--seconds N] [--runs N] [--out DIR]" >&2; exit 2 ;;
-  esac
-done
-
-source tools/deps.sh
+bench_options "$0 [--seconds N] [--runs N] [--out DIR]" seconds runs out -- "$@"
+bench_build ormik-console ormik-sim ormik-bare-modbus
 ormik_install_missing "${ormik_test_packages[@]}"
-ormik_proof_build ormik-console ormik-sim ormik-bare-modbus
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-free_port() {
-  /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-start_sim() {
-  (echo start; sleep 100000) | "$root/$build/sim/ormik-sim" --link "$work/tty-$1" --dose 4 \
-    --residual 0.5 --fill-rate 10 --empty-rate 20 --settle-ms 200 >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 50); do [ -e "$work/tty-$1" ] && break; sleep 0.1; done
-}
-cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d\n", n}'; }
+bench_out
 export QT_QPA_PLATFORM=offscreen
 
 clients=8
@@ -60,15 +27,16 @@ per_reads=()
 consoles=()
 shares=()
 for run in $(seq "$runs"); do
-  start_sim "c$run"
-  "$root/$build/app/ormik-console" --port "$work/tty-c$run" --journal "$work/c$run.sqlite" \
+  bench_start_sim "c$run" --do start --dose 4 --residual 0.5 --fill-rate 10 --empty-rate 20 \
+    --settle-ms 200
+  "$console_bin" --port "$work/c$run.tty" --journal "$work/c$run.sqlite" \
     >/dev/null 2>"$work/console-$run.log" &
   console_pid=$!
-  pids+=($console_pid)
-  port=$(free_port)
+  bench_track $console_pid
+  port=$(bench_free_port)
   "$root/$build/bench/ormik-bare-modbus" "$port" >"$work/bare-$run.txt" &
   bare_pid=$!
-  pids+=($bare_pid)
+  bench_track $bare_pid
   sleep 5
   /usr/bin/python3 tools/modbus-bench.py load "$port" "$clients" "$reads_per_s" "$seconds" \
     >"$work/load$run.txt" &
