@@ -1,0 +1,148 @@
+// The publisher on the journal's file, in this process, against a real broker: the file read
+// and the acknowledged seq kept on the journal's own thread, a page at a time.
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <set>
+
+#include "JournalEventSource.h"
+#include "JournalStore.h"
+#include "MqttPublisher.h"
+#include "MqttRig.h"
+#include "MqttUrl.h"
+#include "QtWallClock.h"
+
+using namespace ormik;
+using namespace ormik::test;
+
+namespace {
+
+std::vector<JournalRecord> Batches(int count) {
+  std::vector<JournalRecord> records;
+  for (int n = 1; n <= count; ++n) {
+    JournalRecord r;
+    r.at = {1765774805100 + n * 1000, 10800};
+    r.kind = "batch";
+    r.fields = {{"net_kg", 100.0 + n}};
+    records.push_back(r);
+  }
+  return records;
+}
+
+// The seqs of the events received in `stream` (every stream when empty), in arrival order.
+std::vector<qint64> Seqs(Subscriber& events, const QString& stream = {}) {
+  std::vector<qint64> seqs;
+  for (const Message& m : events.Messages()) {
+    const QJsonObject event = m.json();
+    if (stream.isEmpty() || event.value("stream").toString() == stream) {
+      seqs.push_back(event.value("seq").toInteger());
+    }
+  }
+  return seqs;
+}
+
+std::vector<qint64> OneTo(qint64 last) {
+  std::vector<qint64> seqs;
+  for (qint64 seq = 1; seq <= last; ++seq) seqs.push_back(seq);
+  return seqs;
+}
+
+}  // namespace
+
+class TstPublisherJournal : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  std::unique_ptr<Broker> broker_;
+
+  MqttPublisherSettings Settings(const QString& journal) {
+    MqttPublisherSettings settings;
+    std::string error;
+    settings.endpoint = *ParseMqttUrl("mqtt://127.0.0.1:" + std::to_string(broker_->port()), error);
+    settings.name = "pages";
+    settings.keepAliveS = 5;
+    settings.journalPath = journal;
+    return settings;
+  }
+
+ private slots:
+  void initTestCase() {
+    QString why;
+    if (!HaveTools({"mosquitto", "mosquitto_sub"}, why)) QSKIP(qPrintable(why));
+    broker_ = std::make_unique<Broker>(dir_.path());
+    QVERIFY(broker_->Start());
+  }
+
+  // A journal not there yet is waited for, not taken for an empty one; once it is, every
+  // record goes out in order (three pages' worth), and the last acknowledged seq is kept
+  // in the file when the publisher ends.
+  void waitsForTheJournalThenPublishesItAll() {
+    const QString path = dir_.filePath(QStringLiteral("later/journal.sqlite"));
+    Subscriber events;
+    QVERIFY(events.Start(broker_->port(), QStringLiteral("ormik/pages/event")));
+    QtWallClock clock;
+    auto publisher = std::make_unique<MqttPublisher>(Settings(path), clock);
+    QStringList told;
+    connect(publisher.get(), &MqttPublisher::statusChanged,
+            [&told](const QString& text, bool) { told << text; });
+    publisher->Start();
+    QTRY_VERIFY(told.filter(QStringLiteral("Публикация ждёт журнал")).size() == 1);
+
+    QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("later"))));
+    JournalStore store(path, QStringLiteral("writer-later"));
+    QVERIFY(store.Open().ok);
+    JournalFault fault;
+    std::vector<JournalRecord> records = Batches(450);
+    QVERIFY(store.Append(records, fault));
+    publisher->JournalCommitted(450);
+    QTRY_COMPARE_WITH_TIMEOUT(Seqs(events), OneTo(450), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(publisher->ackedSeq(), std::int64_t{450}, 10000);
+    publisher->Stop();
+    publisher.reset();
+    QCOMPARE(JournalEventSource(path, QStringLiteral("mqtt:pages")).Load(),
+             std::optional<std::int64_t>(450));
+    store.Close();
+  }
+
+  // A port switch moves the publisher to the new port's file: its records in its own stream,
+  // its acknowledged seq kept in it; the old file keeps what was acknowledged from it.
+  void portSwitchReadsTheNewFile() {
+    const QString first = dir_.filePath(QStringLiteral("first.sqlite"));
+    const QString second = dir_.filePath(QStringLiteral("second.sqlite"));
+    JournalStore firstStore(first, QStringLiteral("writer-first"));
+    JournalStore secondStore(second, QStringLiteral("writer-second"));
+    QVERIFY(firstStore.Open().ok);
+    QVERIFY(secondStore.Open().ok);
+    JournalFault fault;
+    std::vector<JournalRecord> five = Batches(5);
+    std::vector<JournalRecord> three = Batches(3);
+    QVERIFY(firstStore.Append(five, fault));
+    QVERIFY(secondStore.Append(three, fault));
+    Subscriber events;
+    QVERIFY(events.Start(broker_->port(), QStringLiteral("ormik/pages/event")));
+    QtWallClock clock;
+    auto publisher = std::make_unique<MqttPublisher>(Settings(first), clock);
+    publisher->Start();
+    QTRY_COMPARE_WITH_TIMEOUT(publisher->ackedSeq(), std::int64_t{5}, 10000);
+    const QString firstStream = events.Messages().front().json().value("stream").toString();
+
+    publisher->PortSwitched({"/dev/ttyUSB0", "/dev/ttyUSB1"}, second);
+    QTRY_COMPARE_WITH_TIMEOUT(Seqs(events).size(), std::size_t{8}, 10000);
+    const QString secondStream = events.Messages().back().json().value("stream").toString();
+    QVERIFY(secondStream != firstStream);
+    QCOMPARE(Seqs(events, firstStream), OneTo(5));
+    QCOMPARE(Seqs(events, secondStream), OneTo(3));
+    QTRY_COMPARE_WITH_TIMEOUT(publisher->ackedSeq(), std::int64_t{3}, 10000);
+    publisher->Stop();
+    publisher.reset();
+    QCOMPARE(JournalEventSource(first, QStringLiteral("mqtt:pages")).Load(),
+             std::optional<std::int64_t>(5));
+    QCOMPARE(JournalEventSource(second, QStringLiteral("mqtt:pages")).Load(),
+             std::optional<std::int64_t>(3));
+    firstStore.Close();
+    secondStore.Close();
+  }
+};
+
+QTEST_GUILESS_MAIN(TstPublisherJournal)
+#include "tst_publisherjournal.moc"
