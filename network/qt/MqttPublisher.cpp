@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kStopWaitMs = 1000;
 constexpr int kRetryJournalMs = 2000;
+// A journal that cannot be read is told only when it lasts: at a start the writer's thread
+// may still be making the file, which the first commit then shows done.
+constexpr std::int64_t kTellJournalWaitMs = 5000;
 // Records read from the file at a time: a backlog after an outage goes out in few reads.
 constexpr std::size_t kJournalPage = 200;
 const std::string kOnline = "online";
@@ -80,7 +83,7 @@ void MqttPublisher::Start() {
     setStatus(text, true);
   }
   if (journalThread_) {
-    beginFromJournal();
+    if (!begun_) beginFromJournal();
   } else {
     begun_ = true;
     rules_->ProgramStarted(settings_.program, std::nullopt);
@@ -88,7 +91,11 @@ void MqttPublisher::Start() {
     forwarder_->Available(memory_->lastSeq());
   }
   client_ = std::make_unique<MqttClient>(std::move(client), this);
-  connect(client_.get(), &MqttClient::statusChanged, this, &MqttPublisher::setStatus);
+  connect(client_.get(), &MqttClient::statusChanged, this,
+          [this](const QString& text, bool notice) {
+            clientStatus_ = text;
+            setStatus(text, notice);
+          });
   connect(client_.get(), &MqttClient::connected, this, &MqttPublisher::onConnected);
   connect(client_.get(), &MqttClient::disconnected, this, &MqttPublisher::onDisconnected);
   connect(client_.get(), &MqttClient::acknowledged, this, &MqttPublisher::onAcknowledged);
@@ -96,16 +103,27 @@ void MqttPublisher::Start() {
 }
 
 void MqttPublisher::beginFromJournal() {
+  if (beginning_) return;  // asked again when this answer comes
+  beginning_ = true;
+  retryTimer_.stop();
   journalThread_->Begin([this](const PublisherJournalThread::Beginning& beginning) {
+    beginning_ = false;
     if (!beginning.acked || !beginning.lastSeq) {
-      // Not from 0: that would publish the whole history again. Tried again shortly.
+      // Not from 0: that would publish the whole history again. Tried again shortly, and at
+      // once when the writer next commits.
+      if (!waitingSinceMs_) waitingSinceMs_ = nowMs();
       const QString text = QStringLiteral("Публикация ждёт журнал: %1").arg(beginning.error);
-      if (text != statusText_) {
+      if (nowMs() - *waitingSinceMs_ >= kTellJournalWaitMs && text != statusText_) {
         qCWarning(lcNetwork).noquote() << text;
         setStatus(text, true);
       }
       retryTimer_.start(kRetryJournalMs);
       return;
+    }
+    waitingSinceMs_.reset();
+    // The wait, if it was told, is over: the connection's own state again.
+    if (statusText_.startsWith(QStringLiteral("Публикация ждёт журнал"))) {
+      setStatus(clientStatus_, false);
     }
     journalPages_->SetStream(beginning.stream);
     forwarder_->Begin(*beginning.acked);
@@ -159,7 +177,11 @@ void MqttPublisher::LinkChanged(const std::string& state, const std::string& tex
 
 void MqttPublisher::JournalCommitted(qint64 lastSeq) {
   lastCommitted_ = std::max<std::int64_t>(lastCommitted_, lastSeq);
-  if (!begun_) return;  // taken when the acknowledged seq has been read
+  if (!begun_) {
+    // The file is there now: where the last run got to can be read.
+    if (journalThread_) beginFromJournal();
+    return;
+  }
   forwarder_->Available(lastSeq);
   pump();
 }
@@ -178,6 +200,8 @@ void MqttPublisher::openJournal() {
   source_ = journalPages_.get();
   forwarder_ = std::make_unique<EventForwarder>(*source_);
   saving_ = false;
+  beginning_ = false;  // an answer about the old file is dropped
+  waitingSinceMs_.reset();
   lastCommitted_ = 0;
 }
 

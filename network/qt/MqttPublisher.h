@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ConsoleEvents.h"
@@ -102,10 +103,13 @@ class MqttPublisher : public QObject, public ConsoleEvents {
   std::string linkState_;
   std::string linkText_;
   // Single-shot, started only when needed: an idle publisher wakes the program for nothing.
-  QTimer weightTimer_;  // a held-back weight
-  QTimer saveTimer_;    // the acknowledged seq to keep
-  QTimer retryTimer_;   // the journal could not be read at the start
-  bool begun_ = false;  // the acknowledged seq is known: records may be published
+  QTimer weightTimer_;      // a held-back weight
+  QTimer saveTimer_;        // the acknowledged seq to keep
+  QTimer retryTimer_;       // the journal could not be read at the start
+  bool begun_ = false;      // the acknowledged seq is known: records may be published
+  bool beginning_ = false;  // reading where the last run got to
+  std::optional<std::int64_t> waitingSinceMs_;  // the journal could not be read since
+  QString clientStatus_;                        // the connection's own last state
   QElapsedTimer monotonic_;
   QString statusText_;
 };

@@ -73,9 +73,9 @@ class TstPublisherJournal : public QObject {
     QVERIFY(broker_->Start());
   }
 
-  // A journal not there yet is waited for, not taken for an empty one; once it is, every
-  // record goes out in order (three pages' worth), and the last acknowledged seq is kept
-  // in the file when the publisher ends.
+  // A journal not there yet is waited for, not taken for an empty one; once the writer
+  // commits, every record goes out in order (three pages' worth), and the last acknowledged
+  // seq is kept in the file when the publisher ends.
   void waitsForTheJournalThenPublishesItAll() {
     const QString path = dir_.filePath(QStringLiteral("later/journal.sqlite"));
     Subscriber events;
@@ -86,7 +86,15 @@ class TstPublisherJournal : public QObject {
     connect(publisher.get(), &MqttPublisher::statusChanged,
             [&told](const QString& text, bool) { told << text; });
     publisher->Start();
-    QTRY_VERIFY(told.filter(QStringLiteral("Публикация ждёт журнал")).size() == 1);
+    const QString connected =
+        QStringLiteral("MQTT: подключено к 127.0.0.1:%1").arg(broker_->port());
+    QTRY_COMPARE(publisher->statusText(), connected);
+    // A short wait (a start while the writer makes the file) is not told; a long one is, once.
+    QTest::qWait(3000);
+    QVERIFY(told.filter(QStringLiteral("Публикация ждёт журнал")).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(told.filter(QStringLiteral("Публикация ждёт журнал")).size() == 1,
+                             15000);
+    QVERIFY(publisher->statusText().contains(QStringLiteral("журнал не найден")));
 
     QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("later"))));
     JournalStore store(path, QStringLiteral("writer-later"));
@@ -96,6 +104,7 @@ class TstPublisherJournal : public QObject {
     QVERIFY(store.Append(records, fault));
     publisher->JournalCommitted(450);
     QTRY_COMPARE_WITH_TIMEOUT(Seqs(events), OneTo(450), 15000);
+    QCOMPARE(publisher->statusText(), connected);  // the wait is over
     QTRY_COMPARE_WITH_TIMEOUT(publisher->ackedSeq(), std::int64_t{450}, 10000);
     publisher->Stop();
     publisher.reset();
