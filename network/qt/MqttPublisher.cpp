@@ -116,15 +116,15 @@ void MqttPublisher::beginFromJournal() {
       if (nowMs() - *waitingSinceMs_ >= kTellJournalWaitMs && text != statusText_) {
         qCWarning(lcNetwork).noquote() << text;
         setStatus(text, true);
+        journalWaitShown_ = true;
       }
       retryTimer_.start(kRetryJournalMs);
       return;
     }
     waitingSinceMs_.reset();
     // The wait, if it was told, is over: the connection's own state again.
-    if (statusText_.startsWith(QStringLiteral("Публикация ждёт журнал"))) {
-      setStatus(clientStatus_, false);
-    }
+    if (journalWaitShown_ && statusText_ != clientStatus_) setStatus(clientStatus_, false);
+    journalWaitShown_ = false;
     journalPages_->SetStream(beginning.stream);
     forwarder_->Begin(*beginning.acked);
     // Commits told while the file was being read count too.
@@ -202,6 +202,7 @@ void MqttPublisher::openJournal() {
   saving_ = false;
   beginning_ = false;  // an answer about the old file is dropped
   waitingSinceMs_.reset();
+  journalWaitShown_ = false;
   lastCommitted_ = 0;
 }
 

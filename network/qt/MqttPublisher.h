@@ -109,6 +109,7 @@ class MqttPublisher : public QObject, public ConsoleEvents {
   bool begun_ = false;      // the acknowledged seq is known: records may be published
   bool beginning_ = false;  // reading where the last run got to
   std::optional<std::int64_t> waitingSinceMs_;  // the journal could not be read since
+  bool journalWaitShown_ = false;               // the wait for the journal is what the status says
   QString clientStatus_;                        // the connection's own last state
   QElapsedTimer monotonic_;
   QString statusText_;
