@@ -106,7 +106,7 @@ constexpr OptionSpec kOptions[] = {
     {"export", "KIND", nullptr},
     {"report", nullptr, nullptr},
     {"verify-journal", nullptr, nullptr},
-    {"head", "SEQ:HASH", nullptr},
+    {"head", "[STREAM:]SEQ:HASH", nullptr},
     {"from", "FROM", nullptr},
     {"to", "TO", nullptr},
     {"out", "FILE", nullptr},
@@ -233,7 +233,7 @@ std::string ConsoleUsage() {
          "                [--journal PATH | --port DEVICE] [--out FILE]\n"
          "  ormik-console --report --from \"ДЕНЬ ЧЧ:ММ\" --to \"ДЕНЬ ЧЧ:ММ\"\n"
          "                [--journal PATH | --port DEVICE] --out FILE.pdf\n"
-         "  ormik-console --verify-journal [--head SEQ:HASH]\n"
+         "  ormik-console --verify-journal [--head [STREAM:]SEQ:HASH]\n"
          "                [--journal PATH | --port DEVICE]\n"
          "Консоль оператора контроллера весового дозирования ОРМИК.\n"
          "\n"
@@ -266,8 +266,10 @@ std::string ConsoleUsage() {
          "  --verify-journal  проверить цепочку хешей журнала: не изменена, не вставлена\n"
          "                    и не удалена ли запись после записи, и выйти; код выхода\n"
          "                    0 — цела, 1 — нарушена или не читается, 2 — ошибка вызова\n"
-         "  --head SEQ:HASH   с --verify-journal: запись SEQ должна по-прежнему иметь хеш\n"
-         "                    HASH (из подписанного отчёта за смену или от брокера)\n"
+         "  --head [STREAM:]SEQ:HASH\n"
+         "                    с --verify-journal: запись SEQ должна по-прежнему иметь хеш\n"
+         "                    HASH (из подписанного отчёта за смену или от брокера), а\n"
+         "                    журнал — вести поток STREAM (32 шестнадцатеричные цифры)\n"
          "  --mqtt URL        публиковать состояние весов и журнал брокеру MQTT завода:\n"
          "                    mqtt://узел[:порт] (1883) или mqtts://узел[:порт] (TLS, 8883);\n"
          "                    только чтение, команды консоль не принимает\n"
@@ -408,8 +410,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     const std::string head = parser.value(QStringLiteral("head")).toStdString();
     ChainAnchor anchor;
     if (!ParseChainAnchor(head, anchor)) {
-      return fail("--head принимает НОМЕР:ХЕШ (номер записи и 64 шестнадцатеричные цифры), а не " +
-                  Quoted(head));
+      return fail(
+          "--head принимает [ПОТОК:]НОМЕР:ХЕШ (поток — 32 шестнадцатеричные цифры, номер "
+          "записи и хеш — 64 шестнадцатеричные цифры), а не " +
+          Quoted(head));
     }
     result.verifyOptions.head = head;
   }

@@ -1,6 +1,10 @@
 #include "JournalChain.h"
 
 #include <charconv>
+#include <vector>
+
+#include "JournalJson.h"
+#include "JournalRecord.h"
 
 namespace ormik {
 
@@ -24,6 +28,39 @@ std::string Number(std::int64_t value) {
   std::string out;
   AppendNumber(out, value);
   return out;
+}
+
+bool IsHex(std::string_view text) {
+  for (const char c : text) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return false;
+  }
+  return true;
+}
+
+// Only the rows the question is about are parsed: the walk stays one cheap pass.
+std::optional<JournalRecord> Parsed(const ChainRow& row) {
+  JournalRecord record;
+  record.seq = row.seq;
+  record.kind = std::string(row.kind);
+  if (!FieldsFromJson(std::string(row.fields), record.fields)) return std::nullopt;
+  return record;
+}
+
+// Kinds and fields that only a program keeping the chain writes: the operator's host on
+// the program's start and stop, port switches, acknowledgements and the chain's own start.
+bool MadeByChainingProgram(const ChainRow& row) {
+  if (row.kind == kind::kChainStart || row.kind == kind::kPortSwitch ||
+      row.kind == kind::kAlarmAck) {
+    return true;
+  }
+  if (row.kind != kind::kProgramStart && row.kind != kind::kProgramStop) return false;
+  const auto record = Parsed(row);
+  if (!record) return false;
+  for (const JournalField& field : record->fields) {
+    if (field.key == "host") return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -59,20 +96,28 @@ void ChainBytes(std::string& out, std::string_view previousHash, std::int64_t se
 }
 
 bool ParseChainAnchor(const std::string& text, ChainAnchor& anchor) {
-  const auto colon = text.find(':');
-  if (colon == std::string::npos || colon == 0) return false;
-  std::int64_t seq = 0;
-  const char* end = text.data() + colon;
-  const auto [stop, error] = std::from_chars(text.data(), end, seq);
-  if (error != std::errc() || stop != end || seq < 1) return false;
-  const std::string hash = text.substr(colon + 1);
-  if (hash.size() != 64) return false;
-  for (const char c : hash) {
-    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!hex) return false;
+  std::string_view rest(text);
+  std::string stream;
+  const auto first = rest.find(':');
+  if (first == std::string_view::npos) return false;
+  // "STREAM:S:H": three parts; "S:H": two.
+  if (rest.find(':', first + 1) != std::string_view::npos) {
+    const std::string_view named = rest.substr(0, first);
+    if (named.size() != 32 || !IsHex(named)) return false;
+    stream = LowerHex(std::string(named));
+    rest.remove_prefix(first + 1);
   }
+  const auto colon = rest.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  std::int64_t seq = 0;
+  const char* end = rest.data() + colon;
+  const auto [stop, error] = std::from_chars(rest.data(), end, seq);
+  if (error != std::errc() || stop != end || seq < 1) return false;
+  const std::string_view hash = rest.substr(colon + 1);
+  if (hash.size() != 64 || !IsHex(hash)) return false;
+  anchor.stream = stream;
   anchor.seq = seq;
-  anchor.hash = LowerHex(hash);
+  anchor.hash = LowerHex(std::string(hash));
   return true;
 }
 
@@ -83,6 +128,11 @@ std::string DeletedText(std::int64_t first, std::int64_t last) {
 
 std::string ChangedText(std::int64_t seq) {
   return "запись №" + Number(seq) + " изменена после записи";
+}
+
+std::string MisstoredText(std::int64_t seq, const char* column, const char* storedAs) {
+  return ChangedText(seq) + ": столбец " + column + " хранится как " + storedAs +
+         ", а программа пишет его иначе (так запись не видна в списках, выгрузке и отчёте)";
 }
 
 bool ChainRowMatches(const ChainRow& row, std::string_view previousStored, ChainHashFunction hash,
@@ -108,10 +158,19 @@ bool ChainWalk::Add(const ChainRow& row) {
   if (row.seq < expected) return Break(ChangedText(row.seq));
   ++verdict_.records;
   verdict_.lastSeq = row.seq;
+  if (row.misstoredColumn != nullptr) {
+    return Break(MisstoredText(row.seq, row.misstoredColumn,
+                               row.misstoredAs != nullptr ? row.misstoredAs : "?"));
+  }
   if (!row.hash) {
     // Unchained records are the journal's front, from before the chain; inside the chain
     // a record without a hash had it removed.
     if (chained_) return Break(ChangedText(row.seq));
+    if (MadeByChainingProgram(row)) {
+      return Break(ChangedText(row.seq) +
+                   ": хеш стёрт, а запись сделана программой, которая ведёт цепочку "
+                   "(цепочку, раз начатую, оборвать нельзя)");
+    }
     ++verdict_.unchained;
     if (row.seq == rememberSeq_) remembered_.reset();
     return true;
@@ -120,6 +179,7 @@ bool ChainWalk::Add(const ChainRow& row) {
   if (!chained_ && verdict_.unchained > 0 && row.kind != kChainStartKind) {
     return Break(ChangedText(row.seq - verdict_.unchained) + ": хеш стёрт");
   }
+  if (row.kind == kChainStartKind && !StartsChain(row)) return false;
   const std::string& previous = chained_ ? previous_ : ChainGenesis();
   if (!IsChainableKind(row.kind)) return Break(ChangedText(row.seq));
   bool matches = false;
@@ -136,6 +196,26 @@ bool ChainWalk::Add(const ChainRow& row) {
   return true;
 }
 
+// A chain_start is the chain's first record: after chained records it begins the chain
+// again (everything before it could then be rewritten), and after unchained ones it names
+// the last of them. It carries the journal's stream id.
+bool ChainWalk::StartsChain(const ChainRow& row) {
+  if (chained_) {
+    return Break(ChangedText(row.seq) +
+                 ": цепочка начата заново после записей, которые уже были в цепочке");
+  }
+  const auto record = Parsed(row);
+  if (!record) return Break(ChangedText(row.seq));
+  const std::int64_t lastUnchained = record->Integer("last_unchained_seq").value_or(0);
+  if (lastUnchained != verdict_.unchained) {
+    // Records it names are gone from the front, or it names none of those before it.
+    if (verdict_.unchained == 0 && lastUnchained > 0) return Break(DeletedText(1, lastUnchained));
+    return Break(ChangedText(row.seq) + ": начало цепочки называет не те записи до неё");
+  }
+  verdict_.stream = record->Text("stream");
+  return true;
+}
+
 ChainVerdict ChainWalk::Finish() {
   if (verdict_.intact && !chained_ && verdict_.unchained > 0) {
     Break("цепочки нет: записи №1–" + Number(verdict_.lastSeq) + " без хеша");
@@ -144,13 +224,18 @@ ChainVerdict ChainWalk::Finish() {
   return verdict_;
 }
 
-std::optional<std::string> AnchorProblem(const ChainVerdict& verdict, std::int64_t seq,
-                                         std::string_view hash,
+std::optional<std::string> AnchorProblem(const ChainVerdict& verdict, const ChainAnchor& anchor,
+                                         std::string_view stream,
                                          const std::optional<std::string>& stored) {
+  if (!anchor.stream.empty() && anchor.stream != stream) {
+    return "это журнал другого потока: опора называет поток " + anchor.stream +
+           ", а журнал ведёт поток " + (stream.empty() ? std::string("—") : std::string(stream));
+  }
+  const std::int64_t seq = anchor.seq;
   if (seq > verdict.lastSeq) return DeletedText(verdict.lastSeq + 1, seq);
   if (!stored)
     return "запись №" + Number(seq) + " сделана до начала цепочки: опора к ней не относится";
-  if (*stored != hash) {
+  if (*stored != anchor.hash) {
     return ChangedText(seq) + ": её хеш не совпадает с опорой, цепочка пересчитана";
   }
   return std::nullopt;

@@ -49,6 +49,12 @@ struct ChainRow {
   // (genesis after a row without one), when already worked out elsewhere (on another
   // thread); the walk hashes the row itself when it is not set.
   std::optional<bool> matches;
+  // A column whose value is not stored as the writer stores it (SQLite's storage class:
+  // "integer", "text", "blob", "real", "null"), nullptr when every one is. Such a value may
+  // read and hash the same, yet SQL that compares it passes the record over (a kind stored
+  // as a blob matches no kind), so the record counts as changed.
+  const char* misstoredColumn = nullptr;
+  const char* misstoredAs = nullptr;
 };
 
 // Works out ChainRow::matches for a row given the stored hash of the row before it (empty
@@ -64,12 +70,18 @@ struct ChainVerdict {
   std::int64_t unchained = 0;  // records from before the chain began
   std::int64_t lastSeq = 0;
   std::string lastHash;
+  // The stream id the chain's first record names (its chain_start); empty for a chain
+  // begun before the first record carried it.
+  std::string stream;
 };
 
 // Walks the records in order of seq and stops at the first break: a missing sequence
 // number (records deleted), a record whose hash does not match its contents and the hash
-// before it (changed, inserted, reordered), a record stripped of its hash. Records
-// without a hash are accepted only at the front and only when a chain_start follows them.
+// before it (changed, inserted, reordered), a value stored in another storage class than
+// the writer's, a record stripped of its hash. Records without a hash are accepted only at
+// the front, only when a chain_start naming the last of them follows, and only when none
+// of them was made by a program that keeps the chain: a chain that once began cannot end,
+// so a chain_start among them, or after chained records, is a break.
 class ChainWalk {
  public:
   explicit ChainWalk(ChainHashFunction hash) : hash_(hash) {}
@@ -89,27 +101,36 @@ class ChainWalk {
   ChainHashFunction hash_;
   ChainVerdict verdict_;
   bool chained_ = false;  // a record with a hash has been passed
+  bool StartsChain(const ChainRow& row);
+
   std::string previous_;
   std::string bytes_;
   std::int64_t rememberSeq_ = 0;
   std::optional<std::string> remembered_;
 };
 
-// A record's hash taken from outside the file: "S:H" on the command line.
+// A record's hash taken from outside the file: "STREAM:S:H" or "S:H" on the command line.
 struct ChainAnchor {
   std::int64_t seq = 0;
-  std::string hash;  // lowercase
+  std::string hash;    // lowercase
+  std::string stream;  // lowercase; empty when the anchor names none
 };
 
-// Reads "S:H" (S a sequence number from 1, H 64 hex digits, either case); false otherwise.
+// Reads "STREAM:S:H" or "S:H" (STREAM 32 hex digits, S a sequence number from 1, H 64 hex
+// digits, either case); false otherwise.
 bool ParseChainAnchor(const std::string& text, ChainAnchor& anchor);
 
 // What is wrong when record `seq` no longer has the hash `hash` taken from outside the file
 // (the shift report's paper, the broker's history), given the walk's verdict and the
-// hash the walk found stored for it; nothing when the anchor holds.
-std::optional<std::string> AnchorProblem(const ChainVerdict& verdict, std::int64_t seq,
-                                         std::string_view hash,
+// hash the walk found stored for it; nothing when the anchor holds. `stream` is the
+// journal's stream the anchor is held against: an anchor naming another is another
+// journal's.
+std::optional<std::string> AnchorProblem(const ChainVerdict& verdict, const ChainAnchor& anchor,
+                                         std::string_view stream,
                                          const std::optional<std::string>& stored);
+
+// The text of a value stored in another storage class than the writer's.
+std::string MisstoredText(std::int64_t seq, const char* column, const char* storedAs);
 
 // "запись №5 удалена" or "записи №5–9 удалены".
 std::string DeletedText(std::int64_t first, std::int64_t last);

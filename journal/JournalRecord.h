@@ -62,8 +62,9 @@ struct JournalField {
 //                                                    no_permission, vanished, stuck, error)
 //   records_dropped  count, first_at, last_at        (memory bound reached while the disk
 //                                                    could not be written)
-//   chain_start      reason, last_unchained_seq      (the hash chain begins here in a journal
-//                                                    kept before it; reason: migration)
+//   chain_start      reason, last_unchained_seq,     (the hash chain begins here in a journal
+//                    stream                          kept before it; reason: migration;
+//                                                    stream: the journal's stream id)
 // Texts are UTF-8; times inside fields are local ISO 8601 with the offset
 // ("2026-12-15T08:00:05.100+03:00").
 struct JournalRecord {

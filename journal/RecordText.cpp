@@ -166,7 +166,9 @@ std::string RecordText(const JournalRecord& r) {
     return "Авария " + Field(r, "code") + " квитирована: " + Field(r, "text");
   }
   if (k == kind::kChainStart) {
-    return "Начало цепочки: записи до № " + Field(r, "last_unchained_seq") + " сделаны до неё";
+    const std::string stream = r.Text("stream").empty() ? "" : ", поток " + r.Text("stream");
+    return "Начало цепочки: записи до № " + Field(r, "last_unchained_seq") + " сделаны до неё" +
+           stream;
   }
   if (k == kind::kUncleanStop) {
     return "Прошлая работа прервана после записи № " + Field(r, "last_seq") + " от " +

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
@@ -25,16 +26,58 @@ QString Text(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-QString IntactText(const ChainVerdict& verdict) {
+QString IntactText(const ChainVerdict& verdict, const std::string& metaStream) {
   QString text = QStringLiteral("цепочка цела: %1 записей, последняя №%2, хеш %3")
                      .arg(verdict.records)
                      .arg(verdict.lastSeq)
                      .arg(verdict.lastHash.empty() ? QStringLiteral("—") : Text(verdict.lastHash));
+  if (!verdict.stream.empty()) {
+    text += QStringLiteral("\nпоток %1 (назван в начале цепочки)").arg(Text(verdict.stream));
+  } else if (!metaStream.empty()) {
+    text += QStringLiteral(
+                "\nпоток %1 (записан вне цепочки: цепочка начата до того, как её "
+                "начало стало называть поток)")
+                .arg(Text(metaStream));
+  }
   if (verdict.unchained > 0) {
     text += QStringLiteral("\nзаписи №1–%1 сделаны до начала цепочки и ею не защищены")
                 .arg(verdict.unchained);
   }
   return text;
+}
+
+// The columns as selected, and the storage class the writer gives each (hash: text, or
+// NULL before the chain).
+constexpr const char* kColumns[] = {"seq", "utc_ms", "utc_offset_s", "kind", "fields", "hash"};
+constexpr int kClasses[] = {SQLITE_INTEGER, SQLITE_INTEGER, SQLITE_INTEGER,
+                            SQLITE_TEXT,    SQLITE_TEXT,    SQLITE_TEXT};
+
+const char* ClassName(int type) {
+  switch (type) {
+    case SQLITE_INTEGER:
+      return "integer";
+    case SQLITE_FLOAT:
+      return "real";
+    case SQLITE_TEXT:
+      return "text";
+    case SQLITE_BLOB:
+      return "blob";
+    default:
+      return "null";
+  }
+}
+
+// The first column of the current row whose storage class is not the writer's, or -1.
+// Read before any value is: sqlite3_column_type tells the class only until a value has
+// been converted.
+int MisstoredColumn(sqlite3_stmt* row, int& storedAs) {
+  for (int column = 0; column < 6; ++column) {
+    const int type = sqlite3_column_type(row, column);
+    if (type == kClasses[column] || (column == 5 && type == SQLITE_NULL)) continue;
+    storedAs = type;
+    return column;
+  }
+  return -1;
 }
 
 // A chunk of rows as read, their texts in one buffer, so that other threads can hash them
@@ -49,6 +92,8 @@ struct Chunk {
     std::size_t hashAt = 0, hashSize = 0;
     bool hasHash = false;
     bool matches = false;
+    int misstored = -1;  // the column stored in another class than the writer's; -1: none
+    int misstoredAs = 0;
   };
   std::vector<Row> rows;
   std::string bytes;
@@ -65,6 +110,10 @@ struct Chunk {
     view.kind = Text(row.kindAt, row.kindSize);
     view.fields = Text(row.fieldsAt, row.fieldsSize);
     if (row.hasHash) view.hash = Text(row.hashAt, row.hashSize);
+    if (row.misstored >= 0) {
+      view.misstoredColumn = kColumns[row.misstored];
+      view.misstoredAs = ClassName(row.misstoredAs);
+    }
     return view;
   }
   std::string_view StoredBefore(std::size_t i) const {
@@ -115,9 +164,25 @@ std::size_t Append(std::string& bytes, sqlite3_stmt* statement, int column) {
   return size;
 }
 
+std::string MetaStream(QSqlDatabase& db) {
+  QSqlQuery query(db);
+  if (!query.exec(QStringLiteral("SELECT value FROM journal_meta WHERE key = 'stream'")) ||
+      !query.next()) {
+    return {};
+  }
+  return query.value(0).toString().toStdString();
+}
+
 // Walks the records of an open journal.
 void Walk(QSqlDatabase& db, const std::optional<ChainAnchor>& anchor, ChainCheck& check) {
-  const bool hasHash = JournalSchemaVersion(db) >= kChainSchemaVersion;
+  // What the file holds, not what its user_version says: anyone can set that back.
+  JournalShape shape;
+  if (!ReadJournalShape(db, shape) || !shape.records) {
+    check.text = QStringLiteral("журнал не читается: в файле нет таблицы записей журнала");
+    return;
+  }
+  const bool hasHash = shape.hash;
+  const std::string metaStream = shape.meta ? MetaStream(db) : std::string();
   sqlite3* const handle = SqliteHandle(db);
   if (handle == nullptr) {
     check.text = QStringLiteral("журнал не читается: нет соединения SQLite");
@@ -143,6 +208,7 @@ void Walk(QSqlDatabase& db, const std::optional<ChainAnchor>& anchor, ChainCheck
            (stepped = sqlite3_step(statement.get())) == SQLITE_ROW) {
       sqlite3_stmt* const row = statement.get();
       Chunk::Row read;
+      read.misstored = MisstoredColumn(row, read.misstoredAs);
       read.seq = sqlite3_column_int64(row, 0);
       read.utcMs = sqlite3_column_int64(row, 1);
       read.utcOffsetS = sqlite3_column_int64(row, 2);
@@ -193,16 +259,26 @@ void Walk(QSqlDatabase& db, const std::optional<ChainAnchor>& anchor, ChainCheck
     }
     return;
   }
+  // The file's stream, which its events carry, is the one its chain begins with.
+  if (!check.verdict.stream.empty() && check.verdict.stream != metaStream) {
+    check.outcome = ChainCheck::Outcome::Broken;
+    check.text = QStringLiteral(
+                     "поток журнала изменён: в начале цепочки поток %1, а в "
+                     "journal_meta %2")
+                     .arg(Text(check.verdict.stream),
+                          metaStream.empty() ? QStringLiteral("—") : Text(metaStream));
+    return;
+  }
   if (anchor) {
-    if (const auto problem =
-            AnchorProblem(check.verdict, anchor->seq, anchor->hash, walk.remembered())) {
+    const std::string& stream = check.verdict.stream.empty() ? metaStream : check.verdict.stream;
+    if (const auto problem = AnchorProblem(check.verdict, *anchor, stream, walk.remembered())) {
       check.outcome = ChainCheck::Outcome::Broken;
       check.text = Text(*problem);
       return;
     }
   }
   check.outcome = ChainCheck::Outcome::Intact;
-  check.text = IntactText(check.verdict);
+  check.text = IntactText(check.verdict, metaStream);
   if (anchor) {
     check.text += QStringLiteral("\nзапись №%1 совпадает с опорой").arg(anchor->seq);
   }

@@ -15,8 +15,8 @@ namespace ormik {
 namespace {
 
 // A journal from before the hash chain has no hash column: its records read with none.
-QString Columns(int schemaVersion) {
-  return schemaVersion >= kChainSchemaVersion
+QString Columns(const JournalShape& shape) {
+  return shape.hash
              ? QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields, hash FROM records ")
              : QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields, NULL FROM records ");
 }
@@ -80,17 +80,12 @@ bool JournalReader::open() {
   if (!connection_.open(&error_)) return false;
   QSqlDatabase db = connection_.database();
   schemaVersion_ = JournalSchemaVersion(db);
-  QSqlQuery query(db);
-  if (schemaVersion_ < 1 ||
-      !query.exec(QStringLiteral(
-          "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'records'")) ||
-      !query.next() || query.value(0).toInt() != 1) {
+  // The tables read are those the file holds, whatever its user_version says.
+  if (schemaVersion_ < 1 || !ReadJournalShape(db, shape_) || !shape_.records) {
     error_ = QStringLiteral("%1 не журнал консоли").arg(path());
-    query.finish();
     connection_.close();
     return false;
   }
-  query.finish();
   if (schemaVersion_ > kJournalSchemaVersion) {
     error_ = QStringLiteral(
                  "журнал %1 записан более новой версией программы (версия журнала %2, эта "
@@ -108,8 +103,12 @@ bool JournalReader::forEach(const Range& range,
                             const std::function<bool(const JournalRecord&)>& take) {
   if (!open()) return false;
   const TextSearch search(range.filter.text);
+  // Unbounded in time, the time is not compared: a record whose time is stored as text
+  // would compare above any number and be passed over (the publisher reads so).
+  const bool timed = range.fromMs != INT64_MIN || range.toMs != INT64_MAX;
   QString sql =
-      Columns(schemaVersion_) + QStringLiteral("WHERE utc_ms >= ? AND utc_ms < ? AND seq > ?");
+      Columns(shape_) + (timed ? QStringLiteral("WHERE utc_ms >= ? AND utc_ms < ? AND seq > ?")
+                               : QStringLiteral("WHERE seq > ?"));
   if (!range.kinds.empty()) {
     sql += QStringLiteral(" AND kind IN (%1)").arg(Marks(range.kinds.size()));
   }
@@ -120,8 +119,10 @@ bool JournalReader::forEach(const Range& range,
   QSqlQuery query(connection_.database());
   query.setForwardOnly(true);
   if (!query.prepare(sql)) return fail(query.lastError().text());
-  query.addBindValue(QVariant::fromValue<qlonglong>(range.fromMs));
-  query.addBindValue(QVariant::fromValue<qlonglong>(range.toMs));
+  if (timed) {
+    query.addBindValue(QVariant::fromValue<qlonglong>(range.fromMs));
+    query.addBindValue(QVariant::fromValue<qlonglong>(range.toMs));
+  }
   query.addBindValue(QVariant::fromValue<qlonglong>(range.afterSeq));
   for (const std::string& kind : range.kinds) query.addBindValue(QString::fromStdString(kind));
   BindCode(query, range.filter);
@@ -167,7 +168,7 @@ std::optional<std::vector<JournalRecord>> JournalReader::pageBefore(
     // Without a text to match, SQL stops at the page; with one, the records are read on
     // until a page of them matches, but no further back than kSearchedRowsAtMost: the tabs
     // read on the GUI thread, which polls the controller.
-    if (!query.prepare(Columns(schemaVersion_) +
+    if (!query.prepare(Columns(shape_) +
                        QStringLiteral("WHERE kind = ? AND seq < ? AND seq >= ?%1 "
                                       "ORDER BY seq DESC LIMIT ?")
                            .arg(matchCode
@@ -329,6 +330,28 @@ std::optional<JournalReader::BatchTotals> JournalReader::batchTotals(std::int64_
   return totals;
 }
 
+std::optional<std::int64_t> JournalReader::misstoredRecords() {
+  if (!open()) return std::nullopt;
+  QSqlQuery query(connection_.database());
+  // Storage classes sort apart (numbers, then texts, then blobs), so each range is one
+  // walk along an index (kind's, utc_ms's): no scan of the records, however many.
+  if (!query.exec(QStringLiteral("SELECT count(*) FROM records WHERE kind < '' OR kind >= x'' "
+                                 "OR utc_ms >= ''")) ||
+      !query.next()) {
+    fail(query.lastError().text());
+    return std::nullopt;
+  }
+  return query.value(0).toLongLong();
+}
+
+QString MisstoredRecordsText(std::int64_t count) {
+  return QStringLiteral(
+             "В журнале записей, изменённых вне программы (тип значения не тот, что пишет "
+             "программа), и потому не показанных в списках, выгрузке и отчёте: %1. Проверьте "
+             "журнал: ormik-console --verify-journal")
+      .arg(count);
+}
+
 std::optional<std::int64_t> JournalReader::ackedSeq(const QString& consumer) {
   if (!open()) return std::nullopt;
   QSqlQuery query(connection_.database());
@@ -343,7 +366,7 @@ std::optional<std::int64_t> JournalReader::ackedSeq(const QString& consumer) {
 
 std::optional<std::string> JournalReader::streamId() {
   if (!open()) return std::nullopt;
-  if (schemaVersion_ < 3) return std::string();  // versions before 3 kept no stream id
+  if (!shape_.meta) return std::string();  // versions before 3 kept no stream id
   QSqlQuery query(connection_.database());
   if (!query.exec(QStringLiteral("SELECT value FROM journal_meta WHERE key = 'stream'"))) {
     fail(query.lastError().text());
@@ -356,7 +379,7 @@ std::optional<std::vector<TrendSample>> JournalReader::samples(std::int64_t from
                                                                std::int64_t toMs) {
   if (!open()) return std::nullopt;
   std::vector<TrendSample> samples;
-  if (schemaVersion_ < 2) return samples;  // the first version kept no trend
+  if (!shape_.samples) return samples;  // the first version kept no trend
   QSqlQuery query(connection_.database());
   query.setForwardOnly(true);
   query.prepare(

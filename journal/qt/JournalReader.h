@@ -10,6 +10,7 @@
 
 #include "JournalConnection.h"
 #include "JournalRecord.h"
+#include "JournalSchema.h"
 #include "RecordFilter.h"
 #include "TrendSample.h"
 
@@ -86,6 +87,11 @@ class JournalReader {
   };
   std::optional<BatchTotals> batchTotals(std::int64_t minSeq, std::int64_t beforeSeq,
                                          const RecordFilter& filter = {});
+  // How many records have their kind or time stored in another class than the writer's
+  // (a kind as a blob, a time as text): SQL that selects by kind or time passes them over,
+  // so every read side counts them and says so instead of leaving them out unseen. Cheap:
+  // two short walks along the indexes.
+  std::optional<std::int64_t> misstoredRecords();
   // How far a publisher has got (0 when it has not published yet).
   std::optional<std::int64_t> ackedSeq(const QString& consumer);
   // The file's own stream id ("" when the file has none yet).
@@ -101,8 +107,12 @@ class JournalReader {
 
   JournalConnection connection_;
   int schemaVersion_ = 0;
+  JournalShape shape_;
   QString error_;
   bool searchCut_ = false;
 };
+
+// What the window, the export and the report say of `count` such records.
+QString MisstoredRecordsText(std::int64_t count);
 
 }  // namespace ormik

@@ -21,16 +21,35 @@ namespace ormik {
 //   records.hash  the record's link in the hash chain (see JournalChain.h), 64 hex digits;
 //     NULL for the records kept before the chain. A journal that has records when it comes
 //     to version 4 gets a chain_start record, the chain's first, that names the last
-//     unchained record.
+//     unchained record and carries the stream id.
 constexpr int kJournalSchemaVersion = 4;
 constexpr int kChainSchemaVersion = 4;
 
 // Reads PRAGMA user_version: -1 when it cannot be read.
 int JournalSchemaVersion(QSqlDatabase& db);
 
+// What the file really holds, whatever its user_version says (which anyone can set).
+struct JournalShape {
+  bool records = false;  // records with seq, utc_ms, utc_offset_s, kind and fields
+  bool hash = false;     // records.hash
+  bool samples = false;
+  bool meta = false;  // journal_meta
+  bool publishState = false;
+  bool complete() const { return records && hash && samples && meta && publishState; }
+};
+// False when the file cannot be read.
+bool ReadJournalShape(QSqlDatabase& db, JournalShape& shape);
+
+// How a migration ended. Unmigratable: the file's tables are not what its version says
+// and cannot be made so (it is set aside like a damaged file); Failed: the file could not
+// be written (full, read-only, busy): tried again later.
+enum class Migration { Done, Newer, Unmigratable, Failed };
+
 // Brings a journal of any older version (0 is a new, empty file) up to the current one,
-// one step per version, each step in its own transaction. False, with the reason in
-// `error`, when a step fails or the file is from a newer program.
-bool MigrateJournalSchema(QSqlDatabase& db, QString* error);
+// one step per version, each step in its own transaction. A step adds only what the file
+// does not already hold (read from the tables, not from user_version alone), so a file
+// whose user_version was set back is brought up without a change to its records. The
+// reason, when it does not end Done, in `error`.
+Migration MigrateJournalSchema(QSqlDatabase& db, QString* error);
 
 }  // namespace ormik

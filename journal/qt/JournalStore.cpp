@@ -231,7 +231,10 @@ bool JournalStore::CheckOrSetAside(JournalOpened& opened) {
   Close();
   if (opened.fault.problem != JournalProblem::None) return false;
   if (why.isEmpty()) return true;
+  return SetAside(opened, why);
+}
 
+bool JournalStore::SetAside(JournalOpened& opened, const QString& why) {
   const QString aside = SetAsideName(file_);
   if (!QFile::rename(file_, aside)) {
     opened.fault = {JournalProblem::ReadOnly, QFileInfo(file_).absolutePath()};
@@ -394,17 +397,37 @@ JournalOpened JournalStore::Open() {
 }
 
 bool JournalStore::Prepare(JournalOpened& opened) {
-  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-  const int version = JournalSchemaVersion(db);
-  if (version > kJournalSchemaVersion) {
-    opened.fault = {JournalProblem::NewerVersion, QString::number(version)};
-    return false;
-  }
   QString error;
-  if (!MigrateJournalSchema(db, &error)) {
-    opened.fault = FaultOf(db.lastError());
-    if (opened.fault.detail.trimmed().isEmpty()) opened.fault.detail = error;
-    return false;
+  Migration migration = Migration::Failed;
+  {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    const int version = JournalSchemaVersion(db);
+    if (version > kJournalSchemaVersion) {
+      opened.fault = {JournalProblem::NewerVersion, QString::number(version)};
+      return false;
+    }
+    migration = MigrateJournalSchema(db, &error);
+    if (migration != Migration::Done && migration != Migration::Unmigratable) {
+      opened.fault = FaultOf(db.lastError());
+      if (opened.fault.detail.trimmed().isEmpty()) opened.fault.detail = error;
+      return false;
+    }
+  }
+  if (migration == Migration::Unmigratable) {
+    if (!opened.setAsidePath.isEmpty()) {
+      opened.fault = {JournalProblem::Other, error};
+      return false;
+    }
+    // Its tables are not what its version says (the version set back, a column missing):
+    // kept aside as it is, like a damaged file, and a new journal begun, so that records
+    // never wait for a file this program cannot write.
+    Close();
+    if (!SetAside(
+            opened,
+            QStringLiteral("не приводится к журналу этой версии программы (%1)").arg(error))) {
+      return false;
+    }
+    return LockTheFile(opened.fault) && Connect(opened.fault) && Prepare(opened);
   }
   return ReadLast(opened) && ReadLastSum(opened) && ReadOpenEpisodes(opened);
 }

@@ -16,7 +16,8 @@ namespace ormik {
 // journal's real file (symbolic links resolved) and a lock on the file itself (a hard
 // link is the same file), so a second console on the same file, by any name, is told it
 // is busy; it moves a file that is not a database or fails quick_check aside under a new
-// name, and brings the schema up to date; the file runs in WAL mode with synchronous=FULL,
+// name, and brings the schema up to date (a file it cannot bring up is moved aside too, and
+// a new journal begun); the file runs in WAL mode with synchronous=FULL,
 // so a committed record survives a power cut. Open also reads what the rules resume from:
 // the last sum recorded for `port` and episodes left open. Use from one thread only.
 class JournalStore : public JournalStorage {
@@ -51,6 +52,8 @@ class JournalStore : public JournalStorage {
   bool Connect(JournalFault& fault);
   // Checks an existing file; a damaged one is moved aside (reason in `why`).
   bool CheckOrSetAside(JournalOpened& opened);
+  // Moves the file (with its write-ahead log) aside under a new name; false when it cannot.
+  bool SetAside(JournalOpened& opened, const QString& why);
   // Brings the schema up to date and reads the last record.
   bool Prepare(JournalOpened& opened);
   bool ReadLast(JournalOpened& opened);

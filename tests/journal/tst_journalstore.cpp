@@ -254,11 +254,11 @@ class TstJournalStore : public QObject {
       QVERIFY(db.open());
       QCOMPARE(JournalSchemaVersion(db), 0);
       QString error;
-      QVERIFY2(MigrateJournalSchema(db, &error), qPrintable(error));
+      QVERIFY2(MigrateJournalSchema(db, &error) == Migration::Done, qPrintable(error));
       QCOMPARE(JournalSchemaVersion(db), kJournalSchemaVersion);
-      QVERIFY(MigrateJournalSchema(db, &error));  // a second run changes nothing
+      QVERIFY(MigrateJournalSchema(db, &error) == Migration::Done);  // a second run changes nothing
       QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 99"));
-      QVERIFY(!MigrateJournalSchema(db, &error));
+      QCOMPARE(int(MigrateJournalSchema(db, &error)), int(Migration::Newer));
       QVERIFY(error.contains(QLatin1String("99")));
       db.close();
     }
