@@ -6,6 +6,7 @@
 
 #include "JournalExport.h"
 #include "JournalPath.h"
+#include "JournalStateText.h"
 
 namespace ormik {
 
@@ -14,6 +15,13 @@ namespace {
 int Fail(const QString& message) {
   std::fprintf(stderr, "ormik-console: %s\n", message.toLocal8Bit().constData());
   return 1;
+}
+
+// Records the export could not place are never left out unseen.
+void WarnOfMisstored(const ExportResult& result) {
+  if (result.misstored == 0) return;
+  std::fprintf(stderr, "ormik-console: %s\n",
+               MisstoredRecordsText(result.misstored).toLocal8Bit().constData());
 }
 
 QDate ToDate(const CalendarDay& day) {
@@ -36,6 +44,7 @@ int RunExport(const ConsoleOptions& options, const ExportOptions& exportOptions)
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly)) return Fail(QStringLiteral("нет вывода"));
     const ExportResult result = ExportJournal(journal, request, out);
+    WarnOfMisstored(result);
     return result.ok ? 0 : Fail(result.error);
   }
   // Written beside and put in place at the end: a failed export leaves no half file.
@@ -44,6 +53,7 @@ int RunExport(const ConsoleOptions& options, const ExportOptions& exportOptions)
     return Fail(QStringLiteral("файл %1 не создаётся: %2").arg(out.fileName(), out.errorString()));
   }
   const ExportResult result = ExportJournal(journal, request, out);
+  WarnOfMisstored(result);
   if (!result.ok) {
     out.cancelWriting();
     return Fail(result.error);

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "JournalExport.h"
+#include "JournalStateText.h"
 #include "WorkProgress.h"
 
 namespace ormik {
@@ -256,15 +257,19 @@ void JournalPanel::exportTo(const ExportRequest& request, const QString& path) {
         if (!result) return;
         if (onExportDone) onExportDone(*result);
         // Opened, not run: no event loop of its own inside this handler.
-        auto* box = new QMessageBox(result->ok ? QMessageBox::Information : QMessageBox::Warning,
-                                    QStringLiteral("Экспорт CSV"),
-                                    result->ok
-                                        // Where it went, so that the file can be found.
-                                        ? QStringLiteral("Сохранено строк: %1\nФайл: %2")
-                                              .arg(result->rows)
-                                              .arg(QDir::toNativeSeparators(path))
-                                        : result->error,
-                                    QMessageBox::Ok, this);
+        auto* box = new QMessageBox(
+            result->ok ? QMessageBox::Information : QMessageBox::Warning,
+            QStringLiteral("Экспорт CSV"),
+            result->ok
+                // Where it went, so that the file can be found.
+                ? QStringLiteral("Сохранено строк: %1\nФайл: %2")
+                          .arg(result->rows)
+                          .arg(QDir::toNativeSeparators(path)) +
+                      (result->misstored > 0
+                           ? QStringLiteral("\n\n") + MisstoredRecordsText(result->misstored)
+                           : QString())
+                : result->error,
+            QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
       });

@@ -109,10 +109,12 @@ ExportResult ExportJournal(const QString& journalPath, const ExportRequest& requ
   range.toMs = request.to.addDays(1).startOfDay().toMSecsSinceEpoch() + kDayMs;
   const auto firstSeq = reader.firstSeqFrom(range.fromMs);
   const auto lastSeq = reader.lastSeq();
-  if (!firstSeq || !lastSeq) {
+  const auto misstored = reader.misstoredRecords();
+  if (!firstSeq || !lastSeq || !misstored) {
     result.error = reader.error();
     return result;
   }
+  result.misstored = *misstored;
   ProgressBySeq told(progress, *firstSeq, *lastSeq);
   CsvOut csv(out);
   csv.Bom();

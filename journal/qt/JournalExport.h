@@ -24,6 +24,9 @@ struct ExportResult {
   bool ok = false;
   QString error;  // for the operator: no such journal, not a journal, ...
   int rows = 0;   // lines written below the header
+  // Records in the journal whose kind or time is stored in another class than the
+  // writer's: the export cannot place them and says how many it left out.
+  std::int64_t misstored = 0;
 };
 
 // Told now and then how much of the export is done (0 to 1); returns false to stop it.

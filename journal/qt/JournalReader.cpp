@@ -332,24 +332,10 @@ std::optional<JournalReader::BatchTotals> JournalReader::batchTotals(std::int64_
 
 std::optional<std::int64_t> JournalReader::misstoredRecords() {
   if (!open()) return std::nullopt;
-  QSqlQuery query(connection_.database());
-  // Storage classes sort apart (numbers, then texts, then blobs), so each range is one
-  // walk along an index (kind's, utc_ms's): no scan of the records, however many.
-  if (!query.exec(QStringLiteral("SELECT count(*) FROM records WHERE kind < '' OR kind >= x'' "
-                                 "OR utc_ms >= ''")) ||
-      !query.next()) {
-    fail(query.lastError().text());
-    return std::nullopt;
-  }
-  return query.value(0).toLongLong();
-}
-
-QString MisstoredRecordsText(std::int64_t count) {
-  return QStringLiteral(
-             "В журнале записей, изменённых вне программы (тип значения не тот, что пишет "
-             "программа), и потому не показанных в списках, выгрузке и отчёте: %1. Проверьте "
-             "журнал: ormik-console --verify-journal")
-      .arg(count);
+  QSqlDatabase db = connection_.database();
+  const auto count = CountMisstoredRecords(db);
+  if (!count) fail(db.lastError().text());
+  return count;
 }
 
 std::optional<std::int64_t> JournalReader::ackedSeq(const QString& consumer) {

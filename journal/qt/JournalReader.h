@@ -112,7 +112,4 @@ class JournalReader {
   bool searchCut_ = false;
 };
 
-// What the window, the export and the report say of `count` such records.
-QString MisstoredRecordsText(std::int64_t count);
-
 }  // namespace ormik

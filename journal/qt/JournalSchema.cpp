@@ -208,6 +208,18 @@ bool ReadJournalShape(QSqlDatabase& db, JournalShape& shape) {
   return true;
 }
 
+std::optional<std::int64_t> CountMisstoredRecords(QSqlDatabase& db) {
+  QSqlQuery query(db);
+  // Storage classes sort apart (numbers, then texts, then blobs), so each range is one
+  // walk along an index (kind's, utc_ms's): no scan of the records, however many.
+  if (!query.exec(QStringLiteral("SELECT count(*) FROM records WHERE kind < '' OR kind >= x'' "
+                                 "OR utc_ms >= ''")) ||
+      !query.next()) {
+    return std::nullopt;
+  }
+  return query.value(0).toLongLong();
+}
+
 Migration MigrateJournalSchema(QSqlDatabase& db, QString* error) {
   const int version = JournalSchemaVersion(db);
   if (version < 0) {

@@ -2,6 +2,8 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <cstdint>
+#include <optional>
 
 namespace ormik {
 
@@ -39,6 +41,10 @@ struct JournalShape {
 };
 // False when the file cannot be read.
 bool ReadJournalShape(QSqlDatabase& db, JournalShape& shape);
+
+// How many records have their kind or time stored in another class than the writer's
+// (see JournalReader::misstoredRecords); none when the file cannot be read.
+std::optional<std::int64_t> CountMisstoredRecords(QSqlDatabase& db);
 
 // How a migration ended. Unmigratable: the file's tables are not what its version says
 // and cannot be made so (it is set aside like a damaged file); Failed: the file could not

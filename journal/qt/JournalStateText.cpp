@@ -58,4 +58,12 @@ QString JournalSetAsideText(const QString& path, const QString& reason, const QS
       .arg(QDir::toNativeSeparators(path), reason, QDir::toNativeSeparators(aside));
 }
 
+QString MisstoredRecordsText(std::int64_t count) {
+  return QStringLiteral(
+             "В журнале записей, изменённых вне программы (тип значения не тот, что пишет "
+             "программа), и потому не показанных в списках, выгрузке и отчёте: %1. Проверьте "
+             "журнал: ormik-console --verify-journal")
+      .arg(count);
+}
+
 }  // namespace ormik

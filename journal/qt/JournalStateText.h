@@ -20,6 +20,10 @@ enum class JournalState {
 QString JournalStateText(JournalState state, const JournalFault& fault, const QString& path,
                          std::size_t waiting);
 
+// What the window and the export say of `count` records whose kind or time is stored in
+// another class than the writer's.
+QString MisstoredRecordsText(std::int64_t count);
+
 // The notice given once when a damaged journal was moved aside.
 QString JournalSetAsideText(const QString& path, const QString& reason, const QString& aside);
 

@@ -37,6 +37,9 @@ struct JournalOpened {
   // The last record, when it is not a clean stop: the previous run ended uncleanly.
   std::optional<JournalRules::UncleanEnd> uncleanEnd;
   std::int64_t lastSeq = 0;
+  // Records whose kind or time is stored in another class than the writer's: changed
+  // outside the program, and passed over by whatever selects by kind or time.
+  std::int64_t misstored = 0;
   // The last sum recorded for the scale's port (the one the storage was made for).
   std::optional<double> lastSum;
   // Alarm episodes begun and never ended: their runs ended uncleanly.

@@ -429,6 +429,10 @@ bool JournalStore::Prepare(JournalOpened& opened) {
     }
     return LockTheFile(opened.fault) && Connect(opened.fault) && Prepare(opened);
   }
+  {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    opened.misstored = CountMisstoredRecords(db).value_or(0);
+  }
   return ReadLast(opened) && ReadLastSum(opened) && ReadOpenEpisodes(opened);
 }
 

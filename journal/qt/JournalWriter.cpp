@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "JournalStateText.h"
 #include "JournalTime.h"
 #include "QtClock.h"
 
@@ -195,7 +196,8 @@ JournalOpened JournalWriter::SwitchStorage(std::unique_ptr<JournalStorage> stora
   if (attempted) ++attemptsAsked_;
   nextOpenAttempted_ = std::move(attempted);
   switchDone_ = false;
-  switchDeadline_ = SteadyClock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : kSwitchDrainMs);
+  switchDeadline_ =
+      SteadyClock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : kSwitchDrainMs);
   wake_.notify_all();
   if (waitMs <= 0) return {};
   done_.wait_until(lock, switchDeadline_ + std::chrono::milliseconds(waitMs),
@@ -389,9 +391,9 @@ void JournalWriter::TellAttempted(const JournalOpened& opened) {
 
 bool JournalWriter::WaitAttempted(int waitMs) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return done_.wait_for(lock, std::chrono::milliseconds(waitMs),
-                        [this] { return attemptsTold_ == attemptsAsked_ || finished_; }) &&
-         attemptsTold_ == attemptsAsked_;
+  return done_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] {
+    return attemptsTold_ == attemptsAsked_ || finished_;
+  }) && attemptsTold_ == attemptsAsked_;
 }
 
 void JournalWriter::ApplyOpened(const JournalOpened& opened) {
@@ -403,6 +405,7 @@ void JournalWriter::ApplyOpened(const JournalOpened& opened) {
     if (!opened.setAsidePath.isEmpty()) {
       emit notice(JournalSetAsideText(path_, opened.setAsideReason, opened.setAsidePath));
     }
+    if (opened.misstored > 0) emit notice(MisstoredRecordsText(opened.misstored));
     if (!openedOnce_) {
       openedOnce_ = true;
       FirstOpenRecords make;

@@ -44,17 +44,16 @@ std::optional<ShiftReport> LoadShiftReport(JournalReader& journal, qint64 fromMs
   // Whether the console was running when the period began, however long before it started.
   const std::optional<std::int64_t> firstInPeriod = journal.firstSeqFrom(fromMs);
   if (!firstInPeriod) return std::nullopt;
-  auto runBefore = journal.pageBefore({kind::kProgramStart, kind::kProgramStop}, *firstInPeriod,
-                                      0, 1);
+  auto runBefore =
+      journal.pageBefore({kind::kProgramStart, kind::kProgramStop}, *firstInPeriod, 0, 1);
   if (!runBefore) return std::nullopt;
   add(runBefore);
   std::sort(records.begin(), records.end(),
             [](const JournalRecord& a, const JournalRecord& b) { return a.seq < b.seq; });
-  records.erase(std::unique(records.begin(), records.end(),
-                            [](const JournalRecord& a, const JournalRecord& b) {
-                              return a.seq == b.seq;
-                            }),
-                records.end());
+  records.erase(
+      std::unique(records.begin(), records.end(),
+                  [](const JournalRecord& a, const JournalRecord& b) { return a.seq == b.seq; }),
+      records.end());
   ShiftReport report = BuildShiftReport(records, fromMs, toMs, nowMs);
   auto seal = LoadReportSeal(journal, fromMs, toMs);
   if (!seal) return std::nullopt;
@@ -78,7 +77,7 @@ std::optional<ReportSeal> LoadReportSeal(JournalReader& journal, qint64 fromMs, 
   });
   if (!read) return std::nullopt;
   std::optional<ChainAnchor> anchor;
-  if (!seal.lastHash.empty()) anchor = ChainAnchor{seal.lastSeq, seal.lastHash};
+  if (!seal.lastHash.empty()) anchor = ChainAnchor{seal.lastSeq, seal.lastHash, {}};
   const ChainCheck check = CheckJournalChain(journal.path(), anchor);
   seal.verified = check.outcome == ChainCheck::Outcome::Intact;
   seal.verdict =

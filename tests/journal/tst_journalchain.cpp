@@ -1,6 +1,7 @@
 // The journal's hash chain: its canonical bytes against an independent SHA-256, the walk
 // over records as a table, and edits made to a real file with raw SQLite after dropping
 // the triggers, each found.
+#include <QBuffer>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -11,8 +12,10 @@
 #include "ChainHash.h"
 #include "JournalChain.h"
 #include "JournalChainCheck.h"
+#include "JournalExport.h"
 #include "JournalReader.h"
 #include "JournalSchema.h"
+#include "JournalStateText.h"
 #include "JournalStore.h"
 
 using namespace ormik;
@@ -747,7 +750,18 @@ class TstJournalChain : public QObject {
     QVERIFY(all);
     QCOMPARE(all->size(), std::size_t(kRecords));  // the publisher's reading misses none
     QCOMPARE(all->at(6).kind, std::string("batch"));
-    QVERIFY(MisstoredRecordsText(4).contains(QLatin1String(": 4.")));
+    // The export says how many it could not place.
+    QBuffer csv;
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    ExportRequest request;
+    request.kind = ExportKind::Batches;
+    request.from = QDate(2025, 12, 15);
+    request.to = QDate(2025, 12, 15);
+    const ExportResult exported = ExportJournal(path, request, csv);
+    QVERIFY2(exported.ok, qPrintable(exported.error));
+    QCOMPARE(exported.misstored, qint64(4));
+    QCOMPARE(exported.rows, kRecords - 4);
+    QVERIFY(MisstoredRecordsText(4).contains(QStringLiteral(": 4.")));
   }
 
   void aMissingJournalIsUnreadable() {
