@@ -80,6 +80,10 @@ check "ormik-console --version says $version" \
   test "$(run ormik-console --version)" = "ormik-console $version"
 check "ormik-console --help" grep -q "ormik-console \[--port DEVICE\]" <<<"$(run ormik-console --help)"
 check "ormik-sim --help" grep -q "ormik-sim" <<<"$(run ormik-sim --help)"
+# Installed, a scale's journal is the machine's: asked to check a journal that is not there,
+# the unpacked program names the one in /var/lib/ormik.
+check "installed, the journal is /var/lib/ormik's" grep -qF "/var/lib/ormik/journal-ttyS7.sqlite" \
+  <<<"$(run ormik-console --verify-journal --port /dev/ttyS7 2>&1 || true)"
 check "the desktop entry starts ormik-console" \
   grep -qx "Exec=ormik-console" "$unpacked/usr/share/applications/ormik-console.desktop"
 if command -v desktop-file-validate >/dev/null; then
