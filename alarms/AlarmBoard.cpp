@@ -19,7 +19,7 @@ void AlarmBoard::Report(const ConsoleEvent& event) {
   }
   EndStanding(event.at);
   auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [&](const AlarmEntry& e) { return e.code == event.code; });
+                         [&](const AlarmEntry& e) { return !e.console && e.code == event.code; });
   if (it == entries_.end()) {
     entries_.push_back(AlarmEntry{});
     it = entries_.end() - 1;
@@ -35,12 +35,45 @@ void AlarmBoard::Report(const ConsoleEvent& event) {
   Changed();
 }
 
+void AlarmBoard::ConsoleFault(const std::string& text, DateTime at) {
+  auto it =
+      std::find_if(entries_.begin(), entries_.end(), [](const AlarmEntry& e) { return e.console; });
+  const bool standing = it != entries_.end() && it->state != AlarmState::ClearedUnacknowledged;
+  if (text.empty()) {
+    if (!standing) return;
+    if (it->state == AlarmState::Acknowledged) {
+      entries_.erase(it);
+    } else {
+      it->state = AlarmState::ClearedUnacknowledged;
+      it->clearedAt = at;
+    }
+    Changed();
+    return;
+  }
+  if (standing) {
+    if (it->text == text) return;
+    it->text = text;  // the same fault, told more precisely (the waiting records' count)
+    Changed();
+    return;
+  }
+  if (it == entries_.end()) {
+    entries_.push_back(AlarmEntry{});
+    it = entries_.end() - 1;
+  }
+  *it = AlarmEntry{};
+  it->console = true;
+  it->text = text;
+  it->since = at;
+  it->raised = 1;
+  Changed();
+}
+
 std::vector<AlarmAcknowledgement> AlarmBoard::AcknowledgeAll() {
   std::vector<AlarmAcknowledgement> done;
   for (AlarmEntry& e : entries_) {
     if (e.state == AlarmState::Acknowledged) continue;
     const bool standing = e.state == AlarmState::Unacknowledged;
-    done.push_back({e.code, e.text, e.since, standing});
+    done.push_back({e.code, e.text, e.since, standing, e.console});
     e.state = standing ? AlarmState::Acknowledged : AlarmState::ClearedUnacknowledged;
   }
   // Acknowledged and over: back to normal, off the list.
@@ -61,14 +94,15 @@ bool AlarmBoard::HasUnacknowledged() const {
 bool AlarmBoard::Silenced() const {
   if (standingCode_ < 0) return false;
   return std::any_of(entries_.begin(), entries_.end(), [this](const AlarmEntry& e) {
-    return e.code == standingCode_ && e.state == AlarmState::Acknowledged;
+    return !e.console && e.code == standingCode_ && e.state == AlarmState::Acknowledged;
   });
 }
 
 AlarmEntry* AlarmBoard::Standing() {
   if (standingCode_ < 0) return nullptr;
-  auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [this](const AlarmEntry& e) { return e.code == standingCode_; });
+  auto it = std::find_if(entries_.begin(), entries_.end(), [this](const AlarmEntry& e) {
+    return !e.console && e.code == standingCode_;
+  });
   return it == entries_.end() ? nullptr : &*it;
 }
 
@@ -78,9 +112,10 @@ void AlarmBoard::EndStanding(DateTime at) {
   if (!standing) return;
   if (standing->state == AlarmState::Acknowledged) {
     const std::uint8_t code = standing->code;
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [code](const AlarmEntry& e) { return e.code == code; }),
-                   entries_.end());
+    entries_.erase(
+        std::remove_if(entries_.begin(), entries_.end(),
+                       [code](const AlarmEntry& e) { return !e.console && e.code == code; }),
+        entries_.end());
     return;
   }
   standing->state = AlarmState::ClearedUnacknowledged;

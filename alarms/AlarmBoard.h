@@ -24,6 +24,7 @@ struct AlarmEntry {
   DateTime clearedAt = 0.0;  // when it ended (ClearedUnacknowledged only)
   std::int64_t raised = 0;   // times the console raised it in this episode
   AlarmState state = AlarmState::Unacknowledged;
+  bool console = false;  // the console's own fault (its journal), not a controller's code
 };
 
 // What one acknowledgement took off the operator's hands.
@@ -32,6 +33,7 @@ struct AlarmAcknowledgement {
   std::string text;
   DateTime since = 0.0;
   bool standing = false;  // the fault still stood when acknowledged
+  bool console = false;   // the console's own fault, not the controller's
 };
 
 // The alarms the operator has to see, from what the console reports. One episode per
@@ -43,6 +45,11 @@ struct AlarmAcknowledgement {
 class AlarmBoard : public ConsoleEvents {
  public:
   void Report(const ConsoleEvent& event) override;
+
+  // The console's own fault (its journal cannot be written) stands with `text`, listed
+  // beside the controller's alarms at once, or is over (`text` empty): then it stays
+  // listed as cleared until acknowledged. It neither sounds nor ends a controller's episode.
+  void ConsoleFault(const std::string& text, DateTime at);
 
   // Acknowledges every unacknowledged alarm: standing ones stay listed as acknowledged,
   // cleared ones leave the list. Returns what it acknowledged, in list order.

@@ -350,7 +350,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     return result;
   }
   if (!parser.positionalArguments().isEmpty()) {
-    return fail("лишний аргумент " + Quoted(parser.positionalArguments().first().toStdString()) +
+    return fail("лишний аргумент " +
+                Quoted(UrlWithoutSecrets(parser.positionalArguments().first().toStdString())) +
                 " (порт задают как --port DEVICE)");
   }
 
@@ -374,11 +375,12 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   if (!result.options.mqttCa.empty() && result.options.mqttUrl.rfind("mqtt://", 0) == 0) {
     if (parser.isSet(QStringLiteral("mqtt-ca")) || parser.isSet(QStringLiteral("mqtt"))) {
       return fail("--mqtt-ca действует только с mqtts://, а брокер задан как " +
-                  Quoted(result.options.mqttUrl));
+                  Quoted(UrlWithoutSecrets(result.options.mqttUrl)));
     }
     if (caFromFile) {
       result.warnings.push_back("mqtt-ca действует только с mqtts://, а брокер задан как " +
-                                Quoted(result.options.mqttUrl) + "; ключ пропущен");
+                                Quoted(UrlWithoutSecrets(result.options.mqttUrl)) +
+                                "; ключ пропущен");
       result.options.mqttCa.clear();
     }
   }

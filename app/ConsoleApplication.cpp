@@ -11,7 +11,7 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
     : link_(QString::fromStdString(options.port), options.frameGapMs),
       journal_(options),
       program_(link_),
-      journalView_(journal_, program_.window()),
+      journalView_(journal_, program_.window(), program_.alarms()),
       views_(journal_, program_.window(), program_.alarms()) {
   if (ConsoleEvents* events = journal_.events()) program_.AddObserver(*events);
   if (ConsoleEvents* sampler = views_.sampler()) program_.AddObserver(*sampler);

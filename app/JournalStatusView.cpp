@@ -6,8 +6,9 @@
 
 namespace ormik {
 
-JournalStatusView::JournalStatusView(JournalService& journal, MainWindow& window)
-    : window_(window), box_(&window), path_(journal.path()) {
+JournalStatusView::JournalStatusView(JournalService& journal, MainWindow& window,
+                                     AlarmBoard& alarms)
+    : window_(window), alarms_(alarms), box_(&window), path_(journal.path()) {
   JournalWriter* writer = journal.writer();
   if (!writer) {
     window_.setJournalStatus(QStringLiteral("Журнал не ведётся"));
@@ -28,6 +29,10 @@ JournalStatusView::JournalStatusView(JournalService& journal, MainWindow& window
 
 void JournalStatusView::onState(JournalState state, const QString& text) {
   window_.setJournalStatus(text);
+  // Busy too: this console's records then go nowhere.
+  const bool notWritten = state == JournalState::CannotOpen || state == JournalState::CannotWrite ||
+                          state == JournalState::Busy;
+  alarms_.ConsoleFault(notWritten ? text.toStdString() : std::string(), clock_.Now());
   const bool quietStart = firstState_ && state == JournalState::Ok;
   firstState_ = false;
   if (quietStart) return;

@@ -2,7 +2,9 @@
 
 #include <QObject>
 
+#include "AlarmBoard.h"
 #include "JournalService.h"
+#include "QtClock.h"
 #include "QtErrorReport.h"
 
 namespace ormik {
@@ -11,12 +13,15 @@ class MainWindow;
 
 // The journal's state in the window, with the form unchanged: the tooltip of status panel
 // 0 always says it, and each change (a fault, its end, a damaged file set aside) is told
-// once in a message box that blocks nothing. Nothing of this runs on the writer's thread.
+// once in a message box that blocks nothing. A journal that cannot be written stands in
+// the alarm list as well from the moment it is known, until writing works again (records
+// then kept only in memory would be lost at exit). Nothing of this runs on the writer's
+// thread.
 class JournalStatusView : public QObject {
   Q_OBJECT
 
  public:
-  JournalStatusView(JournalService& journal, MainWindow& window);
+  JournalStatusView(JournalService& journal, MainWindow& window, AlarmBoard& alarms);
 
   // The box, while it is on screen.
   QMessageBox* openBox() const { return box_.openBox(); }
@@ -25,6 +30,8 @@ class JournalStatusView : public QObject {
   void onState(JournalState state, const QString& text);
 
   MainWindow& window_;
+  AlarmBoard& alarms_;
+  QtClock clock_;
   QtErrorReport box_;
   QString path_;
   bool firstState_ = true;

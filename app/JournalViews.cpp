@@ -37,7 +37,8 @@ JournalViews::JournalViews(JournalService& journal, MainWindow& window, AlarmBoa
   alarms.onChanged = [this] { alarmList_->boardChanged(); };
   alarmList_->onAcknowledge = [this] {
     for (const AlarmAcknowledgement& a : alarms_.AcknowledgeAll()) {
-      journal_.AlarmAcknowledged(a.code, a.text, a.standing);
+      // The journal's own fault is no alarm of the controller's: its record is the state's.
+      if (!a.console) journal_.AlarmAcknowledged(a.code, a.text, a.standing);
     }
   };
   new SideAreaPlacement(window, *side_);

@@ -1,6 +1,7 @@
 #include "SettingsFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -66,13 +67,17 @@ bool SaveUserSetting(const QString& key, const QString& value, QString* error) {
     if (error) *error = QStringLiteral("не удаётся создать папку для %1").arg(path);
     return false;
   }
-  QSettings file(path, QSettings::IniFormat);
-  file.setValue(key, value);
-  file.sync();
-  if (file.status() != QSettings::NoError) {
-    if (error) *error = QStringLiteral("не удаётся записать %1").arg(path);
-    return false;
+  {
+    QSettings file(path, QSettings::IniFormat);
+    file.setValue(key, value);
+    file.sync();
+    if (file.status() != QSettings::NoError) {
+      if (error) *error = QStringLiteral("не удаётся записать %1").arg(path);
+      return false;
+    }
   }
+  // The user's own: it may name the journal and the broker's credentials file.
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   return true;
 }
 

@@ -25,7 +25,8 @@ QStringList SettingsPathsByPrecedence();
 std::vector<SettingEntry> ReadSettingsFiles(std::vector<std::string>* problems);
 
 // Sets one key in the user's file, leaving its other keys as they are (the file is
-// rewritten: comments in it are not kept). False with `error` set when it cannot be saved.
+// rewritten: comments in it are not kept), readable by the user alone. False with `error`
+// set when it cannot be saved.
 bool SaveUserSetting(const QString& key, const QString& value, QString* error = nullptr);
 
 }  // namespace ormik

@@ -22,7 +22,24 @@ bool IsHostChar(char c) {
 
 }  // namespace
 
-std::optional<MqttEndpoint> ParseMqttUrl(const std::string& url, std::string& error) {
+std::string UrlWithoutSecrets(const std::string& url) {
+  const auto at = url.rfind('@');
+  if (at == std::string::npos) return url;
+  const auto scheme = url.find("://");
+  const std::size_t from = scheme != std::string::npos && scheme < at ? scheme + 3 : 0;
+  return url.substr(0, from) + "***" + url.substr(at);
+}
+
+std::optional<MqttEndpoint> ParseMqttUrl(const std::string& rawUrl, std::string& error) {
+  // Every message below quotes the address with whatever precedes an "@" hidden: it may
+  // be a password, and messages go to the terminal, the trace and the journal.
+  const std::string url = UrlWithoutSecrets(rawUrl);
+  if (url != rawUrl) {
+    error = "пользователя и пароль в адресе брокера «" + url +
+            "» не задают (адрес виден всем в списке процессов): их задают в файле "
+            "--mqtt-credentials";
+    return std::nullopt;
+  }
   MqttEndpoint endpoint;
   std::string rest;
   if (url.rfind("mqtt://", 0) == 0) {

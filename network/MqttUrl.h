@@ -13,8 +13,14 @@ struct MqttEndpoint {
   bool tls = false;
 };
 
-// The endpoint, or nothing with the reason in `error`.
+// The endpoint, or nothing with the reason in `error`. An address with a user or a
+// password in it ("mqtt://user:pass@host") is refused: they go in the credentials file.
+// The error never repeats what stood before an "@".
 std::optional<MqttEndpoint> ParseMqttUrl(const std::string& url, std::string& error);
+
+// The address as it may be shown: whatever stands between the scheme and the last "@"
+// (a user and a password) as "***"; an address without "@" as it is.
+std::string UrlWithoutSecrets(const std::string& url);
 
 // True for a host on this machine: localhost, 127.0.0.0/8, ::1.
 bool IsLoopbackHost(const std::string& host);

@@ -57,6 +57,16 @@ check "dependencies computed from the libraries" grep -q "libqt6serialport6" <<<
 check "depends on Qt's platform plugins" grep -q "qt6-qpa-plugins" <<<"$depends"
 check "depends on the SQLite driver that keeps the journal" grep -q "libqt6sql6-sqlite" <<<"$depends"
 
+# The journals' folder: made by the package's script, group ormik, setgid, no one else.
+control=$(mktemp -d)
+dpkg-deb -e "$deb" "$control"
+check "the package runs a postinst script" test -x "$control/postinst"
+check "postinst makes /var/lib/ormik 2770 for group ormik" \
+  bash -c 'grep -q "chmod 2770 /var/lib/ormik" "$1" && grep -q "chown root:ormik /var/lib/ormik" "$1" &&
+           grep -q "addgroup --system ormik" "$1"' _ "$control/postinst"
+check "postinst is valid sh" sh -n "$control/postinst"
+rm -rf "$control"
+
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
@@ -70,6 +80,10 @@ check "ormik-console --version says $version" \
   test "$(run ormik-console --version)" = "ormik-console $version"
 check "ormik-console --help" grep -q "ormik-console \[--port DEVICE\]" <<<"$(run ormik-console --help)"
 check "ormik-sim --help" grep -q "ormik-sim" <<<"$(run ormik-sim --help)"
+# Installed, a scale's journal is the machine's: asked to check a journal that is not there,
+# the unpacked program names the one in /var/lib/ormik.
+check "installed, the journal is /var/lib/ormik's" grep -qF "/var/lib/ormik/journal-ttyS7.sqlite" \
+  <<<"$(run ormik-console --verify-journal --port /dev/ttyS7 2>&1 || true)"
 check "the desktop entry starts ormik-console" \
   grep -qx "Exec=ormik-console" "$unpacked/usr/share/applications/ormik-console.desktop"
 if command -v desktop-file-validate >/dev/null; then

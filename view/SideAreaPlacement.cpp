@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
@@ -70,6 +71,8 @@ bool SideAreaPlacement::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Close && watched == own_ && side_ && viewport_) {
     QSettings(statePath(), QSettings::IniFormat)
         .setValue(QLatin1String(kGeometryKey), own_->geometry());
+    // Like every file the console keeps, the user's alone.
+    QFile::setPermissions(statePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // The side area goes back to the main window, hidden until the window is wide.
     side_->hide();
     side_->setParent(viewport_);

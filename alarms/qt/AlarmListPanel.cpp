@@ -116,8 +116,10 @@ void AlarmListPanel::refresh() {
         ++unacknowledged;
         break;
     }
-    auto* item = new QTreeWidgetItem(
-        list_, {QString::number(e.code), text, SinceText(e.since, today), state});
+    // The console's own fault has no controller code.
+    auto* item =
+        new QTreeWidgetItem(list_, {e.console ? QStringLiteral("—") : QString::number(e.code), text,
+                                    SinceText(e.since, today), state});
     item->setTextAlignment(kCode, Qt::AlignRight | Qt::AlignVCenter);
     for (int c = 0; c < kColumns; ++c) {
       item->setForeground(c, colour);

@@ -22,6 +22,11 @@ QString Reason(const JournalFault& fault, const QString& path) {
       return QStringLiteral("файл записан более новой версией программы");
     case JournalProblem::Busy:
       return QStringLiteral("его ведёт другая консоль");
+    case JournalProblem::NoAccess:
+      return QStringLiteral("нет прав на запись в файл %1 (он другого пользователя)")
+          .arg(QDir::toNativeSeparators(fault.detail));
+    case JournalProblem::Refused:
+      return fault.detail;
     case JournalProblem::None:
     case JournalProblem::Other:
       break;

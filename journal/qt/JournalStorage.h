@@ -20,6 +20,8 @@ enum class JournalProblem {
   DiskFull,      // no space left
   FileGone,      // the file was removed while open
   NewerVersion,  // written by a newer program: left untouched
+  NoAccess,      // the file is there but this user may not write it (another user's)
+  Refused,       // not to be written or moved: the detail says why, in the operator's words
   Other,         // anything else; the detail says what
 };
 

@@ -14,13 +14,17 @@
 
 #include "ChainHash.h"
 #include "JournalChain.h"
+#include "JournalFileKind.h"
+#include "JournalFileMode.h"
 #include "JournalJson.h"
+#include "JournalPathSafety.h"
 #include "JournalSchema.h"
 #include "JournalTime.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -150,11 +154,19 @@ bool JournalStore::LockTheFile(JournalFault& fault) {
 #ifdef Q_OS_UNIX
   ReleaseTheFile();
   const QByteArray name = QFile::encodeName(file_);
-  const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const unsigned mode = JournalFileMode(QFileInfo(file_).absolutePath());
+  const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                        static_cast<mode_t>(mode));
   if (fd < 0) {
-    fault = {JournalProblem::ReadOnly, file_};
+    const bool someoneElses = errno == EACCES && QFileInfo::exists(file_);
+    fault = {someoneElses ? JournalProblem::NoAccess : JournalProblem::ReadOnly, file_};
     return false;
   }
+  // The process's umask may have taken the group's bits; a file of an older version may
+  // still be readable by all. The log and its index are set now, before SQLite opens them.
+  RestrictJournalFile(fd, mode);
+  for (const char* suffix : {"-wal", "-shm"})
+    RestrictJournalFile(file_ + QLatin1String(suffix), mode);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     // Another console writes this file under another name (a hard link).
     ParkDescriptor(fd);
@@ -205,8 +217,22 @@ bool JournalStore::Connect(JournalFault& fault) {
 }
 
 bool JournalStore::CheckOrSetAside(JournalOpened& opened) {
-  if (!QFileInfo::exists(file_)) return true;
+  switch (JournalFileKindAt(file_)) {
+    case JournalFileKind::Absent:
+    case JournalFileKind::Empty:
+      return true;
+    case JournalFileKind::Other:
+      // Only a database is ever moved aside: whatever else stands here is someone's file.
+      opened.fault = {JournalProblem::Refused,
+                      QStringLiteral("%1 — не журнал консоли и не база данных: файл оставлен "
+                                     "как есть, укажите другой путь журнала")
+                          .arg(QDir::toNativeSeparators(file_))};
+      return false;
+    case JournalFileKind::Database:
+      break;
+  }
   QString why;
+  bool foreign = false;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     db.setDatabaseName(file_);
@@ -225,10 +251,18 @@ bool JournalStore::CheckOrSetAside(JournalOpened& opened) {
       while (query.next()) problems << query.value(0).toString();
       if (problems != QStringList{QStringLiteral("ok")}) {
         why = QStringLiteral("не прошёл проверку целостности");
+      } else {
+        foreign = IsAnotherProgramsDatabase(db);
       }
     }
   }
   Close();
+  if (foreign) {
+    opened.fault = {JournalProblem::Refused,
+                    QStringLiteral("%1 — база данных другой программы, не журнал консоли: файл "
+                                   "оставлен как есть, укажите другой путь журнала")
+                        .arg(QDir::toNativeSeparators(file_))};
+  }
   if (opened.fault.problem != JournalProblem::None) return false;
   if (why.isEmpty()) return true;
   return SetAside(opened, why);
@@ -381,6 +415,10 @@ bool JournalStore::ReadOpenEpisodes(JournalOpened& opened) {
 JournalOpened JournalStore::Open() {
   JournalOpened opened;
   Close();
+  if (const QString unsafe = UnsafeJournalPathReason(path_); !unsafe.isEmpty()) {
+    opened.fault = {JournalProblem::Refused, unsafe};
+    return opened;
+  }
   if (!TakeLock(opened.fault)) return opened;
   const bool existed = QFileInfo::exists(file_);
   if (existed && !LockTheFile(opened.fault)) return opened;

@@ -14,6 +14,8 @@ constexpr DateTime kSecond = 1.0 / 86400.0;
 // "ok" a reply is accepted, "ack" the operator acknowledges; the list is written as
 // "code:state@second the episode began", states U (unacknowledged), A (acknowledged),
 // C (cleared, unacknowledged), with "!" when the standing episode's beeps are silenced.
+// "j2" the journal cannot be written (its text "journal 2"), "jok" it can again; its row
+// has the code "J".
 QString Play(AlarmBoard& board, const QString& script, QStringList* acknowledged = nullptr) {
   int second = 0;
   for (const QString& step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -21,8 +23,16 @@ QString Play(AlarmBoard& board, const QString& script, QStringList* acknowledged
     if (step == QLatin1String("ack")) {
       for (const AlarmAcknowledgement& a : board.AcknowledgeAll()) {
         if (acknowledged)
-          *acknowledged << QStringLiteral("%1%2").arg(a.code).arg(a.standing ? "" : "c");
+          *acknowledged << QStringLiteral("%1%2")
+                               .arg(a.console ? QStringLiteral("J") : QString::number(a.code))
+                               .arg(a.standing ? "" : "c");
       }
+      continue;
+    }
+    if (step.startsWith(QLatin1Char('j'))) {
+      board.ConsoleFault(
+          step == QLatin1String("jok") ? std::string() : "journal " + step.mid(1).toStdString(),
+          at);
       continue;
     }
     ConsoleEvent event;
@@ -42,7 +52,7 @@ QString Play(AlarmBoard& board, const QString& script, QStringList* acknowledged
                        : e.state == AlarmState::Acknowledged ? 'A'
                                                              : 'C';
     rows << QStringLiteral("%1:%2@%3")
-                .arg(e.code)
+                .arg(e.console ? QStringLiteral("J") : QString::number(e.code))
                 .arg(QLatin1Char(state))
                 .arg(qRound((e.since - kDay) / kSecond));
   }
@@ -98,6 +108,40 @@ class TstAlarmBoard : public QObject {
     QTest::newRow("nothing to acknowledge") << "ack r8 ok ack ack"
                                             << ""
                                             << "8c";
+    // The console's own fault: listed at once, apart from the controller's codes.
+    QTest::newRow("journal fault listed at once") << "j1"
+                                                  << "J:U@0"
+                                                  << "";
+    QTest::newRow("journal fault told more precisely: one row") << "j1 j2"
+                                                                << "J:U@0"
+                                                                << "";
+    QTest::newRow("journal fault acknowledged stays while it stands") << "j1 ack"
+                                                                      << "J:A@0"
+                                                                      << "J";
+    QTest::newRow("journal fault acknowledged, then over: off") << "j1 ack jok"
+                                                                << ""
+                                                                << "J";
+    QTest::newRow("journal fault over, unacknowledged: stays") << "j1 jok"
+                                                               << "J:C@0"
+                                                               << "";
+    QTest::newRow("journal fault over, then acknowledged: off") << "j1 jok ack"
+                                                                << ""
+                                                                << "Jc";
+    QTest::newRow("journal fault again after it was over") << "j1 jok j2"
+                                                           << "J:U@2"
+                                                           << "";
+    QTest::newRow("a reply ends code 0, not the journal fault") << "r0 j1 ok"
+                                                                << "0:C@0 J:U@1"
+                                                                << "";
+    QTest::newRow("code 0 raised leaves the journal fault") << "j1 r0 r0"
+                                                            << "J:U@0 0:U@1"
+                                                            << "";
+    QTest::newRow("a journal fault does not unsilence the standing alarm") << "r8 ack j1"
+                                                                           << "8:A@0 J:U@2!"
+                                                                           << "8";
+    QTest::newRow("the journal over ends no alarm") << "r8 j1 jok"
+                                                    << "8:U@0 J:C@1"
+                                                    << "";
   }
   void states() {
     QFETCH(QString, script);

@@ -14,8 +14,8 @@
 #include <QTest>
 
 #include "ConsoleApplication.h"
-#include "StoredJournal.h"
 #include "SimRig.h"
+#include "StoredJournal.h"
 
 using ormik::test::ReadJournal;
 using ormik::test::SimRig;
@@ -188,7 +188,8 @@ class TstJournalFaults : public QObject {
     const QString journal = dir_.filePath(QStringLiteral("garbage.sqlite"));
     QFile garbage(journal);
     QVERIFY(garbage.open(QIODevice::WriteOnly));
-    garbage.write(QByteArray("not a journal\n").repeated(1000));
+    // A database's header over noise: a journal damaged beyond reading, set aside.
+    garbage.write(QByteArray("SQLite format 3", 16) + QByteArray("not a journal\n").repeated(1000));
     garbage.close();
     {
       ormik::ConsoleApplication program(Options(journal, sim_.link()));

@@ -1,6 +1,7 @@
 // The journal inside the program: what it records of the program and the link, and what
 // the window says about it.
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -8,8 +9,8 @@
 #include <QTest>
 
 #include "ConsoleApplication.h"
-#include "StoredJournal.h"
 #include "JournalStore.h"
+#include "StoredJournal.h"
 
 using ormik::test::ReadJournal;
 
@@ -27,6 +28,15 @@ QString JournalLine(const QString& toolTip) {
     if (line.startsWith(QStringLiteral("Журнал"))) return line;
   }
   return QString();
+}
+
+// The console's own faults in the alarm list.
+QStringList ConsoleFaults(ormik::ConsoleApplication& program) {
+  QStringList texts;
+  for (const ormik::AlarmEntry& e : program.alarms().entries()) {
+    if (e.console) texts << QString::fromStdString(e.text);
+  }
+  return texts;
 }
 
 QLabel* Panel0(QMainWindow& window) {
@@ -151,15 +161,15 @@ class TstJournalProgram : public QObject {
                             r.fields.value("unobserved").toBool() ? "unobserved" : "seen");
       }
     }
-    QCOMPARE(batches, (QStringList{"sum_baseline  100 seen", "batch 100 150 seen",
-                                   "sum_baseline  1490 seen", "batch 1490 1500 seen",
-                                   "batch 1500 1620 unobserved"}));
+    QCOMPARE(batches,
+             (QStringList{"sum_baseline  100 seen", "batch 100 150 seen", "sum_baseline  1490 seen",
+                          "batch 1490 1500 seen", "batch 1500 1620 unobserved"}));
   }
 
   void aDamagedFileIsSetAsideAndTheWindowSaysWhere() {
     QFile garbage(journal_);
     QVERIFY(garbage.open(QIODevice::WriteOnly));
-    garbage.write(QByteArray(10000, '#'));
+    garbage.write(QByteArray("SQLite format 3", 16) + QByteArray(10000, '#'));
     garbage.close();
     ormik::ConsoleApplication program(Options());
     program.Show();
@@ -186,9 +196,43 @@ class TstJournalProgram : public QObject {
     QTRY_VERIFY(program.journalView().openBox());
     QCOMPARE(program.journalView().openBox()->text(), busy);
     QCOMPARE(JournalLine(Panel0(program.window())->toolTip()), busy);
+    // Its records go nowhere: the alarm list says so too.
+    QTRY_COMPARE(ConsoleFaults(program), QStringList{busy});
     // The console goes on: its first request finds no device.
     QTRY_COMPARE(Panel0(program.window())->text(),
                  QStringLiteral("Порт %1: нет устройства").arg(port_));
+  }
+
+  // A journal the console may not write is told at once, in the status and in the alarm
+  // list, where it stays until writing works: here a link someone put at the path, which
+  // is refused, its target left as it was.
+  void aJournalThatCannotBeWrittenStandsInTheAlarmList() {
+    const QString victim = dir_.filePath(QStringLiteral("report.txt"));
+    QFile report(victim);
+    QVERIFY(report.open(QIODevice::WriteOnly));
+    report.write("Отчёт смены\n");
+    report.close();
+    QVERIFY(QFile::link(victim, journal_));
+    {
+      ormik::ConsoleApplication program(Options());
+      program.Show();
+      QTRY_VERIFY(JournalLine(Panel0(program.window())->toolTip())
+                      .contains(QStringLiteral("символическая ссылка")));
+      const QString line = JournalLine(Panel0(program.window())->toolTip());
+      QTRY_COMPARE(ConsoleFaults(program), QStringList{line});
+      QCOMPARE(program.alarms().entries().back().state, ormik::AlarmState::Unacknowledged);
+      // It does not sound: the bell is the controller's alarms'.
+      QVERIFY(!program.alarms().Silenced());
+      // Acknowledged, it stays listed while it stands; nothing is recorded of it.
+      const auto done = program.alarms().AcknowledgeAll();
+      QCOMPARE(done.size(), std::size_t{1});
+      QVERIFY(done[0].console);
+      QCOMPARE(ConsoleFaults(program), QStringList{line});
+    }
+    QFile untouched(victim);
+    QVERIFY(untouched.open(QIODevice::ReadOnly));
+    QCOMPARE(untouched.readAll(), QByteArray("Отчёт смены\n"));
+    QVERIFY(QFileInfo(journal_).isSymLink());
   }
 
   void noJournalMeansNoFile() {

@@ -271,10 +271,13 @@ class TstJournalStore : public QObject {
     QVERIFY(QFile::exists(Path()));
   }
 
+  // A database in name only (its header, then noise): a journal damaged beyond reading.
+  // A file without the header is no journal and is left alone (tst_journalfiles).
   void aFileThatIsNotADatabaseIsSetAsideAndAFreshJournalBegun() {
     QFile garbage(Path());
     QVERIFY(garbage.open(QIODevice::WriteOnly));
-    const QByteArray noise = QByteArray("this is a shopping list, not a journal\n").repeated(200);
+    const QByteArray noise = QByteArray("SQLite format 3", 16) +
+                             QByteArray("this is a shopping list, not a journal\n").repeated(200);
     garbage.write(noise);
     garbage.close();
 
@@ -330,7 +333,8 @@ class TstJournalStore : public QObject {
     for (int round = 0; round < 2; ++round) {
       QFile garbage(Path());
       QVERIFY(garbage.open(QIODevice::WriteOnly));
-      garbage.write(QByteArray(5000, 'G') + QByteArray::number(round));
+      garbage.write(QByteArray("SQLite format 3", 16) + QByteArray(5000, 'G') +
+                    QByteArray::number(round));
       garbage.close();
       JournalStore store(Path());
       QVERIFY(store.Open().ok);
@@ -354,8 +358,8 @@ class TstJournalStore : public QObject {
     QVERIFY(first.Open().ok);  // the first keeps its journal
   }
 
-  // Another name for the same journal is the same journal: a symbolic link shares the lock
-  // file, a hard link the lock on the file itself.
+  // Another name for the same journal is the same journal: a hard link shares the lock on
+  // the file itself; a symbolic link is refused outright (it could point anywhere).
   void aSecondNameForAJournalInUseIsBusyToo_data() {
     QTest::addColumn<bool>("hard");
     QTest::newRow("symbolic link") << false;
@@ -375,7 +379,7 @@ class TstJournalStore : public QObject {
     JournalStore second(other, QStringLiteral("second"));
     const JournalOpened opened = second.Open();
     QVERIFY(!opened.ok);
-    QCOMPARE(opened.fault.problem, JournalProblem::Busy);
+    QCOMPARE(opened.fault.problem, hard ? JournalProblem::Busy : JournalProblem::Refused);
     // The first goes on writing; nothing of it is lost.
     std::vector<JournalRecord> batch{Record("batch", 5000)};
     JournalFault fault;

@@ -1,5 +1,8 @@
 // The publisher's Qt parts that need no broker: the credentials file, the journal's file as
 // the source of records and the keeper of the acknowledged seq, the command line.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -13,6 +16,7 @@
 #include "JournalConnection.h"
 #include "JournalEventSource.h"
 #include "JournalStore.h"
+#include "MqttUrl.h"
 #include "PublisherJournalThread.h"
 
 using namespace ormik;
@@ -316,6 +320,108 @@ class TstNetworkQt : public QObject {
       QCOMPARE(query.value(0).toInt(), mode == JournalConnection::Mode::ReadOnly ? 1 : 0);
     }
     store->Close();
+  }
+
+  // Addresses with a user and a password in them, each password unlike anything else a
+  // message could say, so that any trace of it is found.
+  void passwordInTheAddress_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("user and password") << "mqtt://user:Secr3tPw1@broker"
+                                       << "Secr3tPw1";
+    QTest::newRow("with a port") << "mqtts://op:Secr3tPw2@broker:8883"
+                                 << "Secr3tPw2";
+    QTest::newRow("bad port too") << "mqtt://op:Secr3tPw3@broker:99999"
+                                  << "Secr3tPw3";
+    QTest::newRow("an @ in the password") << "mqtt://op:Secr@3tPw4@broker"
+                                          << "3tPw4";
+    QTest::newRow("a slash in the password") << "mqtt://op:Se/cr3tPw5@b"
+                                             << "cr3tPw5";
+    QTest::newRow("a colon in the password") << "mqtt://op:Se:cr3tPw6@b:1883"
+                                             << "cr3tPw6";
+    QTest::newRow("password only") << "mqtt://:Secr3tPw7@broker"
+                                   << "Secr3tPw7";
+    QTest::newRow("ipv6 host") << "mqtt://op:Secr3tPw8@[::1]:1883"
+                               << "Secr3tPw8";
+    QTest::newRow("wrong scheme") << "http://op:Secr3tPw9@broker"
+                                  << "Secr3tPw9";
+    QTest::newRow("no scheme") << "op:Secr3tPwA@broker"
+                               << "Secr3tPwA";
+  }
+  void passwordInTheAddress() {
+    QFETCH(QString, url);
+    QFETCH(QString, password);
+    const std::string secret = password.toStdString();
+    std::string error;
+    QVERIFY(!ParseMqttUrl(url.toStdString(), error));
+    QVERIFY2(error.find(secret) == std::string::npos, error.c_str());
+    // The address is refused for what is wrong with it, not blamed on its port or host.
+    if (url.startsWith("mqtt")) {
+      QVERIFY2(error.find("--mqtt-credentials") != std::string::npos, error.c_str());
+      QVERIFY2(error.find("порт") == std::string::npos, error.c_str());
+    }
+    QVERIFY(UrlWithoutSecrets(url.toStdString()).find(secret) == std::string::npos);
+
+    const CommandLineResult given = ParseCommandLine({"--mqtt", url.toStdString()});
+    QCOMPARE(given.outcome, CommandLineResult::Outcome::Error);
+    QVERIFY2(given.message.find(secret) == std::string::npos, given.message.c_str());
+    const CommandLineResult stray = ParseCommandLine({"--mqtt=mqtt://b", url.toStdString()});
+    QCOMPARE(stray.outcome, CommandLineResult::Outcome::Error);
+    QVERIFY2(stray.message.find(secret) == std::string::npos, stray.message.c_str());
+    const CommandLineResult fromFile =
+        ParseCommandLine({}, {{"/etc/xdg/ormik/ormik-console.conf", "mqtt", url.toStdString()}});
+    QCOMPARE(fromFile.outcome, CommandLineResult::Outcome::Run);
+    QCOMPARE(fromFile.warnings.size(), std::size_t{1});
+    QVERIFY2(fromFile.warnings[0].find(secret) == std::string::npos, fromFile.warnings[0].c_str());
+    QVERIFY(fromFile.options.mqttUrl.empty());
+
+#ifdef ORMIK_CONSOLE_PATH
+    // The program itself, given the address on its command line and in a settings file:
+    // every line it prints.
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    QVERIFY(QDir().mkpath(config.filePath("ormik")));
+    QFile settings(config.filePath("ormik/ormik-console.conf"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("mqtt=\"" + url.toUtf8() + "\"\nno-journal=true\n");
+    settings.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", config.path());
+    env.insert("XDG_CONFIG_DIRS", config.filePath("none"));
+    auto printedLines = [&password](QProcess& console) {
+      const QString output = QString::fromUtf8(console.readAllStandardOutput()) +
+                             QString::fromUtf8(console.readAllStandardError());
+      for (const QString& line : output.split('\n')) {
+        if (line.contains(password)) return "the password printed: " + line;
+      }
+      return output.isEmpty() ? QStringLiteral("nothing printed") : QString();
+    };
+    // Refused on the command line (exit status 2), directly and as a stray argument.
+    for (const QStringList& args :
+         {QStringList{"--mqtt", url, "--no-journal"}, QStringList{"--mqtt=mqtt://b", url}}) {
+      QProcess console;
+      console.setProcessEnvironment(env);
+      console.start(ORMIK_CONSOLE_PATH, args);
+      QVERIFY(console.waitForFinished(60000));
+      QCOMPARE(console.exitCode(), 2);
+      const QString wrong = printedLines(console);
+      QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+    // From the settings file: the window starts without the key and says why on stderr.
+    QProcess console;
+    console.setProcessEnvironment(env);
+    console.setProcessChannelMode(QProcess::MergedChannels);
+    console.start(ORMIK_CONSOLE_PATH, {"--port", config.filePath("no-such-port")});
+    QByteArray seen;
+    QTRY_VERIFY_WITH_TIMEOUT((seen += console.readAll()).contains("mqtt"), 60000);
+    console.kill();
+    QVERIFY(console.waitForFinished(60000));
+    seen += console.readAll();
+    for (const QString& line : QString::fromUtf8(seen).split('\n')) {
+      QVERIFY2(!line.contains(password), qPrintable(line));
+    }
+#endif
   }
 
   void commandLine_data() {
