@@ -4,6 +4,7 @@
 
 #include "JournalTime.h"
 #include "QtClock.h"
+#include "SumReading.h"
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -195,7 +196,8 @@ JournalOpened JournalWriter::SwitchStorage(std::unique_ptr<JournalStorage> stora
   if (attempted) ++attemptsAsked_;
   nextOpenAttempted_ = std::move(attempted);
   switchDone_ = false;
-  switchDeadline_ = SteadyClock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : kSwitchDrainMs);
+  switchDeadline_ =
+      SteadyClock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : kSwitchDrainMs);
   wake_.notify_all();
   if (waitMs <= 0) return {};
   done_.wait_until(lock, switchDeadline_ + std::chrono::milliseconds(waitMs),
@@ -389,9 +391,9 @@ void JournalWriter::TellAttempted(const JournalOpened& opened) {
 
 bool JournalWriter::WaitAttempted(int waitMs) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return done_.wait_for(lock, std::chrono::milliseconds(waitMs),
-                        [this] { return attemptsTold_ == attemptsAsked_ || finished_; }) &&
-         attemptsTold_ == attemptsAsked_;
+  return done_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] {
+    return attemptsTold_ == attemptsAsked_ || finished_;
+  }) && attemptsTold_ == attemptsAsked_;
 }
 
 void JournalWriter::ApplyOpened(const JournalOpened& opened) {
@@ -400,6 +402,7 @@ void JournalWriter::ApplyOpened(const JournalOpened& opened) {
       std::lock_guard<std::mutex> lock(mutex_);
       committed_ = opened.lastSeq;
     }
+    lastSum_ = opened.lastSum;
     if (!opened.setAsidePath.isEmpty()) {
       emit notice(JournalSetAsideText(path_, opened.setAsideReason, opened.setAsidePath));
     }
@@ -432,6 +435,9 @@ void JournalWriter::ApplyOpened(const JournalOpened& opened) {
 bool JournalWriter::WriteBatch() {
   std::vector<JournalRecord> batch;
   TakeBatch(batch);
+  // A run's first reading made before the file was open is measured from its last sum now:
+  // what was dosed meanwhile is one batch, not a new baseline.
+  SettleSumReadings(batch, lastSum_);
   if (batch.empty()) return true;
   JournalFault fault;
   attemptMs_ = NowMs();
