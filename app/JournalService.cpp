@@ -72,12 +72,20 @@ JournalWriter::FirstOpenRecords JournalService::ClosingRecords() {
 JournalWriter::OpenAttempted JournalService::BaselineArrival() {
   const quint64 run = ++run_;
   return [this, run](const JournalOpened& opened) {
-    const std::optional<double> lastSum = opened.ok ? opened.lastSum : std::nullopt;
-    // Posted to the GUI thread, where the rules live; a run ended meanwhile ignores it.
+    const bool known = opened.ok;
+    const std::optional<double> lastSum = opened.lastSum;
+    // Posted to the GUI thread, where the rules live; a run ended meanwhile ignores it. A
+    // file that could not be opened tells its last sum later, to the writer, which measures
+    // the run's first reading from it as it stores it.
     QMetaObject::invokeMethod(
         this,
-        [this, run, lastSum] {
-          if (run == run_) rules_->Resumed(lastSum);
+        [this, run, known, lastSum] {
+          if (run != run_) return;
+          if (known) {
+            rules_->Resumed(lastSum);
+          } else {
+            rules_->ResumedWithoutLastSum();
+          }
         },
         Qt::QueuedConnection);
   };

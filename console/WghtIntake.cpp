@@ -156,11 +156,6 @@ void TFrmMainWght::TellValue(ConsoleEventKind kind, double value, const std::str
   event.value = value;
   event.dosing = DozaRun == 1;
   event.text = shown;
-  if (kind == ConsoleEventKind::SumRead) {
-    event.shownResidual = el_.WghtParamMinPanel.Text();
-    event.shownDose = el_.WghtParamDozaPanel.Text();
-    event.shownTotal = el_.WeightSsPanel.Text();
-  }
   Tell(std::move(event));
 }
 

@@ -28,14 +28,18 @@ struct JournalField {
 //                    residual, residual_kg, after_gap, unobserved
 //                    (total_t: the first total read after the batch; absent when none was
 //                    read before the next record. after_gap: the growth was first seen
-//                    after an alarm episode or a link fault, so it may be several batches.
-//                    unobserved: the growth happened while no console watched, found at
-//                    the first reading of a run against the journal's last sum)
+//                    after an alarm episode or a link fault, or is the sum read after a
+//                    zeroing, so it may be several batches. unobserved: the growth
+//                    happened while no console watched, found at the first reading of a
+//                    run against the journal's last sum. dose and residual: as read from
+//                    this run's controller, null when not read yet)
 //   sum_baseline     sum_kg, sum_before_kg, reason  (reason: first, the first sum this
 //                                                    journal holds for the scale; fall, the
-//                                                    sum fell, it was zeroed on the controller)
+//                                                    sum fell, it was zeroed on the controller;
+//                                                    a batch of the sum since follows)
 //   dosing_start     -
-//   dosing_stop      batches, dosed_kg
+//   dosing_stop      batches, dosed_kg               (after the sum read once dosing stopped,
+//                                                    and the batch it showed)
 //   alarm_begin      code, text, cause               (cause: reply, timeout, write)
 //   alarm            code, text, cause, begin, end, duration_s, count, ended_by, begin_seq
 //                    (one per episode, written when it ends; ended_by: reply, other_alarm,

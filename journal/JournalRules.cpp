@@ -2,15 +2,14 @@
 
 #include <utility>
 
+#include "JournalKinds.h"
 #include "JournalTime.h"
+#include "SumReading.h"
 #include "TextConvert.h"
 #include "WghtMain.h"
 
 namespace ormik {
 namespace {
-
-// The same growth that makes the console read its values again.
-constexpr double kBatchGrowthKg = 0.01;
 
 // Events held while the journal opens: well over the ten seconds an open may take.
 constexpr std::size_t kMaxHeldEvents = 2000;
@@ -21,9 +20,16 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// A panel's text as a number when it reads as one ("   10,000", "000,10", "10.00").
-JournalValue ShownNumber(const std::string& shown) {
-  std::string text = Trimmed(shown);
+// A parameter's text as shown, when it has been read.
+JournalValue ShownText(const std::optional<std::string>& shown) {
+  if (!shown) return {};
+  return Trimmed(*shown);
+}
+
+// A parameter's text as a number when it reads as one ("   10,000", "000,10", "10.00").
+JournalValue ShownNumber(const std::optional<std::string>& shown) {
+  if (!shown) return {};
+  std::string text = Trimmed(*shown);
   for (char& c : text) {
     if (c == '.') c = ',';
   }
@@ -118,15 +124,25 @@ void JournalRules::ProgramStarting(const ProgramInfo& info, const PortSwitch* po
 
 void JournalRules::Resumed(std::optional<double> lastSum) {
   if (!awaitingResume_) return;
-  awaitingResume_ = false;
   lastSum_ = lastSum;
+  TakeHeldEvents();
+}
+
+void JournalRules::ResumedWithoutLastSum() {
+  if (!awaitingResume_) return;
+  lastSumUnknown_ = true;
+  TakeHeldEvents();
+}
+
+void JournalRules::TakeHeldEvents() {
+  awaitingResume_ = false;
   std::vector<ConsoleEvent> held;
   held.swap(heldEvents_);
   for (const ConsoleEvent& event : held) Report(event);
 }
 
 void JournalRules::StopAwaiting() {
-  if (awaitingResume_) Resumed(std::nullopt);
+  if (awaitingResume_) ResumedWithoutLastSum();
 }
 
 void JournalRules::EmitStart(const ProgramInfo& info, const PortSwitch* portSwitch) {
@@ -189,11 +205,16 @@ void JournalRules::ResetRun() {
   heldBatch_.reset();
   episode_.reset();
   lastSum_.reset();
+  lastSumUnknown_ = false;
   firstReading_ = true;
   dosing_.reset();
   batchesWhileDosing_ = 0;
   dosedKg_ = 0.0;
+  stopPending_ = false;
+  stopSumSeen_ = false;
   gapSinceSum_ = false;
+  readDose_.reset();
+  readResidual_.reset();
 }
 
 void JournalRules::LinkChanged(const std::string& state, const std::string& text) {
@@ -223,9 +244,7 @@ void JournalRules::Report(const ConsoleEvent& event) {
     case ConsoleEventKind::TotalRead:
       if (heldBatch_) {
         heldBatch_->fields.insert(heldBatch_->fields.begin() + 3, {"total_t", event.value});
-        JournalRecord batch = std::move(*heldBatch_);
-        heldBatch_.reset();
-        sink_.Append(std::move(batch));
+        FlushBatch();
       }
       break;
     case ConsoleEventKind::ReplyAccepted:
@@ -259,6 +278,7 @@ void JournalRules::Report(const ConsoleEvent& event) {
       break;
     }
     case ConsoleEventKind::ParamRead:
+      OnParam(event);
       break;
   }
 }
@@ -268,65 +288,100 @@ void JournalRules::OnSum(const ConsoleEvent& event) {
   const double sum = event.value;
   const bool first = firstReading_;
   firstReading_ = false;
-  if (!lastSum_) {
-    RecordBaseline(sum, std::nullopt, "first");
-  } else if (sum - *lastSum_ >= kBatchGrowthKg) {
-    HoldBatch(event, *lastSum_, first);
-  } else if (sum < *lastSum_) {
-    // The operator zeroed the sum on the controller.
-    RecordBaseline(sum, *lastSum_, "fall");
+  JournalRecord reading = ReadingRecord(sum, first);
+  if (first && lastSumUnknown_) {
+    // Measured by the writer, from the file's last sum, once the file has told it.
+    reading.kind = kUnsettledReading;
+    heldBatch_ = std::move(reading);
+  } else {
+    for (JournalRecord& record : MeasureSumReading(std::move(reading), lastSum_)) {
+      if (record.kind != kind::kBatch) {
+        sink_.Append(std::move(record));
+        continue;
+      }
+      if (dosing_.value_or(false) || stopPending_) {
+        ++batchesWhileDosing_;
+        dosedKg_ += record.Number("net_kg").value_or(0.0);
+      }
+      heldBatch_ = std::move(record);  // waits for the total read after it
+    }
   }
   lastSum_ = sum;
   gapSinceSum_ = false;
-}
-
-void JournalRules::HoldBatch(const ConsoleEvent& event, double before, bool unobserved) {
-  const double sum = event.value;
-  JournalRecord record;
-  record.at = clock_.Now();
-  record.kind = "batch";
-  record.fields = {{"net_kg", sum - before},
-                   {"sum_before_kg", before},
-                   {"sum_after_kg", sum},
-                   {"dose", Trimmed(event.shownDose)},
-                   {"dose_kg", ShownNumber(event.shownDose)},
-                   {"residual", Trimmed(event.shownResidual)},
-                   {"residual_kg", ShownNumber(event.shownResidual)},
-                   {"after_gap", !unobserved && gapSinceSum_},
-                   {"unobserved", unobserved}};
-  heldBatch_ = std::move(record);
-  if (dosing_.value_or(false)) {
-    ++batchesWhileDosing_;
-    dosedKg_ += sum - before;
+  if (stopPending_) {
+    stopSumSeen_ = true;
+    if (!heldBatch_) WriteDosingStop();
   }
 }
 
-void JournalRules::RecordBaseline(double sum, std::optional<double> before, const char* reason) {
-  JournalValue beforeValue;
-  if (before) beforeValue = *before;
-  Emit("sum_baseline",
-       {{"sum_kg", sum}, {"sum_before_kg", beforeValue}, {"reason", std::string(reason)}});
+// Only what this run read from its own controller: after a port switch the panels still show
+// the other scale's values until they are read again. A batch seen before its scale's value
+// was read takes the one read while it waits for its total (the read that follows growth):
+// no new value is written while dosing, so it is the one the batch was dosed with.
+void JournalRules::OnParam(const ConsoleEvent& event) {
+  std::optional<std::string>* read = nullptr;
+  const char* key = nullptr;
+  if (event.code == ReadDoza) {
+    read = &readDose_;
+    key = "dose";
+  } else if (event.code == ReadMin) {
+    read = &readResidual_;
+    key = "residual";
+  } else {
+    return;
+  }
+  *read = event.text;
+  const JournalValue* held = heldBatch_ ? heldBatch_->Find(key) : nullptr;
+  if (held != nullptr && std::holds_alternative<std::monostate>(*held)) {
+    heldBatch_->Set(key, ShownText(*read));
+    heldBatch_->Set(std::string(key) + "_kg", ShownNumber(*read));
+  }
+}
+
+JournalRecord JournalRules::ReadingRecord(double sum, bool first) const {
+  JournalRecord record;
+  record.at = clock_.Now();
+  record.kind = kind::kBatch;
+  record.fields = {{"net_kg", JournalValue{}},
+                   {"sum_before_kg", JournalValue{}},
+                   {"sum_after_kg", sum},
+                   {"dose", ShownText(readDose_)},
+                   {"dose_kg", ShownNumber(readDose_)},
+                   {"residual", ShownText(readResidual_)},
+                   {"residual_kg", ShownNumber(readResidual_)},
+                   {"after_gap", !first && gapSinceSum_},
+                   {"unobserved", first}};
+  return record;
 }
 
 void JournalRules::FlushBatch() {
-  if (!heldBatch_) return;
-  JournalRecord batch = std::move(*heldBatch_);
-  heldBatch_.reset();
-  sink_.Append(std::move(batch));
+  if (heldBatch_) {
+    JournalRecord batch = std::move(*heldBatch_);
+    heldBatch_.reset();
+    sink_.Append(std::move(batch));
+  }
+  if (stopPending_ && stopSumSeen_) WriteDosingStop();
+}
+
+void JournalRules::WriteDosingStop() {
+  stopPending_ = false;
+  stopSumSeen_ = false;
+  Append(kind::kDosingStop, {{"batches", batchesWhileDosing_}, {"dosed_kg", dosedKg_}});
 }
 
 void JournalRules::OnWeight(const ConsoleEvent& event) {
-  if (event.dosing == dosing_.value_or(false)) {
-    dosing_ = event.dosing;
-    return;
-  }
+  const bool was = dosing_.value_or(false);
   dosing_ = event.dosing;
+  if (event.dosing == was) return;
   if (event.dosing) {
+    Emit(kind::kDosingStart, {});  // after the summary of a period still waiting for it
     batchesWhileDosing_ = 0;
     dosedKg_ = 0.0;
-    Emit("dosing_start", {});
   } else {
-    Emit("dosing_stop", {{"batches", batchesWhileDosing_}, {"dosed_kg", dosedKg_}});
+    // The summary waits for the sum read after the stop: the last batch, ended as the
+    // controller stopped (at its limit), shows only there.
+    stopPending_ = true;
+    stopSumSeen_ = false;
   }
 }
 
@@ -373,9 +428,15 @@ void JournalRules::EmitAction(const char* kind, std::vector<JournalField> fields
   Emit(kind, std::move(fields));
 }
 
-// A batch waiting for its total goes first: the records stay in the order things happened.
+// A batch waiting for its total goes first, and a dosing period's summary still waiting for
+// the sum after its stop: the records stay in the order things happened.
 void JournalRules::Emit(const char* kind, std::vector<JournalField> fields) {
   FlushBatch();
+  if (stopPending_) WriteDosingStop();
+  Append(kind, std::move(fields));
+}
+
+void JournalRules::Append(const char* kind, std::vector<JournalField> fields) {
   JournalRecord record;
   record.at = clock_.Now();
   record.kind = kind;

@@ -23,7 +23,10 @@ namespace ormik {
 // measured from the last sum the journal holds for the scale (growth found there is one
 // batch flagged `unobserved`), growth first seen after an alarm episode or a link fault is
 // flagged `after_gap` (it may be several batches), and a fall of the sum starts a new
-// baseline with a record of its own. A batch's total is the first total read after it.
+// baseline with a record of its own, followed by the sum itself as a batch: all that was
+// dosed since the zeroing (see SumReading.h). A batch's total is the first total read
+// after it; its Доза and Остаток are the ones this run read from its controller. A dosing
+// period's summary is written after the sum read once dosing stopped, with the last batch.
 class JournalRules : public ConsoleEvents {
  public:
   struct ProgramInfo {
@@ -70,9 +73,13 @@ class JournalRules : public ConsoleEvents {
   // console's events wait (in order, a bounded number) until Resumed() gives the last sum,
   // so that the first reading is measured from it. `portSwitch` as for ProgramStarted.
   void ProgramStarting(const ProgramInfo& info, const PortSwitch* portSwitch = nullptr);
-  // The journal has been opened (or could not be): the last sum it holds for the scale,
-  // none when unknown. The events that waited are taken now.
+  // The journal has been opened: the last sum it holds for the scale, none when it holds
+  // none. The events that waited are taken now.
   void Resumed(std::optional<double> lastSum);
+  // The journal could not be opened (or not in time): its last sum is not known. The
+  // events that waited are taken now; the run's first reading is recorded unsettled
+  // (SumReading.h), and the writer measures it from the file's last sum when it stores it.
+  void ResumedWithoutLastSum();
   // What closes the previous run where it was left open: its alarm episodes, ended where
   // it ended, and the note that it ended uncleanly, made at `at`. For a start that learns
   // it only once the journal has been opened, on the writer's thread; they go before what
@@ -104,16 +111,22 @@ class JournalRules : public ConsoleEvents {
   void OnSum(const ConsoleEvent& event);
   void OnWeight(const ConsoleEvent& event);
   void OnAlarm(const ConsoleEvent& event);
-  void HoldBatch(const ConsoleEvent& event, double before, bool unobserved);
-  void RecordBaseline(double sum, std::optional<double> before, const char* reason);
-  // Writes the batch waiting for its total, without one.
+  void OnParam(const ConsoleEvent& event);
+  // A sum reading as a batch record not yet measured (SumReading.h).
+  JournalRecord ReadingRecord(double sum, bool first) const;
+  // Writes the batch waiting for its total, without one, then the summary of a dosing
+  // period when it waited for that batch.
   void FlushBatch();
+  void WriteDosingStop();
   void EndEpisode(const char* endedBy);
   void ResetRun();
   void EmitStart(const ProgramInfo& info, const PortSwitch* portSwitch);
-  // Takes the events held while the journal opened, with no baseline when none came.
+  // Takes the events held while the journal opened, its last sum unknown when none came.
   void StopAwaiting();
+  void TakeHeldEvents();
+  // Writes what waits to be written first, then the record.
   void Emit(const char* kind, std::vector<JournalField> fields);
+  void Append(const char* kind, std::vector<JournalField> fields);
   // An operator action: its fields, then who did it (user, full_name[, host]).
   void EmitAction(const char* kind, std::vector<JournalField> fields, bool withHost = false);
 
@@ -122,10 +135,15 @@ class JournalRules : public ConsoleEvents {
   std::string port_;
   const OperatorIdentitySource& identity_;
   std::optional<double> lastSum_;
+  bool lastSumUnknown_ = false;  // the journal did not tell it: the first reading is unsettled
   bool firstReading_ = true;
   std::optional<bool> dosing_;
   std::int64_t batchesWhileDosing_ = 0;
   double dosedKg_ = 0.0;
+  bool stopPending_ = false;  // dosing stopped; its summary waits for the sum read after it
+  bool stopSumSeen_ = false;  // that sum has been read; the summary follows its batch
+  std::optional<std::string> readDose_;  // as read from this run's controller
+  std::optional<std::string> readResidual_;
   bool gapSinceSum_ = false;
   std::optional<Episode> episode_;
   std::optional<JournalRecord> heldBatch_;  // waits for the total read after it

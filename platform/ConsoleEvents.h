@@ -11,7 +11,7 @@ namespace ormik {
 // console only reports; an observer never changes what the console sends or shows.
 enum class ConsoleEventKind : std::uint8_t {
   WeightRead,  // a weight reply decoded: value (kg), dosing (the state after it)
-  SumRead,     // a sum reply decoded: value (kg), shown* as displayed at that moment
+  SumRead,     // a sum reply decoded: value (kg)
   TotalRead,   // a total reply decoded: value (t)
   ParamRead,  // a parameter reply decoded: code (1 Остаток, 2 Предел, 3 Доза), text shown
   ReplyAccepted,   // any reply accepted and decoded that is not an alarm: a fault has ended
@@ -39,9 +39,7 @@ struct ConsoleEvent {
   AlarmCause cause = AlarmCause::None;
   std::string text;
   std::string before;
-  // The parameter and total panels as shown when the event happened (SumRead, CommandSent).
-  std::string shownResidual;
-  std::string shownDose;
+  // The total panel as shown before the command (CommandSent, code 13).
   std::string shownTotal;
 };
 

@@ -5,6 +5,7 @@
 #include "JournalStateText.h"
 #include "JournalTime.h"
 #include "QtClock.h"
+#include "SumReading.h"
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -402,6 +403,7 @@ void JournalWriter::ApplyOpened(const JournalOpened& opened) {
       std::lock_guard<std::mutex> lock(mutex_);
       committed_ = opened.lastSeq;
     }
+    lastSum_ = opened.lastSum;
     if (!opened.setAsidePath.isEmpty()) {
       emit notice(JournalSetAsideText(path_, opened.setAsideReason, opened.setAsidePath));
     }
@@ -435,6 +437,9 @@ void JournalWriter::ApplyOpened(const JournalOpened& opened) {
 bool JournalWriter::WriteBatch() {
   std::vector<JournalRecord> batch;
   TakeBatch(batch);
+  // A run's first reading made before the file was open is measured from its last sum now:
+  // what was dosed meanwhile is one batch, not a new baseline.
+  SettleSumReadings(batch, lastSum_);
   if (batch.empty()) return true;
   JournalFault fault;
   attemptMs_ = NowMs();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "Clock.h"
@@ -22,7 +23,9 @@ namespace ormik {
 // never delays the console. When the storage cannot be opened or written, records wait
 // in memory and the writer tries again every `retryMs` until it can; beyond `capacity`
 // waiting records the oldest are dropped, and a records_dropped record with their count
-// goes first once writing works again. Signals are emitted from the writer's thread and
+// goes first once writing works again. A run's first sum reading made before the file
+// could tell its last sum (SumReading.h) is measured from the last sum the open found, as
+// it is written. Signals are emitted from the writer's thread and
 // reach receivers on the GUI thread queued.
 //
 // Time: records are stamped with the wall clock; the retry interval follows `clock`, the
@@ -138,8 +141,9 @@ class JournalWriter : public QObject, public JournalSink {
   OpenAttempted openAttempted_;
   int attemptsAsked_ = 0;  // under mutex_, as the two below
   int attemptsTold_ = 0;
-  bool openedOnce_ = false;     // writer's thread only
-  std::int64_t attemptMs_ = 0;  // the last open or write, on clock_; writer's thread only
+  bool openedOnce_ = false;        // writer's thread only
+  std::optional<double> lastSum_;  // found by the last open; writer's thread only
+  std::int64_t attemptMs_ = 0;     // the last open or write, on clock_; writer's thread only
   Settings settings_;
   std::thread thread_;
 

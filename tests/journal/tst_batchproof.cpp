@@ -132,7 +132,7 @@ struct Proof {
 
   // start P | stop | kill | switch P | poll N | dose KG (unwatched or between polls) |
   // doseon P KG (another scale's controller) | batches N KG | land KG | alarm | clear |
-  // silent | speak | zero
+  // silent | speak | zero (the sum, on the controller; with or without a console running)
   void Run(const QString& script) {
     for (const QString& step : script.split(';', Qt::SkipEmptyParts)) {
       const QStringList w = step.simplified().split(' ');
@@ -174,7 +174,7 @@ struct Proof {
         Poll(60);  // the console tries again after its time-out
       } else if (verb == "zero") {
         plant().sumKg = 0;
-        Poll(12);
+        if (rig) Poll(12);  // a console that runs sees it
       } else {
         qFatal("unknown step %s", qPrintable(step));
       }
@@ -257,6 +257,23 @@ class TstBatchProof : public QObject {
         << QStringList{
                "A: 10.000 - t=1.010 | 10.000 - t=1.020 | 10.000 - t=1.030 | "
                "7.000 unobserved t=1.037"};
+    // After a zeroing nobody saw, the sum is what was dosed since: one batch. (Seen only
+    // while the sum stays below the one before; beyond it, the sum cannot tell a zeroing.)
+    QTest::newRow("zeroed and dosed while the console was closed")
+        << "start A; batches 2 10; stop; zero; dose 25; dose 25; dose 25; dose 25; start A; "
+           "batches 1 10; stop"
+        << QStringList{
+               "A: 10.000 - t=1.010 | 10.000 - t=1.020 | 100.000 unobserved t=1.120 | "
+               "10.000 - t=1.130"};
+    QTest::newRow("zeroed and dosed while killed")
+        << "start A; batches 1 10; kill; zero; dose 30; start A; stop"
+        << QStringList{"A: 10.000 - t=1.010 | 30.000 unobserved t=1.040"};
+    QTest::newRow("zeroed and dosed during a link outage")
+        << "start A; batches 1 10; silent; zero; dose 40; dose 60; speak; batches 1 10; stop"
+        << QStringList{"A: 10.000 - t=1.010 | 100.000 after_gap t=1.110 | 10.000 - t=1.120"};
+    QTest::newRow("zeroed and dosed during an alarm")
+        << "start A; batches 1 10; alarm; zero; dose 40; poll 20; clear; stop"
+        << QStringList{"A: 10.000 - t=1.010 | 40.000 after_gap t=1.050"};
   }
   void scriptedRuns() {
     QFETCH(QString, script);

@@ -4,8 +4,12 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <optional>
+
 #include <QApplication>
 #include <QDir>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
@@ -150,6 +154,58 @@ class TstJournalFaults : public QObject {
       WaitForBatches(1);
     }
     CheckJournal(journal, 3);
+  }
+
+  // A journal with history, read-only for the first seconds of a run: once it opens, the
+  // run's first reading is measured from the file's last sum, so what was dosed while no
+  // console watched is one batch and no new baseline begins; the batches chain on across
+  // the runs without a gap.
+  void aJournalWithHistoryReadOnlyAtTheStart() {
+    const QString folder = dir_.filePath(QStringLiteral("history"));
+    SmallDisk disk(folder);
+    QString why;
+    if (!disk.Mount(4096, &why)) QSKIP(qPrintable(why));
+    const QString journal = folder + QStringLiteral("/journal.sqlite");
+    {
+      ormik::ConsoleApplication program(Options(journal, sim_.link()));
+      WaitForBatches(2);
+    }
+    WaitForBatches(2);  // no console watches
+    QVERIFY(disk.SetReadOnly(true));
+    {
+      ormik::ConsoleApplication program(Options(journal, sim_.link()));
+      program.Show();
+      QTRY_VERIFY_WITH_TIMEOUT(
+          BoxText(program).startsWith(QStringLiteral("Журнал: не открывается ")), 5000);
+      QTest::qWait(5000);
+      QVERIFY(program.journal().writer()->waiting() > 0);
+      QVERIFY(disk.SetReadOnly(false));
+      QTRY_COMPARE_WITH_TIMEOUT(ToolTip(program), QStringLiteral("Журнал: %1").arg(journal), 5000);
+      QTRY_COMPARE(program.journal().writer()->waiting(), std::size_t{0});
+      WaitForBatches(1);
+    }
+    const auto records = ReadJournal(journal);
+    QVERIFY(ormik::test::SeqWithoutGaps(records));
+    QCOMPARE(ormik::test::CountKind(records, "sum_baseline"), 1);  // the file's first sum
+    QCOMPARE(ormik::test::CountKind(records, "program_start"), 2);
+    // Across both runs, each batch begins where the sum last stood.
+    std::optional<double> last;
+    int unobserved = 0;
+    for (const auto& r : records) {
+      const QJsonObject& f = r.fields;
+      if (r.kind == QLatin1String("sum_baseline"))
+        last = f.value(QLatin1String("sum_kg")).toDouble();
+      if (r.kind != QLatin1String("batch")) continue;
+      QVERIFY(last);
+      QVERIFY2(std::abs(f.value(QLatin1String("sum_before_kg")).toDouble() - *last) < 0.005,
+               qPrintable(QStringLiteral("batch %1 begins at %2 kg, the sum stood at %3 kg")
+                              .arg(r.seq)
+                              .arg(f.value(QLatin1String("sum_before_kg")).toDouble())
+                              .arg(*last)));
+      last = f.value(QLatin1String("sum_after_kg")).toDouble();
+      if (f.value(QLatin1String("unobserved")).toBool()) ++unobserved;
+    }
+    QCOMPARE(unobserved, 1);
   }
 
   void aFullDiskThenSpace() {

@@ -3,6 +3,7 @@
 
 #include "JournalRules.h"
 #include "ScriptedController.h"
+#include "SumReading.h"
 
 using namespace ormik;
 using namespace ormik::testkit;
@@ -152,6 +153,12 @@ class TestJournalRules : public QObject {
     QTest::newRow("unchanged sum") << "20 20 20" << QStringList{};
     QTest::newRow("a fall only sets a new baseline")
         << "50 0 10 10" << QStringList{"10.000 0.000 10.000 false"};
+    // What was dosed between the zeroing and the reading is the sum itself.
+    QTest::newRow("a fall to a sum above zero: dosed since the zeroing")
+        << "50 20 30" << QStringList{"20.000 0.000 20.000 true", "10.000 20.000 30.000 false"};
+    QTest::newRow("zeroed and dosed while the link was down")
+        << "500 T ~5000 T R 150 160"
+        << QStringList{"150.000 0.000 150.000 true", "10.000 150.000 160.000 false"};
     QTest::newRow("several batches")
         << "0 10 20 35"
         << QStringList{"10.000 0.000 10.000 false", "10.000 10.000 20.000 false",
@@ -241,13 +248,113 @@ class TestJournalRules : public QObject {
 
   void dosingPeriods() {
     RulesRig rig;
-    rig.Script("S 100 D 110 D 120 D S 120 S D S");
+    // After the weight that shows the stop, the console reads the sum once more.
+    rig.Script("S 100 D 110 D 120 D S 120 S D S 120");
     QCOMPARE(rig.sink.Kinds(), QStringList({"sum_baseline", "dosing_start", "batch", "batch",
                                             "dosing_stop", "dosing_start", "dosing_stop"}));
     const auto stops = rig.sink.OfKind("dosing_stop");
     QCOMPARE(Text(stops[0], "batches"), QString("2"));
     QCOMPARE(Text(stops[0], "dosed_kg"), QString("20.000"));
     QCOMPARE(Text(stops[1], "batches"), QString("0"));
+  }
+
+  // The controller stops at its limit as its last batch ends: the weight that shows the stop
+  // may come before the sum that shows the batch. Wherever in the console's read cycle
+  // that happens, the summary follows the last batch and counts it.
+  void dosingStopAtTheLimit_data() {
+    QTest::addColumn<int>("ticks");  // into the read cycle when the last batch stops dosing
+    for (int ticks = 0; ticks < 8; ++ticks) {
+      QTest::addRow("the limit reached %d ticks into the cycle", ticks) << ticks;
+    }
+  }
+  void dosingStopAtTheLimit() {
+    QFETCH(int, ticks);
+    ConsoleRulesRig started;
+    auto [rig, sink, controller] = started.parts();
+    controller.weight = "012.345";  // dosing
+    for (int i = 0; i < 8; ++i) TickAndAnswer(rig, controller);
+    controller.sum = Field("50,000", 10);
+    for (int i = 0; i < 12 + ticks; ++i) TickAndAnswer(rig, controller);
+    controller.sum = Field("100,000", 10);
+    controller.weight = "000,000";  // stopped at the limit
+    for (int i = 0; i < 12; ++i) TickAndAnswer(rig, controller);
+    QStringList kinds = sink.Kinds();
+    kinds.removeAll(QStringLiteral("sum_baseline"));
+    QCOMPARE(kinds, QStringList({"dosing_start", "batch", "batch", "dosing_stop"}));
+    const JournalRecord& stop = sink.records.back();
+    QCOMPARE(Text(stop, "batches"), QString("2"));
+    QCOMPARE(Text(stop, "dosed_kg"), QString("100.000"));
+    // The last batch still has the total read after it.
+    QCOMPARE(Text(sink.OfKind("batch").back(), "total_t"), QString("12.345"));
+  }
+
+  // After a port switch the parameter panels still show the other scale's values until the
+  // console reads them again: a batch carries the Доза and Остаток read from its own
+  // scale's controller, or none, never the other scale's.
+  void doseAfterAPortSwitch_data() {
+    QTest::addColumn<int>("ticks");      // into the first scale's cycle when it is switched
+    QTest::addColumn<QString>("sumB");   // the second scale's sum
+    QTest::addColumn<QString>("doseB");  // of its first batch
+    QTest::addColumn<QString>("residualB");
+    for (int ticks = 0; ticks < 4; ++ticks) {
+      // A higher sum than the first scale's makes the console read the parameters again.
+      QTest::addRow("higher sum, switched %d ticks into the cycle", ticks) << ticks << "600,000"
+                                                                           << "25,000"
+                                                                           << "null";
+      QTest::addRow("lower sum, switched %d ticks into the cycle", ticks) << ticks << "60,000"
+                                                                          << "null"
+                                                                          << "null";
+    }
+  }
+  void doseAfterAPortSwitch() {
+    QFETCH(int, ticks);
+    QFETCH(QString, sumB);
+    QFETCH(QString, doseB);
+    QFETCH(QString, residualB);
+    fakes::ConsoleRig rig;
+    fakes::FakeWallClock wall(rig.clock);
+    RecordingSink sink;
+    JournalRules rules(sink, wall);
+    JournalRules::Resume resumeA;
+    resumeA.lastSum = 100.0;
+    rules.ProgramStarted({"1.0.0", "A", "a.sqlite"}, resumeA);
+    rig.console->SetEvents(&rules);
+    ScriptedController a;  // Доза 10, Остаток 1,5
+    a.sum = Field("100,000", 10);
+    a.weight = "012.345";
+    RunStartUp(rig, a);
+    a.sum = Field("110,000", 10);
+    for (int i = 0; i < 12; ++i) TickAndAnswer(rig, a);
+    for (int i = 0; i < ticks; ++i) TickAndAnswer(rig, a);
+    QCOMPARE(Text(sink.OfKind("batch").back(), "dose"), QString("10,000"));
+
+    const JournalRules::PortSwitch change{"A", "B"};
+    rules.PortSwitchedAway(change);
+    sink.records.clear();
+    JournalRules::Resume resumeB;
+    resumeB.lastSum = 50.0;
+    rules.ProgramStarted({"1.0.0", "B", "b.sqlite"}, resumeB, &change);
+    rig.console->LineReplaced();
+    ScriptedController b;
+    b.doza = "025,000";
+    b.min = "002,000";
+    b.weight = "012.345";
+    b.sum = Field(sumB.toStdString(), 10);
+    for (int i = 0; i < 12; ++i) TickAndAnswer(rig, b);
+    const auto first = sink.OfKind("batch");
+    QCOMPARE(int(first.size()), 1);
+    QCOMPARE(Text(first[0], "unobserved"), QString("true"));
+    QCOMPARE(Text(first[0], "dose"), doseB);
+    QCOMPARE(Text(first[0], "dose_kg"), doseB == "null" ? doseB : QString("25.000"));
+    QCOMPARE(Text(first[0], "residual"), residualB);
+
+    // The next batch is read with the parameters read again: all the second scale's.
+    b.sum = Field(QString::number(sumB.section(',', 0, 0).toInt() + 25).toStdString() + ",000", 10);
+    for (int i = 0; i < 12; ++i) TickAndAnswer(rig, b);
+    const auto batches = sink.OfKind("batch");
+    QCOMPARE(int(batches.size()), 2);
+    QCOMPARE(Text(batches[1], "dose"), QString("25,000"));
+    QVERIFY(Text(batches[1], "residual") != QString("1,500"));
   }
 
   void programStartAfterUncleanEnd() {
@@ -286,9 +393,17 @@ class TestJournalRules : public QObject {
         << 100.0 << "T R 230" << QStringList{"batch 130.000 100.000 230.000 false true"};
     QTest::newRow("the same sum: nothing happened meanwhile")
         << 100.0 << "100 110" << QStringList{"batch 10.000 100.000 110.000 false false"};
-    QTest::newRow("a smaller sum: zeroed on the controller, a new baseline")
+    QTest::newRow("a smaller sum: zeroed, then dosed, while no console watched")
         << 500.0 << "20 30"
-        << QStringList{"baseline 20.000 500.000 fall", "batch 10.000 20.000 30.000 false false"};
+        << QStringList{"baseline 20.000 500.000 fall", "batch 20.000 0.000 20.000 false true",
+                       "batch 10.000 20.000 30.000 false false"};
+    QTest::newRow("zeroed and four batches dosed while the console was closed")
+        << 300.0 << "200 210"
+        << QStringList{"baseline 200.000 300.000 fall", "batch 200.000 0.000 200.000 false true",
+                       "batch 10.000 200.000 210.000 false false"};
+    QTest::newRow("zeroed and nothing dosed since")
+        << 300.0 << "0 10"
+        << QStringList{"baseline 0.000 300.000 fall", "batch 10.000 0.000 10.000 false false"};
     QTest::newRow("zeroed while running")
         << -1.0 << "40 50 0 5"
         << QStringList{"baseline 40.000 null first", "batch 10.000 40.000 50.000 false false",
@@ -324,22 +439,69 @@ class TestJournalRules : public QObject {
   }
 
   // A journal that takes too long to open, or a stop before it did: the events held are
-  // taken with no baseline, so the first reading starts one; nothing is lost.
+  // taken with the last sum unknown, so the first reading is left for the writer to settle
+  // against the file's last sum; nothing is lost.
   void eventsHeldForTheJournalAreNeverLost() {
     RulesRig slow;
     slow.rules.ProgramStarting({"1.0.0", "COM1", "j"});
     slow.Feed(ConsoleEventKind::SumRead, 230);
     for (int i = 0; i < 2000; ++i) slow.Feed(ConsoleEventKind::ReplyAccepted);
     slow.Feed(ConsoleEventKind::SumRead, 240);
-    slow.rules.Resumed(100.0);  // too late to count
+    slow.rules.Resumed(100.0);  // too late for the rules: the writer settles it
     slow.Script("X");
-    QCOMPARE(SumRecords(slow.sink), QStringList({"baseline 230.000 null first",
+    QCOMPARE(slow.sink.Kinds(),
+             QStringList({"program_start", "unsettled_reading", "batch", "program_stop"}));
+    SettleSumReadings(slow.sink.records, 100.0);
+    QCOMPARE(SumRecords(slow.sink), QStringList({"batch 130.000 100.000 230.000 false true",
                                                  "batch 10.000 230.000 240.000 false false"}));
     RulesRig stopped;
     stopped.rules.ProgramStarting({"1.0.0", "COM1", "j"});
     stopped.Script("230 240 X");
     QCOMPARE(stopped.sink.Kinds(),
-             QStringList({"program_start", "sum_baseline", "batch", "program_stop"}));
+             QStringList({"program_start", "unsettled_reading", "batch", "program_stop"}));
+  }
+
+  // A journal that cannot be opened at the start: the rules go on without its last sum and
+  // leave the first reading unsettled; once the file opens, the writer measures it from the
+  // file's last sum, so what was dosed meanwhile is one batch and no new baseline begins.
+  void firstReadingSettledOnceTheJournalOpens_data() {
+    QTest::addColumn<double>("lastSum");  // the file's; negative: it holds none
+    QTest::addColumn<QString>("script");
+    // "batch NET BEFORE AFTER after_gap unobserved" or "baseline SUM BEFORE REASON".
+    QTest::addColumn<QStringList>("records");
+
+    QTest::newRow("dosed while the file could not be opened")
+        << 200.0 << "350 360"
+        << QStringList{"batch 150.000 200.000 350.000 false true",
+                       "batch 10.000 350.000 360.000 false false"};
+    QTest::newRow("nothing dosed meanwhile")
+        << 350.0 << "350 360" << QStringList{"batch 10.000 350.000 360.000 false false"};
+    QTest::newRow("zeroed and dosed meanwhile")
+        << 500.0 << "200 210"
+        << QStringList{"baseline 200.000 500.000 fall", "batch 200.000 0.000 200.000 false true",
+                       "batch 10.000 200.000 210.000 false false"};
+    QTest::newRow("a new file: the first reading is its baseline")
+        << -1.0 << "350 360"
+        << QStringList{"baseline 350.000 null first", "batch 10.000 350.000 360.000 false false"};
+    QTest::newRow("the link down at the start")
+        << 200.0 << "T R 350" << QStringList{"batch 150.000 200.000 350.000 false true"};
+  }
+  void firstReadingSettledOnceTheJournalOpens() {
+    QFETCH(double, lastSum);
+    QFETCH(QString, script);
+    QFETCH(QStringList, records);
+    RulesRig rig;
+    rig.rules.ProgramStarting({"1.0.0", "COM1", "j"});
+    rig.Script("R");
+    rig.rules.ResumedWithoutLastSum();
+    rig.Script(script + " X");
+    // Nothing the rules wrote takes a baseline or a batch from a sum they did not know.
+    QCOMPARE(rig.sink.OfKind("unsettled_reading").size(), std::size_t{1});
+    QVERIFY(rig.sink.OfKind("sum_baseline").empty());
+    SettleSumReadings(rig.sink.records,
+                      lastSum >= 0 ? std::optional<double>(lastSum) : std::nullopt);
+    QVERIFY(rig.sink.OfKind("unsettled_reading").empty());
+    QCOMPARE(SumRecords(rig.sink), records);  // in order: before the batches grown from it
   }
 
   // A batch's total is the first total read after it; when none comes, the field goes.

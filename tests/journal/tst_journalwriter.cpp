@@ -7,8 +7,8 @@
 #include "FakePlatform.h"
 #include "FlakyStorage.h"
 #include "JournalRules.h"
-#include "StoredJournal.h"
 #include "JournalWriter.h"
+#include "StoredJournal.h"
 
 using namespace ormik;
 using ormik::fakes::FakeClock;
@@ -176,6 +176,64 @@ class TstJournalWriter : public QObject {
     QVERIFY(RetryOnce(storage_->opens));
     QTRY_COMPARE(writer_->lastCommittedSeq(), 20);
     QCOMPARE(Numbers(ReadJournal(path_)), Range(1, 20));
+  }
+
+  // A journal with history that cannot be opened for five seconds at the start: the rules
+  // go on without its last sum, and the writer measures their first reading from it once
+  // the file opens, so what was dosed while no console watched is one batch, not a new
+  // baseline.
+  void theFirstReadingIsMeasuredOnceTheJournalOpens() {
+    {
+      JournalStore earlier(path_, QStringLiteral("earlier"));
+      QVERIFY(earlier.Open().ok);
+      JournalRecord start;
+      start.at = wall_.Now();
+      start.kind = "program_start";
+      start.fields = {{"port", std::string("COM1")}};
+      JournalRecord batch = start;
+      batch.kind = "batch";
+      batch.fields = {{"net_kg", 10.0}, {"sum_before_kg", 190.0}, {"sum_after_kg", 200.0}};
+      std::vector<JournalRecord> history{start, batch};
+      JournalFault fault;
+      QVERIFY(earlier.Append(history, fault));
+    }
+    Make();
+    storage_->openFails = JournalProblem::ReadOnly;
+    JournalRules rules(*writer_, wall_);
+    rules.ProgramStarting({"1.0.0", "COM1", path_.toStdString()});
+    QVERIFY(!writer_->Start().ok);
+    rules.ResumedWithoutLastSum();  // as the program does when the open fails
+    const auto feed = [&](ConsoleEventKind kind, double value) {
+      clock_.ms += 100;
+      ConsoleEvent event;
+      event.kind = kind;
+      event.value = value;
+      rules.Report(event);
+    };
+    feed(ConsoleEventKind::SumRead, 350.0);
+    feed(ConsoleEventKind::TotalRead, 3.5);
+    for (int second = 0; second < 5; ++second) QVERIFY(RetryOnce(storage_->opens));
+    QCOMPARE(writer_->state(), JournalState::CannotOpen);
+    feed(ConsoleEventKind::SumRead, 360.0);
+    feed(ConsoleEventKind::TotalRead, 3.6);
+    storage_->openFails = JournalProblem::None;
+    QVERIFY(RetryOnce(storage_->opens));
+    rules.ProgramStopped();
+    QTRY_COMPARE(writer_->waiting(), std::size_t{0});
+    QTRY_VERIFY(writer_->lastCommittedSeq() >= 6);
+    QStringList sums;
+    for (const auto& r : ReadJournal(path_)) {
+      if (r.kind == "batch" || r.kind == "sum_baseline") {
+        sums << QStringLiteral("%1 %2 %3 %4")
+                    .arg(r.kind, r.fields.value("sum_before_kg").toVariant().toString(),
+                         r.fields.value(r.kind == "batch" ? "sum_after_kg" : "sum_kg")
+                             .toVariant()
+                             .toString(),
+                         r.fields.value("unobserved").toBool() ? "unobserved" : "seen");
+      }
+    }
+    QCOMPARE(sums,
+             (QStringList{"batch 190 200 seen", "batch 200 350 unobserved", "batch 350 360 seen"}));
   }
 
   void whenMemoryIsFullTheOldestGoAndTheirCountIsRecordedFirst() {
