@@ -18,8 +18,8 @@ ReadOnlyModbusServer::ReadOnlyModbusServer(const ModbusRegisterMap& map, SteadyC
 
 ReadOnlyModbusServer::~ReadOnlyModbusServer() = default;
 
-// Qt's reader calls it for a request that reaches it; AnswerFrames leaves it none, but the
-// answer would be the same.
+// Qt's reader calls it for a request that reaches it; none does (AnswerFrames disconnects
+// that reader at a client's first bytes), but the answer would be the same.
 QModbusResponse ReadOnlyModbusServer::processRequest(const QModbusPdu& request) {
   const QByteArray data = request.data();
   const ModbusAnswer answer =
