@@ -90,6 +90,18 @@ std::string ApplyModbus(ConsoleOptions& options, const std::string& value) {
   return {};
 }
 
+std::string ApplyModbusClients(ConsoleOptions& options, const std::string& value) {
+  int clients = 0;
+  const char* end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, clients);
+  if (value.empty() || error != std::errc() || stop != end || clients < 1 ||
+      clients > kMaxModbusClients) {
+    return "принимает от 1 до " + std::to_string(kMaxModbusClients) + ", а не " + Quoted(value);
+  }
+  options.modbusClients = clients;
+  return {};
+}
+
 // Every option the console takes; the parser is built from this table. Those with `apply`
 // configure a run: their name is their settings key as well.
 constexpr OptionSpec kOptions[] = {
@@ -103,6 +115,7 @@ constexpr OptionSpec kOptions[] = {
     {"mqtt-ca", "FILE", ApplyMqttText<&ConsoleOptions::mqttCa>},
     {"mqtt-credentials", "FILE", ApplyMqttText<&ConsoleOptions::mqttCredentials>},
     {"modbus", "[ADDRESS:]PORT", ApplyModbus},
+    {"modbus-clients", "N", ApplyModbusClients},
     {"export", "KIND", nullptr},
     {"report", nullptr, nullptr},
     {"verify-journal", nullptr, nullptr},
@@ -228,7 +241,8 @@ std::string ConsoleUsage() {
          "  ormik-console [--port DEVICE] [--frame-gap MS] [--journal PATH | --no-journal]\n"
          "                [--scale-name NAME]\n"
          "                [--mqtt URL [--mqtt-name NAME] [--mqtt-ca FILE]\n"
-         "                 [--mqtt-credentials FILE]] [--modbus [ADDRESS:]PORT]\n"
+         "                 [--mqtt-credentials FILE]]\n"
+         "                [--modbus [ADDRESS:]PORT [--modbus-clients N]]\n"
          "  ormik-console --export batches|alarms|actions|all --from ДЕНЬ --to ДЕНЬ\n"
          "                [--journal PATH | --port DEVICE] [--out FILE]\n"
          "  ormik-console --report --from \"ДЕНЬ ЧЧ:ММ\" --to \"ДЕНЬ ЧЧ:ММ\"\n"
@@ -284,6 +298,12 @@ std::string ConsoleUsage() {
          "                    отдавать показания весов системам SCADA и ПЛК как сервер\n"
          "                    Modbus TCP, только чтение (адрес 127.0.0.1, если не задан;\n"
          "                    0.0.0.0 для всех интерфейсов); карта регистров в README\n"
+         "  --modbus-clients N\n"
+         "                    сколько клиентов Modbus TCP обслуживать одновременно, от 1\n"
+         "                    до " +
+         std::to_string(kMaxModbusClients) + " (по умолчанию " +
+         std::to_string(kDefaultModbusClients) +
+         "); следующий отключается сразу\n"
          "  --version         версия программы\n"
          "  --help            эта справка\n"
          "\n"

@@ -5,6 +5,10 @@
 
 namespace ormik {
 
+// Clients the Modbus TCP server serves at once, unless the modbus-clients setting says.
+constexpr int kDefaultModbusClients = 32;
+constexpr int kMaxModbusClients = 256;
+
 struct ConsoleOptions {
   std::string port;
   int frameGapMs = 0;
@@ -20,8 +24,10 @@ struct ConsoleOptions {
   std::string mqttName = {};
   std::string mqttCa = {};
   std::string mqttCredentials = {};
-  // The Modbus TCP server's [ADDRESS:]PORT (empty: no server).
+  // The Modbus TCP server's [ADDRESS:]PORT (empty: no server), and how many clients it
+  // serves at once.
   std::string modbus = {};
+  int modbusClients = kDefaultModbusClients;
 };
 
 // A calendar day as given on the command line (YYYY-MM-DD, or DD.MM.YYYY as the window

@@ -30,6 +30,7 @@ const char* JournalService::LinkStateName(LinkFault fault) {
       return "vanished";
     case LinkFault::WriteStuck:
       return "stuck";
+    case LinkFault::NoDescriptors:
     case LinkFault::Other:
       break;
   }

@@ -41,13 +41,11 @@ ModbusService::ModbusService(const ConsoleOptions& options, ConsoleProgram& prog
   ModbusServerSettings settings;
   settings.address = QString::fromStdString(endpoint.address);
   settings.port = endpoint.port;
+  settings.maxClients = options.modbusClients;
   JournalWriter* writer = journal.writer();
-  // A journal another console keeps records nothing of this one's batches.
-  if (writer != nullptr && writer->state() != JournalState::Busy) {
-    settings.journalPath = journal.path();
-    // Every record of this run comes after those stored when the journal opened.
-    settings.journalSeqBefore = writer->lastCommittedSeq();
-  }
+  // The batch count is the journal's own records, counted from its file as they are
+  // committed; only without a journal does the server decide batches itself.
+  if (writer != nullptr) settings.journalPath = journal.path();
   QString tried;
   ScaleModbusModule* module = OpenModule(&tried);
   if (module == nullptr) {
@@ -67,10 +65,25 @@ ModbusService::ModbusService(const ConsoleOptions& options, ConsoleProgram& prog
           [this](LinkFault fault) { server_->LinkChanged(fault == LinkFault::None); });
   if (writer != nullptr) {
     server_->JournalChanged(writer->state() == JournalState::Ok);
+    // Emitted on the writer's thread and delivered here in the order emitted: commits to
+    // the file left behind come before the move.
     connect(
         writer, &JournalWriter::stateChanged, this,
-        [this](JournalState state) { server_->JournalChanged(state == JournalState::Ok); },
+        [this, writer](JournalState state) {
+          server_->JournalChanged(state == JournalState::Ok);
+          // Opened, or kept by another console: the file's batch records can be counted.
+          if (state == JournalState::Ok || state == JournalState::Busy) {
+            server_->JournalCommitted(writer->lastCommittedSeq());
+          }
+        },
         Qt::QueuedConnection);
+    connect(
+        writer, &JournalWriter::committed, this,
+        [this](qint64 lastSeq) { server_->JournalCommitted(lastSeq); }, Qt::QueuedConnection);
+    connect(
+        writer, &JournalWriter::pathChanged, this,
+        [this](const QString& path) { server_->JournalMoved(path); }, Qt::QueuedConnection);
+    if (writer->state() == JournalState::Ok) server_->JournalCommitted(writer->lastCommittedSeq());
   }
   // After the console's own slot: the heartbeat counts ticks the console has made.
   connect(&program.tick(), &QTimer::timeout, this, [this] { server_->Tick(); });

@@ -43,8 +43,13 @@ void ScaleRegisters::BatchTally::Append(JournalRecord record) {
   }
 }
 
-ScaleRegisters::ScaleRegisters(SteadyClock& clock)
-    : clock_(clock), rules_(tally_, noWallClock_), lastReplyMs_(clock.NowMs()) {
+ScaleRegisters::ScaleRegisters(SteadyClock& clock, BatchSource source)
+    : clock_(clock), lastReplyMs_(clock.NowMs()) {
+  // With a journal, its rules alone decide: rules run here would start without the
+  // journal's last sum and count batches it never records.
+  if (source == BatchSource::OwnRules) {
+    rules_ = std::make_unique<JournalRules>(tally_, noWallClock_);
+  }
   UpdateBatches();
   UpdateSilence();
 }
@@ -93,8 +98,10 @@ void ScaleRegisters::Report(const ConsoleEvent& event) {
     case ConsoleEventKind::ClickRefused:
       break;
   }
-  rules_.Report(event);
-  UpdateBatches();
+  if (rules_) {
+    rules_->Report(event);
+    UpdateBatches();
+  }
 }
 
 void ScaleRegisters::Tick() {
@@ -111,6 +118,7 @@ void ScaleRegisters::JournalChanged(bool writing) {
 }
 
 void ScaleRegisters::JournalBatchesKnown(const JournalBatches& batches) {
+  if (rules_) return;
   journal_ = batches;
   UpdateBatches();
 }
@@ -127,8 +135,10 @@ void ScaleRegisters::UpdateSilence() {
 }
 
 void ScaleRegisters::UpdateBatches() {
-  map_.SetUint32(kRegBatches, journal_.count + tally_.count);
-  map_.SetFloat(kRegLastBatchKg, tally_.lastNetKg ? tally_.lastNetKg : journal_.lastNetKg);
+  const JournalBatches& batches =
+      rules_ ? JournalBatches{tally_.count, tally_.lastNetKg} : journal_;
+  map_.SetUint32(kRegBatches, batches.count);
+  map_.SetFloat(kRegLastBatchKg, batches.lastNetKg);
 }
 
 }  // namespace ormik

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "ConsoleEvents.h"
+#include "JournalBatchFollower.h"
 #include "JournalRules.h"
 #include "JournalSink.h"
 #include "ModbusRegisterMap.h"
@@ -12,22 +14,23 @@
 
 namespace ormik {
 
-// What the journal held before this run: its batch records and the last one's net weight.
-struct JournalBatches {
-  std::uint32_t count = 0;
-  std::optional<double> lastNetKg;
+// Where the batch count comes from.
+enum class BatchSource {
+  Journal,   // the batch records the journal commits (JournalBatchesKnown)
+  OwnRules,  // no journal is kept: the journal's rules, run here, from the start
 };
 
 // The console's values in the Modbus register map, kept from what the console reports:
 // a value changes in the handler that decodes its reply; the heartbeat, the fresh bit and
-// the seconds of silence at every tick. Batches are the journal's own (the same rules
-// decide them), counted on from the journal's count when it is known.
+// the seconds of silence at every tick. Batches are those the journal records: its batch
+// records as they are committed, or, without a journal, those its rules decide from the
+// start.
 class ScaleRegisters : public ConsoleEvents {
  public:
   // A reply accepted within this long keeps the values fresh.
   static constexpr std::int64_t kFreshMs = 500;
 
-  explicit ScaleRegisters(SteadyClock& clock);
+  explicit ScaleRegisters(SteadyClock& clock, BatchSource source = BatchSource::OwnRules);
 
   void Report(const ConsoleEvent& event) override;
   // Called once per tick of the console, after its own.
@@ -36,7 +39,8 @@ class ScaleRegisters : public ConsoleEvents {
   void LinkChanged(bool up);
   // The journal writes normally.
   void JournalChanged(bool writing);
-  // The journal's batches before this run, counted off the GUI thread.
+  // The journal's batch records committed so far, counted off the GUI thread (with
+  // BatchSource::Journal; ignored otherwise).
   void JournalBatchesKnown(const JournalBatches& batches);
 
   const ModbusRegisterMap& map() const { return map_; }
@@ -61,7 +65,7 @@ class ScaleRegisters : public ConsoleEvents {
   ModbusRegisterMap map_;
   BatchTally tally_;
   NoWallClock noWallClock_;
-  JournalRules rules_;
+  std::unique_ptr<JournalRules> rules_;  // OwnRules only
   JournalBatches journal_;
   std::int64_t lastReplyMs_;  // the start, until a reply is accepted
   bool replied_ = false;

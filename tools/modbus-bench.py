@@ -10,12 +10,22 @@
   modbus-bench.py load PORT CLIENTS RATE SECONDS
       CLIENTS clients, each reading the whole map RATE times a second; prints the reads
       done, the failures and the slowest answer in ms.
+  modbus-bench.py neverreads PORT SECONDS
+      A hostile client: one socket with a 4 kB receive buffer sends reads of the whole map
+      as fast as it can and never reads an answer; when the server drops it, it connects
+      again. Prints the bytes it got sent, the drops and how long each connection went
+      without the server taking any more of its bytes before the drop.
+  modbus-bench.py connections PORT COUNT SECONDS
+      COUNT connections opened at once and held for SECONDS, each open one reading the
+      whole map once a second; prints how many the server closed at once and how many it
+      served, and the reads answered.
 
 Only 127.0.0.1.
 """
 import os
 import pty
 import select
+import socket
 import sys
 import threading
 import time
@@ -139,12 +149,99 @@ def load(port, clients, rate, seconds):
     return 0
 
 
+WHOLE_MAP = bytes.fromhex("0001 0000 0006 01 03 0000 001a")
+
+
+def neverreads(port, seconds):
+    burst = WHOLE_MAP * 100
+    end = time.monotonic() + seconds
+    sent = 0
+    stalls = []  # per dropped connection, the seconds from its last accepted byte to the drop
+    while time.monotonic() < end:
+        sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        try:
+            sock.connect(("127.0.0.1", port))
+        except OSError:
+            sock.close()
+            time.sleep(0.1)
+            continue
+        sock.setblocking(False)
+        progress = time.monotonic()
+        while time.monotonic() < end:
+            try:
+                sent += sock.send(burst)
+                progress = time.monotonic()
+            except BlockingIOError:
+                time.sleep(0.005)
+            except OSError:
+                stalls.append(time.monotonic() - progress)
+                break
+        sock.close()
+    print("never reads: %.1f MB sent in %d s, dropped %d times%s" % (
+        sent / 1e6, seconds, len(stalls),
+        ", %.1f to %.1f s after the server stopped taking its bytes" % (min(stalls), max(stalls))
+        if stalls else ""))
+    return 0
+
+
+def connections(port, count, seconds):
+    socks = []
+    for _ in range(count):
+        try:
+            socks.append(socket.create_connection(("127.0.0.1", port), timeout=5))
+        except OSError:
+            pass
+    opened = len(socks)
+    time.sleep(1.0)
+    served = []
+    closed = 0
+    for sock in socks:
+        sock.setblocking(False)
+        try:
+            closed += 1 if sock.recv(1) == b"" else 0
+        except BlockingIOError:
+            served.append(sock)
+        except OSError:
+            closed += 1
+    answered = 0
+    failed = 0
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        started = time.monotonic()
+        for sock in served:
+            sock.setblocking(True)
+            sock.settimeout(3)
+            try:
+                sock.sendall(WHOLE_MAP)
+                got = b""
+                while len(got) < 61:
+                    chunk = sock.recv(61 - len(got))
+                    if not chunk:
+                        break
+                    got += chunk
+                answered += 1 if len(got) == 61 else 0
+                failed += 0 if len(got) == 61 else 1
+            except OSError:
+                failed += 1
+        time.sleep(max(0.0, 1.0 - (time.monotonic() - started)))
+    for sock in socks:
+        sock.close()
+    print("connections: %d opened, %d closed at once by the server, %d served; "
+          "%d reads answered, %d failed" % (opened, closed, len(served), answered, failed))
+    return 0
+
+
 def main():
     verb = sys.argv[1]
     if verb == "latency":
         return latency(sys.argv[2], sys.argv[3], int(sys.argv[4]), float(sys.argv[5]))
     if verb == "load":
         return load(int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]))
+    if verb == "neverreads":
+        return neverreads(int(sys.argv[2]), float(sys.argv[3]))
+    if verb == "connections":
+        return connections(int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4]))
     print(__doc__)
     return 2
 

@@ -6,10 +6,11 @@
 
 namespace ormik {
 
-std::optional<JournalBatches> CountJournalBatches(const QString& path, qint64 seqBefore) {
+std::optional<JournalBatchFollower::Found> CountJournalBatches(const QString& path,
+                                                               qint64 afterSeq) {
   const QString name = QStringLiteral("ormik-modbus-batches-%1")
                            .arg(reinterpret_cast<quintptr>(QThread::currentThread()));
-  std::optional<JournalBatches> result;
+  std::optional<JournalBatchFollower::Found> result;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
@@ -19,17 +20,19 @@ std::optional<JournalBatches> CountJournalBatches(const QString& path, qint64 se
       // A reader never checkpoints: the writer's thread alone does, at its own pace.
       query.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
       query.exec(QStringLiteral("PRAGMA query_only=1"));
-      JournalBatches batches;
+      JournalBatchFollower::Found found;
       query.prepare(
-          QStringLiteral("SELECT count(*), (SELECT json_extract(fields, '$.net_kg') FROM records "
-                         "WHERE kind = 'batch' AND seq <= :a ORDER BY seq DESC LIMIT 1) "
-                         "FROM records WHERE kind = 'batch' AND seq <= :b"));
-      query.bindValue(QStringLiteral(":a"), seqBefore);
-      query.bindValue(QStringLiteral(":b"), seqBefore);
+          QStringLiteral("SELECT (SELECT count(*) FROM records WHERE kind = 'batch' AND seq > :a), "
+                         "(SELECT json_extract(fields, '$.net_kg') FROM records "
+                         "WHERE kind = 'batch' AND seq > :b ORDER BY seq DESC LIMIT 1), "
+                         "(SELECT max(seq) FROM records)"));
+      query.bindValue(QStringLiteral(":a"), afterSeq);
+      query.bindValue(QStringLiteral(":b"), afterSeq);
       if (query.exec() && query.next()) {
-        batches.count = static_cast<std::uint32_t>(query.value(0).toLongLong());
-        if (!query.value(1).isNull()) batches.lastNetKg = query.value(1).toDouble();
-        result = batches;
+        found.batches.count = static_cast<std::uint32_t>(query.value(0).toLongLong());
+        if (!query.value(1).isNull()) found.batches.lastNetKg = query.value(1).toDouble();
+        found.lastSeq = query.value(2).isNull() ? afterSeq : query.value(2).toLongLong();
+        result = found;
       }
     }
     db.close();

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QTcpServer>
+#include <algorithm>
 #include <utility>
 
 #include "JournalBatchCount.h"
@@ -9,51 +10,93 @@
 
 namespace ormik {
 
+namespace {
+
+ModbusClientLimits Limits(const ModbusServerSettings& settings) {
+  ModbusClientLimits limits;
+  limits.maxClients = static_cast<std::size_t>(std::max(1, settings.maxClients));
+  return limits;
+}
+
+}  // namespace
+
 ModbusScaleServer::ModbusScaleServer(const ModbusServerSettings& settings, StatusHandler onStatus)
     : settings_(settings),
       onStatus_(std::move(onStatus)),
-      registers_(clock_),
-      server_(registers_.map()) {}
+      registers_(clock_,
+                 settings.journalPath.isEmpty() ? BatchSource::OwnRules : BatchSource::Journal),
+      server_(registers_.map(), clock_, Limits(settings)) {
+  const bool v6 = settings_.address.contains(QLatin1Char(':'));
+  endpoint_ = (v6 ? QStringLiteral("[%1]").arg(settings_.address) : settings_.address) +
+              QStringLiteral(":%1").arg(settings_.port);
+  QObject::connect(&server_, &ReadOnlyModbusServer::countsChanged, &server_,
+                   [this] { ReportClients(); });
+  if (!settings_.journalPath.isEmpty()) {
+    countContext_ = new QObject;
+    countContext_->moveToThread(&counter_);
+    QObject::connect(&counter_, &QThread::finished, countContext_, &QObject::deleteLater);
+    counter_.start();
+  }
+}
 
 ModbusScaleServer::~ModbusScaleServer() {
-  if (counter_) counter_->wait();
+  counter_.quit();
+  counter_.wait();
   server_.disconnectDevice();
 }
 
 bool ModbusScaleServer::Start() {
-  const bool v6 = settings_.address.contains(QLatin1Char(':'));
-  const QString endpoint =
-      (v6 ? QStringLiteral("[%1]").arg(settings_.address) : settings_.address) +
-      QStringLiteral(":%1").arg(settings_.port);
   server_.setConnectionParameter(QModbusDevice::NetworkAddressParameter, settings_.address);
   server_.setConnectionParameter(QModbusDevice::NetworkPortParameter, settings_.port);
   if (!server_.connectDevice()) {
     // Qt's server says only its listener's English text; the listener says why.
     const auto* listener = server_.findChild<QTcpServer*>();
     onStatus_(ModbusListenFailure(
-                  endpoint, settings_.port,
+                  endpoint_, settings_.port,
                   listener ? listener->serverError() : QAbstractSocket::UnknownSocketError,
                   server_.errorString()),
               true);
     return false;
   }
-  onStatus_(ModbusListening(endpoint), false);
-  CountJournal();
+  onStatus_(ModbusListening(endpoint_), false);
   return true;
 }
 
-void ModbusScaleServer::CountJournal() {
-  if (settings_.journalPath.isEmpty()) return;
-  counter_.reset(
-      QThread::create([this, path = settings_.journalPath, seq = settings_.journalSeqBefore] {
-        const std::optional<JournalBatches> batches = CountJournalBatches(path, seq);
-        if (!batches) return;
+void ModbusScaleServer::ReportClients() {
+  onStatus_(ModbusServing(endpoint_, server_.counts(), server_.limits().maxClients), false);
+}
+
+void ModbusScaleServer::JournalCommitted(qint64) {
+  if (countContext_ == nullptr) return;
+  Count(follower_.Committed());
+}
+
+void ModbusScaleServer::JournalMoved(const QString& path) {
+  if (countContext_ == nullptr) return;
+  settings_.journalPath = path;
+  registers_.JournalBatchesKnown(JournalBatches{});
+  Count(follower_.Moved());
+}
+
+void ModbusScaleServer::Count(const std::optional<JournalBatchFollower::Read>& read) {
+  if (!read) return;
+  QMetaObject::invokeMethod(
+      countContext_,
+      [this, read = *read, path = settings_.journalPath] {
+        const std::optional<JournalBatchFollower::Found> found =
+            CountJournalBatches(path, read.afterSeq);
         // Handed to the GUI thread; dropped there if the server is gone by then.
         QMetaObject::invokeMethod(
-            &server_, [this, counted = *batches] { registers_.JournalBatchesKnown(counted); },
+            &server_,
+            [this, read, found] {
+              const std::optional<JournalBatchFollower::Read> next =
+                  follower_.Answered(read, found);
+              registers_.JournalBatchesKnown(follower_.batches());
+              Count(next);
+            },
             Qt::QueuedConnection);
-      }));
-  counter_->start();
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace ormik

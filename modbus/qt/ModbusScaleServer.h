@@ -4,6 +4,7 @@
 #include <QThread>
 #include <memory>
 
+#include "JournalBatchFollower.h"
 #include "ReadOnlyModbusServer.h"
 #include "ScaleModbusModule.h"
 #include "ScaleRegisters.h"
@@ -11,21 +12,24 @@
 namespace ormik {
 
 // The server of the module: the register map kept from the console's events, served by
-// Qt's Modbus TCP server on the event loop, the journal's batches counted on a thread of
-// their own at the start.
+// Qt's Modbus TCP server on the event loop; the journal's batch records counted on a
+// thread of their own as the journal commits them.
 class ModbusScaleServer : public ScaleModbusServer {
  public:
   ModbusScaleServer(const ModbusServerSettings& settings, StatusHandler onStatus);
-  // Waits for the journal's count, when it is still running.
+  // Waits for a count still running.
   ~ModbusScaleServer() override;
 
   bool Start() override;
   void Tick() override { registers_.Tick(); }
   void LinkChanged(bool up) override { registers_.LinkChanged(up); }
   void JournalChanged(bool writing) override { registers_.JournalChanged(writing); }
+  void JournalCommitted(qint64 lastSeq) override;
+  void JournalMoved(const QString& path) override;
   void Report(const ConsoleEvent& event) override { registers_.Report(event); }
 
   const ModbusRegisterMap& map() const { return registers_.map(); }
+  const ReadOnlyModbusServer& server() const { return server_; }
 
  private:
   class ElapsedClock : public SteadyClock {
@@ -37,14 +41,18 @@ class ModbusScaleServer : public ScaleModbusServer {
     QElapsedTimer timer_;
   };
 
-  void CountJournal();
+  void Count(const std::optional<JournalBatchFollower::Read>& read);
+  void ReportClients();
 
   ModbusServerSettings settings_;
   StatusHandler onStatus_;
+  QString endpoint_;
   ElapsedClock clock_;
   ScaleRegisters registers_;
   ReadOnlyModbusServer server_;
-  std::unique_ptr<QThread> counter_;
+  JournalBatchFollower follower_;
+  QThread counter_;
+  QObject* countContext_ = nullptr;  // lives on counter_, deleted with it
 };
 
 }  // namespace ormik

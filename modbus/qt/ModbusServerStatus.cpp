@@ -29,4 +29,22 @@ QString ModbusListening(const QString& endpoint) {
   return QStringLiteral("Modbus TCP: сервер на %1, только чтение").arg(endpoint);
 }
 
+QString ModbusServing(const QString& endpoint, const ModbusClientBounds::Counts& counts,
+                      std::size_t maxClients) {
+  QString text = ModbusListening(endpoint) +
+                 QStringLiteral("; клиентов %1 из %2").arg(counts.clients).arg(maxClients);
+  if (counts.refused > 0) {
+    text += QStringLiteral("; не принято сверх предела: %1").arg(counts.refused);
+  }
+  QStringList closed;
+  if (counts.stalled > 0) closed << QStringLiteral("не забирали ответы %1").arg(counts.stalled);
+  if (counts.silent > 0) closed << QStringLiteral("молчали %1").arg(counts.silent);
+  if (counts.halfFrame > 0) {
+    closed << QStringLiteral("не дослали запрос %1").arg(counts.halfFrame);
+  }
+  if (!closed.isEmpty())
+    text += QStringLiteral("; отключено: ") + closed.join(QStringLiteral(", "));
+  return text;
+}
+
 }  // namespace ormik

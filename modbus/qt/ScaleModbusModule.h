@@ -12,10 +12,11 @@ namespace ormik {
 struct ModbusServerSettings {
   QString address = QStringLiteral("127.0.0.1");
   quint16 port = 0;
-  // The journal whose batches are counted on; empty without one.
+  // The journal whose batch records are counted; empty without one (the server then runs
+  // the journal's rules itself, from the start).
   QString journalPath;
-  // Batch records up to this sequence number are the journal's before this run.
-  qint64 journalSeqBefore = 0;
+  // Clients served at once (the modbus-clients setting).
+  int maxClients = 32;
 };
 
 // The Modbus TCP server as the program sees it: fed the console's events, its ticks, the
@@ -31,6 +32,11 @@ class ScaleModbusServer : public ConsoleEvents {
   virtual void Tick() = 0;
   virtual void LinkChanged(bool up) = 0;
   virtual void JournalChanged(bool writing) = 0;
+  // The journal has records up to `lastSeq` on disk (or has opened): its batch records are
+  // counted again, off the GUI thread.
+  virtual void JournalCommitted(qint64 lastSeq) = 0;
+  // The journal moved to another file (a port switch): counted from its first record.
+  virtual void JournalMoved(const QString& path) = 0;
 };
 
 // The module's one entry point (libormik-modbus.so, a Qt plugin): it lives apart so that
@@ -44,5 +50,5 @@ class ScaleModbusModule {
 
 }  // namespace ormik
 
-#define ORMIK_SCALE_MODBUS_MODULE_IID "ru.ormik.console.ScaleModbusModule/1.0"
+#define ORMIK_SCALE_MODBUS_MODULE_IID "ru.ormik.console.ScaleModbusModule/1.1"
 Q_DECLARE_INTERFACE(ormik::ScaleModbusModule, ORMIK_SCALE_MODBUS_MODULE_IID)

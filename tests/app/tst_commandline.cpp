@@ -237,6 +237,49 @@ class TstCommandLine : public QObject {
 
   // What the executable prints: `outHas` on standard output, `errHas` on standard error.
   // An error comes first and alone, with one line saying where the usage is.
+  // How many Modbus clients are served at once: the option, or its settings key.
+  void modbusClients_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("setting");  // the modbus-clients key's value; none when empty
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("clients");
+    QTest::addColumn<int>("warnings");
+    const QStringList serve{"--modbus", "5020"};
+    QTest::newRow("default") << serve << QString() << kRun << 32 << 0;
+    QTest::newRow("option") << serve + QStringList{"--modbus-clients", "4"} << QString() << kRun
+                            << 4 << 0;
+    QTest::newRow("setting") << serve << "8" << kRun << 8 << 0;
+    QTest::newRow("option over the setting")
+        << serve + QStringList{"--modbus-clients", "256"} << "8" << kRun << 256 << 0;
+    QTest::newRow("zero") << serve + QStringList{"--modbus-clients", "0"} << QString() << kError
+                          << 32 << 0;
+    QTest::newRow("too many") << serve + QStringList{"--modbus-clients", "257"} << QString()
+                              << kError << 32 << 0;
+    QTest::newRow("not a number") << serve + QStringList{"--modbus-clients", "8x"} << QString()
+                                  << kError << 32 << 0;
+    QTest::newRow("a bad setting is dropped with a warning") << serve << "-1" << kRun << 32 << 1;
+  }
+  void modbusClients() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, setting);
+    QFETCH(int, outcome);
+    QFETCH(int, clients);
+    QFETCH(int, warnings);
+    std::vector<ormik::SettingEntry> settings;
+    if (!setting.isEmpty()) {
+      settings.push_back({"ormik-console.conf", "modbus-clients", setting.toStdString()});
+    }
+    const CommandLineResult result = ormik::ParseCommandLine(ToArgs(args), settings);
+    QCOMPARE(static_cast<int>(result.outcome), outcome);
+    if (outcome == kError) {
+      QVERIFY2(result.message.find("--modbus-clients принимает от 1 до 256") == 0,
+               result.message.c_str());
+      return;
+    }
+    QCOMPARE(result.options.modbusClients, clients);
+    QCOMPARE(int(result.warnings.size()), warnings);
+  }
+
   void theExecutableAnswers_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");

@@ -360,11 +360,11 @@ class TestModbusCore : public QObject {
     QCOMPARE(registers.map().At(kRegSilenceS), 0);
   }
 
-  // Batches are the journal's: a growth of the sum by the batch step; counted on from the
-  // journal's count when it arrives, whenever that is.
-  void batches() {
+  // Without a journal, batches are decided here by the journal's rules, from the start: a
+  // growth of the sum by the batch step, recorded with the total read after it.
+  void batchesWithoutJournal() {
     FakeSteadyClock clock;
-    ScaleRegisters registers(clock);
+    ScaleRegisters registers(clock, BatchSource::OwnRules);
     const auto count = [&] { return registers.map().Uint32(kRegBatches); };
     QCOMPARE(count(), 0u);
     QVERIFY(std::isnan(registers.map().Float(kRegLastBatchKg)));
@@ -379,21 +379,37 @@ class TestModbusCore : public QObject {
     registers.Report(Event(ConsoleEventKind::SumRead, 150.5));  // no growth
     registers.Report(Event(ConsoleEventKind::TotalRead, 1.5));
     QCOMPARE(count(), 1u);
-    registers.JournalBatchesKnown({41, 12.0});
-    QCOMPARE(count(), 42u);
-    QCOMPARE(registers.map().Float(kRegLastBatchKg), 50.5f);  // this run's is newer
     registers.Report(Event(ConsoleEventKind::SumRead, 175.5));
     registers.Report(Event(ConsoleEventKind::TotalRead, 1.6));
-    QCOMPARE(count(), 43u);
+    QCOMPARE(count(), 2u);
     QCOMPARE(registers.map().Float(kRegLastBatchKg), 25.0f);
+    // A journal's count means nothing to a server that keeps none.
+    registers.JournalBatchesKnown({41, 12.0});
+    QCOMPARE(count(), 2u);
   }
 
-  void lastBatchFromTheJournalUntilOneIsDosed() {
+  // With a journal, the count is its batch records as committed, whatever the sum does
+  // here: no rules of the server's own, which would start without the journal's last sum.
+  void batchesFromTheJournal() {
     FakeSteadyClock clock;
-    ScaleRegisters registers(clock);
-    registers.JournalBatchesKnown({7, 33.25});
-    QCOMPARE(registers.map().Uint32(kRegBatches), 7u);
+    ScaleRegisters registers(clock, BatchSource::Journal);
+    const auto count = [&] { return registers.map().Uint32(kRegBatches); };
+    QCOMPARE(count(), 0u);
+    registers.Report(Event(ConsoleEventKind::SumRead, 100.0));
+    registers.Report(Event(ConsoleEventKind::SumRead, 150.5));
+    registers.Report(Event(ConsoleEventKind::TotalRead, 1.5));
+    QCOMPARE(count(), 0u);
+    QVERIFY(std::isnan(registers.map().Float(kRegLastBatchKg)));
+    registers.JournalBatchesKnown({15, 33.25});
+    QCOMPARE(count(), 15u);
     QCOMPARE(registers.map().Float(kRegLastBatchKg), 33.25f);
+    registers.JournalBatchesKnown({16, 50.5});
+    QCOMPARE(count(), 16u);
+    QCOMPARE(registers.map().Float(kRegLastBatchKg), 50.5f);
+    // Another file (a port switch) counts from its own records.
+    registers.JournalBatchesKnown({});
+    QCOMPARE(count(), 0u);
+    QVERIFY(std::isnan(registers.map().Float(kRegLastBatchKg)));
   }
 };
 

@@ -190,6 +190,36 @@ class TstModbusServe : public QObject {
     }
   }
 
+  // Registers 15-16 are the journal's batch records: right after a restart on a journal
+  // that holds batches (the count is taken once the journal has opened, not before), and
+  // on as the journal records more (no rules of the server's own, which would begin
+  // without the journal's last sum).
+  void batchCountAfterARestart() {
+    {
+      ConsoleApplication program(Options());
+      program.Show();
+      QTRY_VERIFY_WITH_TIMEOUT(Status() > 0 && (Status() & kStatusFresh), 10000);
+      sim_.Do(QStringLiteral("start"));
+      QTRY_VERIFY_WITH_TIMEOUT(JournalBatches(JournalPath()).first >= 2, 60000);
+      sim_.Do(QStringLiteral("stop"));
+      QTRY_VERIFY_WITH_TIMEOUT(!(Status() & kStatusDosing), 10000);
+    }
+    const auto before = JournalBatches(JournalPath());
+    QVERIFY(before.first >= 2);
+    ConsoleApplication program(Options());
+    program.Show();
+    QTRY_VERIFY_WITH_TIMEOUT(Status() > 0 && (Status() & kStatusFresh), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(Uint32(*ReadAll(), kRegBatches)), before.first, 10000);
+    QCOMPARE(Float(*ReadAll(), kRegLastBatchKg), float(before.second));
+    sim_.Do(QStringLiteral("start"));
+    QTRY_VERIFY_WITH_TIMEOUT(JournalBatches(JournalPath()).first >= before.first + 1, 60000);
+    sim_.Do(QStringLiteral("stop"));
+    QTRY_VERIFY_WITH_TIMEOUT(!(Status() & kStatusDosing), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(Uint32(*ReadAll(), kRegBatches)),
+                              JournalBatches(JournalPath()).first, 15000);
+    QCOMPARE(Float(*ReadAll(), kRegLastBatchKg), float(JournalBatches(JournalPath()).second));
+  }
+
   void writesAndAddressesOutsideTheMapAreRefused_data() {
     QTest::addColumn<QStringList>("request");
     QTest::addColumn<QString>("answer");

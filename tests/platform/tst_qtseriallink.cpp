@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <random>
 
 #include "DeviceAccess.h"
@@ -157,6 +159,73 @@ class TstQtSerialLink : public QObject {
     other.close();
     link_->OpenPort();
     QVERIFY(link_->IsOpen());
+  }
+
+  // With every descriptor in use the device's lock file cannot be opened, which Qt reports as
+  // a permission error: the operator is told the program is out of open files, not that
+  // another program holds the port.
+  void aProgramOutOfDescriptorsSaysSo() {
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    std::vector<int> held;
+    const auto release = qScopeGuard([&] {
+      for (int fd : held) ::close(fd);
+      ::setrlimit(RLIMIT_NOFILE, &before);
+    });
+    // A low limit, so that few descriptors fill it.
+    rlimit low = before;
+    low.rlim_cur = std::min<rlim_t>(before.rlim_cur, 256);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
+    QCOMPARE(errno, EMFILE);
+    link_->OpenPort();
+    const QString text = link_->StatusText();
+    // Back to normal before anything else needs a descriptor.
+    for (int fd : held) ::close(fd);
+    held.clear();
+    QVERIFY(!link_->IsOpen());
+    QCOMPARE(
+        text,
+        QStringLiteral("Порт %1: не открывается — слишком много открытых файлов").arg(linkPath()));
+    QCOMPARE(link_->Fault(), ormik::LinkFault::NoDescriptors);
+    link_->OpenPort();
+    QVERIFY(link_->IsOpen());
+  }
+
+  void openFailuresAreToldApart_data() {
+    QTest::addColumn<int>("error");  // QSerialPort::SerialPortError
+    QTest::addColumn<int>("systemError");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("fault");  // LinkFault
+    const int permission = QSerialPort::PermissionError;
+    const QString locking = QStringLiteral("Permission error while locking the device");
+    QTest::newRow("lock file, out of descriptors")
+        << permission << EMFILE << locking << int(ormik::LinkFault::NoDescriptors);
+    QTest::newRow("lock file, system out of files")
+        << permission << ENFILE << locking << int(ormik::LinkFault::NoDescriptors);
+    QTest::newRow("device, out of descriptors, said by the text")
+        << int(QSerialPort::ResourceError) << 0 << QString::fromLocal8Bit(std::strerror(EMFILE))
+        << int(ormik::LinkFault::NoDescriptors);
+    QTest::newRow("open error, out of descriptors")
+        << int(QSerialPort::OpenError) << EMFILE << QString()
+        << int(ormik::LinkFault::NoDescriptors);
+    QTest::newRow("held by another program")
+        << permission << EAGAIN << locking << int(ormik::LinkFault::Busy);
+    QTest::newRow("no such device") << int(QSerialPort::DeviceNotFoundError) << ENOENT << QString()
+                                    << int(ormik::LinkFault::NoDevice);
+    QTest::newRow("another failure")
+        << int(QSerialPort::UnknownError) << EIO << QString() << int(ormik::LinkFault::Other);
+  }
+  void openFailuresAreToldApart() {
+    QFETCH(int, error);
+    QFETCH(int, systemError);
+    QFETCH(QString, text);
+    QFETCH(int, fault);
+    // The pseudo-terminal is there and may be read and written: a permission error on it is
+    // another program's lock.
+    QCOMPARE(int(ormik::ClassifyOpenFailure(
+                 linkPath(), static_cast<QSerialPort::SerialPortError>(error), systemError, text)),
+             fault);
   }
 
   void aDeviceWithoutAccessRightsIsReported() {

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
 
 namespace ormik {
 
@@ -21,7 +23,28 @@ bool DeviceExists(const QString& portName) {
 #endif
 }
 
-LinkFault ClassifyOpenFailure(const QString& portName, QSerialPort::SerialPortError error) {
+namespace {
+
+// Every open fails alike when the process (EMFILE) or the system (ENFILE) has no file left:
+// the device is not busy then, and no access right is missing.
+bool OutOfDescriptors(int systemError, const QString& errorText) {
+  if (systemError == EMFILE || systemError == ENFILE) return true;
+  for (int code : {EMFILE, ENFILE}) {
+    if (!errorText.isEmpty() &&
+        errorText.contains(QString::fromLocal8Bit(std::strerror(code)), Qt::CaseInsensitive)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+LinkFault ClassifyOpenFailure(const QString& portName, QSerialPort::SerialPortError error,
+                              int systemError, const QString& errorText) {
+  if (error != QSerialPort::NoError && OutOfDescriptors(systemError, errorText)) {
+    return LinkFault::NoDescriptors;
+  }
   switch (error) {
     case QSerialPort::DeviceNotFoundError:
       return LinkFault::NoDevice;

@@ -14,8 +14,12 @@ QString DeviceFilePath(const QString& portName);
 bool DeviceExists(const QString& portName);
 
 // Why opening `portName` failed, from Qt's error and a look at the device file: Qt reports
-// both a missing access right and another program's lock as a permission error.
-LinkFault ClassifyOpenFailure(const QString& portName, QSerialPort::SerialPortError error);
+// both a missing access right and another program's lock as a permission error. It says so
+// as well when the program has no descriptor left to open the device's lock file with: the
+// C library's error right after the open (`systemError`, errno) or Qt's text tells that
+// apart.
+LinkFault ClassifyOpenFailure(const QString& portName, QSerialPort::SerialPortError error,
+                              int systemError = 0, const QString& errorText = {});
 
 // How the user gets access to a device the system denied, on Linux. When the group that owns
 // the device file may read and write it (dialout, as a rule), joining that group and

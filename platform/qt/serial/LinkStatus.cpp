@@ -19,6 +19,8 @@ QString LinkStatusText(const QString& portName, LinkFault fault, const QString& 
       return name + QStringLiteral(": устройство пропало");
     case LinkFault::WriteStuck:
       return name + QStringLiteral(": линия не принимает данные");
+    case LinkFault::NoDescriptors:
+      return name + QStringLiteral(": не открывается — слишком много открытых файлов");
     case LinkFault::Other:
       break;
   }

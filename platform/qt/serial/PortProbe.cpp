@@ -1,6 +1,7 @@
 #include "PortProbe.h"
 
 #include <QSerialPort>
+#include <cerrno>
 
 #include "DeviceAccess.h"
 #include "QtSerialLink.h"
@@ -14,11 +15,15 @@ PortProbeResult ProbePort(const QString& portName) {
   port.setParity(QSerialPort::NoParity);
   port.setStopBits(QSerialPort::OneStop);
   port.setFlowControl(QSerialPort::NoFlowControl);
-  if (port.open(QIODevice::ReadWrite)) {
+  errno = 0;
+  const bool opened = port.open(QIODevice::ReadWrite);
+  const int systemError = errno;  // before anything else can change it
+  if (opened) {
     port.close();
     return {true, LinkFault::None, {}};
   }
-  return {false, ClassifyOpenFailure(portName, port.error()), port.errorString()};
+  return {false, ClassifyOpenFailure(portName, port.error(), systemError, port.errorString()),
+          port.errorString()};
 }
 
 }  // namespace ormik

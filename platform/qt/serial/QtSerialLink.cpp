@@ -1,6 +1,7 @@
 #include "QtSerialLink.h"
 
 #include <QTime>
+#include <cerrno>
 #include <cmath>
 
 #include "DeviceAccess.h"
@@ -81,10 +82,13 @@ void QtSerialLink::SetOnReceiveData(ReceiveHandler handler) {
 void QtSerialLink::OpenPort() {
   if (port_.isOpen()) return;
   configuring_ = true;
+  errno = 0;
   const bool opened = port_.open(QIODevice::ReadWrite);
+  const int systemError = errno;  // before anything else can change it
   if (!opened) {
     configuring_ = false;
-    const LinkFault fault = ClassifyOpenFailure(deviceName_, port_.error());
+    const LinkFault fault =
+        ClassifyOpenFailure(deviceName_, port_.error(), systemError, port_.errorString());
     if (SerialTraceOn()) {
       TraceEvent(QStringLiteral("open %1 failed: %2").arg(deviceName_, port_.errorString()));
     }
