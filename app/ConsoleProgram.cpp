@@ -7,8 +7,10 @@ namespace ormik {
 ConsoleProgram::ConsoleProgram(SerialPort& port)
     : beeper_(clock_, [this] { gate_.Beep(); }),
       errorReport_(&window_),
+      confirmation_(&window_),
       console_(window_.elements(), port, clock_, beeper_, errorReport_) {
   window_.bindConsole(console_);
+  console_.SetConfirmation(&confirmation_);
   AddObserver(alarms_);
 
   tick_.setTimerType(Qt::PreciseTimer);

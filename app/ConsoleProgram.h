@@ -11,6 +11,7 @@
 #include "NetworkService.h"
 #include "QtBeeper.h"
 #include "QtClock.h"
+#include "QtConfirmation.h"
 #include "QtErrorReport.h"
 #include "QtSerialLink.h"
 #include "SerialPort.h"
@@ -59,6 +60,8 @@ class ConsoleProgram {
   // burst still ringing too.
   QtBeeper beeper_;
   QtErrorReport errorReport_;
+  // Asked before the sum or the total is zeroed.
+  QtConfirmation confirmation_;
   ConsoleEventsFanOut observers_;
   TFrmMainWght console_;
   QTimer tick_;

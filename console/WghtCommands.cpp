@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "CommandQuestions.h"
 #include "WghtMain.h"
 
 namespace ormik {
@@ -27,12 +28,34 @@ void TFrmMainWght::TellRefused(DisplayElement& panel, std::uint8_t code) {
   Tell(std::move(event));
 }
 
+// Zeroing destroys a count, so the operator confirms it first, seeing the count. A Нет
+// queues nothing and leaves no trace: no command was given.
+void TFrmMainWght::ZeroingPanelClick(DisplayElement& panel, std::uint8_t command,
+                                     const std::string& question) {
+  panel.SetBevels(Bevel::Raised);
+  if (DozaRun == 1) {
+    TellRefused(panel, command);
+    return;
+  }
+  if (confirmation_ != nullptr && !confirmation_->Confirm(question)) return;
+  // The poll went on while the question was open: dosing may have begun meanwhile.
+  CommandPanelClick(panel, command, true);
+}
+
 void TFrmMainWght::WghtParamDesignedCleanPanelClick() {
-  CommandPanelClick(el_.WghtParamDesignedCleanPanel, CmdZero, true);
+  ZeroingPanelClick(el_.WghtParamDesignedCleanPanel, CmdZero,
+                    ZeroSumQuestion(el_.WeightSPanel.Text()));
 }
 
 void TFrmMainWght::WghtParamDesignedCleanSsPanelClick() {
-  CommandPanelClick(el_.WghtParamDesignedCleanSsPanel, CmdZeroTotal, true);
+  ZeroingPanelClick(el_.WghtParamDesignedCleanSsPanel, CmdZeroTotal,
+                    ZeroTotalQuestion(el_.WeightSsPanel.Text()));
+}
+
+// The zeroing panels look unavailable while dosing, when their clicks are refused.
+void TFrmMainWght::ShowZeroingAvailability() {
+  el_.WghtParamDesignedCleanPanel.SetLooksAvailable(DozaRun == 0);
+  el_.WghtParamDesignedCleanSsPanel.SetLooksAvailable(DozaRun == 0);
 }
 
 void TFrmMainWght::WghtParamDesignedInPanelClick() {

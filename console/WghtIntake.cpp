@@ -58,6 +58,7 @@ void TFrmMainWght::IntakeReply(const std::uint8_t* dataPtr, std::int32_t dataSiz
     el_.WeightSPanel.SetColour(kColourWhite);
     el_.WeightWPanel.SetColour(kColourWhite);
   }
+  ShowZeroingAvailability();
   WaitAnswer = 0;
 
   if (ReadCycleOn == 1 && (awaited || cycleRestartedByReply_)) AdvanceReadCycle();

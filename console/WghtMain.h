@@ -6,6 +6,7 @@
 
 #include "Beeper.h"
 #include "Clock.h"
+#include "Confirmation.h"
 #include "ConsoleEvents.h"
 #include "ErrorReport.h"
 #include "KeyCodes.h"
@@ -41,6 +42,8 @@ constexpr int kTickIntervalMs = 100;
 
 // What a click refused while dosing says at the clicked panel.
 constexpr const char* kRefusedWhileDosingHint = "Идёт дозирование: недоступно";
+// What Enter on an empty parameter edit says.
+constexpr const char* kEmptyEntryHint = "Введите значение";
 
 // Close action that frees the window once it is closed.
 constexpr int kCloseActionFree = 2;
@@ -60,6 +63,8 @@ class TFrmMainWght {
 
   // Observers of what the console does (the journal, the network); none by default.
   void SetEvents(ConsoleEvents* events) { events_ = events; }
+  // Who is asked before the sum or the total is zeroed; with none, nobody is asked.
+  void SetConfirmation(Confirmation* confirmation) { confirmation_ = confirmation; }
 
   // The line now leads to another device, or its device failed or vanished and the port
   // closed: a reply awaited on it will never come, so the wait is dropped and the next tick
@@ -91,6 +96,8 @@ class TFrmMainWght {
   void WghtParamEditClick();
   void WghtParamEditDblClick();
   void WghtParamEditKeyUp(std::uint16_t key);
+  // The operator changed the edit's text: its tooltip shows what Enter would write.
+  void WghtParamEditChange();
 
   // Alarm banner.
   void AvarVisible(std::uint8_t value);
@@ -138,6 +145,8 @@ class TFrmMainWght {
   void IntakeReply(const std::uint8_t* dataPtr, std::int32_t dataSize);
   void TakeNextRequest();
   void CommandPanelClick(DisplayElement& panel, std::uint8_t command, bool refusedWhileDosing);
+  void ZeroingPanelClick(DisplayElement& panel, std::uint8_t command, const std::string& question);
+  void ShowZeroingAvailability();
   void OpenParamEdit(std::uint8_t param);
   void EditEnter();
   void EditCommit();
@@ -145,6 +154,8 @@ class TFrmMainWght {
   DisplayElement* ParamNamePanel(std::uint8_t param);
   std::string WithParamComma(std::string field) const;
   std::string ParamFieldForm() const;
+  std::string EntryPreview(const std::string& digits) const;
+  void DescribeParamWrite(ConsoleEvent& event) const;
   bool SendFrame(const std::string& frame);
   void TellSent(char letter, const std::string& shownTotal);
   void TellRefused(DisplayElement& panel, std::uint8_t code);
@@ -163,6 +174,7 @@ class TFrmMainWght {
   Beeper& beeper_;
   ErrorReport& errorReport_;
   ConsoleEvents* events_ = nullptr;
+  Confirmation* confirmation_ = nullptr;
   bool bannerUp_ = false;
   bool cycleRestartedByReply_ = false;
   // A Стоп went out in place of a weight request and was told; its own frame is not.

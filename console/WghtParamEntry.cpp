@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <utility>
 
+#include "ParamEntryText.h"
 #include "TextConvert.h"
 #include "WghtMain.h"
 #include "WghtParamRows.h"
@@ -9,6 +11,14 @@ namespace {
 
 constexpr std::size_t kParamFieldSize = 5;
 constexpr std::int32_t kMaxLimit = 65500;
+constexpr std::uint8_t kLimitParam = 3;
+
+// The five-character field from the end of the digits, with zeros in front.
+std::string FieldOf(const std::string& digits) {
+  return digits.size() >= kParamFieldSize
+             ? digits.substr(digits.size() - kParamFieldSize)
+             : std::string(kParamFieldSize - digits.size(), '0') + digits;
+}
 
 }  // namespace
 
@@ -82,38 +92,47 @@ void TFrmMainWght::WghtParamEditKeyUp(std::uint16_t key) {
     if (key == kKeyEnter) {
       EditEnter();
     } else if (key == kKeyEscape) {
-      // The saved text goes back and is written as shown: its digits, as Enter takes them.
-      el_.WghtParamEdit.SetCaption(EditBuf);
-      EditEnter();
+      // Esc takes the entry back, as the double click does: nothing is written.
+      WghtParamEditDblClick();
     }
   } catch (const ConvertError& error) {
     ReportConversionError(error);
   }
 }
 
-// Gathers the digits typed; spaces, points and commas are passed over. Any other character
-// cuts the text back to the digits before it and leaves the edit open. Digits that would
-// not fit the five-character field leave the text as typed and the edit open: cutting them
-// would write a number nobody meant ("100,000" would become a dose of zero). Zeros in
-// front are harmless and are dropped when the field is composed.
+void TFrmMainWght::WghtParamEditChange() {
+  const ParamEntry entry = ReadParamEntry(el_.WghtParamEdit.Text(),
+                                          ParamFieldDecimals(DecScale, ParamEdit == kLimitParam));
+  const std::string hint =
+      entry.verdict == EntryVerdict::Accepted ? EntryPreview(entry.digits) : ParamFieldForm();
+  el_.WghtParamEdit.SetHint(hint);
+  el_.WghtParamEdit.ShowPassingHint(hint);
+}
+
+// Reads the typed text as the field's digits. A point or a comma places the decimals at the
+// panel's comma once a weight has told where it is. A character of another kind cuts the
+// text back to what came before it; an empty text, digits that would not fit the field and
+// a decimal that would be lost leave the edit open with a hint, so that no number nobody
+// meant is ever written ("100,000" is never a dose of zero, "100,005" never 100,00).
 void TFrmMainWght::EditEnter() {
-  EditBuf.clear();
-  for (const char c : el_.WghtParamEdit.Text()) {
-    if (c == ' ' || c == '.' || c == ',') continue;
-    if (c >= '0' && c <= '9') {
-      EditBuf += c;
-      continue;
-    }
-    el_.WghtParamEdit.SetCaption(EditBuf);
-    el_.WghtParamEdit.ShowPassingHint(ParamFieldForm());
-    return;
+  const ParamEntry entry = ReadParamEntry(el_.WghtParamEdit.Text(),
+                                          ParamFieldDecimals(DecScale, ParamEdit == kLimitParam));
+  switch (entry.verdict) {
+    case EntryVerdict::Accepted:
+      EditBuf = entry.digits;
+      EditCommit();
+      return;
+    case EntryVerdict::Empty:
+      el_.WghtParamEdit.ShowPassingHint(kEmptyEntryHint);
+      return;
+    case EntryVerdict::BadCharacter:
+      el_.WghtParamEdit.SetCaption(entry.digits);
+      break;
+    case EntryVerdict::TooLong:
+    case EntryVerdict::LostDigit:
+      break;
   }
-  if (EditBuf.size() > kParamFieldSize &&
-      EditBuf.find_first_not_of('0') < EditBuf.size() - kParamFieldSize) {
-    el_.WghtParamEdit.ShowPassingHint(ParamFieldForm());
-    return;
-  }
-  EditCommit();
+  el_.WghtParamEdit.ShowPassingHint(ParamFieldForm());
 }
 
 void TFrmMainWght::EditCommit() {
@@ -131,7 +150,7 @@ void TFrmMainWght::EditCommit() {
       CommittedShownBefore = editShownBefore_;
       el_.WghtParamDozaPanel.SetCaption(AnalParam(1));
       break;
-    case 3: {
+    case kLimitParam: {
       el_.WghtParamMaxPanel.SetVisible(true);
       // EditBuf holds digits only, so the field always reads as a whole number.
       std::int32_t limit = StrToInt(AnalParam(0));
@@ -150,9 +169,7 @@ void TFrmMainWght::EditCommit() {
 // Composes the five-character field from the end of EditBuf and returns it for display,
 // with the comma placed as many characters in as the weight has decimals.
 std::string TFrmMainWght::AnalParam(std::uint8_t withComma) {
-  std::string field = EditBuf.size() >= kParamFieldSize
-                          ? EditBuf.substr(EditBuf.size() - kParamFieldSize)
-                          : std::string(kParamFieldSize - EditBuf.size(), '0') + EditBuf;
+  std::string field = FieldOf(EditBuf);
   ParamText = field;
   return withComma == 1 ? WithParamComma(std::move(field)) : field;
 }
@@ -173,7 +190,28 @@ std::string TFrmMainWght::WithParamComma(std::string field) const {
 // The field's form as the value panel will show it, for the edit's tooltip.
 std::string TFrmMainWght::ParamFieldForm() const {
   const std::string digits(kParamFieldSize, 'd');
-  return "5 цифр: " + (ParamEdit == 3 ? digits : WithParamComma(digits));
+  return "5 цифр: " + (ParamEdit == kLimitParam ? digits : WithParamComma(digits));
+}
+
+// What Enter would write, as a number: "= 1,50 кг", "= 12345" for the limit, the bare
+// field while the comma's place is not known.
+std::string TFrmMainWght::EntryPreview(const std::string& digits) const {
+  const std::string field = FieldOf(digits);
+  if (ParamEdit == kLimitParam) return "= " + std::to_string(std::min(StrToInt(field), kMaxLimit));
+  const std::optional<int> decimals = ParamFieldDecimals(DecScale, false);
+  if (!decimals) return "= " + field;
+  return "= " + FieldNumberText(field, *decimals) + " кг";
+}
+
+// The numbers of a parameter write for its observers, when the field's comma is known.
+void TFrmMainWght::DescribeParamWrite(ConsoleEvent& event) const {
+  const std::optional<int> decimals = ParamFieldDecimals(DecScale, ReqCode == WriteMax);
+  const std::optional<double> value =
+      decimals ? FieldValue(TakenParamText, *decimals) : std::nullopt;
+  if (!value) return;
+  event.decimals = *decimals;
+  event.value = *value;
+  event.valueBefore = ShownParamValue(TakenShownBefore);
 }
 
 }  // namespace ormik

@@ -157,6 +157,7 @@ void TFrmMainWght::TellSent(char letter, const std::string& shownTotal) {
     event.code = ReqCode;
     event.text = TakenParamText;
     event.before = TakenShownBefore;
+    DescribeParamWrite(event);
   } else if (IsCommand(ReqCode) || letter == kRequestLetters[CmdStop]) {
     // A Стоп click goes out twice, in place of a weight request and then as its own
     // command: one operator action, told once.

@@ -49,8 +49,14 @@ struct JournalField {
 //                    when it is stored, missing in journals written before it was kept)
 //   command          command, name, total_before, user, full_name
 //                                                    (command: start, stop, zero, zero_total)
-//   param_write      param, name, before, field, user, full_name
-//                                                    (param: residual, dose, limit)
+//   param_write      param, name, before, field, before_value, value, decimals, unit,
+//                    user, full_name                 (param: residual, dose, limit. The
+//                                                    numbers: what the panel showed before
+//                                                    (null when it was no number) and what
+//                                                    the field writes, with its places after
+//                                                    the comma and its unit ("кг", "" for
+//                                                    the limit); absent in older records and
+//                                                    while no weight told the comma's place)
 //   refused          what, name, reason, user, full_name
 //                                                    (what: zero, zero_total, residual, dose,
 //                                                    limit; reason: dosing)

@@ -80,6 +80,16 @@ ActionNames CommandNames(std::uint8_t code) {
   }
 }
 
+// A parameter write's numbers, so that every reader shows "Доза: 100,00 → 0,50 кг" and not
+// the raw field.
+void AppendParamNumbers(const ConsoleEvent& event, std::vector<JournalField>& fields) {
+  fields.push_back(
+      {"before_value", event.valueBefore ? JournalValue(*event.valueBefore) : JournalValue()});
+  fields.push_back({"value", event.value});
+  fields.push_back({"decimals", std::int64_t{event.decimals}});
+  fields.push_back({"unit", std::string(event.code == WriteMax ? "" : "кг")});
+}
+
 // Nobody: for rules built without a desktop session.
 class NoOperator : public OperatorIdentitySource {
  public:
@@ -264,10 +274,12 @@ void JournalRules::Report(const ConsoleEvent& event) {
     }
     case ConsoleEventKind::ParamWriteSent: {
       const ActionNames names = CommandNames(event.code);
-      EmitAction("param_write", {{"param", std::string(names.id)},
-                                 {"name", std::string(names.name)},
-                                 {"before", Trimmed(event.before)},
-                                 {"field", event.text}});
+      std::vector<JournalField> fields{{"param", std::string(names.id)},
+                                       {"name", std::string(names.name)},
+                                       {"before", Trimmed(event.before)},
+                                       {"field", event.text}};
+      if (event.decimals >= 0) AppendParamNumbers(event, fields);
+      EmitAction("param_write", std::move(fields));
       break;
     }
     case ConsoleEventKind::ClickRefused: {

@@ -136,7 +136,17 @@ std::string RecordText(const JournalRecord& r) {
         {"Команда «" + Field(r, "name") + "»", Labelled("итог до: ", Field(r, "total_before"))});
   }
   if (k == kind::kParamWrite) {
-    return Field(r, "name") + ": " + Field(r, "before") + " → " + Field(r, "field");
+    const auto value = r.Number("value");
+    const auto decimals = r.Integer("decimals");
+    // Older records and writes made before the comma's place was known: the raw field.
+    if (!value || !decimals) {
+      return Field(r, "name") + ": " + Field(r, "before") + " → " + Field(r, "field");
+    }
+    const int places = static_cast<int>(*decimals);
+    const auto before = r.Number("before_value");
+    const std::string unit = r.Text("unit");
+    return Field(r, "name") + ": " + (before ? DecimalText(*before, places) : Field(r, "before")) +
+           " → " + DecimalText(*value, places) + (unit.empty() ? "" : " " + unit);
   }
   if (k == kind::kRefused) {
     // Dosing is the only reason the program has ever given (older records name none).

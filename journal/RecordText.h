@@ -13,7 +13,7 @@ namespace ormik {
 
 // The kind's title ("Запуск программы", "Партия", ...); the kind itself when unknown.
 std::string KindTitle(const std::string& kind);
-// What the record says, in one line: "Команда «Пуск»", "Доза: 4,000 → 05,00",
+// What the record says, in one line: "Команда «Пуск»", "Доза: 4,00 → 5,00 кг",
 // "Партия 4,250 кг, сумма 12,750 кг, итог 0,013 т", ...
 std::string RecordText(const JournalRecord& record);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Clock.h"
@@ -19,7 +20,9 @@ enum class ConsoleEventKind : std::uint8_t {
   CommandSent,     // code 10 to 13 written; for 13, shownTotal is the total shown before
                    // it. A Стоп click is told once: when it goes out in place of a weight
                    // request, the command frame that follows it is not told again
-  ParamWriteSent,  // code 7 to 9 written: text is the field, before the value shown before
+  ParamWriteSent,  // code 7 to 9 written: text is the field, before the value shown before;
+                   // when the field's comma is known, decimals its places, value the number
+                   // written and valueBefore the number shown before (none if unreadable)
   ClickRefused,    // code: the command (12, 13) or parameter write (7 to 9) refused while dosing
 };
 
@@ -39,6 +42,8 @@ struct ConsoleEvent {
   AlarmCause cause = AlarmCause::None;
   std::string text;
   std::string before;
+  int decimals = -1;  // ParamWriteSent: -1 while the field's comma is not known
+  std::optional<double> valueBefore;
   // The total panel as shown before the command (CommandSent, code 13).
   std::string shownTotal;
 };

@@ -32,6 +32,9 @@ class DisplayElement {
   // A tooltip shown at the element now, for a few seconds: it covers nothing of the form
   // once it has gone.
   virtual void ShowPassingHint(const std::string& text) = 0;
+  // A button-like panel whose command is refused now looks so (greyed text); it still takes
+  // clicks, so that it can say why.
+  virtual void SetLooksAvailable(bool available) = 0;
 };
 
 // The window's status bar: panel 0 tells the link state, panel 1 carries the clock.

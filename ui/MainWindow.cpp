@@ -375,6 +375,9 @@ void MainWindow::bindConsole(TFrmMainWght& console) {
                    [&console] { console.WghtParamEditDblClick(); });
   QObject::connect(c.WghtParamEdit, &ParamLineEdit::keyUp, context,
                    [&console](std::uint16_t key) { console.WghtParamEditKeyUp(key); });
+  // Only what the operator types: the console's own changes of the text need no preview.
+  QObject::connect(c.WghtParamEdit, &QLineEdit::textEdited, context,
+                   [&console] { console.WghtParamEditChange(); });
 }
 
 void MainWindow::setLinkStatus(const QString& text) {

@@ -1,5 +1,6 @@
 #include <QRegularExpression>
 #include <QtTest>
+#include <algorithm>
 
 #include "ScriptedController.h"
 
@@ -69,6 +70,151 @@ class TestOperatorInput : public QObject {
     QCOMPARE(panels[panel].element.passingHints,
              refused ? std::vector<std::string>{"Идёт дозирование: недоступно"}
                      : std::vector<std::string>{});
+  }
+
+  // Zeroing asks first, with the count the panel shows; Нет queues nothing, sends nothing
+  // and tells nobody, as no command was given.
+  void zeroingAsksFirst_data() {
+    QTest::addColumn<int>("panel");  // 0 Обнулить, 1 Обнулить Итог
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("frame");  // empty: nothing sent
+    QTest::newRow("total, Да") << 1 << true << "Обнулить итог 12,345 т?"
+                               << "T0B";
+    QTest::newRow("total, Нет") << 1 << false << "Обнулить итог 12,345 т?"
+                                << "";
+    QTest::newRow("sum, Да") << 0 << true << "Обнулить сумму 123,45 кг?"
+                             << "T0O";
+    QTest::newRow("sum, Нет") << 0 << false << "Обнулить сумму 123,45 кг?"
+                              << "";
+  }
+  void zeroingAsksFirst() {
+    QFETCH(int, panel);
+    QFETCH(bool, answer);
+    QFETCH(QString, question);
+    QFETCH(QString, frame);
+    ConsoleRig rig;
+    fakes::FakeConfirmation confirmation;
+    confirmation.answer = answer;
+    rig.console->SetConfirmation(&confirmation);
+    ScriptedController controller;
+    controller.sum = "000123,450";
+    RunStartUp(rig, controller);
+    rig.events.Take();
+    FakeElement& element =
+        panel == 0 ? rig.WghtParamDesignedCleanPanel : rig.WghtParamDesignedCleanSsPanel;
+    panel == 0 ? rig.console->WghtParamDesignedCleanPanelClick()
+               : rig.console->WghtParamDesignedCleanSsPanelClick();
+    QCOMPARE(confirmation.questions, std::vector<std::string>{question.toStdString()});
+    QCOMPARE(element.bevel, Bevel::Raised);
+    QCOMPARE(int(rig.console->PendCmd), answer ? (panel == 0 ? 12 : 13) : 0);
+    QStringList sent;
+    for (int i = 0; i < 3; ++i) sent << TickAndAnswer(rig, controller);
+    const bool zeroSent = sent.contains("T0O") || sent.contains("T0B");
+    QCOMPARE(zeroSent, !frame.isEmpty());
+    if (!frame.isEmpty()) QVERIFY2(sent.contains(frame), qPrintable(sent.join('|')));
+    int told = 0;
+    for (const ConsoleEvent& e : rig.events.Take()) {
+      told += e.kind == ConsoleEventKind::CommandSent || e.kind == ConsoleEventKind::ClickRefused;
+    }
+    QCOMPARE(told, answer ? 1 : 0);
+  }
+
+  // While dosing nothing is asked: the click is refused at once. Dosing that begins while
+  // the question is open refuses the Да too.
+  void zeroingAskedNotWhileDosing() {
+    ConsoleRig rig;
+    fakes::FakeConfirmation confirmation;
+    rig.console->SetConfirmation(&confirmation);
+    rig.console->DozaRun = 1;
+    rig.console->WghtParamDesignedCleanSsPanelClick();
+    QVERIFY(confirmation.questions.empty());
+    QCOMPARE(int(rig.console->PendCmd), 0);
+
+    rig.console->DozaRun = 0;
+    confirmation.whileAsking = [&rig] { rig.console->DozaRun = 1; };
+    rig.console->WghtParamDesignedCleanPanelClick();
+    QCOMPARE(confirmation.questions.size(), std::size_t{1});
+    QCOMPARE(int(rig.console->PendCmd), 0);
+    QCOMPARE(rig.WghtParamDesignedCleanPanel.passingHints,
+             std::vector<std::string>{"Идёт дозирование: недоступно"});
+  }
+
+  // The zeroing panels look unavailable while dosing; start and stop always look ready.
+  void zeroingLooksUnavailableWhileDosing() {
+    ConsoleRig rig;
+    ScriptedController controller;
+    RunStartUp(rig, controller);
+    QVERIFY(rig.WghtParamDesignedCleanPanel.looksAvailable);
+    QVERIFY(rig.WghtParamDesignedCleanSsPanel.looksAvailable);
+    controller.weight = "001.000";
+    TickAndAnswer(rig, controller);
+    QCOMPARE(int(rig.console->DozaRun), 1);
+    QVERIFY(!rig.WghtParamDesignedCleanPanel.looksAvailable);
+    QVERIFY(!rig.WghtParamDesignedCleanSsPanel.looksAvailable);
+    QVERIFY(rig.WghtParamDesignedInPanel.looksAvailable);
+    QVERIFY(rig.WghtParamDesignedOutPanel.looksAvailable);
+    controller.weight = "001,000";
+    for (int i = 0; i < 8; ++i) TickAndAnswer(rig, controller);
+    QCOMPARE(int(rig.console->DozaRun), 0);
+    QVERIFY(rig.WghtParamDesignedCleanPanel.looksAvailable);
+    QVERIFY(rig.WghtParamDesignedCleanSsPanel.looksAvailable);
+  }
+
+  // A parameter write tells its observers the numbers: the value written with the field's
+  // places and the one shown before.
+  void paramWriteToldAsNumbers_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("before");
+    QTest::newRow("Доза 0,5") << 1 << "0,5" << 2 << 0.5 << 10.0;
+    QTest::newRow("Остаток 150") << 0 << "150" << 2 << 1.5 << 1.5;
+    QTest::newRow("Предел 12345") << 2 << "12345" << 0 << 12345.0 << 500.0;
+  }
+  void paramWriteToldAsNumbers() {
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(int, decimals);
+    QFETCH(double, value);
+    QFETCH(double, before);
+    ConsoleRig rig;
+    ScriptedController controller;
+    RunStartUp(rig, controller);
+    TickAndAnswer(rig, controller);  // a weight read: the comma's place is known
+    QCOMPARE(rig.console->DecScale, 1000);
+    rig.events.Take();
+    ((*rig.console).*kRows[row].open)();
+    rig.WghtParamEdit.caption = typed.toStdString();
+    rig.console->WghtParamEditKeyUp(kKeyEnter);
+    for (int i = 0; i < 3; ++i) TickAndAnswer(rig, controller);
+    const auto events = rig.events.Take();
+    const auto sent = std::find_if(events.begin(), events.end(), [](const ConsoleEvent& e) {
+      return e.kind == ConsoleEventKind::ParamWriteSent;
+    });
+    QVERIFY(sent != events.end());
+    QCOMPARE(sent->decimals, decimals);
+    QCOMPARE(sent->value, value);
+    QVERIFY(sent->valueBefore.has_value());
+    QCOMPARE(*sent->valueBefore, before);
+  }
+
+  // Before any weight the comma's place is unknown: the write carries its field alone.
+  void paramWriteWithoutCommaPlaceHasNoNumbers() {
+    ConsoleRig rig;
+    rig.console->WghtParamDesignedDozaPanelClick();
+    rig.WghtParamEdit.caption = "5";
+    rig.console->WghtParamEditKeyUp(kKeyEnter);
+    rig.console->ReadCycleOn = 0;
+    rig.console->ReqCode = WriteDoza;
+    rig.console->TakenParamText = rig.console->ParamText;
+    rig.console->InData();
+    const auto events = rig.events.Take();
+    QCOMPARE(events.size(), std::size_t{1});
+    QCOMPARE(events[0].kind, ConsoleEventKind::ParamWriteSent);
+    QCOMPARE(Q(events[0].text), QString("00005"));
+    QCOMPARE(events[0].decimals, -1);
   }
 
   void laterClickReplacesQueuedCommand() {
@@ -166,8 +312,8 @@ class TestOperatorInput : public QObject {
     QTest::addColumn<QString>("field");  // "refused": the edit stays open, nothing queued
     QTest::addColumn<QString>("panel");
     QTest::newRow("Остаток 1.5") << 0 << 1000 << "1.5"
-                                 << "00015"
-                                 << "000,15";
+                                 << "00150"
+                                 << "001,50";
     QTest::newRow("Доза 10") << 1 << 1000 << "10"
                              << "00010"
                              << "000,10";
@@ -211,41 +357,61 @@ class TestOperatorInput : public QObject {
       const char* panel;
     } kTyped[] = {
         {"Остаток", 0, 1000, "100", "00100", "001,00"},
-        {"Остаток", 0, 1000, "100,000", "refused", ""},
-        {"Остаток", 0, 1000, "100.5", "01005", "010,05"},
+        {"Остаток", 0, 1000, "100,000", "10000", "100,00"},
+        {"Остаток", 0, 1000, "100.5", "10050", "100,50"},
         {"Остаток", 0, 1000, "0010000", "10000", "100,00"},
         {"Остаток", 0, 1000, "99999", "99999", "999,99"},
         {"Остаток", 0, 1000, "123456", "refused", ""},
-        {"Остаток", 0, 1000, "", "00000", "000,00"},
+        {"Остаток", 0, 1000, "", "refused", ""},
         {"Остаток", 0, 1000, "abc", "refused", ""},
         {"Доза", 1, 1000, "100", "00100", "001,00"},
-        {"Доза", 1, 1000, "100,000", "refused", ""},
-        {"Доза", 1, 1000, "100.5", "01005", "010,05"},
+        {"Доза", 1, 1000, "100,000", "10000", "100,00"},
+        {"Доза", 1, 1000, "100.5", "10050", "100,50"},
         {"Доза", 1, 1000, "0010000", "10000", "100,00"},
         {"Доза", 1, 1000, "99999", "99999", "999,99"},
         {"Доза", 1, 1000, "123456", "refused", ""},
-        {"Доза", 1, 1000, "", "00000", "000,00"},
+        {"Доза", 1, 1000, "", "refused", ""},
         {"Доза", 1, 1000, "abc", "refused", ""},
         {"Доза", 1, 100, "100", "00100", "00,100"},
         {"Доза", 1, 100, "100,000", "refused", ""},
-        {"Доза", 1, 100, "100.5", "01005", "01,005"},
+        {"Доза", 1, 100, "100.5", "refused", ""},
         {"Доза", 1, 100, "0010000", "10000", "10,000"},
         {"Доза", 1, 100, "99999", "99999", "99,999"},
         {"Доза", 1, 100, "123456", "refused", ""},
-        {"Доза", 1, 100, "", "00000", "00,000"},
+        {"Доза", 1, 100, "", "refused", ""},
         {"Доза", 1, 100, "abc", "refused", ""},
-        {"Остаток", 0, 100, "100.5", "01005", "01,005"},
+        {"Остаток", 0, 100, "100.5", "refused", ""},
         {"Остаток", 0, 100, "100,000", "refused", ""},
         {"Предел", 2, 1000, "100", "00100", "00100"},
-        {"Предел", 2, 1000, "100,000", "refused", ""},
-        {"Предел", 2, 1000, "100.5", "01005", "01005"},
+        {"Предел", 2, 1000, "100,000", "00100", "00100"},
+        {"Предел", 2, 1000, "100.5", "refused", ""},
         {"Предел", 2, 1000, "0010000", "10000", "10000"},
         {"Предел", 2, 1000, "99999", "65500", "65500"},
         {"Предел", 2, 1000, "123456", "refused", ""},
-        {"Предел", 2, 1000, "", "00000", "00000"},
+        {"Предел", 2, 1000, "", "refused", ""},
         {"Предел", 2, 1000, "abc", "refused", ""},
-        {"Предел", 2, 100, "100.5", "01005", "01005"},
+        {"Предел", 2, 100, "100.5", "refused", ""},
         {"Предел", 2, 100, "123456", "refused", ""},
+        // A typed point or comma places the decimals at the panel's comma.
+        {"Остаток", 0, 1000, "1.5", "00150", "001,50"},
+        {"Доза", 1, 1000, "100,5", "10050", "100,50"},
+        {"Доза", 1, 1000, "100,005", "refused", ""},
+        {"Доза", 1, 1000, ",5", "00050", "000,50"},
+        {"Доза", 1, 1000, "7,", "00700", "007,00"},
+        {"Доза", 1, 1000, "1 000,5", "refused", ""},
+        {"Доза", 1, 1000, "12a4", "refused", ""},
+        {"Доза", 1, 100, "1,5", "01500", "01,500"},
+        {"Доза", 1, 100, "1,2345", "refused", ""},
+        {"Доза", 1, 100, "1,2340", "01234", "01,234"},
+        {"Доза", 1, 10, "1,25", "12500", "1,2500"},
+        {"Доза", 1, 10, "12,5", "refused", ""},
+        {"Предел", 2, 1000, "12345,0", "12345", "12345"},
+        {"Предел", 2, 1000, "1,5", "refused", ""},
+        {"Предел", 2, 0, "1,5", "refused", ""},
+        {"Предел", 2, 0, "500,", "00500", "00500"},
+        // No weight read yet: the comma's place is not known and separators are passed over.
+        {"Доза", 1, 0, "100,5", "01005", "01005"},
+        {"Остаток", 0, 0, ",", "refused", ""},
     };
     for (const auto& t : kTyped) {
       QTest::addRow("%s, scale %d, \"%s\"", t.name, t.decScale, t.typed)
@@ -274,11 +440,15 @@ class TestOperatorInput : public QObject {
       QCOMPARE(Q((rig.*kRows[row].valuePanel).caption), Q(shownBefore));
       QCOMPARE(int(c.PendCmd), 0);
       // Too many digits stay as typed for the operator to correct; a wrong character cuts
-      // the text back to the digits before it.
-      const bool wrongCharacter = typed.contains(QRegularExpression("[^0-9 .,]"));
-      QCOMPARE(Q(rig.WghtParamEdit.caption), wrongCharacter ? QString() : typed);
+      // the text back to what came before it, spaces left out.
+      const qsizetype wrongAt = typed.indexOf(QRegularExpression("[^0-9 .,]"));
+      QCOMPARE(Q(rig.WghtParamEdit.caption),
+               wrongAt < 0 ? typed : typed.left(wrongAt).remove(QLatin1Char(' ')));
+      // An entry without a digit asks for a value; any other refusal shows the field's form.
+      const bool noDigit = wrongAt < 0 && !typed.contains(QRegularExpression("[0-9]"));
       QCOMPARE(rig.WghtParamEdit.passingHints.size(), std::size_t{1});
-      QCOMPARE(Q(rig.WghtParamEdit.passingHints[0]), Q(rig.WghtParamEdit.hint));
+      QCOMPARE(Q(rig.WghtParamEdit.passingHints[0]),
+               noDigit ? QStringLiteral("Введите значение") : Q(rig.WghtParamEdit.hint));
       RunStartUp(rig, controller);
       for (int i = 0; i < 3; ++i) {
         const QStringList sent = TickAndAnswer(rig, controller);
@@ -325,7 +495,7 @@ class TestOperatorInput : public QObject {
   }
 
   // A character that is no digit cuts the text back and keeps the edit open; Esc then
-  // commits the digits gathered.
+  // takes the entry back: nothing is queued and the panel shows what it showed.
   void refusedCharacterThenEscape() {
     ConsoleRig rig;
     auto& c = *rig.console;
@@ -338,62 +508,148 @@ class TestOperatorInput : public QObject {
     QCOMPARE(int(c.PendCmd), 0);
     c.WghtParamEditKeyUp(kKeyEscape);
     QVERIFY(!rig.WghtParamEdit.visible);
-    QCOMPARE(Q(c.ParamText), QString("00012"));
-    QCOMPARE(Q(rig.WghtParamMinPanel.caption), QString("000,12"));
-    QCOMPARE(int(c.PendCmd), int(WriteMin));
+    QVERIFY(rig.WghtParamMinPanel.visible);
+    QCOMPARE(Q(rig.WghtParamMinPanel.caption), QString("1.50"));
+    QCOMPARE(int(c.PendCmd), 0);
   }
 
-  // Esc puts the shown value back and writes it as shown: its digits, spaces, points and
-  // commas skipped as Enter skips them.
-  void escapeWritesShownValue_data() {
+  // Esc cancels, as the double click does: the value panel comes back as it was, nothing is
+  // queued, nothing is written, and a re-read not yet served is cancelled with it. A panel
+  // showing a value read from the controller used to be written back with its comma lost
+  // (1,500 became 15,00).
+  void escapeCancels_data() {
     QTest::addColumn<int>("param");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("typed");
     QTest::newRow("Остаток, start caption") << 1 << "1.50"
-                                            << "00150"
-                                            << "001,50";
+                                            << "999";
     QTest::newRow("Остаток, value read") << 1 << "    1,500"
-                                         << "01500"
-                                         << "015,00";
-    QTest::newRow("Доза, value read") << 2 << "   10,000"
-                                      << "10000"
-                                      << "100,00";
+                                         << "";
+    QTest::newRow("Доза, value read") << 2 << "  100,000"
+                                      << "5";
     QTest::newRow("Предел, start caption") << 3 << "500"
-                                           << "00500"
-                                           << "00500";
+                                           << "12345";
     QTest::newRow("Предел, a caption with a comma") << 3 << "1,5"
-                                                    << "00015"
-                                                    << "00015";
+                                                    << "";
   }
-  void escapeWritesShownValue() {
+  void escapeCancels() {
     QFETCH(int, param);
     QFETCH(QString, caption);
-    QFETCH(QString, field);
-    QFETCH(QString, panel);
+    QFETCH(QString, typed);
     ConsoleRig rig;
+    ScriptedController controller;
+    RunStartUp(rig, controller);
     auto& c = *rig.console;
-    c.DecScale = 1000;
     fakes::FakeElement* panels[] = {nullptr, &rig.WghtParamMinPanel, &rig.WghtParamDozaPanel,
                                     &rig.WghtParamMaxPanel};
     panels[param]->caption = caption.toStdString();
-    if (param == 1) c.WghtParamDesignedMinPanelClick();
-    if (param == 2) c.WghtParamDesignedDozaPanelClick();
-    if (param == 3) c.WghtParamDesignedMaxPanelClick();
-    rig.WghtParamEdit.caption = "999";
+    c.WeightHeadPanelClick();
+    (c.*kRows[param - 1].open)();
+    rig.WghtParamEdit.caption = typed.toStdString();
     c.WghtParamEditKeyUp(kKeyEscape);
     QVERIFY(!rig.WghtParamEdit.visible);
-    QCOMPARE(Q(rig.WghtParamEdit.caption), caption);
-    QCOMPARE(Q(c.ParamText), field);
-    QCOMPARE(Q(panels[param]->caption), panel);
-    QCOMPARE(int(c.PendCmd), int(WriteMin + param - 1));
+    QVERIFY(panels[param]->visible);
+    QCOMPARE(Q(panels[param]->caption), caption);
+    QCOMPARE(int(c.PendCmd), 0);
+    QCOMPARE(int(c.ReReadReq), 0);
     QVERIFY(rig.errors.messages.empty());
+    // A second Esc, and one with no edit open, change nothing either.
+    c.WghtParamEditKeyUp(kKeyEscape);
+    QCOMPARE(int(c.PendCmd), 0);
+    for (int i = 0; i < 4; ++i) {
+      const QStringList sent = TickAndAnswer(rig, controller);
+      QVERIFY2(sent == QStringList{"T0W"}, qPrintable(sent.join('|')));
+    }
+  }
 
+  // An empty Enter writes nothing: the edit stays open and asks for a value. Typing "0"
+  // still writes zero.
+  void emptyEnterIsRefused_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("field");  // empty: refused
+    QTest::newRow("Остаток, nothing") << 0 << ""
+                                      << "";
+    QTest::newRow("Доза, spaces") << 1 << "   "
+                                  << "";
+    QTest::newRow("Предел, nothing") << 2 << ""
+                                     << "";
+    QTest::newRow("Доза, a comma alone") << 1 << ","
+                                         << "";
+    QTest::newRow("Доза, 0") << 1 << "0"
+                             << "00000";
+    QTest::newRow("Предел, 0") << 2 << "0"
+                               << "00000";
+  }
+  void emptyEnterIsRefused() {
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, field);
+    ConsoleRig rig;
     ScriptedController controller;
     RunStartUp(rig, controller);
+    auto& c = *rig.console;
+    (c.*kRows[row].open)();
+    rig.WghtParamEdit.caption = typed.toStdString();
+    c.WghtParamEditKeyUp(kKeyEnter);
     QStringList sent;
     for (int i = 0; i < 3; ++i) sent << TickAndAnswer(rig, controller);
-    QVERIFY2(sent.contains(field + "     "), qPrintable(sent.join('|')));
+    if (field.isEmpty()) {
+      QVERIFY(rig.WghtParamEdit.visible);
+      QCOMPARE(rig.WghtParamEdit.passingHints, std::vector<std::string>{"Введите значение"});
+      QCOMPARE(int(c.PendCmd), 0);
+      QCOMPARE(sent, QStringList({"T0W", "T0W", "T0W"}));
+      return;
+    }
+    QVERIFY(!rig.WghtParamEdit.visible);
+    const QString frame = QStringLiteral("T0") + QLatin1Char("KLI"[row]);
+    QVERIFY2(sent.indexOf(frame) >= 0 && sent.value(sent.indexOf(frame) + 1) == field + "     ",
+             qPrintable(sent.join('|')));
+  }
+
+  // While typing, the edit's tooltip shows what Enter would write, as a number.
+  void previewWhileTyping_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("decScale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("preview");
+    QTest::newRow("Остаток 1.5") << 0 << 1000 << "1.5"
+                                 << "= 1,50 кг";
+    QTest::newRow("Доза 150") << 1 << 1000 << "150"
+                              << "= 1,50 кг";
+    QTest::newRow("Доза 100,5") << 1 << 1000 << "100,5"
+                                << "= 100,50 кг";
+    QTest::newRow("Доза 0") << 1 << 1000 << "0"
+                            << "= 0,00 кг";
+    QTest::newRow("Доза, three places") << 1 << 100 << "1,5"
+                                        << "= 1,500 кг";
+    QTest::newRow("Предел 12345") << 2 << 1000 << "12345"
+                                  << "= 12345";
+    QTest::newRow("Предел clamped") << 2 << 1000 << "70000"
+                                    << "= 65500";
+    QTest::newRow("no weight read yet") << 1 << 0 << "1,5"
+                                        << "= 00015";
+    QTest::newRow("a lost digit") << 1 << 1000 << "100,005"
+                                  << "5 цифр: ddd,dd";
+    QTest::newRow("nothing typed") << 1 << 1000 << ""
+                                   << "5 цифр: ddd,dd";
+  }
+  void previewWhileTyping() {
+    QFETCH(int, row);
+    QFETCH(int, decScale);
+    QFETCH(QString, typed);
+    QFETCH(QString, preview);
+    ConsoleRig rig;
+    auto& c = *rig.console;
+    c.DecScale = decScale;
+    (c.*kRows[row].open)();
+    rig.WghtParamEdit.caption = typed.toStdString();
+    c.WghtParamEditChange();
+    QCOMPARE(Q(rig.WghtParamEdit.hint), preview);
+    QCOMPARE(rig.WghtParamEdit.passingHints, std::vector<std::string>{preview.toStdString()});
+    // Typing writes nothing.
+    QVERIFY(rig.WghtParamEdit.visible);
+    QCOMPARE(int(c.PendCmd), 0);
   }
 
   void otherKeysIgnored() {

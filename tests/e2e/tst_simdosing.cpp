@@ -4,10 +4,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "LiveConsole.h"
 #include "SimRig.h"
@@ -112,7 +116,21 @@ class TstSimDosing : public QObject {
     rig.console().WghtParamDesignedOutPanelClick();
     QTRY_COMPARE_WITH_TIMEOUT(rig.PanelColour("WeightWPanel"), ormik::kColourWhite, 3000);
     QVERIFY(rig.Caption("WeightSsPanel") != std::string("     0,000т"));
+    // The program asks first; Enter answers Да.
+    QString asked;
+    std::function<void()> answer = [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) {
+        QTimer::singleShot(10, answer);
+        return;
+      }
+      asked = box->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    };
+    QTimer::singleShot(0, answer);
     rig.console().WghtParamDesignedCleanSsPanelClick();
+    QVERIFY2(asked.startsWith(QStringLiteral("Обнулить итог ")) && asked.endsWith(" т?"),
+             qPrintable(asked));
     QTRY_COMPARE_WITH_TIMEOUT(rig.Caption("WeightSPanel"), std::string("    0,00кГ"), 5000);
     // The controller answers the command before the next tick, and that reply moves the
     // re-read past the total: a fresh read shows the total's new value.

@@ -140,7 +140,8 @@ class TestOperatorWidgets : public QObject {
     QVERIFY(inf->isVisible());
   }
 
-  // Остаток typed as 1.5 and Enter: the write, its field, the panel, then a fresh read.
+  // Остаток typed as 1.5 and Enter: the write, its field, the panel, then a fresh read. The
+  // point places the decimals at the panel's comma.
   void parameterWrite() {
     OperatorRig rig;
     rig.StartUp();
@@ -153,9 +154,9 @@ class TestOperatorWidgets : public QObject {
     QTest::keyClicks(edit, "1.5");
     QTest::keyClick(edit, Qt::Key_Return);
     QVERIFY(!edit->isVisible());
-    QCOMPARE(rig.Panel("WghtParamMinPanel")->caption(), QString("000,15"));
+    QCOMPARE(rig.Panel("WghtParamMinPanel")->caption(), QString("001,50"));
     const QStringList sent = rig.Steps(4);
-    QCOMPARE(sent, QStringList({"T0W", "T0K", "00015     ", "T0J", "T0N"}));
+    QCOMPARE(sent, QStringList({"T0W", "T0K", "00150     ", "T0J", "T0N"}));
   }
 
   void limitClamped_data() {
@@ -179,15 +180,22 @@ class TestOperatorWidgets : public QObject {
     QCOMPARE(rig.Steps(2), QStringList({"T0W", "T0I", field + "     "}));
   }
 
-  // Digits that do not fit the field are refused, not cut: the text stays as typed, the
-  // edit stays open and its tooltip, the field's form, shows at the box.
+  // Digits that do not fit the field are refused, not cut, and so is a decimal the field has
+  // no place for: the text stays as typed, the edit stays open and its tooltip, the field's
+  // form, shows at the box.
   void tooManyDigitsRefused_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("form");
-    QTest::newRow("Доза 100,000") << "WghtParamDesignedDozaPanel"
-                                  << "100,000"
+    QTest::newRow("Доза 1000000") << "WghtParamDesignedDozaPanel"
+                                  << "1000000"
                                   << "5 цифр: ddd,dd";
+    QTest::newRow("Доза 100,005") << "WghtParamDesignedDozaPanel"
+                                  << "100,005"
+                                  << "5 цифр: ddd,dd";
+    QTest::newRow("Предел 1,5") << "WghtParamDesignedMaxPanel"
+                                << "1,5"
+                                << "5 цифр: ddddd";
     QTest::newRow("Предел 123456") << "WghtParamDesignedMaxPanel"
                                    << "123456"
                                    << "5 цифр: ddddd";
@@ -251,22 +259,128 @@ class TestOperatorWidgets : public QObject {
     QVERIFY(rig.Edit()->isVisible());
     QCOMPARE(rig.Edit()->text(), QString("12"));
     QCOMPARE(rig.Steps(2), QStringList({"T0W", "T0W"}));
-    // Esc commits the digits gathered.
+    // Esc takes the entry back.
     QTest::keyClick(rig.Edit(), Qt::Key_Escape);
     QVERIFY(!rig.Edit()->isVisible());
-    QCOMPARE(rig.Panel("WghtParamDozaPanel")->caption(), QString("000,12"));
-    QCOMPARE(rig.Steps(2), QStringList({"T0W", "T0L", "00012     "}));
+    QCOMPARE(rig.Panel("WghtParamDozaPanel")->caption(), QString("   10,000"));
+    QCOMPARE(rig.Steps(3), QStringList({"T0W", "T0W", "T0W"}));
   }
 
-  void escapeWritesShownValue() {
+  // Esc and an empty Enter write nothing, whatever the panel shows.
+  void escapeAndEmptyEnterSendNothing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Остаток, Esc") << "WghtParamDesignedMinPanel"
+                                  << "WghtParamMinPanel"
+                                  << "777" << int(Qt::Key_Escape);
+    QTest::newRow("Доза, Esc") << "WghtParamDesignedDozaPanel"
+                               << "WghtParamDozaPanel"
+                               << "" << int(Qt::Key_Escape);
+    QTest::newRow("Предел, Esc") << "WghtParamDesignedMaxPanel"
+                                 << "WghtParamMaxPanel"
+                                 << "1" << int(Qt::Key_Escape);
+    QTest::newRow("Остаток, empty Enter") << "WghtParamDesignedMinPanel"
+                                          << "WghtParamMinPanel"
+                                          << "" << int(Qt::Key_Return);
+    QTest::newRow("Предел, empty Enter") << "WghtParamDesignedMaxPanel"
+                                         << "WghtParamMaxPanel"
+                                         << "" << int(Qt::Key_Return);
+  }
+  void escapeAndEmptyEnterSendNothing() {
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
     OperatorRig rig;
     rig.StartUp();
-    rig.Click("WghtParamDesignedDozaPanel");
-    QTest::keyClicks(rig.Edit(), "777");
-    QTest::keyClick(rig.Edit(), Qt::Key_Escape);
-    // The panel showed "   10,000": its digits are the field.
-    QCOMPARE(rig.Panel("WghtParamDozaPanel")->caption(), QString("100,00"));
-    QCOMPARE(rig.Steps(2), QStringList({"T0W", "T0L", "10000     "}));
+    const QString shown = rig.Panel(value.toLatin1().constData())->caption();
+    rig.Click(name.toLatin1().constData());
+    QTest::keyClicks(rig.Edit(), typed);
+    QTest::keyClick(rig.Edit(), Qt::Key(key));
+    if (key == Qt::Key_Escape) {
+      QVERIFY(!rig.Edit()->isVisible());
+      QVERIFY(rig.Panel(value.toLatin1().constData())->isVisible());
+    } else {
+      QVERIFY(rig.Edit()->isVisible());
+      QTRY_VERIFY(QToolTip::isVisible());
+      QCOMPARE(QToolTip::text(), QStringLiteral("Введите значение"));
+      QToolTip::hideText();
+    }
+    QCOMPARE(rig.Panel(value.toLatin1().constData())->caption(), shown);
+    QCOMPARE(rig.Steps(4), QStringList({"T0W", "T0W", "T0W", "T0W"}));
+  }
+
+  // What Enter would write shows at the box while typing, in a tooltip: the form under it
+  // stays as it was to the pixel.
+  void previewWhileTyping_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("preview");
+    QTest::newRow("Остаток 1.5") << "WghtParamDesignedMinPanel"
+                                 << "1.5"
+                                 << "= 1,50 кг";
+    QTest::newRow("Доза 150") << "WghtParamDesignedDozaPanel"
+                              << "150"
+                              << "= 1,50 кг";
+    QTest::newRow("Предел 12345") << "WghtParamDesignedMaxPanel"
+                                  << "12345"
+                                  << "= 12345";
+  }
+  void previewWhileTyping() {
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(QString, preview);
+    OperatorRig rig;
+    rig.StartUp();
+    rig.Click(name.toLatin1().constData());
+    const QRect editBox = rig.Edit()->geometry();
+    QTest::keyClicks(rig.Edit(), typed);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), preview);
+    QCOMPARE(rig.Edit()->toolTip(), preview);
+    QWidget* form = rig.window.findChild<QWidget*>(QStringLiteral("Form"));
+    QVERIFY(form);
+    const QImage withTip = form->grab().toImage();
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QCOMPARE(form->grab().toImage(), withTip);
+    QCOMPARE(rig.Edit()->geometry(), editBox);
+    // Typing writes nothing.
+    QCOMPARE(rig.Steps(2), QStringList({"T0W", "T0W"}));
+  }
+
+  // While dosing the zeroing panels are drawn with greyed text; they look ready again when
+  // dosing ends.
+  void zeroingLooksUnavailableWhileDosing() {
+    OperatorRig rig;
+    rig.StartUp();
+    const char* names[] = {"WghtParamDesignedCleanPanel", "WghtParamDesignedCleanSsPanel"};
+    for (const char* name : names) QVERIFY(rig.Panel(name)->looksAvailable());
+    const QImage ready = rig.Panel(names[0])->grab().toImage();
+    rig.controller.weight = "005.000";
+    rig.Step();
+    QCOMPARE(int(rig.console.DozaRun), 1);
+    for (const char* name : names) {
+      QVERIFY(!rig.Panel(name)->looksAvailable());
+      const QImage shown = rig.Panel(name)->grab().toImage();
+      bool grey = false;
+      for (int y = 0; y < shown.height() && !grey; ++y) {
+        for (int x = 0; x < shown.width() && !grey; ++x) {
+          grey = shown.pixelColor(x, y) == kUnavailableText;
+        }
+      }
+      QVERIFY2(grey, name);
+    }
+    QVERIFY(rig.Panel(names[0])->grab().toImage() != ready);
+    // Start and stop stay as they were.
+    QVERIFY(rig.Panel("WghtParamDesignedInPanel")->looksAvailable());
+    QVERIFY(rig.Panel("WghtParamDesignedOutPanel")->looksAvailable());
+    rig.controller.weight = "005,000";
+    rig.Steps(8);
+    QCOMPARE(int(rig.console.DozaRun), 0);
+    for (const char* name : names) QVERIFY(rig.Panel(name)->looksAvailable());
   }
 
   void doubleClickAbandons() {

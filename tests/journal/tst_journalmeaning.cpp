@@ -264,6 +264,34 @@ class TstJournalMeaning : public QObject {
                                          {"before", std::string("    4,000")},
                                          {"field", std::string("05,00")}})
                                  << "Доза: 4,000 → 05,00";
+    QTest::newRow("param_write as numbers") << Rec(1, "param_write",
+                                                   {{"name", std::string("Доза")},
+                                                    {"before", std::string("100,000")},
+                                                    {"field", std::string("00050")},
+                                                    {"before_value", 100.0},
+                                                    {"value", 0.5},
+                                                    {"decimals", std::int64_t{2}},
+                                                    {"unit", std::string("кг")}})
+                                            << "Доза: 100,00 → 0,50 кг";
+    QTest::newRow("param_write of the limit") << Rec(1, "param_write",
+                                                     {{"name", std::string("Предел")},
+                                                      {"before", std::string("500")},
+                                                      {"field", std::string("12345")},
+                                                      {"before_value", 500.0},
+                                                      {"value", 12345.0},
+                                                      {"decimals", std::int64_t{0}},
+                                                      {"unit", std::string("")}})
+                                              << "Предел: 500 → 12345";
+    QTest::newRow("param_write, the value before no number")
+        << Rec(1, "param_write",
+               {{"name", std::string("Остаток")},
+                {"before", std::string("01.,50")},
+                {"field", std::string("00150")},
+                {"before_value", JournalValue{}},
+                {"value", 1.5},
+                {"decimals", std::int64_t{2}},
+                {"unit", std::string("кг")}})
+        << "Остаток: 01.,50 → 1,50 кг";
     QTest::newRow("refused") << Rec(1, "refused",
                                     {{"name", std::string("Обнулить")},
                                      {"reason", std::string("dosing")}})
@@ -297,20 +325,20 @@ class TstJournalMeaning : public QObject {
     QTest::newRow("alarm") << End(2, 5, 1, 12)
                            << "Авария 5: Авария 5 (ответ контроллера), с 15.12.2026 08:00:00 по "
                               "15.12.2026 08:00:12, ответов 3, завершена ответом без аварии";
-    QTest::newRow("port_switch")
-        << Rec(1, "port_switch",
-               {{"from", std::string("COM1")},
-                {"to", std::string("COM2")},
-                {"user", std::string("ivanov")},
-                {"full_name", std::string("Иванов Пётр")}})
-        << "Порт: COM1 → COM2";
+    QTest::newRow("port_switch") << Rec(1, "port_switch",
+                                        {{"from", std::string("COM1")},
+                                         {"to", std::string("COM2")},
+                                         {"user", std::string("ivanov")},
+                                         {"full_name", std::string("Иванов Пётр")}})
+                                 << "Порт: COM1 → COM2";
     QTest::newRow("alarm_ack") << Rec(1, "alarm_ack",
-                                      {{"code", std::int64_t{5}}, {"text", std::string("Перегруз")}})
+                                      {{"code", std::int64_t{5}},
+                                       {"text", std::string("Перегруз")}})
                                << "Авария 5 квитирована: Перегруз";
-    QTest::newRow("chain_start")
-        << Rec(1, "chain_start",
-               {{"reason", std::string("migration")}, {"last_unchained_seq", std::int64_t{41}}})
-        << "Начало цепочки: записи до № 41 сделаны до неё";
+    QTest::newRow("chain_start") << Rec(1, "chain_start",
+                                        {{"reason", std::string("migration")},
+                                         {"last_unchained_seq", std::int64_t{41}}})
+                                 << "Начало цепочки: записи до № 41 сделаны до неё";
     QTest::newRow("program_start naming its operator and host")
         << Rec(1, "program_start",
                {{"version", std::string("1.0")},
@@ -335,8 +363,9 @@ class TstJournalMeaning : public QObject {
     QTest::newRow("full name and login")
         << action({{"user", std::string("ivanov")}, {"full_name", std::string("Иванов Пётр")}})
         << "Иванов Пётр (ivanov)";
-    QTest::newRow("login alone")
-        << action({{"user", std::string("petrov")}, {"full_name", std::string("")}}) << "petrov";
+    QTest::newRow("login alone") << action({{"user", std::string("petrov")},
+                                            {"full_name", std::string("")}})
+                                 << "petrov";
     QTest::newRow("a record from before operators were named")
         << action({{"user", std::string("oper")}}) << "";
     QTest::newRow("what the link did names nobody")

@@ -2,6 +2,7 @@
 #include <tuple>
 
 #include "JournalRules.h"
+#include "RecordText.h"
 #include "ScriptedController.h"
 #include "SumReading.h"
 
@@ -770,6 +771,56 @@ class TestJournalRules : public QObject {
       bare.rules.PortSwitchedAway({"a", "b"});
       QCOMPARE(Text(bare.sink.records[0], "full_name"), QString(""));
     }
+  }
+
+  // A parameter write is recorded with its numbers, so that every view says it as numbers
+  // with the unit, not as the raw field.
+  void paramWriteTextAsNumbers_data() {
+    QTest::addColumn<int>("param");  // 1 Остаток, 2 Доза, 3 Предел
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Доза 0,5") << 2 << "0,5"
+                              << "Доза: 10,00 → 0,50 кг";
+    QTest::newRow("Доза 100,5") << 2 << "100,5"
+                                << "Доза: 10,00 → 100,50 кг";
+    QTest::newRow("Остаток 150") << 1 << "150"
+                                 << "Остаток: 1,50 → 1,50 кг";
+    QTest::newRow("Предел 12345") << 3 << "12345"
+                                  << "Предел: 500 → 12345";
+  }
+  void paramWriteTextAsNumbers() {
+    QFETCH(int, param);
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    ConsoleRulesRig started;
+    auto [rig, sink, controller] = started.parts();
+    TickAndAnswer(rig, controller);  // a weight read: the comma's place is known
+    auto& c = *rig.console;
+    if (param == 1) c.WghtParamDesignedMinPanelClick();
+    if (param == 2) c.WghtParamDesignedDozaPanelClick();
+    if (param == 3) c.WghtParamDesignedMaxPanelClick();
+    rig.WghtParamEdit.caption = typed.toStdString();
+    c.WghtParamEditKeyUp(kKeyEnter);
+    for (int i = 0; i < 3; ++i) TickAndAnswer(rig, controller);
+    const auto writes = sink.OfKind("param_write");
+    QCOMPARE(int(writes.size()), 1);
+    QCOMPARE(QString::fromStdString(RecordText(writes[0])), text);
+    QCOMPARE(Text(writes[0], "unit"), param == 3 ? QString("") : QString("кг"));
+  }
+
+  // A write made before the comma's place was known keeps the raw field, as older records do.
+  void paramWriteWithoutNumbers() {
+    RulesRig rig;
+    ConsoleEvent e;
+    e.kind = ConsoleEventKind::ParamWriteSent;
+    e.code = WriteDoza;
+    e.before = "  250,000";
+    e.text = "00300";
+    rig.rules.Report(e);
+    const auto writes = rig.sink.OfKind("param_write");
+    QCOMPARE(int(writes.size()), 1);
+    QVERIFY(!writes[0].Find("value"));
+    QCOMPARE(QString::fromStdString(RecordText(writes[0])), QString("Доза: 250,000 → 00300"));
   }
 
   // A write that fails is no command sent; the failure is an episode of its own.

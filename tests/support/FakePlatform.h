@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@ struct FakeElement : DisplayElement {
   int focusCount = 0;
   std::string hint;
   std::vector<std::string> passingHints;
+  bool looksAvailable = true;
 
   void SetCaption(const std::string& text) override { caption = text; }
   std::string Text() const override { return caption; }
@@ -32,6 +34,7 @@ struct FakeElement : DisplayElement {
   void GiveFocus() override { ++focusCount; }
   void SetHint(const std::string& text) override { hint = text; }
   void ShowPassingHint(const std::string& text) override { passingHints.push_back(text); }
+  void SetLooksAvailable(bool available) override { looksAvailable = available; }
 };
 
 struct FakeStatusBar : StatusBar {
@@ -101,6 +104,19 @@ struct FakeBeeper : Beeper {
 struct FakeErrorReport : ErrorReport {
   std::vector<std::string> messages;
   void ShowError(const std::string& message) override { messages.push_back(message); }
+};
+
+// Answers every question with `answer`, keeping the questions; `whileAsking` runs while a
+// question is open, as the poll does behind a real dialog.
+struct FakeConfirmation : Confirmation {
+  bool answer = true;
+  std::vector<std::string> questions;
+  std::function<void()> whileAsking;
+  bool Confirm(const std::string& question) override {
+    questions.push_back(question);
+    if (whileAsking) whileAsking();
+    return answer;
+  }
 };
 
 // Keeps every event the console reports, in order.

@@ -110,7 +110,7 @@ class TestMainWindow : public QObject {
   void nameClickOpensEditOverValue();
   void enterReachesConsoleOnce();
   void strayReleaseIsNoKeyUp();
-  void escapeCommitsEntry();
+  void escapeCancelsEntry();
   void doubleClickAbandonsEntry();
 };
 
@@ -544,7 +544,7 @@ void TestMainWindow::strayReleaseIsNoKeyUp() {
   QCOMPARE(int(rig.console.PendCmd), 0);
 }
 
-void TestMainWindow::escapeCommitsEntry() {
+void TestMainWindow::escapeCancelsEntry() {
   WindowRig rig;
   QVERIFY(rig.showAndActivate());
   auto* edit = rig.widget<QLineEdit>(QStringLiteral("WghtParamEdit"));
@@ -552,10 +552,11 @@ void TestMainWindow::escapeCommitsEntry() {
   QTRY_VERIFY(edit->hasFocus());
   QTest::keyClicks(edit, QStringLiteral("777"));
   QTest::keyClick(edit, Qt::Key_Escape);
-  // Esc restores the caption saved when the edit opened and commits it.
+  // Esc takes the entry back: the panel shows what it showed and nothing is queued.
   QVERIFY(!edit->isVisible());
-  QCOMPARE(rig.panel(QStringLiteral("WghtParamMaxPanel"))->caption(), QStringLiteral("00500"));
-  QCOMPARE(int(rig.console.PendCmd), int(WriteMax));
+  QVERIFY(rig.panel(QStringLiteral("WghtParamMaxPanel"))->isVisible());
+  QCOMPARE(rig.panel(QStringLiteral("WghtParamMaxPanel"))->caption(), QStringLiteral("500"));
+  QCOMPARE(int(rig.console.PendCmd), 0);
 }
 
 void TestMainWindow::doubleClickAbandonsEntry() {

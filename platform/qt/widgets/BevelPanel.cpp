@@ -81,11 +81,17 @@ void BevelPanel::setTextColour(const QColor& colour) {
   setPalette(p);
 }
 
+void BevelPanel::setLooksAvailable(bool available) {
+  if (available == looksAvailable_) return;
+  looksAvailable_ = available;
+  update();
+}
+
 void BevelPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QRect inside = drawBevel(painter, rect(), outer_, bevelWidth_, palette());
   inside = drawBevel(painter, inside, inner_, bevelWidth_, palette());
-  painter.setPen(palette().color(QPalette::WindowText));
+  painter.setPen(looksAvailable_ ? palette().color(QPalette::WindowText) : kUnavailableText);
   painter.setFont(font());
   painter.setClipRect(inside);
   painter.drawText(inside, int(alignment_ | Qt::AlignVCenter) | Qt::TextSingleLine, caption_);

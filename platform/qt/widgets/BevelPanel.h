@@ -6,6 +6,9 @@
 
 namespace ormik {
 
+// The greyed text of a command that is not available now.
+inline const QColor kUnavailableText{128, 128, 128};
+
 // A flat panel with an outer and an inner bevel around one line of text. Raised bevels
 // make it look like a button at rest, lowered ones like a button held down: the operator
 // reads a command's progress from that. A press and release inside it is a click.
@@ -32,6 +35,9 @@ class BevelPanel : public QWidget {
   void setBackground(const QColor& colour);
   QColor background() const;
   void setTextColour(const QColor& colour);
+  // Greyed text for a panel whose command is refused now; it still takes clicks.
+  void setLooksAvailable(bool available);
+  bool looksAvailable() const { return looksAvailable_; }
 
  signals:
   void clicked();
@@ -49,6 +55,7 @@ class BevelPanel : public QWidget {
   Cut inner_ = Cut::None;
   int bevelWidth_ = 1;
   bool pressed_ = false;
+  bool looksAvailable_ = true;
 };
 
 }  // namespace ormik

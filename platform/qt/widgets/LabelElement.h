@@ -20,6 +20,7 @@ class LabelElement : public DisplayElement {
   void SetHint(const std::string& text) override;
   void ShowPassingHint(const std::string& text) override;
   void GiveFocus() override {}
+  void SetLooksAvailable(bool) override {}
 
  private:
   QLabel& label_;

@@ -32,6 +32,10 @@ void PanelElement::SetTop(int top) {
   panel_.move(panel_.x(), top);
 }
 
+void PanelElement::SetLooksAvailable(bool available) {
+  panel_.setLooksAvailable(available);
+}
+
 void PanelElement::SetHint(const std::string& text) {
   panel_.setToolTip(QString::fromStdString(text));
 }
