@@ -259,6 +259,7 @@ void JournalRules::Report(const ConsoleEvent& event) {
       break;
     }
     case ConsoleEventKind::ParamRead:
+    case ConsoleEventKind::ValuesConfirmed:
       break;
   }
 }

@@ -32,6 +32,9 @@ class DisplayElement {
   // A tooltip shown at the element now, for a few seconds: it covers nothing of the form
   // once it has gone.
   virtual void ShowPassingHint(const std::string& text) = 0;
+  // Whether the controller has confirmed the value shown: an unconfirmed one (a start text,
+  // or a value kept while the line was lost) is drawn in grey text; nothing else changes.
+  virtual void SetConfirmed(bool /*confirmed*/) {}
 };
 
 // The window's status bar: panel 0 tells the link state, panel 1 carries the clock.
@@ -39,6 +42,9 @@ class StatusBar {
  public:
   virtual ~StatusBar() = default;
   virtual void SetPanelText(int index, const std::string& text) = 0;
+  // A note the console adds to panel 0, beside the link's state: how long the controller
+  // has not answered ("Нет ответа 7 с"); an empty text takes it away.
+  virtual void SetLinkNote(const std::string& text) = 0;
 };
 
 }  // namespace ormik

@@ -32,6 +32,12 @@ class BevelPanel : public QWidget {
   void setBackground(const QColor& colour);
   QColor background() const;
   void setTextColour(const QColor& colour);
+  // Grey text in place of the text colour, for a value the controller has not confirmed;
+  // the palette, the background and everything else stay as they are.
+  void setTextGreyed(bool greyed);
+  bool textGreyed() const { return greyed_; }
+  // The colour the caption is drawn in now.
+  QColor shownTextColour() const;
 
  signals:
   void clicked();
@@ -49,6 +55,7 @@ class BevelPanel : public QWidget {
   Cut inner_ = Cut::None;
   int bevelWidth_ = 1;
   bool pressed_ = false;
+  bool greyed_ = false;
 };
 
 }  // namespace ormik

@@ -19,6 +19,7 @@ class PanelElement : public DisplayElement {
   void SetHint(const std::string& text) override;
   void ShowPassingHint(const std::string& text) override;
   void GiveFocus() override {}
+  void SetConfirmed(bool confirmed) override;
 
  private:
   BevelPanel& panel_;
