@@ -83,17 +83,18 @@ void TFrmMainWght::NoteLineLost() {
   }
 }
 
-// The first reply accepted after a lost line asks for a read cycle, as a click on the
-// weight header does, so that every value is read again: without it, a line lost while
-// the weight was polled would go on polling only the weight. A reply that answers the
-// first step of a read cycle needs none: that cycle reads every value anyway (a reply
+// The first reply accepted after a lost line starts a read cycle from its first step
+// once this reply is taken in, so that every value is read again: without it, a line lost
+// while the weight was polled would go on polling only the weight, and the form would keep
+// what the controller held before (it may have restarted). A header click's ReReadReq
+// would not do: its cycle begins in the tick that sends a weight request, and that reply
+// takes the cycle's first step, so Остаток would not be read. A reply that answers the
+// first step of a read cycle needs nothing: that cycle reads every value anyway (a reply
 // time-out restarts the cycle so).
 void TFrmMainWght::NoteReplyAfterLoss(bool cycleReadsAll) {
   if (!lineLost_) return;
   lineLost_ = false;
-  if (cycleReadsAll) return;
-  el_.WeightHeadPanel.SetBevels(Bevel::Lowered);
-  ReReadReq = 1;
+  if (!cycleReadsAll) RestartReadCycleAfterThisReply(ReadMin);
 }
 
 }  // namespace ormik
