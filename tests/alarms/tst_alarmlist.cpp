@@ -81,6 +81,39 @@ class TstAlarmList : public QObject {
     QVERIFY(list);
     QCOMPARE(Rows(*list), rows);
   }
+
+  // The rows are in the font of the panel's place, also after it moves to a window with
+  // another font (the F2 window): as the journal's tabs beside it.
+  void rowsFollowTheFontOfTheirPlace() {
+    AlarmBoard board;
+    QWidget place;
+    QFont layout(QStringLiteral("DejaVu Sans"));
+    layout.setPixelSize(11);
+    layout.setStretch(85);
+    place.setFont(layout);
+    auto* panel = new AlarmListPanel(board, &place);
+    Play(board, *panel, "r5 ok r8");
+    auto* list = panel->findChild<QTreeWidget*>(QStringLiteral("AlarmList"));
+    // A row with no font of its own is drawn in the view's.
+    QVERIFY(!list->topLevelItem(1)->data(1, Qt::FontRole).isValid());
+    QCOMPARE(list->font().stretch(), 85);
+    QFont standing = list->topLevelItem(0)->font(1);
+    QVERIFY(standing.bold());
+    standing.setBold(false);
+    QCOMPARE(standing, list->font());
+
+    QWidget ownWindow;
+    QFont other(QStringLiteral("DejaVu Sans"));
+    other.setPixelSize(14);
+    ownWindow.setFont(other);
+    panel->setParent(&ownWindow);
+    QCoreApplication::processEvents();
+    QCOMPARE(list->font().pixelSize(), 14);
+    QVERIFY(!list->topLevelItem(1)->data(1, Qt::FontRole).isValid());
+    standing = list->topLevelItem(0)->font(1);
+    QVERIFY(standing.bold());
+    QCOMPARE(standing.pixelSize(), 14);
+  }
 };
 
 QTEST_MAIN(TstAlarmList)

@@ -150,7 +150,6 @@ class TstOperatorViews : public QObject {
       QVERIFY(tab);
       QFont rowFont = list->topLevelItem(0)->font(1);
       rowFont.setBold(false);
-      qWarning() << "FONTPROBE" << rowFont << tab->font() << list->font();
       QCOMPARE(rowFont, tab->font());
       QCOMPARE(list->header()->font(), tab->horizontalHeader()->font());
       auto* acknowledge =
