@@ -3,6 +3,31 @@
 #include "DateTimeText.h"
 
 namespace ormik {
+namespace {
+
+// What a reply to the request carries, as the form names it; nullptr for no value.
+const char* ValueName(std::uint8_t reqCode) {
+  switch (reqCode) {
+    case ReadMin:
+      return "Остаток";
+    case ReadMax:
+      return "Предел";
+    case ReadDoza:
+      return "Доза";
+    case ReadTotal:
+      return "Итог";
+    case ReadSum:
+      return "Сумма";
+    case ReadInf:
+      return "Вспомогательная информация";
+    case ReadWeight:
+      return "Текущий вес";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
 
 TFrmMainWght::TFrmMainWght(WghtElements& elements, SerialPort& portDriver, Clock& clock,
                            Beeper& beeper, ErrorReport& errorReport)
@@ -64,11 +89,9 @@ void TFrmMainWght::ReportConversionError(const std::exception& error) {
 // Names the value, the reply it came in and what to do; the conversion's own words say
 // what was wrong with the number.
 std::string TFrmMainWght::ConversionErrorText(const std::exception& error) const {
-  static constexpr const char* kValueNames[] = {
-      "", "Остаток", "Предел", "Доза", "Итог", "Сумма",      "Вспомогательная информация", "", "",
-      "", "",        "",       "",     "",     "Текущий вес"};
   static constexpr char kLetters[] = "?MJNPFDKLIGHOBW";
-  const bool named = ReqCode >= 1 && ReqCode <= ReadWeight && kValueNames[ReqCode][0] != '\0';
+  const char* name = ValueName(ReqCode);
+  const bool named = name != nullptr;
   std::string reply;
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (const char c : replyInHand_) {
@@ -82,7 +105,7 @@ std::string TFrmMainWght::ConversionErrorText(const std::exception& error) const
     }
   }
   std::string text = "Значение ";
-  text += named ? std::string("«") + kValueNames[ReqCode] + "»" : std::string("контроллера");
+  text += named ? std::string("«") + name + "»" : std::string("контроллера");
   text += " не прочитано: ответ «" + reply + "»";
   if (ReqCode >= 1 && ReqCode <= ReadWeight) {
     text += " на запрос «T" + std::to_string(DevNum - 1) + kLetters[ReqCode] + "»";
