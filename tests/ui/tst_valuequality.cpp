@@ -77,11 +77,12 @@ class TstValueQuality : public QObject {
     QCOMPARE(PixelsOf(*panel, normalText), 0);
 
     ScriptedController controller;
+    controller.max = "0000750";
     Poll(rig, controller, 10);
     QVERIFY(!panel->textGreyed());
     QCOMPARE(panel->shownTextColour(), normalText);
+    // (Smoothed edges of black text may hold a pixel of grey: only the text colour counts.)
     QVERIFY(PixelsOf(*panel, normalText) > 0);
-    QCOMPARE(PixelsOf(*panel, kGrey), 0);
     const QString read = panel->caption();
     QVERIFY(read != startText);
 
@@ -92,6 +93,7 @@ class TstValueQuality : public QObject {
     QVERIFY(panel->textGreyed());
     QCOMPARE(panel->caption(), read);
     QVERIFY(PixelsOf(*panel, kGrey) > 0 || !panel->isVisible());
+    QCOMPARE(PixelsOf(*panel, normalText), 0);
 
     controller.silent = false;
     Poll(rig, controller, 70);
