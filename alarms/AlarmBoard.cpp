@@ -6,7 +6,7 @@ namespace ormik {
 
 void AlarmBoard::Report(const ConsoleEvent& event) {
   if (event.kind == ConsoleEventKind::ReplyAccepted) {
-    if (standingCode_ < 0) return;
+    if (standing_ == 0) return;
     EndStanding(event.at);
     Changed();
     return;
@@ -18,27 +18,24 @@ void AlarmBoard::Report(const ConsoleEvent& event) {
     return;
   }
   EndStanding(event.at);
-  auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [&](const AlarmEntry& e) { return !e.console && e.code == event.code; });
-  if (it == entries_.end()) {
-    entries_.push_back(AlarmEntry{});
-    it = entries_.end() - 1;
-  }
-  // A code still listed as cleared and unacknowledged comes back as a new episode.
-  it->code = event.code;
-  it->text = event.text;
-  it->since = event.at;
-  it->clearedAt = 0.0;
-  it->raised = 1;
-  it->state = AlarmState::Unacknowledged;
-  standingCode_ = event.code;
+  AlarmEntry entry;
+  entry.episode = ++lastEpisode_;
+  entry.code = event.code;
+  entry.text = event.text;
+  entry.since = event.at;
+  entry.raised = 1;
+  entry.state = AlarmState::Unacknowledged;
+  entries_.insert(entries_.begin(), std::move(entry));
+  standing_ = lastEpisode_;
   Changed();
 }
 
 void AlarmBoard::ConsoleFault(const std::string& text, DateTime at) {
-  auto it =
-      std::find_if(entries_.begin(), entries_.end(), [](const AlarmEntry& e) { return e.console; });
-  const bool standing = it != entries_.end() && it->state != AlarmState::ClearedUnacknowledged;
+  // The console's own fault standing now, if any; one that is over keeps its row apart.
+  auto it = std::find_if(entries_.begin(), entries_.end(), [](const AlarmEntry& e) {
+    return e.console && e.state != AlarmState::ClearedUnacknowledged;
+  });
+  const bool standing = it != entries_.end();
   if (text.empty()) {
     if (!standing) return;
     if (it->state == AlarmState::Acknowledged) {
@@ -56,21 +53,21 @@ void AlarmBoard::ConsoleFault(const std::string& text, DateTime at) {
     Changed();
     return;
   }
-  if (it == entries_.end()) {
-    entries_.push_back(AlarmEntry{});
-    it = entries_.end() - 1;
-  }
-  *it = AlarmEntry{};
-  it->console = true;
-  it->text = text;
-  it->since = at;
-  it->raised = 1;
+  AlarmEntry entry;
+  entry.episode = ++lastEpisode_;
+  entry.console = true;
+  entry.text = text;
+  entry.since = at;
+  entry.raised = 1;
+  entry.state = AlarmState::Unacknowledged;
+  entries_.insert(entries_.begin(), std::move(entry));
   Changed();
 }
 
 std::vector<AlarmAcknowledgement> AlarmBoard::AcknowledgeAll() {
   std::vector<AlarmAcknowledgement> done;
-  for (AlarmEntry& e : entries_) {
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    AlarmEntry& e = *it;
     if (e.state == AlarmState::Acknowledged) continue;
     const bool standing = e.state == AlarmState::Unacknowledged;
     done.push_back({e.code, e.text, e.since, standing, e.console});
@@ -92,30 +89,27 @@ bool AlarmBoard::HasUnacknowledged() const {
 }
 
 bool AlarmBoard::Silenced() const {
-  if (standingCode_ < 0) return false;
   return std::any_of(entries_.begin(), entries_.end(), [this](const AlarmEntry& e) {
-    return !e.console && e.code == standingCode_ && e.state == AlarmState::Acknowledged;
+    return standing_ != 0 && e.episode == standing_ && e.state == AlarmState::Acknowledged;
   });
 }
 
 AlarmEntry* AlarmBoard::Standing() {
-  if (standingCode_ < 0) return nullptr;
-  auto it = std::find_if(entries_.begin(), entries_.end(), [this](const AlarmEntry& e) {
-    return !e.console && e.code == standingCode_;
-  });
+  if (standing_ == 0) return nullptr;
+  auto it = std::find_if(entries_.begin(), entries_.end(),
+                         [this](const AlarmEntry& e) { return e.episode == standing_; });
   return it == entries_.end() ? nullptr : &*it;
 }
 
 void AlarmBoard::EndStanding(DateTime at) {
   AlarmEntry* standing = Standing();
-  standingCode_ = -1;
+  standing_ = 0;
   if (!standing) return;
   if (standing->state == AlarmState::Acknowledged) {
-    const std::uint8_t code = standing->code;
-    entries_.erase(
-        std::remove_if(entries_.begin(), entries_.end(),
-                       [code](const AlarmEntry& e) { return !e.console && e.code == code; }),
-        entries_.end());
+    const std::uint64_t episode = standing->episode;
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [episode](const AlarmEntry& e) { return e.episode == episode; }),
+                   entries_.end());
     return;
   }
   standing->state = AlarmState::ClearedUnacknowledged;

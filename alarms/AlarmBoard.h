@@ -16,8 +16,10 @@ enum class AlarmState : std::uint8_t {
   ClearedUnacknowledged,  // over, but stays listed until acknowledged
 };
 
-// One row of the alarm list: an alarm code and its latest episode.
+// One row of the alarm list: one episode of an alarm. A code that comes back after its
+// episode ended is a new episode with a row of its own.
 struct AlarmEntry {
+  std::uint64_t episode = 0;  // the board's own number of the episode, rising
   std::uint8_t code = 0;
   std::string text;          // the banner's text ("" for a code without one)
   DateTime since = 0.0;      // the console's time when the episode began
@@ -38,10 +40,11 @@ struct AlarmAcknowledgement {
 
 // The alarms the operator has to see, from what the console reports. One episode per
 // standing alarm, as the journal counts them: the same code raised again belongs to it,
-// another code or an accepted reply ends it. The banner's own life is the console's and
-// does not change with an acknowledgement; only the beeps of an acknowledged episode are
-// silenced (Silenced). A code raised again after its episode ended is a new episode,
-// unacknowledged and sounding again.
+// another code or an accepted reply ends it. Each episode keeps its row until it is both
+// cleared and acknowledged; a returning code never reuses or hides an earlier row. The banner's own
+// life is the console's and does not change with an acknowledgement; only the beeps of an
+// acknowledged episode are silenced (Silenced). A code raised again after its episode ended is a
+// new episode, unacknowledged and sounding again.
 class AlarmBoard : public ConsoleEvents {
  public:
   void Report(const ConsoleEvent& event) override;
@@ -52,10 +55,10 @@ class AlarmBoard : public ConsoleEvents {
   void ConsoleFault(const std::string& text, DateTime at);
 
   // Acknowledges every unacknowledged alarm: standing ones stay listed as acknowledged,
-  // cleared ones leave the list. Returns what it acknowledged, in list order.
+  // cleared ones leave the list. Returns what it acknowledged, oldest episode first.
   std::vector<AlarmAcknowledgement> AcknowledgeAll();
 
-  // Oldest first.
+  // Newest episode first.
   const std::vector<AlarmEntry>& entries() const { return entries_; }
   bool HasUnacknowledged() const;
   // The standing episode has been acknowledged: its further beeps are not to sound.
@@ -69,8 +72,9 @@ class AlarmBoard : public ConsoleEvents {
   void EndStanding(DateTime at);
   void Changed();
 
-  std::vector<AlarmEntry> entries_;
-  std::int64_t standingCode_ = -1;  // the code of the standing episode, -1 for none
+  std::vector<AlarmEntry> entries_;  // newest first
+  std::uint64_t standing_ = 0;       // the standing episode, 0 for none
+  std::uint64_t lastEpisode_ = 0;
 };
 
 }  // namespace ormik

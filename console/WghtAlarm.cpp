@@ -48,13 +48,16 @@ void TFrmMainWght::AvarWarning(std::uint8_t code) {
 
 void TFrmMainWght::RaiseAlarm(std::uint8_t code, AlarmCause cause) {
   AvarWarning(code);
-  if (events_ == nullptr) return;
-  ConsoleEvent event;
-  event.kind = ConsoleEventKind::AlarmRaised;
-  event.code = code;
-  event.cause = cause;
-  if (code >= 1 && code < kAlarmTexts.size()) event.text = kAlarmTexts[code];
-  Tell(std::move(event));
+  if (events_ != nullptr) {
+    ConsoleEvent event;
+    event.kind = ConsoleEventKind::AlarmRaised;
+    event.code = code;
+    event.cause = cause;
+    if (code >= 1 && code < kAlarmTexts.size()) event.text = kAlarmTexts[code];
+    Tell(std::move(event));
+  }
+  // No reply in time, or a request that could not be written: the line is lost.
+  if (cause == AlarmCause::Timeout || cause == AlarmCause::WriteFailure) NoteLineLost();
 }
 
 }  // namespace ormik

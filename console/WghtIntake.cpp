@@ -29,9 +29,11 @@ void TFrmMainWght::IntakeReply(const std::uint8_t* dataPtr, std::int32_t dataSiz
   AnswerDeadline = CurTime + AnswerTimeout;
   SendLock = 0;
   if (Contrl() == 1) return;
+  NoteHeard();
 
   WorkBuffer reply{};
   std::copy(dataPtr, dataPtr + dataSize, reply.begin());
+  replyInHand_.assign(reinterpret_cast<const char*>(dataPtr), static_cast<std::size_t>(dataSize));
 
   if (reply[0] == kAlarmMark) {
     const auto code = static_cast<std::uint8_t>(reply[1] - '0');
@@ -44,10 +46,12 @@ void TFrmMainWght::IntakeReply(const std::uint8_t* dataPtr, std::int32_t dataSiz
   // A chunk that came while no reply was awaited (the reply to a command, or one after a
   // time-out dropped the wait) is shown, but it answers no step of the read cycle.
   const bool awaited = WaitAnswer == 1;
+  const bool cycleReadsAll = awaited && ReadCycleOn == 1 && CycleStep == ReadMin;
   cycleRestartedByReply_ = false;
   ReciveDriver(reply);
   if (bannerUp_) AvarVisible(0);
   ReportDecoded();
+  NoteReplyAfterLoss(cycleReadsAll);
 
   if (DozaRun == 1) {
     el_.WghtParamDesignedInPanel.SetBevels(Bevel::Raised);
@@ -95,12 +99,14 @@ void TFrmMainWght::ReciveDriver(const WorkBuffer& reply) {
       const std::string shown = " " + FormatFixed(value, 8, 3);
       (ReqCode == ReadMin ? el_.WghtParamMinPanel : el_.WghtParamDozaPanel).SetCaption(shown);
       TellValue(ConsoleEventKind::ParamRead, value, shown);
+      SetConfirmed(ReqCode == ReadMin ? ShownValue::Residual : ShownValue::Dose, true);
       break;
     }
     case ReadMax: {
       const std::string shown = ConvrtStr(reply, 1);
       el_.WghtParamMaxPanel.SetCaption(shown);
       TellValue(ConsoleEventKind::ParamRead, 0.0, shown);
+      SetConfirmed(ShownValue::Limit, true);
       break;
     }
     case ReadTotal: {
@@ -108,6 +114,7 @@ void TFrmMainWght::ReciveDriver(const WorkBuffer& reply) {
       const double tonnes = StrToInt(ConvrtStr(reply, 0)) / 1000.0;
       el_.WeightSsPanel.SetCaption(FormatFixed(tonnes, 10, 3) + "т");
       TellValue(ConsoleEventKind::TotalRead, tonnes, {});
+      SetConfirmed(ShownValue::Total, true);
       break;
     }
     case ReadSum: {
@@ -117,6 +124,7 @@ void TFrmMainWght::ReciveDriver(const WorkBuffer& reply) {
       LastSum = sum;
       el_.WeightSPanel.SetCaption(FormatFixed(sum, 8, 2) + "кГ");
       TellValue(ConsoleEventKind::SumRead, sum, {});
+      SetConfirmed(ShownValue::Sum, true);
       break;
     }
     case ReadInf: {
@@ -126,6 +134,7 @@ void TFrmMainWght::ReciveDriver(const WorkBuffer& reply) {
         text += Convrt16(reply[i] & 0x0F);
       }
       el_.InfPanel.SetCaption(text);
+      SetConfirmed(ShownValue::Inf, true);
       break;
     }
     case ReadWeight: {
@@ -142,6 +151,7 @@ void TFrmMainWght::ReciveDriver(const WorkBuffer& reply) {
       }
       el_.WeightWPanel.SetCaption(" " + FormatFixed(weight, 8, 3) + "кГ");
       TellValue(ConsoleEventKind::WeightRead, weight, {});
+      SetConfirmed(ShownValue::Weight, true);
       break;
     }
     default:

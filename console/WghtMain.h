@@ -50,6 +50,10 @@ constexpr int kCloseActionFree = 2;
 
 using WorkBuffer = std::array<std::uint8_t, kWorkBufSize>;
 
+// The values the window shows from the controller's replies.
+enum class ShownValue : std::uint8_t { Weight, Sum, Total, Residual, Dose, Limit, Inf };
+constexpr std::size_t kShownValueCount = 7;
+
 // The operator console of the batch weighing and dosing controller: one object driven by
 // the 100 ms tick, the chunks received from the port and the operator's clicks and keys.
 // Every handler runs on one thread; none of them blocks.
@@ -68,9 +72,18 @@ class TFrmMainWght {
 
   // The line now leads to another device, or its device failed or vanished and the port
   // closed: a reply awaited on it will never come, so the wait is dropped and the next tick
-  // sends again. The banner and the alarm it shows stay as they are.
+  // sends again. The banner and the alarm it shows stay as they are. Both count as a lost
+  // line: every value turns unconfirmed and the first reply after it asks for a read cycle.
   void LineReplaced();
   void LineLost();
+
+  // Quality of the shown values: confirmed once a reply has shown it, unconfirmed at start
+  // and from a lost line (LineLost, LineReplaced, a reply time-out, a failed write) until it
+  // is read again. All: weight, sum, total and the three parameters (the served values).
+  bool Confirmed(ShownValue value) const;
+  bool AllConfirmed() const;
+  // A lost line has not yet been followed by an accepted reply.
+  bool LineLostSinceReply() const { return lineLost_; }
 
   // Form events.
   void FormCreate();
@@ -167,6 +180,15 @@ class TFrmMainWght {
   void RestartReadCycleAfterThisReply(std::uint8_t nextCode);
   void TellValue(ConsoleEventKind kind, double value, const std::string& shown);
   void Tell(ConsoleEvent event);
+  DisplayElement& ValuePanel(ShownValue value);
+  void SetConfirmed(ShownValue value, bool confirmed);
+  void TellConfirmedChange();
+  void MarkWritten(ShownValue value);
+  void NoteLineLost();
+  void NoteReplyAfterLoss(bool cycleReadsAll);
+  void NoteHeard();
+  void ShowSilence();
+  std::string ConversionErrorText(const std::exception& error) const;
 
   WghtElements& el_;
   SerialPort& portDriver_;
@@ -181,6 +203,16 @@ class TFrmMainWght {
   bool stopToldInPlace_ = false;
   // The caption of the value panel when the open entry began.
   std::string editShownBefore_;
+  std::array<bool, kShownValueCount> confirmed_{};
+  bool allConfirmedTold_ = false;
+  bool lineLost_ = false;
+  // The silence shown in the status bar: since the first request, then since the latest
+  // reply of the expected length.
+  bool asked_ = false;
+  DateTime heardAt_ = 0.0;
+  int silenceShownS_ = 0;
+  // The reply being taken in, as received, for the message of a value that does not convert.
+  std::string replyInHand_;
 };
 
 }  // namespace ormik

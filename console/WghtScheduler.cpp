@@ -29,6 +29,7 @@ void TFrmMainWght::TimerTimer() {
     for (int i = 0; i < kBeepBurst; ++i) beeper_.Beep();
   }
   el_.StatusBar.SetPanelText(1, "   Время :" + TimeOfDayText(CurTime));
+  ShowSilence();
 
   // The banner stays up while the fault stands: only a decoded reply takes it down.
   if (WaitAnswer == 1 && AnswerDeadline <= CurTime) {
@@ -58,6 +59,7 @@ void TFrmMainWght::TimerTimer() {
 void TFrmMainWght::LineReplaced() {
   SendLock = 0;
   WaitAnswer = 0;
+  NoteLineLost();
 }
 
 void TFrmMainWght::LineLost() {
@@ -129,11 +131,19 @@ std::uint8_t TFrmMainWght::InData() {
   }
 
   portDriver_.OpenPort();
+  if (!asked_) {
+    asked_ = true;
+    heardAt_ = CurTime;
+  }
   bool written = SendFrame(frame);
   if (IsParamWrite(ReqCode)) written = SendFrame(TakenParamText + kFieldPadding) && written;
   // The diagnostic label ends every send naming the request; the field it held for a
   // moment in between was never seen, so it is not set.
   el_.LookLabel.SetCaption(std::to_string(ReqCode));
+  // The panel shows the value written, which the controller confirms when it is read back.
+  if (written && ReqCode == WriteMin) MarkWritten(ShownValue::Residual);
+  if (written && ReqCode == WriteDoza) MarkWritten(ShownValue::Dose);
+  if (written && ReqCode == WriteMax) MarkWritten(ShownValue::Limit);
   if (written) TellSent(letter, shownTotal);
   StopReq = 0;
   return 0;

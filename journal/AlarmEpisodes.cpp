@@ -171,4 +171,14 @@ std::optional<std::int64_t> EpisodeLinker::Take(JournalRecord& r) {
   return begin;
 }
 
+const JournalRecord* AcknowledgementOf(std::int64_t endSeq,
+                                       const std::vector<JournalRecord>& acksAfterBegin) {
+  for (const JournalRecord& ack : acksAfterBegin) {
+    const bool beforeEnd = endSeq == 0 || ack.seq < endSeq;
+    if (beforeEnd && ack.Flag("standing")) return &ack;
+    if (!beforeEnd && !ack.Flag("standing")) return &ack;
+  }
+  return nullptr;
+}
+
 }  // namespace ormik

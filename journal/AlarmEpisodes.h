@@ -71,6 +71,14 @@ class NewestFirstPairing {
   std::map<std::int64_t, int> claimsByCode_;  // ends without begin_seq, by code
 };
 
+// The acknowledgement of an episode, among the `alarm_ack` records of its code stored after
+// its beginning (oldest first): the first made while it stood (before its end, `standing`),
+// else, for an ended episode (endSeq > 0), the first after its end that found it cleared.
+// One click acknowledges every episode it finds, so a code's cleared episodes share the
+// click's time and operator. Nothing when none is found.
+const JournalRecord* AcknowledgementOf(std::int64_t endSeq,
+                                       const std::vector<JournalRecord>& acksAfterBegin);
+
 // The state of a beginning no end was found for, given the last program start in the journal.
 EpisodeState UnendedState(std::int64_t beginSeq, std::int64_t lastProgramStartSeq);
 

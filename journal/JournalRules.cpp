@@ -292,6 +292,8 @@ void JournalRules::Report(const ConsoleEvent& event) {
     case ConsoleEventKind::ParamRead:
       OnParam(event);
       break;
+    case ConsoleEventKind::ValuesConfirmed:
+      break;
   }
 }
 

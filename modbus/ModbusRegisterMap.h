@@ -33,6 +33,8 @@ enum ModbusStatusBit : std::uint16_t {
   kStatusAlarm = 1u << 2,
   kStatusFresh = 1u << 3,
   kStatusJournalOk = 1u << 4,
+  // Every value served has been read since the link last came back (since start before).
+  kStatusConfirmed = 1u << 5,
 };
 
 // A 32-bit value not read yet.

@@ -93,6 +93,11 @@ void ScaleRegisters::Report(const ConsoleEvent& event) {
       SetBit(kStatusAlarm, true);
       map_.SetWord(kRegAlarmCode, event.code);
       break;
+    case ConsoleEventKind::ValuesConfirmed:
+      // The value registers keep the last values read; this bit tells whether they are
+      // all from since the link came back.
+      SetBit(kStatusConfirmed, event.confirmed);
+      break;
     case ConsoleEventKind::CommandSent:
     case ConsoleEventKind::ParamWriteSent:
     case ConsoleEventKind::ClickRefused:

@@ -30,6 +30,7 @@ std::string StatePayload(const ScaleState& state, const WallTime& at) {
   AppendOptional(out, "dose", state.dose);
   AppendOptional(out, "limit", state.limit);
   out += state.dosing ? "\"dosing\":true," : "\"dosing\":false,";
+  out += state.confirmed ? "\"confirmed\":true," : "\"confirmed\":false,";
   out += "\"alarm\":";
   if (state.alarm) {
     out += "{\"code\":";

@@ -9,7 +9,8 @@
 namespace ormik {
 
 // The JSON published on the state topic: weight_kg, sum_kg, total_t, residual, dose,
-// limit, dosing, alarm ({"code","text"} or null) and at (local ISO 8601 with its offset).
+// limit, dosing, confirmed (every value read since the link last came back), alarm ({"code","text"}
+// or null) and at (local ISO 8601 with its offset).
 std::string StatePayload(const ScaleState& state, const WallTime& at);
 
 // The link topic: the machine-readable state (open, no_device, busy, no_permission,

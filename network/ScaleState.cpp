@@ -63,6 +63,10 @@ StateChange ScaleStateTracker::Apply(const ConsoleEvent& event) {
       state_.alarm = alarm;
       break;
     }
+    case ConsoleEventKind::ValuesConfirmed:
+      other = state_.confirmed != event.confirmed;
+      state_.confirmed = event.confirmed;
+      break;
     default:
       break;
   }

@@ -24,6 +24,8 @@ struct ScaleState {
   std::optional<double> limit;
   bool dosing = false;
   std::optional<Alarm> alarm;
+  // Every value has been read since the link last came back (false until the first read).
+  bool confirmed = false;
 };
 
 // What a console event changed in the state.

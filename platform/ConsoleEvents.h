@@ -15,15 +15,17 @@ enum class ConsoleEventKind : std::uint8_t {
   SumRead,     // a sum reply decoded: value (kg)
   TotalRead,   // a total reply decoded: value (t)
   ParamRead,  // a parameter reply decoded: code (1 Остаток, 2 Предел, 3 Доза), text shown
-  ReplyAccepted,   // any reply accepted and decoded that is not an alarm: a fault has ended
-  AlarmRaised,     // the banner raised: code, text (empty for a code without one), cause
-  CommandSent,     // code 10 to 13 written; for 13, shownTotal is the total shown before
-                   // it. A Стоп click is told once: when it goes out in place of a weight
-                   // request, the command frame that follows it is not told again
-  ParamWriteSent,  // code 7 to 9 written: text is the field, before the value shown before;
-                   // when the field's comma is known, decimals its places, value the number
-                   // written and valueBefore the number shown before (none if unreadable)
-  ClickRefused,    // code: the command (12, 13) or parameter write (7 to 9) refused while dosing
+  ReplyAccepted,    // any reply accepted and decoded that is not an alarm: a fault has ended
+  AlarmRaised,      // the banner raised: code, text (empty for a code without one), cause
+  CommandSent,      // code 10 to 13 written; for 13, shownTotal is the total shown before
+                    // it. A Стоп click is told once: when it goes out in place of a weight
+                    // request, the command frame that follows it is not told again
+  ParamWriteSent,   // code 7 to 9 written: text is the field, before the value shown before;
+                    // when the field's comma is known, decimals its places, value the number
+                    // written and valueBefore the number shown before (none if unreadable)
+  ClickRefused,     // code: the command (12, 13) or parameter write (7 to 9) refused while dosing
+  ValuesConfirmed,  // confirmed: every value served (weight, sum, total, the three
+                    // parameters) has been read since the line was last lost, or no longer
 };
 
 enum class AlarmCause : std::uint8_t {
@@ -39,6 +41,7 @@ struct ConsoleEvent {
   std::uint8_t code = 0;
   double value = 0.0;
   bool dosing = false;
+  bool confirmed = false;  // ValuesConfirmed only
   AlarmCause cause = AlarmCause::None;
   std::string text;
   std::string before;

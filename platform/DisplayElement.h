@@ -35,6 +35,9 @@ class DisplayElement {
   // A button-like panel whose command is refused now looks so (greyed text); it still takes
   // clicks, so that it can say why.
   virtual void SetLooksAvailable(bool available) = 0;
+  // Whether the controller has confirmed the value shown: an unconfirmed one (a start text,
+  // or a value kept while the line was lost) is drawn in grey text; nothing else changes.
+  virtual void SetConfirmed(bool /*confirmed*/) {}
 };
 
 // The window's status bar: panel 0 tells the link state, panel 1 carries the clock.
@@ -42,6 +45,9 @@ class StatusBar {
  public:
   virtual ~StatusBar() = default;
   virtual void SetPanelText(int index, const std::string& text) = 0;
+  // A note the console adds to panel 0, beside the link's state: how long the controller
+  // has not answered ("Нет ответа 7 с"); an empty text takes it away.
+  virtual void SetLinkNote(const std::string& text) = 0;
 };
 
 }  // namespace ormik

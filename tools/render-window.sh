@@ -14,6 +14,8 @@
 #                        cleared and not acknowledged, alarm 8 standing) above the trend, the
 #                        alarms tab and the actions tab (who did what)
 #   f2-window-WxH.png    the side area's own window (F2) beside a restored console window
+#   link-down-WxH.png    maximised on both screens: 3 s of polling the simulator, then 8 s of
+#                        silence: the values grey, "Нет ответа 7 с", alarm 8 standing
 #   report-page.png      the first page of that shift's report (ormik-console --report)
 # ORMIK_BUILD_DIR names the build directory (default: build).
 set -euo pipefail
@@ -73,6 +75,21 @@ for size in 1280x1024 1920x1080; do
     --journal "$link_dir/journal-ttyUSB0.sqlite" --trend-minutes 480 --alarms acknowledged --tab 2
   QT_QPA_PLATFORM="$screen" "$render" "$out_dir/f2-window-$size.png" \
     --journal "$link_dir/journal-ttyUSB0.sqlite" --trend-minutes 60 --alarms open --own-window
+done
+
+# The link down: the simulator answers for 3 s, then falls silent (its command "silence on").
+for size in 1280x1024 1920x1080; do
+  screen="offscreen:configfile=$link_dir/$size.json"
+  rm -f "$link_dir/ttyQUIET"
+  (sleep 3; echo "silence on"; sleep 12) |
+    "$build_dir/sim/ormik-sim" --link "$link_dir/ttyQUIET" >"$link_dir/quiet.log" 2>&1 &
+  quiet_pid=$!
+  for _ in $(seq 50); do [ -e "$link_dir/ttyQUIET" ] && break; sleep 0.1; done
+  QT_QPA_PLATFORM="$screen" "$render" "$out_dir/link-down-$size.png" --port "$link_dir/ttyQUIET" \
+    --run-ms 11000 --journal "$link_dir/journal-ttyUSB0.sqlite" --trend-minutes 60 --alarms live \
+    --tab 1
+  kill "$quiet_pid" 2>/dev/null || true
+  wait "$quiet_pid" 2>/dev/null || true
 done
 
 # A report page: the fixture's shift of 2026-12-15.

@@ -381,7 +381,7 @@ void MainWindow::bindConsole(TFrmMainWght& console) {
 }
 
 void MainWindow::setLinkStatus(const QString& text) {
-  controls_->StatusPanel0->setText(text);
+  adapters_->StatusBar.SetLinkText(text);
 }
 
 void MainWindow::setLinkHint(const QString& hint) {

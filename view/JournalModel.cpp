@@ -106,6 +106,7 @@ void JournalModel::reload() {
   topDropped_ = false;
   newerUnread_ = false;
   pairing_ = NewestFirstPairing();
+  acknowledgements_.clear();
   minSeq_ = 0;
   maxSeqExcl_ = 0;
   const auto last = source_->lastSeq();
@@ -171,6 +172,10 @@ void JournalModel::fetchMore(const QModelIndex& parent) {
 }
 
 int JournalModel::readNewer() {
+  // An acknowledgement may have been stored since: rows without one look again.
+  for (auto it = acknowledgements_.begin(); it != acknowledgements_.end();) {
+    it = it->second.found ? std::next(it) : acknowledgements_.erase(it);
+  }
   // One record more than a page: an alarm_begin at the page's end is shown only when no
   // end follows it.
   const auto read = source_->after(kinds(), newestRead_, kPageSize + 1, recordFilter());
@@ -320,6 +325,28 @@ void JournalModel::dropNewest() {
   newestRead_ = rows_.front().seq;
 }
 
+const JournalModel::Acknowledgement& JournalModel::acknowledgementOf(const JournalRow& row) const {
+  Acknowledgement& known = acknowledgements_[row.seq];
+  if (known.found) return known;
+  const bool begun = row.kind == kind::kAlarmBegin;
+  const std::int64_t beginSeq = begun ? row.seq : BeginSeqOf(row).value_or(0);
+  const auto code = row.Integer("code");
+  if (beginSeq == 0 || !code) return known;
+  // A few acknowledgements of the code after the beginning: one click makes one per
+  // episode it finds, so the one sought is among the first.
+  constexpr int kAcksLooked = 16;
+  RecordFilter byCode;
+  byCode.alarmCode = static_cast<int>(*code);
+  const auto acks = source_->after({kind::kAlarmAck}, beginSeq, kAcksLooked, byCode);
+  if (!acks) return known;
+  if (const JournalRecord* ack = AcknowledgementOf(begun ? 0 : row.seq, *acks)) {
+    known.found = true;
+    known.at = Q(DateTimeText(ack->at));
+    known.who = Q(WhoText(*ack));
+  }
+  return known;
+}
+
 bool JournalModel::isOpenEpisode(int index) const {
   const JournalRow& row = rows_[static_cast<std::size_t>(index)];
   return row.kind == kind::kAlarmBegin &&
@@ -336,7 +363,7 @@ int JournalModel::columnCount(const QModelIndex& parent) const {
     case Tab::Batches:
       return 7;
     case Tab::Alarms:
-      return 6;
+      return 8;
     case Tab::Actions:
       break;
   }
@@ -351,7 +378,8 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
                                       QStringLiteral("№ записи")};
   static const QStringList alarms = {QStringLiteral("Начало"),       QStringLiteral("Конец"),
                                      QStringLiteral("Код"),          QStringLiteral("Авария"),
-                                     QStringLiteral("Длительность"), QStringLiteral("Повторов")};
+                                     QStringLiteral("Длительность"), QStringLiteral("Повторов"),
+                                     QStringLiteral("Квитирована"),  QStringLiteral("Кем")};
   static const QStringList actions = {QStringLiteral("Время"), QStringLiteral("Событие"),
                                       QStringLiteral("Кто")};
   const QStringList& names = tab_ == Tab::Batches  ? batches
@@ -394,8 +422,12 @@ QString JournalModel::cell(const JournalRow& row, int column) const {
           return Shown(row, "text");
         case 4:
           return begun ? QString() : Q(DurationText(row.Number("duration_s").value_or(0.0)));
-        default:
+        case 5:
           return begun ? QString() : Shown(row, "count");
+        case 6:
+          return acknowledgementOf(row).at;
+        default:
+          return acknowledgementOf(row).who;
       }
     }
     case Tab::Actions:

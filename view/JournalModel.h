@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QDate>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -122,6 +123,15 @@ class JournalModel : public QAbstractTableModel {
   // Reading newest first, an episode's end comes before its beginning.
   NewestFirstPairing pairing_;
   qint64 lastProgramStart_ = 0;
+  // Alarms: each row's acknowledgement (time, who) by the row's seq, read when first shown;
+  // one not found yet is looked for again once new records are stored.
+  struct Acknowledgement {
+    bool found = false;
+    QString at;
+    QString who;
+  };
+  const Acknowledgement& acknowledgementOf(const JournalRow& row) const;
+  mutable std::map<qint64, Acknowledgement> acknowledgements_;
 };
 
 // A journal tab's kind of record.

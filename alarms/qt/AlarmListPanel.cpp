@@ -1,6 +1,7 @@
 #include "AlarmListPanel.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -91,6 +92,11 @@ void AlarmListPanel::boardChanged() {
   });
 }
 
+void AlarmListPanel::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) refresh();
+}
+
 void AlarmListPanel::refresh() {
   const QDate today = QDate::currentDate();
   list_->clear();
@@ -125,9 +131,12 @@ void AlarmListPanel::refresh() {
       item->setForeground(c, colour);
       item->setToolTip(c, item->text(c));
     }
-    QFont font = list_->font();
-    font.setBold(e.state == AlarmState::Unacknowledged);
-    for (int c = 0; c < kColumns; ++c) item->setFont(c, font);
+    // The view's own font, as in the journal's tabs; bold marks the unacknowledged.
+    if (e.state == AlarmState::Unacknowledged) {
+      QFont bold = list_->font();
+      bold.setBold(true);
+      for (int c = 0; c < kColumns; ++c) item->setFont(c, bold);
+    }
   }
   const auto count = board_.entries().size();
   title_->setText(

@@ -29,6 +29,11 @@ class AlarmListPanel : public QWidget {
   static QString SinceText(DateTime at, const QDate& today);
   static QDateTime ToDateTime(DateTime at);
 
+ protected:
+  // Moved between the form's side and the F2 window, the panel takes another font: so do
+  // its rows, as the journal's tabs beside them do.
+  void changeEvent(QEvent* event) override;
+
  private:
   const AlarmBoard& board_;
   QLabel* title_;

@@ -91,7 +91,7 @@ class TstAlarmBoard : public QObject {
                                                               << ""
                                                               << "5";
     QTest::newRow("another code ends the episode") << "r5 r9"
-                                                   << "5:C@0 9:U@1"
+                                                   << "9:U@1 5:C@0"
                                                    << "";
     QTest::newRow("another code after an acknowledgement sounds again") << "r5 ack r9"
                                                                         << "9:U@2"
@@ -99,9 +99,24 @@ class TstAlarmBoard : public QObject {
     QTest::newRow("one acknowledgement takes standing and cleared") << "r5 r9 ack"
                                                                     << "9:A@1!"
                                                                     << "5c 9";
-    QTest::newRow("a cleared code raised again is a new episode") << "r5 ok r5"
-                                                                  << "5:U@2"
-                                                                  << "";
+    QTest::newRow("a cleared code raised again is a new episode, the old row stays")
+        << "r5 ok r5"
+        << "5:U@2 5:C@0"
+        << "";
+    QTest::newRow("a returning code, both episodes cleared: two rows, newest first")
+        << "r5 ok r5 ok"
+        << "5:C@2 5:C@0"
+        << "";
+    QTest::newRow("one acknowledgement takes both episodes of a returning code") << "r5 ok r5 ack"
+                                                                                 << "5:A@2!"
+                                                                                 << "5c 5";
+    QTest::newRow("a code returning after another one: rows by time") << "r8 ok r5 r8"
+                                                                      << "8:U@3 5:C@2 8:C@0"
+                                                                      << "";
+    QTest::newRow("acknowledged standing, another code, the first again: a new row")
+        << "r8 ack r5 r8"
+        << "8:U@3 5:C@2"
+        << "8";
     QTest::newRow("acknowledged, cleared, raised again: sounds again") << "r8 ack ok r8"
                                                                        << "8:U@3"
                                                                        << "8";

@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -143,6 +145,13 @@ class TstOperatorViews : public QObject {
       QTRY_COMPARE(list->topLevelItemCount(), 1);
       QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("9"));
       QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("не квитирована"));
+      // The list is written in the font of the journal's tabs beside it.
+      auto* tab = program.window().findChild<QTableView*>();
+      QVERIFY(tab);
+      QFont rowFont = list->topLevelItem(0)->font(1);
+      rowFont.setBold(false);
+      QCOMPARE(rowFont, tab->font());
+      QCOMPARE(list->header()->font(), tab->horizontalHeader()->font());
       auto* acknowledge =
           program.window().findChild<QPushButton*>(QStringLiteral("AcknowledgeButton"));
       QVERIFY(acknowledge->isEnabled());

@@ -233,17 +233,20 @@ class TestNetworkCore : public QObject {
     s.dose = 50;
     s.limit = -0.001;
     s.dosing = true;
+    s.confirmed = true;
     s.alarm = ScaleState::Alarm{3, "ПЕРЕГРУЗ \"А\""};
     const WallTime at{1765774805100, 10800};  // 2025-12-15T05:00:05.100Z
-    QCOMPARE(StatePayload(s, at),
-             std::string("{\"weight_kg\":12.5,\"sum_kg\":1000.25,\"total_t\":123.456,"
-                         "\"residual\":0.5,\"dose\":50,\"limit\":-0.001,\"dosing\":true,"
-                         "\"alarm\":{\"code\":3,\"text\":\"ПЕРЕГРУЗ \\\"А\\\"\"},"
-                         "\"at\":\"2025-12-15T08:00:05.100+03:00\"}"));
+    QCOMPARE(
+        StatePayload(s, at),
+        std::string("{\"weight_kg\":12.5,\"sum_kg\":1000.25,\"total_t\":123.456,"
+                    "\"residual\":0.5,\"dose\":50,\"limit\":-0.001,\"dosing\":true,"
+                    "\"confirmed\":true,\"alarm\":{\"code\":3,\"text\":\"ПЕРЕГРУЗ \\\"А\\\"\"},"
+                    "\"at\":\"2025-12-15T08:00:05.100+03:00\"}"));
     QCOMPARE(StatePayload(ScaleState{}, at),
-             std::string("{\"weight_kg\":null,\"sum_kg\":null,\"total_t\":null,"
-                         "\"residual\":null,\"dose\":null,\"limit\":null,\"dosing\":false,"
-                         "\"alarm\":null,\"at\":\"2025-12-15T08:00:05.100+03:00\"}"));
+             std::string(
+                 "{\"weight_kg\":null,\"sum_kg\":null,\"total_t\":null,"
+                 "\"residual\":null,\"dose\":null,\"limit\":null,\"dosing\":false,"
+                 "\"confirmed\":false,\"alarm\":null,\"at\":\"2025-12-15T08:00:05.100+03:00\"}"));
   }
 
   void linkAndEventPayloads() {

@@ -24,6 +24,7 @@ struct FakeElement : DisplayElement {
   std::string hint;
   std::vector<std::string> passingHints;
   bool looksAvailable = true;
+  bool confirmed = true;
 
   void SetCaption(const std::string& text) override { caption = text; }
   std::string Text() const override { return caption; }
@@ -35,13 +36,16 @@ struct FakeElement : DisplayElement {
   void SetHint(const std::string& text) override { hint = text; }
   void ShowPassingHint(const std::string& text) override { passingHints.push_back(text); }
   void SetLooksAvailable(bool available) override { looksAvailable = available; }
+  void SetConfirmed(bool c) override { confirmed = c; }
 };
 
 struct FakeStatusBar : StatusBar {
   std::string panels[2];
+  std::string linkNote;
   void SetPanelText(int index, const std::string& text) override {
     if (index >= 0 && index < 2) panels[index] = text;
   }
+  void SetLinkNote(const std::string& text) override { linkNote = text; }
 };
 
 // Records every write as one frame; writes fail while `failWrites` is set.

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "JournalFixture.h"
+#include "JournalFormat.h"
 #include "JournalModel.h"
 #include "JournalStore.h"
 #include "ViewTestJournal.h"
@@ -131,6 +132,41 @@ class TstJournalModel : public QObject {
     // Reopened from the file: still one row per episode.
     JournalModel again(Tab::Alarms, file);
     QCOMPARE(again.rowCount(), 5);
+  }
+
+  // Аварии tells when each episode was acknowledged and by whom; one not acknowledged yet
+  // gets its acknowledgement when it is stored.
+  void alarmsShowWhenAndWhoAcknowledged() {
+    auto file = std::make_shared<JournalReader>(path_);
+    JournalModel alarms(Tab::Alarms, file);
+    QCOMPARE(alarms.columnCount(), 8);
+    QCOMPARE(alarms.headerData(6, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("Квитирована"));
+    QCOMPARE(alarms.headerData(7, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("Кем"));
+    const std::int64_t later = shift_.startMs + 13 * 3600 * 1000LL;
+    const JournalRecord ack = Record(later + 2000, "alarm_ack",
+                                     {{"code", std::int64_t{10}},
+                                      {"text", std::string("ПЕРЕГРУЗКА")},
+                                      {"standing", true},
+                                      {"user", std::string("petrov")},
+                                      {"full_name", std::string("Петров Олег")}});
+    QVERIFY(
+        Append(path_, {Record(later + 1000, "alarm_begin",
+                              {{"code", std::int64_t{10}}, {"text", std::string("ПЕРЕГРУЗКА")}}),
+                       Record(later + 1500, "alarm_begin",
+                              {{"code", std::int64_t{3}}, {"text", std::string("Не открыта")}})}));
+    alarms.refresh();
+    QCOMPARE(Cell(alarms, 0, 2), QStringLiteral("3"));
+    QCOMPARE(Cell(alarms, 1, 2), QStringLiteral("10"));
+    QCOMPARE(Cell(alarms, 1, 6), QString());
+    QVERIFY(Append(path_, {ack}));
+    alarms.refresh();
+    QCOMPARE(Cell(alarms, 1, 6), QString::fromStdString(DateTimeText(ack.at)));
+    QCOMPARE(Cell(alarms, 1, 7), QStringLiteral("Петров Олег (petrov)"));
+    // Code 3 was not acknowledged: an acknowledgement of another code is not its own.
+    QCOMPARE(Cell(alarms, 0, 6), QString());
+    QCOMPARE(Cell(alarms, 0, 7), QString());
   }
 
   void pagesAreReadAsTheViewAsksForThem() {

@@ -83,7 +83,8 @@ int main(int argc, char* argv[]) {
                                       QStringLiteral("MIN"), QStringLiteral("10"));
   const QCommandLineOption alarmsOption(
       QStringLiteral("alarms"),
-      QStringLiteral("fill the alarm list: 'open' (unacknowledged) or 'acknowledged'"),
+      QStringLiteral("fill the alarm list: 'open' (unacknowledged) or 'acknowledged'; "
+                     "'live' shows only what the console raises itself"),
       QStringLiteral("STATE"));
   const QCommandLineOption ownWindowOption(
       QStringLiteral("own-window"),
@@ -122,7 +123,11 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(alarmsOption)) {
       auto* list = new ormik::AlarmListPanel(program->alarms(), side);
       side->setAlarmList(list);
-      ShowSomeAlarms(*program, parser.value(alarmsOption) == QLatin1String("acknowledged"));
+      if (parser.value(alarmsOption) != QLatin1String("live")) {
+        ShowSomeAlarms(*program, parser.value(alarmsOption) == QLatin1String("acknowledged"));
+      } else {
+        program->alarms().onChanged = [list] { list->boardChanged(); };
+      }
       list->refresh();
     }
     placement = new ormik::SideAreaPlacement(window, *side);

@@ -87,11 +87,24 @@ void BevelPanel::setLooksAvailable(bool available) {
   update();
 }
 
+void BevelPanel::setTextGreyed(bool greyed) {
+  if (greyed_ == greyed) return;
+  greyed_ = greyed;
+  update();
+}
+
+QColor BevelPanel::shownTextColour() const {
+  // Mid grey reads on white and on aqua alike, and is plainly not the navy of a live value.
+  static const QColor kUnconfirmedText(128, 128, 128);
+  if (!looksAvailable_) return kUnavailableText;
+  return greyed_ ? kUnconfirmedText : palette().color(QPalette::WindowText);
+}
+
 void BevelPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QRect inside = drawBevel(painter, rect(), outer_, bevelWidth_, palette());
   inside = drawBevel(painter, inside, inner_, bevelWidth_, palette());
-  painter.setPen(looksAvailable_ ? palette().color(QPalette::WindowText) : kUnavailableText);
+  painter.setPen(shownTextColour());
   painter.setFont(font());
   painter.setClipRect(inside);
   painter.drawText(inside, int(alignment_ | Qt::AlignVCenter) | Qt::TextSingleLine, caption_);

@@ -38,6 +38,12 @@ class BevelPanel : public QWidget {
   // Greyed text for a panel whose command is refused now; it still takes clicks.
   void setLooksAvailable(bool available);
   bool looksAvailable() const { return looksAvailable_; }
+  // Grey text in place of the text colour, for a value the controller has not confirmed;
+  // the palette, the background and everything else stay as they are.
+  void setTextGreyed(bool greyed);
+  bool textGreyed() const { return greyed_; }
+  // The colour the caption is drawn in now.
+  QColor shownTextColour() const;
 
  signals:
   void clicked();
@@ -56,6 +62,7 @@ class BevelPanel : public QWidget {
   int bevelWidth_ = 1;
   bool pressed_ = false;
   bool looksAvailable_ = true;
+  bool greyed_ = false;
 };
 
 }  // namespace ormik

@@ -40,6 +40,10 @@ void PanelElement::SetHint(const std::string& text) {
   panel_.setToolTip(QString::fromStdString(text));
 }
 
+void PanelElement::SetConfirmed(bool confirmed) {
+  panel_.setTextGreyed(!confirmed);
+}
+
 void PanelElement::ShowPassingHint(const std::string& text) {
   ormik::ShowPassingHint(panel_, QString::fromStdString(text));
 }

@@ -20,6 +20,7 @@ class PanelElement : public DisplayElement {
   void ShowPassingHint(const std::string& text) override;
   void GiveFocus() override {}
   void SetLooksAvailable(bool available) override;
+  void SetConfirmed(bool confirmed) override;
 
  private:
   BevelPanel& panel_;

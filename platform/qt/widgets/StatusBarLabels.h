@@ -7,15 +7,24 @@
 
 namespace ormik {
 
-// The two text panels of the window's status bar.
+// The two text panels of the window's status bar. Panel 0 shows the link's state, with the
+// console's note on a silent controller in front of it, so that a long device name cannot
+// push the note out of the panel's fixed width.
 class StatusBarLabels : public StatusBar {
  public:
   StatusBarLabels(QLabel& panel0, QLabel& panel1) : panels_{&panel0, &panel1} {}
 
   void SetPanelText(int index, const std::string& text) override;
+  void SetLinkNote(const std::string& text) override;
+  // The link's state in plain words, from the serial link.
+  void SetLinkText(const QString& text);
 
  private:
+  void ShowPanel0();
+
   std::array<QLabel*, 2> panels_;
+  QString linkText_;
+  QString linkNote_;
 };
 
 }  // namespace ormik
