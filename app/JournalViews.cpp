@@ -49,6 +49,8 @@ JournalViews::JournalViews(JournalService& journal, MainWindow& window, AlarmBoa
       dialog = new ShiftReportDialog(journal_.path(), &window);
       dialog->setScaleName(journal_.scaleName());
     }
+    // Opened again, it starts clean; already open, it is only brought forward.
+    if (!dialog->isVisible()) dialog->startClean();
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

@@ -42,6 +42,36 @@ std::string DecimalText(double value, int decimals) {
   return WithComma(std::move(text));
 }
 
+std::string GroupedText(double value, int decimals) {
+  std::string text = DecimalText(value, decimals);
+  const std::size_t digits = text.find_first_of("0123456789");
+  if (digits == std::string::npos) return text;
+  std::size_t end = text.find(',');
+  if (end == std::string::npos) end = text.size();
+  static const std::string kNoBreakSpace = "\u00a0";
+  for (std::size_t at = end; at > digits + 3; at -= 3) text.insert(at - 3, kNoBreakSpace);
+  return text;
+}
+
+const char* PluralForm(std::int64_t count, const char* one, const char* few, const char* many) {
+  const std::int64_t n = count < 0 ? -(count % 100) : count % 100;
+  if (n >= 11 && n <= 14) return many;
+  switch (n % 10) {
+    case 1:
+      return one;
+    case 2:
+    case 3:
+    case 4:
+      return few;
+    default:
+      return many;
+  }
+}
+
+std::string CountText(std::int64_t count, const char* one, const char* few, const char* many) {
+  return std::to_string(count) + ' ' + PluralForm(count, one, few, many);
+}
+
 std::string KgText(double kg) {
   return DecimalText(kg, 3);
 }

@@ -17,6 +17,15 @@ std::string DecimalText(double value, int decimals);
 // Kilograms and tonnes as the journal shows them (three decimals).
 std::string KgText(double kg);
 std::string TonnesText(double tonnes);
+// Fixed decimals with the thousands grouped by a no-break space, for tables and papers a
+// person reads (never for a file another program reads): GroupedText(1234567.5, 3) ==
+// "1\u00a0234\u00a0567,500".
+std::string GroupedText(double value, int decimals);
+// A count with the Russian word form it takes: CountText(1, "запись", "записи", "записей")
+// == "1 запись"; 2..4 take the second form ("2 записи"), 5..20 and the rest the third
+// ("5 записей", "11 записей"), the last digit deciding above 20 ("21 запись").
+const char* PluralForm(std::int64_t count, const char* one, const char* few, const char* many);
+std::string CountText(std::int64_t count, const char* one, const char* few, const char* many);
 // A signed number: "+1,250", "-0,300".
 std::string SignedText(double value, int decimals);
 // "15.12.2026", "08:00:05", "15.12.2026 08:00:05" in the moment's own offset.

@@ -96,6 +96,11 @@ void FindGaps(const std::vector<JournalRecord>& records, ShiftReport& report, st
     running = runningAfter;
   }
   stretch(end);
+  report.gaps.erase(std::remove_if(report.gaps.begin(), report.gaps.end(),
+                                   [](const DataGap& gap) {
+                                     return gap.toMs - gap.fromMs < kShortestListedGapMs;
+                                   }),
+                    report.gaps.end());
 }
 
 // Who a record names: the full name and login, or the login alone in records made before

@@ -46,7 +46,9 @@ struct ActionLine {
   std::string who;   // "Иванов Пётр (ivanov)", the login alone, or empty in older records
 };
 
-// A stretch of the period in which the console did not run.
+// A stretch of the period in which the console did not run. Stretches shorter than this
+// (a port switch, a quick restart) are not listed: they hide nothing a shift master needs.
+constexpr std::int64_t kShortestListedGapMs = 60 * 1000;
 struct DataGap {
   std::int64_t fromMs = 0;
   std::int64_t toMs = 0;

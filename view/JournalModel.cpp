@@ -18,9 +18,10 @@ QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
+// Kilograms with their thousands grouped, as a person reads them in a table.
 QString Kg(const JournalRecord& row, const char* key) {
   const auto kg = row.Number(key);
-  return kg ? Q(KgText(*kg)) : QString();
+  return kg ? Q(GroupedText(*kg, 3)) : QString();
 }
 
 // A field as the tab shows it: a number with a decimal comma, a text trimmed.
@@ -361,7 +362,7 @@ int JournalModel::columnCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
   switch (tab_) {
     case Tab::Batches:
-      return 7;
+      return 8;
     case Tab::Alarms:
       return 8;
     case Tab::Actions:
@@ -375,7 +376,7 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
   static const QStringList batches = {QStringLiteral("Время"),     QStringLiteral("Нетто, кг"),
                                       QStringLiteral("Сумма, кг"), QStringLiteral("Доза"),
                                       QStringLiteral("Остаток"),   QStringLiteral("№ за сутки"),
-                                      QStringLiteral("№ записи")};
+                                      QStringLiteral("№ записи"),  QStringLiteral("Отметки")};
   static const QStringList alarms = {QStringLiteral("Начало"),       QStringLiteral("Конец"),
                                      QStringLiteral("Код"),          QStringLiteral("Авария"),
                                      QStringLiteral("Длительность"), QStringLiteral("Повторов"),
@@ -405,8 +406,10 @@ QString JournalModel::cell(const JournalRow& row, int column) const {
           return Shown(row, "residual");
         case 5:
           return QString::number(row.numberInDay);
-        default:
+        case 6:
           return QString::number(row.seq);
+        default:
+          return Q(BatchFlagsText(row));
       }
     case Tab::Alarms: {
       const bool begun = row.kind == kind::kAlarmBegin;
@@ -437,6 +440,18 @@ QString JournalModel::cell(const JournalRow& row, int column) const {
   return column == 1 ? Q(RecordText(row)) : Q(WhoText(row));
 }
 
+bool JournalModel::isNumberColumn(int column) const {
+  switch (tab_) {
+    case Tab::Batches:
+      return column >= 1 && column <= 6;
+    case Tab::Alarms:
+      return column == 2 || column == 4 || column == 5;
+    case Tab::Actions:
+      break;
+  }
+  return false;
+}
+
 QVariant JournalModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
   const JournalRow& row = rows_[static_cast<std::size_t>(index.row())];
@@ -447,6 +462,10 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
       return cell(row, 2) + QStringLiteral(": ") + cell(row, 3);
     }
     return cell(row, index.column());
+  }
+  if (role == Qt::TextAlignmentRole) {
+    return QVariant::fromValue(Qt::AlignVCenter |
+                               (isNumberColumn(index.column()) ? Qt::AlignRight : Qt::AlignLeft));
   }
   if (role == Qt::ForegroundRole && tab_ == Tab::Alarms && isOpenEpisode(index.row())) {
     return QBrush(QColor(255, 0, 0));

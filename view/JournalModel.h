@@ -89,6 +89,8 @@ class JournalModel : public QAbstractTableModel {
   // episode cut short from one standing (they are not shown).
   std::vector<std::string> kinds() const;
   QString cell(const JournalRow& row, int column) const;
+  // Numbers stand right-aligned, so that their digits line up.
+  bool isNumberColumn(int column) const;
   // Whether the row is shown, reading newest first: an alarm_begin whose end has been read
   // is not, nor a program start.
   bool accept(const JournalRecord& row);

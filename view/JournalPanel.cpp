@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,10 +12,12 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "JournalExport.h"
 #include "JournalStateText.h"
+#include "SaveFileChoice.h"
 #include "WorkProgress.h"
 
 namespace ormik {
@@ -53,6 +54,19 @@ JournalPanel::JournalPanel(std::shared_ptr<JournalReader> reader, QWidget* paren
     view->horizontalHeader()->setResizeContentsPrecision(kMeasuredRows);
     view->horizontalHeader()->setStretchLastSection(true);
     view->setTextElideMode(Qt::ElideRight);
+    // The header measures its columns when laid out, not when rows come in: rows that
+    // arrive (a commit, a page scrolled to) lay it out again, once per turn of the loop.
+    auto* measure = new QTimer(view);
+    measure->setSingleShot(true);
+    measure->setInterval(0);
+    connect(measure, &QTimer::timeout, view, [view] {
+      // Every column to its texts but the last, which keeps what is left.
+      view->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    });
+    const auto remeasure = [measure] { measure->start(); };
+    connect(models_[i], &QAbstractItemModel::rowsInserted, measure, remeasure);
+    connect(models_[i], &QAbstractItemModel::modelReset, measure, remeasure);
+    connect(models_[i], &QAbstractItemModel::dataChanged, measure, remeasure);
     views_[i] = view;
     keepPlace(*view, *models_[i]);
 
@@ -222,10 +236,10 @@ void JournalPanel::exportCsv() {
   // Without a filter, every day the journal can hold.
   request.from = allDays_->isChecked() ? QDate(2000, 1, 1) : from_->date();
   request.to = allDays_->isChecked() ? QDate::currentDate() : to_->date();
-  const QString path = QFileDialog::getSaveFileName(
-      this, QStringLiteral("Экспорт CSV"),
-      QStringLiteral("%1.csv").arg(tabs_->tabText(tabs_->currentIndex())),
-      QStringLiteral("CSV (*.csv)"));
+  const QString path =
+      ChooseSaveFile(this, QStringLiteral("Экспорт CSV"),
+                     QStringLiteral("%1.csv").arg(tabs_->tabText(tabs_->currentIndex())),
+                     QStringLiteral("CSV (*.csv)"));
   if (path.isEmpty()) return;
   exportTo(request, path);
 }

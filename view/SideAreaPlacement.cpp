@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "OwnWindowPlace.h"
+
 namespace ormik {
 
 namespace {
@@ -24,15 +26,9 @@ namespace {
 const char kF2Hint[] = "F2 — журнал и график веса";
 const char kGeometryKey[] = "side-area-window/geometry";
 constexpr QSize kOwnWindowSize(900, 640);
-
-// The rectangle moved, and if need be shrunk, to lie wholly inside `screen`.
-QRect Inside(QRect rect, const QRect& screen) {
-  rect.setWidth(std::min(rect.width(), screen.width()));
-  rect.setHeight(std::min(rect.height(), screen.height()));
-  rect.moveLeft(std::clamp(rect.left(), screen.left(), screen.right() - rect.width() + 1));
-  rect.moveTop(std::clamp(rect.top(), screen.top(), screen.bottom() - rect.height() + 1));
-  return rect;
-}
+// What a window manager adds around a window: its border, and the title bar above it.
+constexpr int kFrameRoom = 8;
+constexpr int kTitleRoom = 32;
 
 }  // namespace
 
@@ -100,16 +96,26 @@ QString SideAreaPlacement::statePath() {
       .filePath(QStringLiteral("ormik/ormik-console-window.ini"));
 }
 
+QRect SideAreaPlacement::visibleForm() const {
+  auto* scroll = window_.findChild<QScrollArea*>(QStringLiteral("FormScrollArea"));
+  if (!scroll || !viewport_ || !scroll->widget() || !window_.isVisible()) return {};
+  const QWidget* form = scroll->widget();
+  const QRect formOnScreen(form->mapToGlobal(QPoint(0, 0)), form->size());
+  const QRect viewportOnScreen(viewport_->mapToGlobal(QPoint(0, 0)), viewport_->size());
+  return formOnScreen.intersected(viewportOnScreen);
+}
+
 void SideAreaPlacement::placeOwnWindow() {
   QScreen* screen = window_.screen() ? window_.screen() : QGuiApplication::primaryScreen();
-  const QRect available = screen->availableGeometry();
-  QRect rect =
+  const QRect saved =
       QSettings(statePath(), QSettings::IniFormat).value(QLatin1String(kGeometryKey)).toRect();
-  if (!rect.isValid() || !available.intersects(rect)) {
-    rect = QRect(QPoint(), kOwnWindowSize);
-    rect.moveCenter(available.center());
-  }
-  own_->setGeometry(Inside(rect, available));
+  // The place is the window's inside; its frame (a border, the title bar above) must not
+  // reach over the form either, so the form is kept with that much room around it.
+  const QRect form = visibleForm();
+  const QRect kept =
+      form.isValid() ? form.adjusted(-kFrameRoom, -kFrameRoom, kFrameRoom, kFrameRoom + kTitleRoom)
+                     : form;
+  own_->setGeometry(OwnWindowPlace(kept, screen->availableGeometry(), kOwnWindowSize, saved));
 }
 
 void SideAreaPlacement::closeOwnWindow() {

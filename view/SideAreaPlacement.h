@@ -13,8 +13,9 @@ namespace ormik {
 // touched. When the window is narrow the side area is hidden and F2 opens it in a window
 // of its own (titled with its key, so that it can be found again); the clock's panel in
 // the status bar and the window's What's This say so. Widening the window takes the side
-// area back beside the form. The own window opens inside the screen, where it was last
-// left; Esc and F2 close it. Beside the form, F2 takes the keyboard to the journal's tab
+// area back beside the form. The own window opens inside the screen, beside the form and
+// never over it, or where it was last left if that leaves the form free; Esc and F2 close
+// it. Beside the form, F2 takes the keyboard to the journal's tab
 // and back to the form.
 class SideAreaPlacement : public QObject {
  public:
@@ -42,9 +43,11 @@ class SideAreaPlacement : public QObject {
   void place();
   void closeOwnWindow();
   void toggleSideFocus();
-  // The own window's first place: where it was left, else centred on the main window's
-  // screen; always wholly inside that screen.
+  // The own window's place: where it was left, else beside the form; never over the form,
+  // always wholly inside the main window's screen (see OwnWindowPlace).
   void placeOwnWindow();
+  // The part of the form the operator sees, on the screen; empty while the window is hidden.
+  QRect visibleForm() const;
 
   QMainWindow& window_;
   // The form's scrolling area's viewport, kept apart: the filter sees its events while the

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPrintDialog>
@@ -12,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "JournalReader.h"
+#include "SaveFileChoice.h"
 #include "ShiftReportPrinter.h"
 #include "ShiftReportSource.h"
 #include "WorkProgress.h"
@@ -115,9 +115,19 @@ ShiftReportDialog::ShiftReportDialog(QString journalPath, QWidget* parent)
   layout->addWidget(status_);
   layout->addWidget(buttons);
 
+  connect(preset_, &QComboBox::activated, this, [this] {
+    // Сутки chosen means today's, whatever day a shift chosen before stood on.
+    if (static_cast<ReportPreset>(preset_->currentData().toInt()) == ReportPreset::Day) {
+      day_->setDate(QDate::currentDate());
+    }
+  });
   connect(preset_, &QComboBox::currentIndexChanged, this, [this] { presetChanged(); });
   connect(day_, &QDateEdit::dateChanged, this, [this] { presetChanged(); });
-  // The shift that is on now, or the last one.
+  startClean();
+}
+
+void ShiftReportDialog::startClean() {
+  status_->clear();
   const QTime now = QTime::currentTime();
   if (now >= QTime(8, 0) && now < QTime(20, 0)) {
     setPreset(ReportPreset::DayShift, QDate::currentDate());
@@ -125,6 +135,11 @@ ShiftReportDialog::ShiftReportDialog(QString journalPath, QWidget* parent)
     setPreset(ReportPreset::NightShift,
               now < QTime(8, 0) ? QDate::currentDate().addDays(-1) : QDate::currentDate());
   }
+}
+
+QString ShiftReportDialog::periodProblem() const {
+  const auto [from, to] = period();
+  return to <= from ? QStringLiteral("Конец периода должен быть позже начала") : QString();
 }
 
 void ShiftReportDialog::setPreset(ReportPreset preset, const QDate& day) {
@@ -152,11 +167,11 @@ std::pair<QDateTime, QDateTime> ShiftReportDialog::period() const {
 
 std::optional<ShiftReport> ShiftReportDialog::loadHere(ShiftReportHeading& heading,
                                                        QString* error) const {
-  const auto [from, to] = period();
-  if (to <= from) {
-    if (error) *error = QStringLiteral("конец периода не позже начала");
+  if (const QString problem = periodProblem(); !problem.isEmpty()) {
+    if (error) *error = problem;
     return std::nullopt;
   }
+  const auto [from, to] = period();
   LoadedReport loaded = Load(journalPath_, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch());
   if (!loaded.report) {
     if (error) *error = loaded.error;
@@ -173,11 +188,11 @@ bool ShiftReportDialog::writePdf(const QString& path, QString* error) {
 }
 
 void ShiftReportDialog::makeThen(ReportMaker make) {
-  const auto [from, to] = period();
-  if (to <= from) {
-    status_->setText(QStringLiteral("конец периода не позже начала"));
+  if (const QString problem = periodProblem(); !problem.isEmpty()) {
+    status_->setText(problem);
     return;
   }
+  const auto [from, to] = period();
   status_->setText(QStringLiteral("Отчёт составляется…"));
   // On a worker with a reader of its own, and the pages laid out there too (embedding the
   // fonts in a PDF takes seconds): the console goes on polling meanwhile.
@@ -196,8 +211,13 @@ void ShiftReportDialog::makeThen(ReportMaker make) {
 }
 
 void ShiftReportDialog::saveAsPdf() {
+  // Refused here, before the operator is made to choose a file for nothing.
+  if (const QString problem = periodProblem(); !problem.isEmpty()) {
+    status_->setText(problem);
+    return;
+  }
   const auto [from, to] = period();
-  const QString path = QFileDialog::getSaveFileName(
+  const QString path = ChooseSaveFile(
       this, QStringLiteral("Отчёт за смену в PDF"),
       QStringLiteral("отчёт-%1.pdf").arg(from.toString(QStringLiteral("yyyy-MM-dd-HHmm"))),
       QStringLiteral("PDF (*.pdf)"));
@@ -226,9 +246,8 @@ bool ShiftReportDialog::printOn(QPrinter& printer, QString* error) {
 }
 
 void ShiftReportDialog::print() {
-  const auto [from, to] = period();
-  if (to <= from) {
-    status_->setText(QStringLiteral("конец периода не позже начала"));
+  if (const QString problem = periodProblem(); !problem.isEmpty()) {
+    status_->setText(problem);
     return;
   }
   auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);

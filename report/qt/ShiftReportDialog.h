@@ -33,6 +33,8 @@ class ShiftReportDialog : public QDialog {
       public : ShiftReportDialog(QString journalPath, QWidget* parent = nullptr);
 
   void setPreset(ReportPreset preset, const QDate& day);
+  // As it opens: the shift that is on now (or the last one), the status line empty.
+  void startClean();
   // The scale's name in the heading (see ScaleName); by default from the journal's name.
   void setScaleName(const QString& name) { scaleName_ = name; }
   std::pair<QDateTime, QDateTime> period() const;
@@ -59,6 +61,8 @@ class ShiftReportDialog : public QDialog {
   // the failure.
   void makeThen(ReportMaker make);
   void presetChanged();
+  // The period's fault in words for the status line, or nothing when it can be reported.
+  QString periodProblem() const;
   void saveAsPdf();
   void print();
 

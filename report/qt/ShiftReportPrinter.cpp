@@ -18,8 +18,13 @@ namespace {
 
 const char kFooter[] = "Не является документом для коммерческого учёта";
 
+// Numbers on paper with their thousands grouped: "1 234,500".
 QString Kg(double kg) {
-  return QString::fromStdString(KgText(kg));
+  return QString::fromStdString(GroupedText(kg, 3));
+}
+
+QString Count(std::int64_t count) {
+  return QString::fromStdString(GroupedText(static_cast<double>(count), 0));
 }
 
 QString Signed(double value, int decimals) {
@@ -31,7 +36,7 @@ QString Duration(double seconds) {
 }
 
 QString Tonnes(double kg) {
-  return QLocale::c().toString(kg / 1000.0, 'f', 3).replace(QLatin1Char('.'), QLatin1Char(','));
+  return QString::fromStdString(GroupedText(kg / 1000.0, 3));
 }
 
 // One line of the report: a title, a table row, a signature line, or a gap.
@@ -64,16 +69,14 @@ QStringList BatchCells(const BatchGroup& g, const QString& name) {
             QStringLiteral("—"),
             deviation};
   }
-  return {name,     QString::number(g.count), Kg(g.totalKg), Kg(g.meanKg), Kg(g.minKg), Kg(g.maxKg),
-          deviation};
+  return {name, Count(g.count), Kg(g.totalKg), Kg(g.meanKg), Kg(g.minKg), Kg(g.maxKg), deviation};
 }
 
-// "после перерыва: N записей, X кг": batch records in the kilograms only.
+// "после перерыва: 2 записи, X кг": batch records in the kilograms only.
 QString FlaggedText(const char* flag, std::int64_t count, double kg) {
-  return QStringLiteral("%1: %2 записей, %3 кг")
-      .arg(QString::fromUtf8(flag))
-      .arg(count)
-      .arg(Kg(kg));
+  return QStringLiteral("%1: %2, %3 кг")
+      .arg(QString::fromUtf8(flag),
+           QString::fromStdString(CountText(count, "запись", "записи", "записей")), Kg(kg));
 }
 
 // Beside the signatures: the hash of the period's last record, which anyone can later
@@ -86,9 +89,10 @@ QStringList SealLines(const ReportSeal& seal) {
     lines << QStringLiteral("Последняя запись журнала за период: №%1 (до начала цепочки, без хеша)")
                  .arg(seal.lastSeq);
   } else {
-    lines
-        << QStringLiteral("Последняя запись журнала за период: №%1, хеш SHA-256:").arg(seal.lastSeq)
-        << QString::fromStdString(seal.lastHash);
+    // One line of the page, caption and hash, so that a page break never parts them.
+    lines << QStringLiteral("Последняя запись журнала за период: №%1, хеш SHA-256:\n%2")
+                 .arg(seal.lastSeq)
+                 .arg(QString::fromStdString(seal.lastHash));
   }
   lines << (seal.verified
                 ? QStringLiteral("Цепочка записей журнала проверена при составлении: цела")
@@ -170,11 +174,11 @@ std::vector<std::pair<Line, const std::vector<double>*>> Lines(const ShiftReport
         text += QStringLiteral(" (без записи конца: %1)").arg(g.unfinished);
       }
       add(Line::Kind::Row,
-          {QString::number(g.code), text, QString::number(g.episodes), Duration(g.durationS)},
+          {QString::number(g.code), text, Count(g.episodes), Duration(g.durationS)},
           &kAlarmColumns);
     }
     add(Line::Kind::Total,
-        {QString(), QStringLiteral("Итого"), QString::number(report.alarmEpisodes),
+        {QString(), QStringLiteral("Итого"), Count(report.alarmEpisodes),
          Duration(report.alarmDurationS)},
         &kAlarmColumns);
   }

@@ -407,6 +407,45 @@ class TstJournalMeaning : public QObject {
     QFETCH(QString, text);
     QCOMPARE(QString::fromStdString(DecimalText(value, decimals)), text);
   }
+  // Thousands grouped by a no-break space ("_" below) for what a person reads.
+  void groupedNumbers_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("below a thousand") << 999.5 << 3 << "999,500";
+    QTest::newRow("a thousand") << 1000.0 << 3 << "1_000,000";
+    QTest::newRow("millions") << 1234567.25 << 2 << "1_234_567,25";
+    QTest::newRow("whole") << 12345.0 << 0 << "12_345";
+    QTest::newRow("negative") << -98765.4 << 1 << "-98_765,4";
+    QTest::newRow("six digits") << 100000.0 << 0 << "100_000";
+  }
+  void groupedNumbers() {
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(GroupedText(value, decimals)).replace(QChar(0xa0), '_'), text);
+  }
+  void pluralForms_data() {
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << qint64(0) << "0 записей";
+    QTest::newRow("1") << qint64(1) << "1 запись";
+    QTest::newRow("2") << qint64(2) << "2 записи";
+    QTest::newRow("4") << qint64(4) << "4 записи";
+    QTest::newRow("5") << qint64(5) << "5 записей";
+    QTest::newRow("11") << qint64(11) << "11 записей";
+    QTest::newRow("12") << qint64(12) << "12 записей";
+    QTest::newRow("14") << qint64(14) << "14 записей";
+    QTest::newRow("21") << qint64(21) << "21 запись";
+    QTest::newRow("22") << qint64(22) << "22 записи";
+    QTest::newRow("111") << qint64(111) << "111 записей";
+    QTest::newRow("1001") << qint64(1001) << "1001 запись";
+  }
+  void pluralForms() {
+    QFETCH(qint64, count);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(CountText(count, "запись", "записи", "записей")), text);
+  }
   void numbersIgnoreTheProcessLocale() {
     const char* before = std::setlocale(LC_ALL, nullptr);
     const std::string saved = before ? before : "C";

@@ -1,7 +1,14 @@
 // "Отчёт за смену…": the period presets, and the PDF made from the dialog.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "JournalFixture.h"
 #include "ShiftReportDialog.h"
@@ -54,6 +61,66 @@ class TstReportDialog : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
     QVERIFY(file.size() > 5000);
+  }
+
+  // A period that ends before it starts is refused at once: no file is asked for.
+  void aReversedPeriodIsRefusedBeforeAFileIsChosen() {
+    ShiftReportDialog dialog(QStringLiteral("/nonexistent/journal.sqlite"));
+    dialog.show();
+    auto* preset = dialog.findChild<QComboBox*>();
+    preset->setCurrentIndex(preset->findData(int(ReportPreset::Custom)));
+    QList<QDateTimeEdit*> ends;
+    for (QDateTimeEdit* edit : dialog.findChildren<QDateTimeEdit*>()) {
+      if (QLatin1String(edit->metaObject()->className()) == QLatin1String("QDateTimeEdit")) {
+        ends << edit;
+      }
+    }
+    QCOMPARE(ends.size(), 2);
+    ends[0]->setDateTime(QDateTime(QDate(2026, 12, 15), QTime(20, 0)));
+    ends[1]->setDateTime(QDateTime(QDate(2026, 12, 15), QTime(8, 0)));
+    bool fileAsked = false;
+    // Were a file dialog opened, it would block the click: note it and close it.
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&fileAsked] {
+      if (auto* asked = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        fileAsked = true;
+        asked->reject();
+      }
+    });
+    watch.start(50);
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+      if (button->text() == QStringLiteral("PDF…") || button->text() == QStringLiteral("Печать…")) {
+        button->click();
+      }
+    }
+    QVERIFY(!fileAsked);
+    bool said = false;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+      said = said || label->text() == QStringLiteral("Конец периода должен быть позже начала");
+    }
+    QVERIFY(said);
+    // Opened again, the dialog starts clean.
+    dialog.startClean();
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+      if (label->wordWrap()) QVERIFY2(label->text().isEmpty(), qPrintable(label->text()));
+    }
+  }
+
+  // Сутки chosen is today's; opened again, the dialog is on the shift that is on now.
+  void choosingADayMeansTodayAndReopeningStartsOnTheShift() {
+    ShiftReportDialog dialog(QStringLiteral("/nonexistent/journal.sqlite"));
+    dialog.setPreset(ReportPreset::DayShift, QDate(2025, 3, 1));
+    auto* preset = dialog.findChild<QComboBox*>();
+    preset->setCurrentIndex(preset->findData(int(ReportPreset::Day)));
+    emit preset->activated(preset->currentIndex());
+    QCOMPARE(dialog.period().first, QDateTime(QDate::currentDate(), QTime(0, 0)));
+
+    dialog.setPreset(ReportPreset::Custom, QDate(2025, 3, 1));
+    dialog.startClean();
+    const QTime now = QTime::currentTime();
+    const bool day = now >= QTime(8, 0) && now < QTime(20, 0);
+    QCOMPARE(preset->currentData().toInt(),
+             int(day ? ReportPreset::DayShift : ReportPreset::NightShift));
   }
 
   void aMissingJournalIsSaidNotWritten() {

@@ -32,7 +32,8 @@ JournalRecord Episode(int code, std::int64_t beginMs, std::int64_t endMs) {
            {"text", std::string("Авария ") + std::to_string(code)},
            {"begin", LocalIsoText(At(beginMs))},
            {"end", LocalIsoText(At(endMs))},
-           {"duration_s", static_cast<double>(endMs - beginMs) / 1000.0}}, {}};
+           {"duration_s", static_cast<double>(endMs - beginMs) / 1000.0}},
+          {}};
 }
 
 // A run of the program: "s" program_start (with its user), "p" program_stop, "u" unclean
@@ -254,6 +255,11 @@ class TstShiftReport : public QObject {
     QTest::newRow("the shift still on: nothing after now")
         << R{Start(m(-5)), Stop(m(100))} << qint64(300) << "100-300" << true;
     QTest::newRow("the shift not begun") << R{} << qint64(-60) << "" << false;
+    const auto s = [](std::int64_t second) { return kShiftStart + second * 1000; };
+    QTest::newRow("a restart of 59 s is not listed")
+        << R{Start(m(-5)), Stop(s(600)), Start(s(659))} << qint64(720) << "" << true;
+    QTest::newRow("one of a minute is")
+        << R{Start(m(-5)), Stop(m(10)), Start(m(11))} << qint64(720) << "10-11" << true;
   }
   void periodsWithoutData() {
     QFETCH(std::vector<JournalRecord>, records);

@@ -20,6 +20,7 @@
 #include "BevelPanel.h"
 #include "GroupFrame.h"
 #include "JournalFixture.h"
+#include "JournalStore.h"
 #include "MainWindow.h"
 #include "SideArea.h"
 #include "SideAreaPlacement.h"
@@ -183,7 +184,7 @@ class TstSideArea : public QObject {
     QVERIFY(!own->isVisible());
   }
 
-  void theOwnWindowOpensInsideTheScreenAndRemembersItsPlace() {
+  void theOwnWindowOpensInsideTheScreenBesideTheFormAndRemembersItsPlace() {
     QFile::remove(SideAreaPlacement::statePath());
     MainWindow window;
     auto* side = new SideArea(journal_, &window);
@@ -196,31 +197,49 @@ class TstSideArea : public QObject {
     QTRY_VERIFY(placement->ownWindow() && placement->ownWindow()->isVisible());
     QWidget* own = placement->ownWindow();
     const QRect screen = window.screen()->availableGeometry();
-    QVERIFY2(screen.contains(own->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                              .arg(own->x())
-                                                              .arg(own->y())
-                                                              .arg(own->width())
-                                                              .arg(own->height())));
+    const auto text = [](const QRect& r) {
+      return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    // The part of the form the operator sees, on the screen.
+    const auto form = [&window] {
+      auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("FormScrollArea"));
+      QWidget* f = window.findChild<QWidget*>(QStringLiteral("Form"));
+      return QRect(f->mapToGlobal(QPoint(0, 0)), f->size())
+          .intersected(
+              QRect(scroll->viewport()->mapToGlobal(QPoint(0, 0)), scroll->viewport()->size()));
+    };
+    QVERIFY2(screen.contains(own->geometry()), qPrintable(text(own->geometry())));
+    QVERIFY2(!own->frameGeometry().intersects(form()),
+             qPrintable(text(own->frameGeometry()) + QStringLiteral(" over ") + text(form())));
 
-    // Moved, closed with Esc, opened again: where it was left.
-    own->setGeometry(100, 50, 700, 500);
+    // Moved clear of the form, closed with Esc, opened again: where it was left.
+    own->setGeometry(570, 20, 700, 360);
     QApplication::setActiveWindow(own);
     QTest::keyClick(own, Qt::Key_Escape);
     QVERIFY(!own->isVisible());
     QCOMPARE(side->parentWidget(), window.findChild<QScrollArea*>()->viewport());
     placement->openOwnWindow();
     QVERIFY(own->isVisible());
-    QCOMPARE(own->geometry(), QRect(100, 50, 700, 500));
+    QCOMPARE(own->geometry(), QRect(570, 20, 700, 360));
     // F2 in it closes it too.
     QApplication::setActiveWindow(own);
     QTest::keyClick(own, Qt::Key_F2);
     QVERIFY(!own->isVisible());
+
+    // Left over the form, it opens beside it instead.
+    QSettings(SideAreaPlacement::statePath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("side-area-window/geometry"), QRect(100, 350, 700, 500));
+    placement->openOwnWindow();
+    QVERIFY2(!own->frameGeometry().intersects(form()), qPrintable(text(own->frameGeometry())));
+    QVERIFY(screen.contains(own->geometry()));
+    own->close();
 
     // A place left off the screen (another monitor since unplugged) is brought back in.
     QSettings(SideAreaPlacement::statePath(), QSettings::IniFormat)
         .setValue(QStringLiteral("side-area-window/geometry"), QRect(3000, 2000, 900, 640));
     placement->openOwnWindow();
     QVERIFY(screen.contains(own->geometry()));
+    QVERIFY(!own->frameGeometry().intersects(form()));
     own->close();
   }
 
@@ -265,6 +284,53 @@ class TstSideArea : public QObject {
              QStringLiteral("8: ОШИБКА при ПРИЕМЕ"));
     QCOMPARE(m.data(m.index(3, 3), Qt::ToolTipRole).toString(),
              QStringLiteral("Не открыта ВЫПУСКНАЯ заслонка"));
+  }
+
+  // A batch that arrives later with longer numbers and a flag widens its columns; numbers
+  // stand right-aligned with their thousands grouped.
+  void columnsGrowWithTheRowsThatArrive() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+    test::ShiftFixture shift = test::DefaultShift();
+    shift.cutAtMs = shift.startMs - 5 * 60 * 1000;  // the night shift's batch alone
+    QVERIFY(test::WriteShiftJournal(path, shift));
+    SideArea side(path);
+    side.resize(1200, 700);
+    side.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&side));
+    QTableView& batches = side.journal().view(JournalModel::Tab::Batches);
+    QTRY_COMPARE(batches.model()->rowCount(), 1);
+
+    JournalStore store(path, QStringLiteral("later"));
+    QVERIFY(store.Open().ok);
+    std::vector<JournalRecord> records = {{0,
+                                           WallTime{shift.startMs + 60 * 60 * 1000, shift.offsetS},
+                                           "batch",
+                                           {{"net_kg", 12345.678},
+                                            {"sum_before_kg", 1000000.0},
+                                            {"sum_after_kg", 1012345.678},
+                                            {"dose", std::string("100,00")},
+                                            {"residual", std::string("1,00")},
+                                            {"after_gap", true}},
+                                           {}}};
+    JournalFault fault;
+    QVERIFY(store.Append(records, fault));
+    store.Close();
+    side.journal().refresh();
+    const QAbstractItemModel& m = *batches.model();
+    QTRY_COMPARE(m.rowCount(), 2);
+    QCOMPARE(m.data(m.index(0, 1)).toString(), QStringLiteral("12\u00a0345,678"));
+    QCOMPARE(m.data(m.index(0, 2)).toString(), QStringLiteral("1\u00a0012\u00a0345,678"));
+    QCOMPARE(m.data(m.index(0, 7)).toString(), QStringLiteral("после перерыва"));
+    QCOMPARE(m.headerData(7, Qt::Horizontal).toString(), QStringLiteral("Отметки"));
+    QVERIFY(m.data(m.index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    QVERIFY(m.data(m.index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
+    const QFontMetrics metrics = batches.fontMetrics();
+    for (int column = 0; column < m.columnCount() - 1; ++column) {
+      const QString text = m.data(m.index(0, column)).toString();
+      QTRY_VERIFY2(batches.columnWidth(column) >= metrics.horizontalAdvance(text),
+                   qPrintable(text));
+    }
   }
 
   void reversedDaysSaySoInsteadOfAnEmptyTable() {
