@@ -762,6 +762,11 @@ class TstJournalChain : public QObject {
     QCOMPARE(exported.misstored, qint64(4));
     QCOMPARE(exported.rows, kRecords - 4);
     QVERIFY(MisstoredRecordsText(4).contains(QStringLiteral(": 4.")));
+    // The console counts them as it opens the journal, and its window says so.
+    JournalStore store(path, QStringLiteral("classes-store"));
+    const JournalOpened opened = store.Open();
+    QVERIFY2(opened.ok, qPrintable(opened.fault.detail));
+    QCOMPARE(opened.misstored, qint64(4));
   }
 
   void aMissingJournalIsUnreadable() {
