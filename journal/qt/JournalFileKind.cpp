@@ -5,6 +5,11 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace ormik {
 
 namespace {
@@ -26,6 +31,23 @@ JournalFileKind JournalFileKindAt(const QString& path) {
   const QByteArray head = file.read(kSqliteHeaderSize);
   return head == QByteArray(kSqliteHeader, kSqliteHeaderSize) ? JournalFileKind::Database
                                                               : JournalFileKind::Other;
+}
+
+JournalFileKind JournalFileKindOf(int fd) {
+#ifdef Q_OS_UNIX
+  struct stat file {};
+  if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) return JournalFileKind::Other;
+  if (file.st_size == 0) return JournalFileKind::Empty;
+  char head[kSqliteHeaderSize] = {};
+  const ssize_t got = ::pread(fd, head, sizeof head, 0);
+  return got == kSqliteHeaderSize &&
+                 QByteArray(head, sizeof head) == QByteArray(kSqliteHeader, kSqliteHeaderSize)
+             ? JournalFileKind::Database
+             : JournalFileKind::Other;
+#else
+  Q_UNUSED(fd);
+  return JournalFileKind::Other;
+#endif
 }
 
 bool IsAnotherProgramsDatabase(const QSqlDatabase& db) {

@@ -14,7 +14,13 @@ enum class JournalFileKind {
   Other,     // anything else (a report, a list): never the console's to move or write
 };
 
+// By name: opens and closes the file, which drops every POSIX lock this process holds on
+// it (SQLite's own included). Only where no connection of this process has it open.
 JournalFileKind JournalFileKindAt(const QString& path);
+
+// From a descriptor already open on the file (read, never closed here): safe beside
+// connections of this process. POSIX only.
+JournalFileKind JournalFileKindOf(int fd);
 
 // True for a healthy database that holds tables of its own and no journal's `records`:
 // another program's database, which the console must neither migrate nor move.

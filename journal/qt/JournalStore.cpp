@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <cerrno>
 #include <mutex>
 #include <vector>
 
@@ -24,7 +25,6 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -217,7 +217,11 @@ bool JournalStore::Connect(JournalFault& fault) {
 }
 
 bool JournalStore::CheckOrSetAside(JournalOpened& opened) {
-  switch (JournalFileKindAt(file_)) {
+  // Read through the lock's descriptor when there is one: opening and closing the file
+  // again would drop the locks of this process's other connections to it.
+  const JournalFileKind kind =
+      fileLock_ >= 0 ? JournalFileKindOf(fileLock_) : JournalFileKindAt(file_);
+  switch (kind) {
     case JournalFileKind::Absent:
     case JournalFileKind::Empty:
       return true;
