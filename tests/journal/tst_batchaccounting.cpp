@@ -100,6 +100,7 @@ class TstBatchAccounting : public QObject {
     constexpr int kRounds = 4;
     {
       ormik::ConsoleApplication program(Options());
+      program.Show();  // polling begins with the window
       QTest::qWait(1000);
       for (int round = 1; round <= kRounds; ++round) {
         DoseUpTo(round * 2 * static_cast<int>(kBatchKg));
@@ -125,6 +126,7 @@ class TstBatchAccounting : public QObject {
   void zeroingsNobodySaw() {
     {
       ormik::ConsoleApplication program(Options());
+      program.Show();  // polling begins with the window
       QTest::qWait(1000);
       DoseUpTo(24);
       LetTheConsoleRead();
@@ -133,6 +135,7 @@ class TstBatchAccounting : public QObject {
     DoseUpTo(16);  // four batches, no console
     {
       ormik::ConsoleApplication program(Options());
+      program.Show();  // polling begins with the window
       LetTheConsoleRead();
       sim_.Do(QStringLiteral("silence on"));
       QTest::qWait(1000);
@@ -155,11 +158,13 @@ class TstBatchAccounting : public QObject {
         afterFalls << QStringLiteral("%1 %2 %3 %4")
                           .arg(r.kind)
                           .arg(Field(r, "net_kg"))
-                          .arg(r.fields.value(QLatin1String("unobserved")).toBool())
-                          .arg(r.fields.value(QLatin1String("after_gap")).toBool());
+                          .arg(r.fields.value(QLatin1String("unobserved")).toBool() ? "unobserved"
+                                                                                    : "-")
+                          .arg(r.fields.value(QLatin1String("after_gap")).toBool() ? "after_gap"
+                                                                                   : "-");
       }
     }
-    QCOMPARE(afterFalls, (QStringList{"batch 16 true false", "batch 12 false true"}));
+    QCOMPARE(afterFalls, (QStringList{"batch 16 unobserved -", "batch 12 - after_gap"}));
   }
 };
 

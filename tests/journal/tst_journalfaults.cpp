@@ -166,10 +166,19 @@ class TstJournalFaults : public QObject {
     QString why;
     if (!disk.Mount(4096, &why)) QSKIP(qPrintable(why));
     const QString journal = folder + QStringLiteral("/journal.sqlite");
-    {
-      ormik::ConsoleApplication program(Options(journal, sim_.link()));
-      WaitForBatches(2);
-    }
+    // The history is written by another process, which leaves no file open on the disk
+    // when it ends, so that the disk can be made read-only.
+    QProcess earlier;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    earlier.setProcessEnvironment(env);
+    earlier.start(QStringLiteral(ORMIK_CONSOLE_PATH),
+                  {"--port", sim_.link(), "--journal", journal});
+    QVERIFY(earlier.waitForStarted());
+    WaitForBatches(2);
+    QTRY_VERIFY_WITH_TIMEOUT(ormik::test::CountKind(ReadJournal(journal), "batch") >= 1, 5000);
+    earlier.terminate();
+    QVERIFY(earlier.waitForFinished(5000));
     WaitForBatches(2);  // no console watches
     QVERIFY(disk.SetReadOnly(true));
     {
