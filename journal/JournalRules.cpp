@@ -380,7 +380,7 @@ void JournalRules::FlushBatch() {
 void JournalRules::WriteDosingStop() {
   stopPending_ = false;
   stopSumSeen_ = false;
-  Append(kind::kDosingStop, {{"batches", batchesWhileDosing_}, {"dosed_kg", dosedKg_}});
+  Append(kind::kDosingStop, {{"batches", batchesWhileDosing_}, {"dosed_kg", ToGrams(dosedKg_)}});
 }
 
 void JournalRules::OnWeight(const ConsoleEvent& event) {

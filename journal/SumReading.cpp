@@ -1,6 +1,7 @@
 #include "SumReading.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -26,12 +27,16 @@ JournalRecord Baseline(const WallTime& at, double sum, std::optional<double> bef
 
 }  // namespace
 
+double ToGrams(double kg) {
+  return std::round(kg * 1000.0) / 1000.0;
+}
+
 std::vector<JournalRecord> MeasureSumReading(JournalRecord reading, std::optional<double> before) {
   reading.kind = kind::kBatch;
   const double sum = reading.Number("sum_after_kg").value_or(0.0);
   if (!before) return {Baseline(reading.at, sum, std::nullopt, "first")};
   if (sum - *before >= kBatchGrowthKg) {
-    reading.Set("net_kg", sum - *before);
+    reading.Set("net_kg", ToGrams(sum - *before));
     reading.Set("sum_before_kg", *before);
     return {std::move(reading)};
   }

@@ -23,6 +23,11 @@ namespace ormik {
 // - no sum before: a `sum_baseline` "first" record.
 std::vector<JournalRecord> MeasureSumReading(JournalRecord reading, std::optional<double> before);
 
+// A weight as a record holds it: to the gram. A difference of two sums read as binary
+// numbers is off by a few units in the last place (100.00000000000003); rounded, the
+// record, its CSV and the report agree to the gram. The controller shows at most grams.
+double ToGrams(double kg);
+
 // A run's first reading made before the journal had told its last sum for the scale (it
 // could not be opened, or not in time): a reading record of this kind, which never reaches
 // the file. The writer settles it against the file's last sum before storing it.

@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <tuple>
 
+#include "JournalJson.h"
 #include "JournalRules.h"
 #include "RecordText.h"
 #include "ScriptedController.h"
@@ -437,6 +438,30 @@ class TestJournalRules : public QObject {
     rig.rules.Resumed(lastSum >= 0 ? std::optional<double>(lastSum) : std::nullopt);
     rig.Script(tokens.join(' ') + " X");
     QCOMPARE(SumRecords(rig.sink), records);
+  }
+
+  // A batch's net is the difference of two binary numbers; the record holds it to the gram,
+  // so that the file's text, its CSV and the report say the same.
+  void netHeldToTheGram_data() {
+    QTest::addColumn<double>("before");
+    QTest::addColumn<double>("after");
+    QTest::addColumn<QString>("json");
+    QTest::newRow("12,02 to 24,12") << 12.02 << 24.12 << "12.1";
+    QTest::newRow("700,35 to 750,45") << 700.35 << 750.45 << "50.1";
+    QTest::newRow("0,1 to 0,3") << 0.1 << 0.3 << "0.2";
+    QTest::newRow("grams kept") << 10.0 << 22.345 << "12.345";
+  }
+  void netHeldToTheGram() {
+    QFETCH(double, before);
+    QFETCH(double, after);
+    QFETCH(QString, json);
+    JournalRecord reading;
+    reading.fields = {
+        {"net_kg", JournalValue{}}, {"sum_before_kg", JournalValue{}}, {"sum_after_kg", after}};
+    const std::vector<JournalRecord> made = MeasureSumReading(reading, before);
+    QCOMPARE(made.size(), std::size_t(1));
+    const std::string text = FieldsToJson({{"net_kg", made[0].Number("net_kg").value_or(-1)}});
+    QCOMPARE(QString::fromStdString(text), QStringLiteral("{\"net_kg\":%1}").arg(json));
   }
 
   // A journal that takes too long to open, or a stop before it did: the events held are
