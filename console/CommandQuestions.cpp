@@ -27,8 +27,8 @@ std::string ZeroTotalQuestion(const std::string& shownTotal) {
   return Question("итог", shownTotal, "т");
 }
 
-std::string ZeroSumQuestion(const std::string& shownSum) {
-  return Question("сумму", shownSum, "кг");
+std::string ZeroWeightQuestion(const std::string& shownWeight) {
+  return Question("вес", shownWeight, "кг");
 }
 
 }  // namespace ormik

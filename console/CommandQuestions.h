@@ -4,10 +4,11 @@
 
 namespace ormik {
 
-// What the console asks before a command that destroys a count, with the count as the panel
-// shows it: "Обнулить итог 12,345 т?" from "    12,345т", "Обнулить сумму 123,45 кг?" from
-// "  123,45кГ". A panel that shows no number gives the question without one.
+// What the console asks before a zeroing, with what it zeroes as its panel shows it:
+// "Обнулить итог 12,345 т?" from "    12,345т"; Обнулить zeroes the scale, so
+// "Обнулить вес 12,345 кг?" from " 12,345кГ". A panel that shows no number gives the
+// question without one.
 std::string ZeroTotalQuestion(const std::string& shownTotal);
-std::string ZeroSumQuestion(const std::string& shownSum);
+std::string ZeroWeightQuestion(const std::string& shownWeight);
 
 }  // namespace ormik

@@ -44,7 +44,7 @@ void TFrmMainWght::ZeroingPanelClick(DisplayElement& panel, std::uint8_t command
 
 void TFrmMainWght::WghtParamDesignedCleanPanelClick() {
   ZeroingPanelClick(el_.WghtParamDesignedCleanPanel, CmdZero,
-                    ZeroSumQuestion(el_.WeightSPanel.Text()));
+                    ZeroWeightQuestion(el_.WeightWPanel.Text()));
 }
 
 void TFrmMainWght::WghtParamDesignedCleanSsPanelClick() {

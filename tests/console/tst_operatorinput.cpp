@@ -83,10 +83,10 @@ class TestOperatorInput : public QObject {
                                << "T0B";
     QTest::newRow("total, Нет") << 1 << false << "Обнулить итог 12,345 т?"
                                 << "";
-    QTest::newRow("sum, Да") << 0 << true << "Обнулить сумму 123,45 кг?"
-                             << "T0O";
-    QTest::newRow("sum, Нет") << 0 << false << "Обнулить сумму 123,45 кг?"
-                              << "";
+    QTest::newRow("weight, Да") << 0 << true << "Обнулить вес 12,345 кг?"
+                                << "T0O";
+    QTest::newRow("weight, Нет") << 0 << false << "Обнулить вес 12,345 кг?"
+                                 << "";
   }
   void zeroingAsksFirst() {
     QFETCH(int, panel);

@@ -130,12 +130,12 @@ class TestParamEntryText : public QObject {
                                 << "Обнулить итог 12,345 т?";
     QTest::newRow("total at start") << true << "000"
                                     << "Обнулить итог 000 т?";
-    QTest::newRow("sum read") << false << "  123,45кГ"
-                              << "Обнулить сумму 123,45 кг?";
-    QTest::newRow("sum at start") << false << "0.000"
-                                  << "Обнулить сумму 0,000 кг?";
-    QTest::newRow("sum shows no number") << false << "АВАРИЯ"
-                                         << "Обнулить сумму?";
+    QTest::newRow("weight read") << false << " 12,345кГ"
+                                 << "Обнулить вес 12,345 кг?";
+    QTest::newRow("weight at start") << false << "0.000"
+                                     << "Обнулить вес 0,000 кг?";
+    QTest::newRow("weight shows no number") << false << "АВАРИЯ"
+                                            << "Обнулить вес?";
     QTest::newRow("total empty") << true << ""
                                  << "Обнулить итог?";
   }
@@ -144,7 +144,7 @@ class TestParamEntryText : public QObject {
     QFETCH(QString, shown);
     QFETCH(QString, question);
     const std::string text = shown.toStdString();
-    QCOMPARE(Q(total ? ZeroTotalQuestion(text) : ZeroSumQuestion(text)), question);
+    QCOMPARE(Q(total ? ZeroTotalQuestion(text) : ZeroWeightQuestion(text)), question);
   }
 };
 

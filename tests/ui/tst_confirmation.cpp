@@ -57,9 +57,9 @@ class TestConfirmation : public QObject {
     QTest::newRow("Обнулить Итог, Esc")
         << "WghtParamDesignedCleanSsPanel" << int(Qt::Key_Escape) << "Обнулить итог 12,345 т?" << 0;
     QTest::newRow("Обнулить, Enter") << "WghtParamDesignedCleanPanel" << int(Qt::Key_Return)
-                                     << "Обнулить сумму 123,45 кг?" << int(CmdZero);
+                                     << "Обнулить вес 12,345 кг?" << int(CmdZero);
     QTest::newRow("Обнулить, Esc")
-        << "WghtParamDesignedCleanPanel" << int(Qt::Key_Escape) << "Обнулить сумму 123,45 кг?" << 0;
+        << "WghtParamDesignedCleanPanel" << int(Qt::Key_Escape) << "Обнулить вес 12,345 кг?" << 0;
   }
   void zeroingAsksInABox() {
     QFETCH(QString, panel);
@@ -71,7 +71,7 @@ class TestConfirmation : public QObject {
     rig.console.SetConfirmation(&confirmation);
     QVERIFY(rig.showAndActivate());
     rig.panel(QStringLiteral("WeightSsPanel"))->setCaption(QStringLiteral("    12,345т"));
-    rig.panel(QStringLiteral("WeightSPanel"))->setCaption(QStringLiteral("  123,45кГ"));
+    rig.panel(QStringLiteral("WeightWPanel"))->setCaption(QStringLiteral(" 12,345кГ"));
     BoxAnswer answer;
     answer.AnswerWith(Qt::Key(key));
     QTest::mouseClick(rig.panel(panel), Qt::LeftButton);
