@@ -145,7 +145,7 @@ class TstMqttPublish : public QObject {
       // Each event carries its record's hash: the broker's history anchors the file.
       const QJsonObject last = events.back().json();
       const ormik::ChainAnchor anchor{last.value("seq").toInteger(),
-                                      last.value("hash").toString().toStdString()};
+                                      last.value("hash").toString().toStdString(), std::string()};
       QCOMPARE(anchor.hash.size(), std::size_t(64));
       const ormik::ChainCheck check = ormik::CheckJournalChain(program.journal().path(), anchor);
       QVERIFY2(check.outcome == ormik::ChainCheck::Outcome::Intact, qPrintable(check.text));
