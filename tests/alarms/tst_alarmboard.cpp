@@ -142,20 +142,21 @@ class TstAlarmBoard : public QObject {
     QTest::newRow("journal fault over, then acknowledged: off") << "j1 jok ack"
                                                                 << ""
                                                                 << "Jc";
-    QTest::newRow("journal fault again after it was over") << "j1 jok j2"
-                                                           << "J:U@2"
-                                                           << "";
+    QTest::newRow("journal fault again after it was over: a new row, the old one stays")
+        << "j1 jok j2"
+        << "J:U@2 J:C@0"
+        << "";
     QTest::newRow("a reply ends code 0, not the journal fault") << "r0 j1 ok"
-                                                                << "0:C@0 J:U@1"
+                                                                << "J:U@1 0:C@0"
                                                                 << "";
     QTest::newRow("code 0 raised leaves the journal fault") << "j1 r0 r0"
-                                                            << "J:U@0 0:U@1"
+                                                            << "0:U@1 J:U@0"
                                                             << "";
     QTest::newRow("a journal fault does not unsilence the standing alarm") << "r8 ack j1"
-                                                                           << "8:A@0 J:U@2!"
+                                                                           << "J:U@2 8:A@0!"
                                                                            << "8";
     QTest::newRow("the journal over ends no alarm") << "r8 j1 jok"
-                                                    << "8:U@0 J:C@1"
+                                                    << "J:C@1 8:U@0"
                                                     << "";
   }
   void states() {

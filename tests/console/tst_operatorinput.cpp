@@ -100,12 +100,14 @@ class TestOperatorInput : public QObject {
     ScriptedController controller;
     controller.sum = "000123,450";
     RunStartUp(rig, controller);
+    TickAndAnswer(rig, controller);  // the weight read after the start's cycle: 12,345
     rig.events.Take();
     FakeElement& element =
         panel == 0 ? rig.WghtParamDesignedCleanPanel : rig.WghtParamDesignedCleanSsPanel;
     panel == 0 ? rig.console->WghtParamDesignedCleanPanelClick()
                : rig.console->WghtParamDesignedCleanSsPanelClick();
-    QCOMPARE(confirmation.questions, std::vector<std::string>{question.toStdString()});
+    QCOMPARE(int(confirmation.questions.size()), 1);
+    QCOMPARE(QString::fromStdString(confirmation.questions[0]), question);
     QCOMPARE(element.bevel, Bevel::Raised);
     QCOMPARE(int(rig.console->PendCmd), answer ? (panel == 0 ? 12 : 13) : 0);
     QStringList sent;

@@ -239,7 +239,7 @@ class TstBatchProof : public QObject {
     QTest::newRow("port replaced, and back")
         << "start A; batches 1 10; switch B; batches 1 20; doseon A 5; switch A; "
            "batches 1 10; stop"
-        << QStringList{"A: 10.000 - t=1.010 | 5.000 unobserved t=none | 10.000 - t=1.025",
+        << QStringList{"A: 10.000 - t=1.010 | 5.000 unobserved t=1.015 | 10.000 - t=1.025",
                        "B: 20.000 - t=1.020"};
     QTest::newRow("alarm while dosing")
         << "start A; batches 1 100; alarm; dose 1000; poll 850; clear; batches 1 100; stop"

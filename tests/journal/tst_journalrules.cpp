@@ -299,13 +299,14 @@ class TestJournalRules : public QObject {
     QTest::addColumn<QString>("doseB");  // of its first batch
     QTest::addColumn<QString>("residualB");
     for (int ticks = 0; ticks < 4; ++ticks) {
-      // A higher sum than the first scale's makes the console read the parameters again.
+      // The new line's first reply starts a read cycle: the first batch carries the second
+      // scale's own parameters, whether its sum is higher or lower than the first scale's.
       QTest::addRow("higher sum, switched %d ticks into the cycle", ticks) << ticks << "600,000"
                                                                            << "25,000"
-                                                                           << "null";
+                                                                           << "2,000";
       QTest::addRow("lower sum, switched %d ticks into the cycle", ticks) << ticks << "60,000"
-                                                                          << "null"
-                                                                          << "null";
+                                                                          << "25,000"
+                                                                          << "2,000";
     }
   }
   void doseAfterAPortSwitch() {
