@@ -169,7 +169,10 @@ class TstModbusServe : public QObject {
     qInfo("weight %s, sum %s, total %s", form.WeightWPanel.Text().c_str(),
           form.WeightSPanel.Text().c_str(), form.WeightSsPanel.Text().c_str());
     QVERIFY(Float(*r, kRegSumKg) > 0.0f);
-    QCOMPARE(int((*r)[kRegStatus]), kStatusLinkUp | kStatusFresh | kStatusJournalOk);
+    // Whether every value has been read since the start yet depends on the moment; the
+    // quality tests follow that bit.
+    QCOMPARE(int((*r)[kRegStatus]) & ~int(kStatusConfirmed),
+             kStatusLinkUp | kStatusFresh | kStatusJournalOk);
     QCOMPARE(int((*r)[kRegAlarmCode]), 0);
     QCOMPARE(int((*r)[kRegSilenceS]), 0);
     QVERIFY((*r)[kRegHeartbeat] > 0);
