@@ -140,6 +140,7 @@ void TFrmMainWght::EditCommit() {
   switch (ParamEdit) {
     case 1:
       el_.WghtParamMinPanel.SetCaption(AnalParam(1));
+      MarkWritten(ShownValue::Residual);
       el_.WghtParamMinPanel.SetVisible(true);
       PendCmd = WriteMin;
       CommittedShownBefore = editShownBefore_;
@@ -149,6 +150,7 @@ void TFrmMainWght::EditCommit() {
       PendCmd = WriteDoza;
       CommittedShownBefore = editShownBefore_;
       el_.WghtParamDozaPanel.SetCaption(AnalParam(1));
+      MarkWritten(ShownValue::Dose);
       break;
     case kLimitParam: {
       el_.WghtParamMaxPanel.SetVisible(true);
@@ -159,6 +161,7 @@ void TFrmMainWght::EditCommit() {
       if (limit > kMaxLimit) limit = kMaxLimit;
       EditBuf = std::to_string(limit);
       el_.WghtParamMaxPanel.SetCaption(AnalParam(0));
+      MarkWritten(ShownValue::Limit);
       break;
     }
     default:

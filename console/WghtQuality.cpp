@@ -66,7 +66,8 @@ void TFrmMainWght::TellConfirmedChange() {
   Tell(std::move(event));
 }
 
-// A parameter panel showing a value just written waits for it to be read back. The line
+// A parameter panel showing a value not read from the controller (the operator's entry as
+// soon as it is shown, a value as its write goes out) waits for it to be read back. The line
 // is not lost, so the plant is not told: what it was served is still the controller's.
 void TFrmMainWght::MarkWritten(ShownValue value) {
   confirmed_[IndexOf(value)] = false;

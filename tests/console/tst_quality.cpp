@@ -199,6 +199,20 @@ class TestQuality : public QObject {
     QVERIFY(ConfirmedChanges(rig.events).isEmpty());
   }
 
+  // The operator's entry is shown at once, before its write goes out: grey from then on.
+  void enteredParameterGreyBeforeItsWriteGoesOut() {
+    ConsoleRig rig;
+    ScriptedController controller;
+    RunUntilPolling(rig, controller);
+    QVERIFY(rig.WghtParamDozaPanel.confirmed);
+    rig.console->WghtParamDesignedDozaPanelClick();
+    rig.WghtParamEdit.caption = "1200";
+    rig.console->WghtParamEditKeyUp(kKeyEnter);
+    QCOMPARE(int(rig.console->PendCmd), int(WriteDoza));
+    QVERIFY(!rig.WghtParamDozaPanel.confirmed);
+    QVERIFY(rig.WghtParamMinPanel.confirmed);
+  }
+
   // The link panel's note counts the seconds since the last reply (since the first request
   // before any), from one second on, and goes at the next reply.
   void silenceNote_data() {
