@@ -32,6 +32,9 @@ JournalViews::JournalViews(JournalService& journal, MainWindow& window, AlarmBoa
   samples_.Add(*side_);
   QObject::connect(writer, &JournalWriter::committed, side_,
                    [this](qint64 lastSeq) { side_->committed(lastSeq); });
+  // The panel is made anew after a port switch; the new file's count comes after that.
+  QObject::connect(writer, &JournalWriter::misstoredCounted, side_,
+                   [this](qint64 count) { side_->journal().setMisstoredCount(count); });
   alarmList_ = new AlarmListPanel(alarms, side_);
   side_->setAlarmList(alarmList_);
   alarms.onChanged = [this] { alarmList_->boardChanged(); };

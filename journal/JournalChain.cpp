@@ -190,6 +190,10 @@ bool ChainWalk::Add(const ChainRow& row) {
     matches = hash_(bytes_) == *row.hash;
   }
   if (!matches) return Break(ChangedText(row.seq));
+  // A journal begun with the chain names its stream in its first record.
+  if (!chained_ && row.kind != kChainStartKind) {
+    if (const auto record = Parsed(row)) verdict_.stream = record->Text("stream");
+  }
   chained_ = true;
   previous_.assign(row.hash->data(), row.hash->size());
   if (row.seq == rememberSeq_) remembered_ = previous_;

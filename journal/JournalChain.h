@@ -70,8 +70,8 @@ struct ChainVerdict {
   std::int64_t unchained = 0;  // records from before the chain began
   std::int64_t lastSeq = 0;
   std::string lastHash;
-  // The stream id the chain's first record names (its chain_start); empty for a chain
-  // begun before the first record carried it.
+  // The stream id the chain's first record names (a chain_start's, or the first record's
+  // of a journal begun with the chain); empty for a chain begun before it carried it.
   std::string stream;
 };
 

@@ -75,6 +75,8 @@ struct JournalField {
 //   chain_start      reason, last_unchained_seq,     (the hash chain begins here in a journal
 //                    stream                          kept before it; reason: migration;
 //                                                    stream: the journal's stream id)
+// The first record of a journal begun with the hash chain (seq 1, whatever its kind) ends
+// with `stream`, the journal's stream id, so that the chain covers whose journal it is.
 // Texts are UTF-8; times inside fields are local ISO 8601 with the offset
 // ("2026-12-15T08:00:05.100+03:00").
 struct JournalRecord {

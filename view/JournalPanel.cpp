@@ -127,6 +127,12 @@ JournalPanel::JournalPanel(std::shared_ptr<JournalReader> reader, QWidget* paren
   daysProblem_->setStyleSheet(QStringLiteral("color: #c00000"));
   daysProblem_->hide();
 
+  misstoredNote_ = new QLabel(this);
+  misstoredNote_->setObjectName(QStringLiteral("MisstoredNote"));
+  misstoredNote_->setStyleSheet(QStringLiteral("color: #c00000"));
+  misstoredNote_->setWordWrap(true);
+  misstoredNote_->hide();
+
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(0, 0, 0, 0);
   bar->addWidget(allDays_);
@@ -142,7 +148,13 @@ JournalPanel::JournalPanel(std::shared_ptr<JournalReader> reader, QWidget* paren
   layout->setContentsMargins(4, 0, 4, 4);
   layout->setSpacing(2);
   layout->addLayout(bar);
+  layout->addWidget(misstoredNote_);
   layout->addWidget(tabs_, 1);
+}
+
+void JournalPanel::setMisstoredCount(qint64 count) {
+  misstoredNote_->setText(count > 0 ? MisstoredRecordsText(count) : QString());
+  misstoredNote_->setVisible(count > 0);
 }
 
 JournalModel& JournalPanel::model(JournalModel::Tab tab) {

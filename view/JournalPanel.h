@@ -47,6 +47,10 @@ class JournalPanel : public QWidget {
   QDateEdit& to() { return *to_; }
   // Says why the days chosen show nothing; hidden when they are fine.
   QLabel& daysProblem() { return *daysProblem_; }
+  // The journal holds `count` records changed outside the program, which no tab shows: said
+  // above the tabs for as long as the file holds them.
+  void setMisstoredCount(qint64 count);
+  QLabel& misstoredNote() { return *misstoredNote_; }
 
  private:
   void applyDays();
@@ -69,6 +73,7 @@ class JournalPanel : public QWidget {
   QDateEdit* from_;
   QDateEdit* to_;
   QLabel* daysProblem_;
+  QLabel* misstoredNote_ = nullptr;
 };
 
 }  // namespace ormik

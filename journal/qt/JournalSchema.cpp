@@ -89,15 +89,6 @@ bool Exec(QSqlDatabase& db, const QString& sql, QString* error) {
   return false;
 }
 
-std::string StreamOf(QSqlDatabase& db) {
-  QSqlQuery query(db);
-  if (!query.exec(QStringLiteral("SELECT value FROM journal_meta WHERE key = 'stream'")) ||
-      !query.next()) {
-    return {};
-  }
-  return query.value(0).toString().toStdString();
-}
-
 // A journal with records starts its chain with a record that says so, names the last
 // record before it and carries the journal's stream id, so that the chain itself says
 // whose records these are.
@@ -119,7 +110,7 @@ bool StartChain(QSqlDatabase& db, QString* error) {
   const int offsetS = now.offsetFromUtc();
   const std::int64_t seq = lastSeq + 1;
   const std::string kind = kChainStartKind;
-  const std::string stream = StreamOf(db);
+  const std::string stream = JournalStreamId(db);
   const std::string fields = FieldsToJson(
       {{"reason", std::string("migration")}, {"last_unchained_seq", lastSeq}, {"stream", stream}});
   std::string bytes;
@@ -174,6 +165,15 @@ bool RunStep(QSqlDatabase& db, int version, QString* error) {
 }
 
 }  // namespace
+
+std::string JournalStreamId(QSqlDatabase& db) {
+  QSqlQuery query(db);
+  if (!query.exec(QStringLiteral("SELECT value FROM journal_meta WHERE key = 'stream'")) ||
+      !query.next()) {
+    return {};
+  }
+  return query.value(0).toString().toStdString();
+}
 
 int JournalSchemaVersion(QSqlDatabase& db) {
   QSqlQuery query(db);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace ormik {
 
@@ -26,6 +27,9 @@ namespace ormik {
 //     unchained record and carries the stream id.
 constexpr int kJournalSchemaVersion = 4;
 constexpr int kChainSchemaVersion = 4;
+
+// The file's stream id (journal_meta), "" when it has none or it cannot be read.
+std::string JournalStreamId(QSqlDatabase& db);
 
 // Reads PRAGMA user_version: -1 when it cannot be read.
 int JournalSchemaVersion(QSqlDatabase& db);

@@ -474,6 +474,7 @@ bool JournalStore::Prepare(JournalOpened& opened) {
   {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     opened.misstored = CountMisstoredRecords(db).value_or(0);
+    stream_ = JournalStreamId(db);
   }
   return ReadLast(opened) && ReadLastSum(opened) && ReadOpenEpisodes(opened);
 }
@@ -592,6 +593,10 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
     JournalRecord& record = records[i];
     record.seq = ++seq;
     episodes.Take(record);
+    // The chain's first record names the file's stream, so that the chain itself says whose
+    // records these are: the stream id in journal_meta is outside it. Set on the record
+    // kept for a retry too, so that a commit tried again stores the same fields.
+    if (chained_ && record.seq == 1 && !stream_.empty()) record.Set("stream", stream_);
     // Hashed as stored: text that is not valid UTF-8 is mended on its way into the file.
     const QString fields = QString::fromStdString(FieldsToJson(record.fields));
     const QByteArray storedFields = fields.toUtf8();

@@ -80,6 +80,7 @@ class JournalStore : public JournalStorage {
   std::int64_t lastSeq_ = 0;
   std::string lastHash_;  // the chain's last link: the next record's previous hash
   bool chained_ = true;
+  std::string stream_;      // the file's stream id, which the chain's first record names
   EpisodeLinker episodes_;  // as of the last commit
 };
 

@@ -408,6 +408,7 @@ void JournalWriter::ApplyOpened(const JournalOpened& opened) {
       emit notice(JournalSetAsideText(path_, opened.setAsideReason, opened.setAsidePath));
     }
     if (opened.misstored > 0) emit notice(MisstoredRecordsText(opened.misstored));
+    emit misstoredCounted(opened.misstored);
     if (!openedOnce_) {
       openedOnce_ = true;
       FirstOpenRecords make;

@@ -104,6 +104,9 @@ class JournalWriter : public QObject, public JournalSink {
   void stateChanged(ormik::JournalState state, const QString& text);
   // A one-time notice, e.g. a damaged file moved aside.
   void notice(const QString& text);
+  // At each open: how many records the file holds stored otherwise than the writer stores
+  // them (changed outside the program), which the lists, exports and reports pass over.
+  void misstoredCounted(qint64 count);
   // Records up to `lastSeq` are on disk.
   void committed(qint64 lastSeq);
   // The journal moved to another file (SwitchStorage); readers follow it.

@@ -636,12 +636,20 @@ class TstJournalChain : public QObject {
                                    QString::fromStdString(StreamOf(theirs)));
   }
 
-  // A migrated chain names its stream in its chain_start: journal_meta changed to another
-  // stream no longer agrees with it.
-  void aMigratedChainNamesItsStream() {
-    const QString path = OldJournal(QStringLiteral("old-stream.sqlite"));
+  // The chain names the journal's stream: a migrated one in its chain_start, a journal
+  // begun with the chain in its first record. journal_meta changed to another stream (as
+  // when another console's file is given this one's id) no longer agrees with it.
+  void theChainNamesItsStream_data() {
+    QTest::addColumn<bool>("migrated");
+    QTest::newRow("migrated") << true;
+    QTest::newRow("begun with the chain") << false;
+  }
+  void theChainNamesItsStream() {
+    QFETCH(bool, migrated);
+    const QString path = migrated ? OldJournal(QStringLiteral("old-stream.sqlite"))
+                                  : ConsoleJournal(QStringLiteral("new-stream.sqlite"));
     QVERIFY(!path.isEmpty());
-    {
+    if (migrated) {
       JournalStore store(path, QStringLiteral("migrate"));
       QVERIFY(store.Open().ok);
     }
@@ -659,7 +667,9 @@ class TstJournalChain : public QObject {
              qPrintable(error));
     const ChainCheck changed = CheckJournalChain(path, std::nullopt);
     QCOMPARE(int(changed.outcome), int(ChainCheck::Outcome::Broken));
-    QVERIFY(changed.text.startsWith(QStringLiteral("поток журнала изменён")));
+    QVERIFY2(changed.text.startsWith(QStringLiteral("поток журнала изменён")),
+             qPrintable(changed.text));
+    QFile::remove(path);
   }
 
   // user_version set back on a newer file: the check still sees the chain, and the console

@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -266,6 +269,42 @@ class TstJournalFaults : public QObject {
       WaitForBatches(2);
     }
     CheckJournal(journal, 1);
+  }
+
+  // Records whose kind was stored as a blob outside the program are in no tab: the journal
+  // panel says how many for as long as the file holds them.
+  void recordsChangedOutsideAreCountedAboveTheTabs() {
+    const QString journal = dir_.filePath(QStringLiteral("edited.sqlite"));
+    {
+      ormik::ConsoleApplication program(Options(journal, sim_.link()));
+      program.Show();
+      WaitForBatches(2);
+    }
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "edit");
+      db.setDatabaseName(journal);
+      QVERIFY(db.open());
+      QSqlQuery query(db);
+      for (const char* sql : {"DROP TRIGGER records_no_update",
+                              "UPDATE records SET kind = CAST(kind AS BLOB) WHERE seq IN (2, 3)"}) {
+        QVERIFY2(query.exec(QString::fromLatin1(sql)), qPrintable(query.lastError().text()));
+      }
+      query.finish();
+      db.close();
+    }
+    QSqlDatabase::removeDatabase("edit");
+    ormik::ConsoleApplication program(Options(journal, sim_.link()));
+    program.Show();
+    const auto note = [&program]() -> QLabel* {
+      const auto labels = program.window().findChildren<QLabel*>(QStringLiteral("MisstoredNote"));
+      return labels.isEmpty() ? nullptr : labels.first();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(note() && !note()->isHidden(), 5000);
+    QVERIFY2(note()->text().startsWith(QStringLiteral("В журнале записей, изменённых вне "
+                                                      "программы")),
+             qPrintable(note()->text()));
+    QVERIFY2(note()->text().contains(QStringLiteral(": 2. Проверьте журнал")),
+             qPrintable(note()->text()));
   }
 
   void aSecondConsoleRunsWithoutTheJournal() {

@@ -190,10 +190,16 @@ class TstJournalStore : public QObject {
     QVERIFY(store.Append(records, fault));
     store.Close();
     Reader reader(Path());
+    // The journal's first record ends with the file's stream id.
+    const QString stream =
+        reader.One(QStringLiteral("SELECT value FROM journal_meta WHERE key = 'stream'"))
+            .toString();
+    QCOMPARE(stream.size(), 32);
     QCOMPARE(reader.One(QStringLiteral("SELECT fields FROM records")).toString(),
              QStringLiteral("{\"net_kg\":4.25,\"total_t\":12.0,\"dose\":\"    4,000\","
                             "\"after_gap\":false,\"count\":-7,\"none\":null,"
-                            "\"text\":\"Авария \\\"1\\\";\\n\"}"));
+                            "\"text\":\"Авария \\\"1\\\";\\n\",\"stream\":\"%1\"}")
+                 .arg(stream));
     QCOMPARE(reader.One(QStringLiteral("SELECT utc_ms FROM records")).toLongLong(),
              1765774805100LL);
     QCOMPARE(reader.One(QStringLiteral("SELECT utc_offset_s FROM records")).toInt(), 10800);
