@@ -41,6 +41,9 @@ expected=(
   ./usr/bin/ormik-sim
   ./usr/share/applications/ormik-console.desktop
   ./usr/share/doc/ormik-console/README.md
+  ./usr/share/doc/ormik-console/docs/ARCHITECTURE.md
+  ./usr/share/doc/ormik-console/docs/journal.md
+  ./usr/share/doc/ormik-console/docs/window-side-area.png
   ./usr/lib/ormik-console/libormik-mqtt.so
   ./usr/lib/ormik-console/libormik-modbus.so
 )

@@ -23,7 +23,8 @@ double Field(const StoredRecord& r, const char* key) {
   return r.fields.value(QLatin1String(key)).toDouble();
 }
 
-// The kilograms of the batch records, and what the README's rule says they must be.
+// The kilograms of the batch records, and what the journal's rule says they must be
+// (docs/journal.md, "What a batch record says").
 struct Accounts {
   double recordedKg = 0.0;
   double firstSum = 0.0;
