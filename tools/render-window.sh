@@ -16,7 +16,7 @@
 #   f2-window-WxH.png    the side area's own window (F2) beside a restored console window
 #   link-down-WxH.png    maximised on both screens: 3 s of polling the simulator, then 8 s of
 #                        silence: the values grey, "Нет ответа 7 с", alarm 8 standing
-#   dosing-WxH.png       maximised on both screens: 7 s of polling the simulator while it doses
+#   dosing-WxH.png       maximised on both screens: 45 s of polling the simulator while it doses
 #   report-page.png      the first page of that shift's report (ormik-console --report)
 # ORMIK_BUILD_DIR names the build directory (default: build).
 set -euo pipefail
@@ -93,7 +93,8 @@ for size in 1280x1024 1920x1080; do
   wait "$quiet_pid" 2>/dev/null || true
 done
 
-# Dosing: the simulator started at once, 7 s of polling while it fills and empties.
+# Dosing: the simulator started at once, 45 s of polling while it fills and empties, into a
+# journal of its own, so that the trend and the tabs show what this run dosed.
 for size in 1280x1024 1920x1080; do
   screen="offscreen:configfile=$link_dir/$size.json"
   rm -f "$link_dir/ttyDOSE"
@@ -102,7 +103,7 @@ for size in 1280x1024 1920x1080; do
   dose_pid=$!
   for _ in $(seq 50); do [ -e "$link_dir/ttyDOSE" ] && break; sleep 0.1; done
   QT_QPA_PLATFORM="$screen" "$render" "$out_dir/dosing-$size.png" --port "$link_dir/ttyDOSE" \
-    --run-ms 7000 --journal "$link_dir/journal-ttyUSB0.sqlite" --trend-minutes 10 --alarms live
+    --run-ms 45000 --record "$link_dir/journal-dose-$size.sqlite" --trend-minutes 10
   kill "$dose_pid" 2>/dev/null || true
   wait "$dose_pid" 2>/dev/null || true
 done

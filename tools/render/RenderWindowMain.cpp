@@ -6,9 +6,11 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "AlarmListPanel.h"
+#include "ConsoleApplication.h"
 #include "ConsoleProgram.h"
 #include "QtSerialLink.h"
 #include "SideArea.h"
@@ -48,6 +50,26 @@ void ShowSomeAlarms(ormik::ConsoleProgram& program, bool acknowledged) {
   report(ormik::ConsoleEventKind::AlarmRaised, 8, "ОШИБКА при ПРИЕМЕ", at(65));
   if (acknowledged) program.alarms().AcknowledgeAll();
   program.console().AvarWarning(8);
+}
+
+// Draws `window` into `output` after `afterMs` of the event loop; 1 when it cannot be written.
+int GrabAfter(QWidget& window, const QString& output, int afterMs,
+              const std::function<QWidget*()>& shown = {},
+              const std::function<void()>& before = {}) {
+  int status = 0;
+  QTimer::singleShot(afterMs, &window, [&] {
+    if (before) before();
+    QWidget* drawn = shown && shown() ? shown() : &window;
+    if (drawn->grab().save(output, "PNG")) {
+      qInfo("wrote %s (%d x %d)", qPrintable(output), drawn->width(), drawn->height());
+    } else {
+      qCritical("cannot write %s", qPrintable(output));
+      status = 1;
+    }
+    QApplication::quit();
+  });
+  QApplication::exec();
+  return status;
 }
 
 int fail(const QString& message) {
@@ -92,8 +114,13 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption tabOption(
       QStringLiteral("tab"), QStringLiteral("the journal's tab to show: 0, 1 or 2 (default 0)"),
       QStringLiteral("INDEX"), QStringLiteral("0"));
+  const QCommandLineOption recordOption(
+      QStringLiteral("record"),
+      QStringLiteral("run the whole program on --port, keeping its journal in FILE, and draw "
+                     "its window after --run-ms (the trend and the tabs show that run)"),
+      QStringLiteral("FILE"));
   parser.addOptions({restoredOption, alarmOption, portOption, runOption, journalOption, spanOption,
-                     alarmsOption, ownWindowOption, tabOption});
+                     alarmsOption, ownWindowOption, tabOption, recordOption});
   parser.process(app);
 
   if (parser.positionalArguments().size() != 1) return fail(parser.helpText());
@@ -103,6 +130,20 @@ int main(int argc, char* argv[]) {
   if (!ok || alarm > 255) return fail(QStringLiteral("--alarm takes a code from 0 to 255"));
   const int runMs = parser.value(runOption).toInt(&ok);
   if (!ok || runMs < 0) return fail(QStringLiteral("--run-ms takes a number of milliseconds"));
+
+  if (parser.isSet(recordOption)) {
+    if (!parser.isSet(portOption)) return fail(QStringLiteral("--record needs --port"));
+    ormik::ConsoleOptions options;
+    options.port = parser.value(portOption).toStdString();
+    options.keepJournal = true;
+    options.journalPath = parser.value(recordOption).toStdString();
+    ormik::ConsoleApplication whole(options);
+    whole.Show();
+    if (ormik::SideArea* side = whole.views().sideArea()) {
+      side->trend().setSpanMinutes(parser.value(spanOption).toInt());
+    }
+    return GrabAfter(whole.window(), output, runMs);
+  }
 
   std::unique_ptr<ormik::QtSerialLink> link;
   UnconnectedPort unconnected;
@@ -142,20 +183,10 @@ int main(int argc, char* argv[]) {
   if (parser.isSet(portOption)) program->StartPolling();
   if (ownWindow) QTimer::singleShot(0, &window, [placement] { placement->openOwnWindow(); });
 
-  int status = 0;
   // A moment for the window system to apply the window's state and size.
   constexpr int kSettleMs = 200;
-  QTimer::singleShot(parser.isSet(portOption) ? runMs : kSettleMs, &window, [&] {
-    program->StopPolling();
-    QWidget* shown = ownWindow && placement->ownWindow() ? placement->ownWindow() : &window;
-    if (shown->grab().save(output, "PNG")) {
-      qInfo("wrote %s (%d x %d)", qPrintable(output), shown->width(), shown->height());
-    } else {
-      qCritical("cannot write %s", qPrintable(output));
-      status = 1;
-    }
-    QApplication::quit();
-  });
-  QApplication::exec();
-  return status;
+  return GrabAfter(
+      window, output, parser.isSet(portOption) ? runMs : kSettleMs,
+      [&]() -> QWidget* { return ownWindow ? placement->ownWindow() : nullptr; },
+      [&] { program->StopPolling(); });
 }
