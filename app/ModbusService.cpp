@@ -2,36 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QPluginLoader>
 
 #include "ConsoleProgram.h"
 #include "ModbusEndpoint.h"
+#include "ModuleLoader.h"
 #include "QtSerialLink.h"
 
 namespace ormik {
-
-namespace {
-
-// The module: beside the program (the build tree), in the installed library folder, or
-// where the build put it (tests run from other folders).
-ScaleModbusModule* OpenModule(QString* tried) {
-  const QString appDir = QCoreApplication::applicationDirPath();
-  const QStringList folders = {appDir,
-                               QDir(appDir).filePath(QStringLiteral(ORMIK_MODULE_INSTALL_DIR)),
-                               QStringLiteral(ORMIK_MODULE_BUILD_DIR)};
-  for (const QString& folder : folders) {
-    const QString path = QDir(folder).filePath(QStringLiteral("libormik-modbus.so"));
-    if (!QFileInfo::exists(path)) continue;
-    // Never unloaded: the server's code stays in use until the program ends.
-    QPluginLoader loader(path);
-    if (auto* module = qobject_cast<ScaleModbusModule*>(loader.instance())) return module;
-    if (tried->isEmpty()) *tried = loader.errorString();
-  }
-  if (tried->isEmpty()) *tried = QStringLiteral("libormik-modbus.so не найден");
-  return nullptr;
-}
-
-}  // namespace
 
 ModbusService::ModbusService(const ConsoleOptions& options, ConsoleProgram& program,
                              QtSerialLink& link, JournalService& journal)
@@ -47,7 +24,8 @@ ModbusService::ModbusService(const ConsoleOptions& options, ConsoleProgram& prog
   // committed; only without a journal does the server decide batches itself.
   if (writer != nullptr) settings.journalPath = journal.path();
   QString tried;
-  ScaleModbusModule* module = OpenModule(&tried);
+  ScaleModbusModule* module = LoadModule<ScaleModbusModule>(QStringLiteral("libormik-modbus.so"),
+                                                            QStringLiteral("Modbus"), &tried);
   if (module == nullptr) {
     onStatus(QStringLiteral("Modbus TCP: модуль сервера не открывается, сервер не запущен (%1)")
                  .arg(tried),

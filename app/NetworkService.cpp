@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QPluginLoader>
 #include <QSysInfo>
 
 #include "MainWindow.h"
+#include "ModuleLoader.h"
 #include "MqttTopics.h"
 #include "QtSerialLink.h"
 
@@ -23,30 +23,6 @@ int KeepAliveS() {
   bool ok = false;
   const int value = qEnvironmentVariableIntValue("ORMIK_MQTT_KEEPALIVE_S", &ok);
   return ok && value >= kMinKeepAliveS && value <= kMaxKeepAliveS ? value : kDefaultKeepAliveS;
-}
-
-// The module's plugin: beside the program (the build tree), in the installed library
-// folder, or where the build put it (tests run from other folders). A file that is no
-// publisher module, or one built for another interface, is refused with the loader's reason.
-PlantPublisherFactory* OpenModule(QString* tried) {
-  const QString appDir = QCoreApplication::applicationDirPath();
-  const QStringList folders = {appDir,
-                               QDir(appDir).filePath(QStringLiteral(ORMIK_MODULE_INSTALL_DIR)),
-                               QStringLiteral(ORMIK_MODULE_BUILD_DIR)};
-  for (const QString& folder : folders) {
-    const QString file = QDir(folder).filePath(QStringLiteral(ORMIK_MQTT_MODULE_FILE));
-    if (!QFile::exists(file)) continue;
-    // Never unloaded: the publisher's code stays in use until the program ends.
-    QPluginLoader module(file);
-    QObject* const instance = module.instance();
-    if (auto* factory = qobject_cast<PlantPublisherFactory*>(instance)) return factory;
-    if (tried->isEmpty()) {
-      *tried =
-          instance ? QStringLiteral("%1: не модуль публикации").arg(file) : module.errorString();
-    }
-  }
-  if (tried->isEmpty()) *tried = QStringLiteral("%1 не найден").arg(ORMIK_MQTT_MODULE_FILE);
-  return nullptr;
 }
 
 }  // namespace
@@ -71,7 +47,8 @@ NetworkService::NetworkService(const ConsoleOptions& options, MainWindow& window
   settings.program.port = options.port;
   settings.program.journal = "-";
   QString tried;
-  PlantPublisherFactory* const factory = OpenModule(&tried);
+  PlantPublisherFactory* const factory = LoadModule<PlantPublisherFactory>(
+      QStringLiteral(ORMIK_MQTT_MODULE_FILE), QStringLiteral("публикации"), &tried);
   if (factory == nullptr) {
     PublisherStatusChanged(
         QStringLiteral("MQTT: модуль публикации не открывается, публикация выключена (%1)")
