@@ -18,6 +18,7 @@
 #include "JournalFileKind.h"
 #include "JournalFileMode.h"
 #include "JournalJson.h"
+#include "JournalKinds.h"
 #include "JournalPathSafety.h"
 #include "JournalSchema.h"
 #include "JournalTime.h"
@@ -31,6 +32,12 @@
 namespace ormik {
 
 namespace {
+
+// Binds the kinds to a prepared statement's places, in order.
+void BindKinds(QSqlQuery& query, std::initializer_list<const char*> kinds) {
+  int place = 0;
+  for (const char* kind : kinds) query.bindValue(place++, QString::fromLatin1(kind));
+}
 
 // SQLite's primary result codes that mean something to the operator.
 constexpr int kSqlitePerm = 3;
@@ -301,14 +308,14 @@ bool JournalStore::ReadLast(JournalOpened& opened) {
   lastHash_ = ChainGenesis();
   bool first = true;
   while (query.next()) {
-    const QString kind = query.value(3).toString();
+    const QString recordKind = query.value(3).toString();
     if (first) {
       lastSeq_ = query.value(0).toLongLong();
       if (!query.value(4).isNull()) lastHash_ = query.value(4).toString().toStdString();
       first = false;
-      if (kind == QLatin1String(kChainStartKind)) continue;
+      if (recordKind == QLatin1String(kChainStartKind)) continue;
     }
-    if (kind != QLatin1String("program_stop")) {
+    if (recordKind != QLatin1String(kind::kProgramStop)) {
       JournalRules::UncleanEnd end;
       end.lastSeq = query.value(0).toLongLong();
       end.lastAt.utcMs = query.value(1).toLongLong();
@@ -325,10 +332,12 @@ bool JournalStore::ResumeEpisodes(JournalOpened& opened) {
   episodes_ = EpisodeLinker();
   QSqlQuery query(QSqlDatabase::database(connectionName_, false));
   query.setForwardOnly(true);
-  if (!query.exec(QStringLiteral(
-          "SELECT seq, kind, fields FROM records WHERE kind IN ('alarm_begin', 'alarm') AND "
-          "seq > (SELECT coalesce(max(seq), 0) FROM records WHERE kind = 'program_start') "
-          "ORDER BY seq"))) {
+  query.prepare(
+      QStringLiteral("SELECT seq, kind, fields FROM records WHERE kind IN (?, ?) AND "
+                     "seq > (SELECT coalesce(max(seq), 0) FROM records WHERE kind = ?) "
+                     "ORDER BY seq"));
+  BindKinds(query, {kind::kAlarmBegin, kind::kAlarm, kind::kProgramStart});
+  if (!query.exec()) {
     opened.fault = FaultOf(query.lastError());
     return false;
   }
@@ -347,16 +356,18 @@ bool JournalStore::ReadLastSum(JournalOpened& opened) {
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   QSqlQuery query(db);
   query.setForwardOnly(true);
-  if (!query.exec(QStringLiteral("SELECT kind, fields FROM records WHERE kind IN ('batch', "
-                                 "'sum_baseline', 'program_start') ORDER BY seq DESC"))) {
+  query.prepare(
+      QStringLiteral("SELECT kind, fields FROM records WHERE kind IN (?, ?, ?) ORDER BY seq DESC"));
+  BindKinds(query, {kind::kBatch, kind::kSumBaseline, kind::kProgramStart});
+  if (!query.exec()) {
     opened.fault = FaultOf(query.lastError());
     return false;
   }
   std::optional<double> newest;
   while (query.next()) {
-    const QString kind = query.value(0).toString();
+    const QString recordKind = query.value(0).toString();
     const QJsonObject fields = QJsonDocument::fromJson(query.value(1).toByteArray()).object();
-    if (kind == QLatin1String("program_start")) {
+    if (recordKind == QLatin1String(kind::kProgramStart)) {
       if (newest && (port_.isEmpty() || fields.value(QLatin1String("port")).toString() == port_)) {
         opened.lastSum = newest;
         return true;
@@ -365,8 +376,8 @@ bool JournalStore::ReadLastSum(JournalOpened& opened) {
       continue;
     }
     if (newest) continue;
-    const QJsonValue sum =
-        fields.value(QLatin1String(kind == QLatin1String("batch") ? "sum_after_kg" : "sum_kg"));
+    const QJsonValue sum = fields.value(
+        QLatin1String(recordKind == QLatin1String(kind::kBatch) ? "sum_after_kg" : "sum_kg"));
     if (sum.isDouble()) newest = sum.toDouble();
   }
   return true;
@@ -378,21 +389,23 @@ bool JournalStore::ReadOpenEpisodes(JournalOpened& opened) {
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   QSqlQuery query(db);
   query.setForwardOnly(true);
-  if (!query.exec(QStringLiteral(
-          "SELECT kind, fields, utc_ms, utc_offset_s, seq FROM records WHERE seq > (SELECT "
-          "coalesce(max(seq), 0) FROM records WHERE kind = 'program_stop') AND kind IN "
-          "('alarm_begin', 'alarm', 'unclean_stop') ORDER BY seq"))) {
+  query.prepare(
+      QStringLiteral("SELECT kind, fields, utc_ms, utc_offset_s, seq FROM records WHERE seq > "
+                     "(SELECT coalesce(max(seq), 0) FROM records WHERE kind = ?) AND kind IN "
+                     "(?, ?, ?) ORDER BY seq"));
+  BindKinds(query, {kind::kProgramStop, kind::kAlarmBegin, kind::kAlarm, kind::kUncleanStop});
+  if (!query.exec()) {
     opened.fault = FaultOf(query.lastError());
     return false;
   }
   std::optional<JournalRules::OpenEpisode> open;
   while (query.next()) {
-    const QString kind = query.value(0).toString();
+    const QString recordKind = query.value(0).toString();
     const QJsonObject fields = QJsonDocument::fromJson(query.value(1).toByteArray()).object();
     const WallTime at{query.value(2).toLongLong(), query.value(3).toInt()};
-    if (kind == QLatin1String("alarm")) {
+    if (recordKind == QLatin1String(kind::kAlarm)) {
       open.reset();
-    } else if (kind == QLatin1String("unclean_stop")) {
+    } else if (recordKind == QLatin1String(kind::kUncleanStop)) {
       // An older run ended with it open: it ended when that run's last record was made.
       if (open) {
         open->end = TimeField(fields, "last_at", at);

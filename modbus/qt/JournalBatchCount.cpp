@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include "JournalKinds.h"
+
 namespace ormik {
 
 std::optional<JournalBatchFollower::Found> CountJournalBatches(const QString& path,
@@ -22,10 +24,12 @@ std::optional<JournalBatchFollower::Found> CountJournalBatches(const QString& pa
       query.exec(QStringLiteral("PRAGMA query_only=1"));
       JournalBatchFollower::Found found;
       query.prepare(
-          QStringLiteral("SELECT (SELECT count(*) FROM records WHERE kind = 'batch' AND seq > :a), "
+          QStringLiteral("SELECT (SELECT count(*) FROM records WHERE kind = :k AND seq > :a), "
                          "(SELECT json_extract(fields, '$.net_kg') FROM records "
-                         "WHERE kind = 'batch' AND seq > :b ORDER BY seq DESC LIMIT 1), "
+                         "WHERE kind = :l AND seq > :b ORDER BY seq DESC LIMIT 1), "
                          "(SELECT max(seq) FROM records)"));
+      query.bindValue(QStringLiteral(":k"), QString::fromLatin1(kind::kBatch));
+      query.bindValue(QStringLiteral(":l"), QString::fromLatin1(kind::kBatch));
       query.bindValue(QStringLiteral(":a"), afterSeq);
       query.bindValue(QStringLiteral(":b"), afterSeq);
       if (query.exec() && query.next()) {
