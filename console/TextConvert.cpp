@@ -91,4 +91,9 @@ std::string FormatFixed(double value, int width, int decimals) {
   return text;
 }
 
+int PlacesAfterComma(const std::string& text) {
+  const std::size_t comma = text.find(',');
+  return comma == std::string::npos ? 0 : static_cast<int>(text.size() - comma - 1);
+}
+
 }  // namespace ormik

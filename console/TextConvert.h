@@ -25,4 +25,8 @@ std::int32_t StrToInt(const std::string& text);
 // Fixed-point with `decimals` digits, right-aligned in at least `width` characters.
 std::string FormatFixed(double value, int width, int decimals);
 
+// The places after the comma in a number's text: PlacesAfterComma("12,50") == 2, 0 for a
+// text without a comma.
+int PlacesAfterComma(const std::string& text);
+
 }  // namespace ormik

@@ -118,12 +118,13 @@ void TFrmMainWght::ReciveDriver(const WorkBuffer& reply) {
       break;
     }
     case ReadSum: {
-      const double sum = StrToFloat(ConvrtStr(reply, 1));
+      const std::string text = ConvrtStr(reply, 1);
+      const double sum = StrToFloat(text);
       const double growth = sum - LastSum;
       if (growth >= 0.01) RestartReadCycleAfterThisReply(ReadDoza);
       LastSum = sum;
       el_.WeightSPanel.SetCaption(FormatFixed(sum, 8, 2) + "кГ");
-      TellValue(ConsoleEventKind::SumRead, sum, {});
+      TellValue(ConsoleEventKind::SumRead, sum, {}, PlacesAfterComma(text));
       SetConfirmed(ShownValue::Sum, true);
       break;
     }
@@ -150,7 +151,7 @@ void TFrmMainWght::ReciveDriver(const WorkBuffer& reply) {
         if (*it != '-') DecScale *= 10;
       }
       el_.WeightWPanel.SetCaption(" " + FormatFixed(weight, 8, 3) + "кГ");
-      TellValue(ConsoleEventKind::WeightRead, weight, {});
+      TellValue(ConsoleEventKind::WeightRead, weight, {}, PlacesAfterComma(text));
       SetConfirmed(ShownValue::Weight, true);
       break;
     }
@@ -159,7 +160,8 @@ void TFrmMainWght::ReciveDriver(const WorkBuffer& reply) {
   }
 }
 
-void TFrmMainWght::TellValue(ConsoleEventKind kind, double value, const std::string& shown) {
+void TFrmMainWght::TellValue(ConsoleEventKind kind, double value, const std::string& shown,
+                             int decimals) {
   if (events_ == nullptr) return;
   ConsoleEvent event;
   event.kind = kind;
@@ -167,6 +169,7 @@ void TFrmMainWght::TellValue(ConsoleEventKind kind, double value, const std::str
   event.value = value;
   event.dosing = DozaRun == 1;
   event.text = shown;
+  event.decimals = decimals;
   Tell(std::move(event));
 }
 

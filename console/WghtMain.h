@@ -178,7 +178,7 @@ class TFrmMainWght {
   void StartReadCycleAt(std::uint8_t firstCode);
   void AdvanceReadCycle();
   void RestartReadCycleAfterThisReply(std::uint8_t nextCode);
-  void TellValue(ConsoleEventKind kind, double value, const std::string& shown);
+  void TellValue(ConsoleEventKind kind, double value, const std::string& shown, int decimals = -1);
   void Tell(ConsoleEvent event);
   DisplayElement& ValuePanel(ShownValue value);
   void SetConfirmed(ShownValue value, bool confirmed);

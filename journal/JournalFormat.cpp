@@ -72,8 +72,16 @@ std::string CountText(std::int64_t count, const char* one, const char* few, cons
   return std::to_string(count) + ' ' + PluralForm(count, one, few, many);
 }
 
-std::string KgText(double kg) {
-  return DecimalText(kg, 3);
+int KgPlaces(const JournalRecord& record) {
+  // More places than any controller field holds is no record this program wrote.
+  constexpr std::int64_t kMostPlaces = 6;
+  const auto places = record.Integer("decimals");
+  if (!places || *places < 0 || *places > kMostPlaces) return kDefaultKgPlaces;
+  return static_cast<int>(*places);
+}
+
+std::string KgText(double kg, int places) {
+  return DecimalText(kg, places);
 }
 
 std::string TonnesText(double tonnes) {

@@ -14,8 +14,13 @@ namespace ormik {
 
 // Fixed decimals with a decimal comma: DecimalText(1234.5, 3) == "1234,500".
 std::string DecimalText(double value, int decimals);
-// Kilograms and tonnes as the journal shows them (three decimals).
-std::string KgText(double kg);
+// The places after the comma a record's kilograms show: as many as the controller's reply
+// they came from had (the record's `decimals`), kDefaultKgPlaces for records made before
+// the journal kept them.
+inline constexpr int kDefaultKgPlaces = 3;
+int KgPlaces(const JournalRecord& record);
+// Kilograms as the journal shows them (with `places` decimals) and tonnes (three decimals).
+std::string KgText(double kg, int places = kDefaultKgPlaces);
 std::string TonnesText(double tonnes);
 // Fixed decimals with the thousands grouped by a no-break space, for tables and papers a
 // person reads (never for a file another program reads): GroupedText(1234567.5, 3) ==

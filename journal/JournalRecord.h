@@ -25,21 +25,27 @@ struct JournalField {
 //   unclean_stop     last_seq, last_at              (the previous run did not end cleanly)
 //   program_stop     port, user, full_name, host
 //   batch            net_kg, sum_before_kg, sum_after_kg, total_t, dose, dose_kg,
-//                    residual, residual_kg, after_gap, unobserved
-//                    (total_t: the first total read after the batch; absent when none was
+//                    residual, residual_kg, after_gap, unobserved, decimals
+//                    (decimals: the places after the comma of the sum's reply; the
+//                    kilograms are rounded to them and shown with them; absent in records
+//                    made before it was kept, which show three.
+//                    total_t: the first total read after the batch; absent when none was
 //                    read before the next record. after_gap: the growth was first seen
 //                    after an alarm episode or a link fault, or is the sum read after a
 //                    zeroing, so it may be several batches. unobserved: the growth
 //                    happened while no console watched, found at the first reading of a
 //                    run against the journal's last sum. dose and residual: as read from
 //                    this run's controller, null when not read yet)
-//   sum_baseline     sum_kg, sum_before_kg, reason  (reason: first, the first sum this
+//   sum_baseline     sum_kg, sum_before_kg, reason, decimals
+//                                                   (reason: first, the first sum this
 //                                                    journal holds for the scale; fall, the
 //                                                    sum fell, it was zeroed on the controller;
-//                                                    a batch of the sum since follows)
+//                                                    a batch of the sum since follows;
+//                                                    decimals as in batch)
 //   dosing_start     -
-//   dosing_stop      batches, dosed_kg               (after the sum read once dosing stopped,
-//                                                    and the batch it showed)
+//   dosing_stop      batches, dosed_kg, decimals     (after the sum read once dosing stopped,
+//                                                    and the batch it showed; decimals: the
+//                                                    most places among its batches)
 //   alarm_begin      code, text, cause               (cause: reply, timeout, write)
 //   alarm            code, text, cause, begin, end, duration_s, count, ended_by, begin_seq
 //                    (one per episode, written when it ends; ended_by: reply, other_alarm,

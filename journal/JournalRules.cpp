@@ -1,5 +1,6 @@
 #include "JournalRules.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "JournalKinds.h"
@@ -220,6 +221,7 @@ void JournalRules::ResetRun() {
   dosing_.reset();
   batchesWhileDosing_ = 0;
   dosedKg_ = 0.0;
+  dosedPlaces_.reset();
   stopPending_ = false;
   stopSumSeen_ = false;
   gapSinceSum_ = false;
@@ -302,7 +304,7 @@ void JournalRules::OnSum(const ConsoleEvent& event) {
   const double sum = event.value;
   const bool first = firstReading_;
   firstReading_ = false;
-  JournalRecord reading = ReadingRecord(sum, first);
+  JournalRecord reading = ReadingRecord(event, first);
   if (first && lastSumUnknown_) {
     // Measured by the writer, from the file's last sum, once the file has told it.
     reading.kind = kUnsettledReading;
@@ -316,6 +318,9 @@ void JournalRules::OnSum(const ConsoleEvent& event) {
       if (dosing_.value_or(false) || stopPending_) {
         ++batchesWhileDosing_;
         dosedKg_ += record.Number("net_kg").value_or(0.0);
+        if (const auto places = record.Integer("decimals")) {
+          dosedPlaces_ = std::max(dosedPlaces_.value_or(0), static_cast<int>(*places));
+        }
       }
       heldBatch_ = std::move(record);  // waits for the total read after it
     }
@@ -352,7 +357,8 @@ void JournalRules::OnParam(const ConsoleEvent& event) {
   }
 }
 
-JournalRecord JournalRules::ReadingRecord(double sum, bool first) const {
+JournalRecord JournalRules::ReadingRecord(const ConsoleEvent& event, bool first) const {
+  const double sum = event.value;
   JournalRecord record;
   record.at = clock_.Now();
   record.kind = kind::kBatch;
@@ -365,6 +371,8 @@ JournalRecord JournalRules::ReadingRecord(double sum, bool first) const {
                    {"residual_kg", ShownNumber(readResidual_)},
                    {"after_gap", !first && gapSinceSum_},
                    {"unobserved", first}};
+  // The places of the sum's reply: every weight of the batch shows as many.
+  if (event.decimals >= 0) record.fields.push_back({"decimals", std::int64_t{event.decimals}});
   return record;
 }
 
@@ -380,7 +388,14 @@ void JournalRules::FlushBatch() {
 void JournalRules::WriteDosingStop() {
   stopPending_ = false;
   stopSumSeen_ = false;
-  Append(kind::kDosingStop, {{"batches", batchesWhileDosing_}, {"dosed_kg", ToGrams(dosedKg_)}});
+  std::vector<JournalField> fields{{"batches", batchesWhileDosing_}};
+  if (dosedPlaces_) {
+    fields.push_back({"dosed_kg", RoundedKg(dosedKg_, *dosedPlaces_)});
+    fields.push_back({"decimals", std::int64_t{*dosedPlaces_}});
+  } else {
+    fields.push_back({"dosed_kg", ToGrams(dosedKg_)});
+  }
+  Append(kind::kDosingStop, std::move(fields));
 }
 
 void JournalRules::OnWeight(const ConsoleEvent& event) {
@@ -391,6 +406,7 @@ void JournalRules::OnWeight(const ConsoleEvent& event) {
     Emit(kind::kDosingStart, {});  // after the summary of a period still waiting for it
     batchesWhileDosing_ = 0;
     dosedKg_ = 0.0;
+    dosedPlaces_.reset();
   } else {
     // The summary waits for the sum read after the stop: the last batch, ended as the
     // controller stopped (at its limit), shows only there.

@@ -113,7 +113,7 @@ class JournalRules : public ConsoleEvents {
   void OnAlarm(const ConsoleEvent& event);
   void OnParam(const ConsoleEvent& event);
   // A sum reading as a batch record not yet measured (SumReading.h).
-  JournalRecord ReadingRecord(double sum, bool first) const;
+  JournalRecord ReadingRecord(const ConsoleEvent& sum, bool first) const;
   // Writes the batch waiting for its total, without one, then the summary of a dosing
   // period when it waited for that batch.
   void FlushBatch();
@@ -140,8 +140,9 @@ class JournalRules : public ConsoleEvents {
   std::optional<bool> dosing_;
   std::int64_t batchesWhileDosing_ = 0;
   double dosedKg_ = 0.0;
-  bool stopPending_ = false;  // dosing stopped; its summary waits for the sum read after it
-  bool stopSumSeen_ = false;  // that sum has been read; the summary follows its batch
+  std::optional<int> dosedPlaces_;  // the most places among the dosing period's batches
+  bool stopPending_ = false;        // dosing stopped; its summary waits for the sum read after it
+  bool stopSumSeen_ = false;        // that sum has been read; the summary follows its batch
   std::optional<std::string> readDose_;  // as read from this run's controller
   std::optional<std::string> readResidual_;
   bool gapSinceSum_ = false;

@@ -22,9 +22,15 @@ std::string Field(const JournalRecord& r, const char* key) {
   return v ? Trimmed(ValueText(*v)) : std::string();
 }
 
+// Kilograms with the record's places; tonnes always with three.
 std::string Kg(const JournalRecord& r, const char* key) {
   const auto kg = r.Number(key);
-  return kg ? KgText(*kg) : std::string();
+  return kg ? KgText(*kg, KgPlaces(r)) : std::string();
+}
+
+std::string Tonnes(const JournalRecord& r, const char* key) {
+  const auto tonnes = r.Number(key);
+  return tonnes ? TonnesText(*tonnes) : std::string();
 }
 
 // "a, b, c" without the empty parts.
@@ -112,8 +118,8 @@ std::string SearchedText(const JournalRecord& r) {
   return text;
 }
 
-std::string BatchTotalsText(std::int64_t count, double kg) {
-  return "Партий: " + std::to_string(count) + ", всего " + KgText(kg) + " кг";
+std::string BatchTotalsText(std::int64_t count, double kg, int places) {
+  return "Партий: " + std::to_string(count) + ", всего " + KgText(kg, places) + " кг";
 }
 
 std::string RecordText(const JournalRecord& r) {
@@ -121,7 +127,7 @@ std::string RecordText(const JournalRecord& r) {
   if (k == kind::kBatch) {
     return Joined({"Партия " + Kg(r, "net_kg") + " кг",
                    Labelled("сумма ", Kg(r, "sum_after_kg"), " кг"),
-                   Labelled("итог ", Kg(r, "total_t"), " т"), BatchFlagsText(r)});
+                   Labelled("итог ", Tonnes(r, "total_t"), " т"), BatchFlagsText(r)});
   }
   if (k == kind::kAlarmBegin) return kBeginPrefix + AlarmText(r);
   if (k == kind::kAlarm) {

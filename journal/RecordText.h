@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AlarmEpisodes.h"
+#include "JournalFormat.h"
 #include "JournalRecord.h"
 
 namespace ormik {
@@ -22,8 +23,9 @@ std::string RecordText(const JournalRecord& record);
 // keeps a beginning whose end it leaves out (the tab would show the episode as not ended).
 std::string SearchedText(const JournalRecord& record);
 
-// The batches a filter selects: "Партий: 12, всего 1234,500 кг".
-std::string BatchTotalsText(std::int64_t count, double kg);
+// The batches a filter selects: "Партий: 12, всего 1234,500 кг", the kilograms with
+// `places` decimals (the most among the batches).
+std::string BatchTotalsText(std::int64_t count, double kg, int places = kDefaultKgPlaces);
 
 // Who did an operator action: "Иванов Пётр (ivanov)", the login alone when the system has
 // no full name; for a record, empty when it names nobody (what the controller or the link

@@ -12,7 +12,9 @@ namespace ormik {
 // when the journal's last sum was not known as it was made.
 //
 // `reading` is a batch record of the growth up to its sum_after_kg (net_kg and
-// sum_before_kg still null, its flags set as seen) made at the reading's time. Measured
+// sum_before_kg still null, its flags set as seen, and `decimals`, the places of the sum's
+// reply, when known) made at the reading's time. Its weights are rounded to those places,
+// or to grams without them; a baseline it makes carries them too. Measured
 // from `before` (none: the journal holds no sum for the scale), it is:
 // - growth of 0,01 kg or more: the batch;
 // - the same sum: nothing;
@@ -23,9 +25,11 @@ namespace ormik {
 // - no sum before: a `sum_baseline` "first" record.
 std::vector<JournalRecord> MeasureSumReading(JournalRecord reading, std::optional<double> before);
 
-// A weight as a record holds it: to the gram. A difference of two sums read as binary
-// numbers is off by a few units in the last place (100.00000000000003); rounded, the
-// record, its CSV and the report agree to the gram. The controller shows at most grams.
+// A weight as a record holds it: to the controller's places. A difference of two sums
+// read as binary numbers is off by a few units in the last place (100.00000000000003);
+// rounded, the record, its CSV and the report agree to the last place shown.
+double RoundedKg(double kg, int places);
+// To the gram: the places of records made before the journal kept the reply's places.
 double ToGrams(double kg);
 
 // A run's first reading made before the journal had told its last sum for the scale (it

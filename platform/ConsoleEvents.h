@@ -11,8 +11,9 @@ namespace ormik {
 // What the console tells its observers (the journal, the trend, the plant network). The
 // console only reports; an observer never changes what the console sends or shows.
 enum class ConsoleEventKind : std::uint8_t {
-  WeightRead,  // a weight reply decoded: value (kg), dosing (the state after it)
-  SumRead,     // a sum reply decoded: value (kg)
+  WeightRead,  // a weight reply decoded: value (kg), dosing (the state after it),
+               // decimals (the places after the comma in the reply's text, 0 for none)
+  SumRead,     // a sum reply decoded: value (kg), decimals (as for WeightRead)
   TotalRead,   // a total reply decoded: value (t)
   ParamRead,  // a parameter reply decoded: code (1 Остаток, 2 Предел, 3 Доза), text shown
   ReplyAccepted,    // any reply accepted and decoded that is not an alarm: a fault has ended
@@ -45,7 +46,9 @@ struct ConsoleEvent {
   AlarmCause cause = AlarmCause::None;
   std::string text;
   std::string before;
-  int decimals = -1;  // ParamWriteSent: -1 while the field's comma is not known
+  // WeightRead, SumRead: the reply's places. ParamWriteSent: the field's, -1 while the
+  // field's comma is not known.
+  int decimals = -1;
   std::optional<double> valueBefore;
   // The total panel as shown before the command (CommandSent, code 13).
   std::string shownTotal;

@@ -18,9 +18,11 @@ struct BatchSums {
   BatchGroup group;
   double deviationSum = 0.0;
   double deviationPercentSum = 0.0;
+  std::optional<int> kgPlaces;
 
   void Add(const JournalRecord& batch, double net, std::optional<double> doseKg) {
     BatchGroup& g = group;
+    kgPlaces = std::max(kgPlaces.value_or(0), KgPlaces(batch));
     // The growth of several batches, or of some unseen: kilograms, not a batch to average.
     if (batch.Flag("unobserved")) {
       ++g.unobservedCount;
@@ -46,6 +48,7 @@ struct BatchSums {
   }
   BatchGroup Finish() const {
     BatchGroup g = group;
+    g.kgPlaces = kgPlaces.value_or(kDefaultKgPlaces);
     if (g.count > 0) {
       g.meanKg = (g.totalKg - g.afterGapKg - g.unobservedKg) / static_cast<double>(g.count);
     }

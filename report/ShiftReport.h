@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "JournalFormat.h"
 #include "JournalRecord.h"
 
 namespace ormik {
@@ -28,6 +29,9 @@ struct BatchGroup {
   double afterGapKg = 0.0;
   std::int64_t unobservedCount = 0;
   double unobservedKg = 0.0;
+  // The places its kilograms show: the most among its batches (KgPlaces), three without
+  // batches.
+  int kgPlaces = kDefaultKgPlaces;
 };
 
 // The alarm episodes of one code in the period.

@@ -21,6 +21,7 @@ void TrendData::Advance(std::int64_t utcMs) {
 
 void TrendData::AddSample(const TrendSample& sample) {
   if (!samples.empty() && sample.utcMs <= samples.back().utcMs) return;
+  if (sample.decimals >= 0) weightPlaces = sample.decimals;
   samples.push_back(sample);
   Advance(sample.utcMs);
 }

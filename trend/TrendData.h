@@ -23,6 +23,7 @@ struct TrendBatch {
   double netKg = 0.0;
   bool hasDose = false;  // the Доза shown when the batch was finished
   double doseKg = 0.0;
+  int places = 3;  // the places its kilograms show (the record's)
 };
 
 // What the trend draws: the seconds, the alarm episodes and the batches, each in time
@@ -36,6 +37,9 @@ struct TrendData {
   std::vector<TrendSample> samples;
   std::vector<TrendAlarm> alarms;
   std::vector<TrendBatch> batches;
+  // The places after the comma of the latest weight read (three before any): every weight
+  // and sum shows as many, the seconds read back from the file too.
+  int weightPlaces = 3;
 
   // Holds at most `spanMs` (plus kTrimSlackMs) back from the newest moment given; 0: all.
   void KeepOnly(std::int64_t spanMs);

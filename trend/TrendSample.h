@@ -15,6 +15,9 @@ struct TrendSample {
   bool dosing = false;    // dosing at any moment of the second
   bool linkUp = true;     // false: the link failed in this second; the weight is not drawn
   bool hasWeight = true;  // false: a marker of a second without a weight (link down)
+  // The places after the comma of the latest weight reply; -1 when not known (the file
+  // does not keep it: a second read back from it shows the places last known).
+  int decimals = -1;
 };
 
 // Where finished seconds go. Called on the console's thread: must return at once.

@@ -34,6 +34,7 @@ void TrendSampler::Open(std::int64_t second) {
   open_->hasWeight = false;
   open_->linkUp = !linkDown_;
   open_->dosing = dosing_;
+  open_->decimals = decimals_;
 }
 
 void TrendSampler::Poll() {
@@ -51,8 +52,10 @@ void TrendSampler::Report(const ConsoleEvent& event) {
     case ConsoleEventKind::WeightRead: {
       linkDown_ = false;
       dosing_ = event.dosing;
+      if (event.decimals >= 0) decimals_ = event.decimals;
       Open(second);
       TrendSample& s = *open_;
+      s.decimals = decimals_;
       if (!s.hasWeight) {
         s.min = s.max = event.value;
         s.hasWeight = true;

@@ -35,6 +35,7 @@ class TrendSampler : public ConsoleEvents {
   bool hasSum_ = false;
   bool dosing_ = false;
   bool linkDown_ = false;
+  int decimals_ = -1;  // of the latest weight reply
 };
 
 }  // namespace ormik

@@ -68,6 +68,7 @@ void BatchTotalsLine::start(std::int64_t fromSeq) {
         counted.ok = true;
         counted.count = totals->count;
         counted.netKg = totals->netKg;
+        counted.places = totals->places;
         return counted;
       }));
 }
@@ -82,12 +83,15 @@ void BatchTotalsLine::finished(int generation, bool fresh, const Counted& counte
     if (fresh) {
       count_ = 0;
       netKg_ = 0.0;
+      places_.reset();
     }
     count_ += counted.count;
     netKg_ += counted.netKg;
+    if (counted.count > 0) places_ = std::max(places_.value_or(0), counted.places);
     upTo_ = counted.upTo;
     counted_ = true;
-    setText(QString::fromStdString(BatchTotalsText(count_, netKg_)));
+    setText(QString::fromStdString(
+        BatchTotalsText(count_, netKg_, places_.value_or(kDefaultKgPlaces))));
   }
   if (newPending_) {
     newPending_ = false;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "RecordFilter.h"
 
@@ -30,6 +31,7 @@ class BatchTotalsLine : public QLabel {
     QString error;
     std::int64_t count = 0;
     double netKg = 0.0;
+    int places = 0;         // the most places among the batches counted
     std::int64_t upTo = 0;  // the seqs counted end below this
   };
   void start(std::int64_t fromSeq);
@@ -45,6 +47,7 @@ class BatchTotalsLine : public QLabel {
   bool counted_ = false;     // the totals below are good
   std::int64_t count_ = 0;
   double netKg_ = 0.0;
+  std::optional<int> places_;  // none while no batch is counted
   std::int64_t upTo_ = 0;
 };
 

@@ -18,10 +18,11 @@ QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// Kilograms with their thousands grouped, as a person reads them in a table.
+// Kilograms with their thousands grouped, as a person reads them in a table, with the
+// record's places.
 QString Kg(const JournalRecord& row, const char* key) {
   const auto kg = row.Number(key);
-  return kg ? Q(GroupedText(*kg, 3)) : QString();
+  return kg ? Q(GroupedText(*kg, KgPlaces(row))) : QString();
 }
 
 // A field as the tab shows it: a number with a decimal comma, a text trimmed.

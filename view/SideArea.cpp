@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "JournalFormat.h"
 #include "JournalKinds.h"
 #include "JournalTime.h"
 
@@ -70,7 +71,10 @@ void SideArea::followJournal(const QString& journalPath) {
   delete journal_;
   makeJournalPanel(splitter_);
   splitter_->setSizes(sizes);
+  // The seconds read back from the new file show the places last known.
+  const int places = trend_->chart().data().weightPlaces;
   trend_->chart().data() = TrendData();
+  trend_->chart().data().weightPlaces = places;
   trend_->chart().data().KeepOnly(kHistoryMs);
   eventsReadTo_ = 0;
   loadHistory();
@@ -117,6 +121,7 @@ void SideArea::takeEvents(const std::vector<JournalRecord>& rows, TrendData& dat
   for (const JournalRecord& row : rows) {
     if (row.kind == kind::kBatch) {
       TrendBatch batch{row.at.utcMs, row.Number("net_kg").value_or(0.0)};
+      batch.places = KgPlaces(row);
       const auto dose = row.Number("dose_kg");
       batch.hasDose = dose.has_value();
       batch.doseKg = dose.value_or(0.0);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ParamEntryText.h"
 #include "TrendDoseLine.h"
 #include "TrendTimeAxis.h"
 #include "TrendValueAxis.h"
@@ -48,8 +49,16 @@ QString Number(double value, int decimals) {
   return QLocale::c().toString(value, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-QString Kg(double value) {
-  return Number(value, 2);
+QString Kg(double value, int places) {
+  return Number(value, places);
+}
+
+// The Доза field's places when the weight has `weightPlaces` (the comma the panel shows).
+int DoseFieldPlaces(int weightPlaces) {
+  std::int32_t decScale = 1;
+  for (int i = 0; i < weightPlaces; ++i) decScale *= 10;
+  constexpr int kAtGrams = 2;  // the field's places while the weight shows grams
+  return ParamFieldDecimals(decScale, false).value_or(kAtGrams);
 }
 
 QPen CosmeticPen(const QColor& colour) {
@@ -447,23 +456,29 @@ QStringList TrendChart::readoutLines(int x) const {
   const int column = static_cast<int>(std::floor(offset * lastDpr_));
   const TrendColumn& c = columns_[static_cast<std::size_t>(
       std::clamp(column, 0, static_cast<int>(columns_.size()) - 1))];
+  // The weight and the sum with the places of the latest weight read; the Доза with its
+  // field's.
+  const int places = data_.weightPlaces;
   if (c.hasWeight) {
-    lines << (c.min == c.max
-                  ? QStringLiteral("Вес %1 кг").arg(Kg(c.last))
-                  : QStringLiteral("Вес %1 кг (%2 … %3)").arg(Kg(c.last), Kg(c.min), Kg(c.max)));
+    lines << (c.min == c.max ? QStringLiteral("Вес %1 кг").arg(Kg(c.last, places))
+                             : QStringLiteral("Вес %1 кг (%2 … %3)")
+                                   .arg(Kg(c.last, places), Kg(c.min, places), Kg(c.max, places)));
   } else {
     lines << QStringLiteral("Нет данных о весе");
   }
-  if (c.hasSum) lines << QStringLiteral("Сумма %1 кг").arg(Kg(c.sum));
+  if (c.hasSum) lines << QStringLiteral("Сумма %1 кг").arg(Kg(c.sum, places));
+  const int dosePlaces = DoseFieldPlaces(places);
   for (const DoseLevel& d : DoseLevels(shown().batches, lastFromMs_, nowMs())) {
-    if (ms >= d.fromMs && ms < d.toMs) lines << QStringLiteral("Доза %1 кг").arg(Kg(d.kg));
+    if (ms >= d.fromMs && ms < d.toMs) {
+      lines << QStringLiteral("Доза %1 кг").arg(Kg(d.kg, dosePlaces));
+    }
   }
   if (c.dosing) lines << QStringLiteral("Дозирование");
   const double msPerPx =
       static_cast<double>(lastToMs_ - lastFromMs_) / std::max(1, lastPlot_.width());
   for (const TrendBatch& b : shown().batches) {
     if (std::abs(static_cast<double>(b.atMs - ms)) <= 4 * msPerPx) {
-      lines << QStringLiteral("Партия %1 кг").arg(Kg(b.netKg));
+      lines << QStringLiteral("Партия %1 кг").arg(Kg(b.netKg, b.places));
     }
   }
   for (const TrendAlarm& a : shown().alarms) {

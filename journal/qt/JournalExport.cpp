@@ -145,12 +145,13 @@ ExportResult ExportJournal(const QString& journalPath, const ExportRequest& requ
         }
         const int numberInDay = numbering->Next(r.at);
         if (!inDays(r.at)) return true;
+        const int places = KgPlaces(r);
         const QString dose = Number(r, "dose_kg", 3);
         const QString residual = Number(r, "residual_kg", 3);
         csv.Line({QString::number(r.seq), QString::number(numberInDay), Q(DateText(r.at)),
-                  Q(TimeOfDayText(r.at)), Number(r, "net_kg", 3), Number(r, "sum_before_kg", 3),
-                  Number(r, "sum_after_kg", 3), Number(r, "total_t", 3),
-                  dose.isEmpty() ? Q(r.Text("dose")).trimmed() : dose,
+                  Q(TimeOfDayText(r.at)), Number(r, "net_kg", places),
+                  Number(r, "sum_before_kg", places), Number(r, "sum_after_kg", places),
+                  Number(r, "total_t", 3), dose.isEmpty() ? Q(r.Text("dose")).trimmed() : dose,
                   residual.isEmpty() ? Q(r.Text("residual")).trimmed() : residual,
                   Q(BatchFlagsText(r))});
         ++result.rows;

@@ -299,6 +299,7 @@ std::optional<JournalReader::BatchTotals> JournalReader::batchTotals(std::int64_
   if (!open()) return std::nullopt;
   const std::int64_t upTo = beforeSeq > 0 ? beforeSeq : INT64_MAX;
   BatchTotals totals;
+  std::optional<int> places;
   if (!filter.text.empty()) {
     Range range;
     range.kinds = {kind::kBatch};
@@ -308,14 +309,22 @@ std::optional<JournalReader::BatchTotals> JournalReader::batchTotals(std::int64_
       if (r.seq >= upTo) return false;
       ++totals.count;
       totals.netKg += r.Number("net_kg").value_or(0.0);
+      places = std::max(places.value_or(0), KgPlaces(r));
       return true;
     });
     if (!read) return std::nullopt;
+    totals.places = places.value_or(kDefaultKgPlaces);
     return totals;
   }
   QSqlQuery query(connection_.database());
-  query.prepare(QStringLiteral("SELECT count(*), total(json_extract(fields, '$.net_kg')) "
-                               "FROM records WHERE kind = ? AND seq >= ? AND seq < ?") +
+  // The places as KgPlaces reads them: a record without them (or with no sane number) has
+  // three.
+  query.prepare(QStringLiteral("SELECT count(*), total(json_extract(fields, '$.net_kg')), "
+                               "max(CASE WHEN typeof(json_extract(fields, '$.decimals')) = "
+                               "'integer' AND json_extract(fields, '$.decimals') BETWEEN 0 AND 6 "
+                               "THEN json_extract(fields, '$.decimals') ELSE %1 END) "
+                               "FROM records WHERE kind = ? AND seq >= ? AND seq < ?")
+                    .arg(kDefaultKgPlaces) +
                 CodeClause(filter));
   query.addBindValue(QString::fromLatin1(kind::kBatch));
   query.addBindValue(QVariant::fromValue<qlonglong>(minSeq));
@@ -327,6 +336,7 @@ std::optional<JournalReader::BatchTotals> JournalReader::batchTotals(std::int64_
   }
   totals.count = query.value(0).toLongLong();
   totals.netKg = query.value(1).toDouble();
+  if (!query.value(2).isNull()) totals.places = query.value(2).toInt();
   return totals;
 }
 

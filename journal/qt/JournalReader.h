@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "JournalConnection.h"
+#include "JournalFormat.h"
 #include "JournalRecord.h"
 #include "JournalSchema.h"
 #include "RecordFilter.h"
@@ -79,11 +80,13 @@ class JournalReader {
   std::optional<std::int64_t> countBetween(const std::string& kind, std::int64_t afterSeq,
                                            std::int64_t beforeSeq);
   // The batches with minSeq <= seq < beforeSeq (0: no upper bound) that `filter` keeps:
-  // how many, and their net kilograms. One aggregate query without a text; with one, the
-  // batches are read and matched, which on a long journal belongs on a worker.
+  // how many, their net kilograms and the most places among them (KgPlaces). One aggregate
+  // query without a text; with one, the batches are read and matched, which on a long
+  // journal belongs on a worker.
   struct BatchTotals {
     std::int64_t count = 0;
     double netKg = 0.0;
+    int places = kDefaultKgPlaces;
   };
   std::optional<BatchTotals> batchTotals(std::int64_t minSeq, std::int64_t beforeSeq,
                                          const RecordFilter& filter = {});

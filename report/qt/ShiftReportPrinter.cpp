@@ -18,9 +18,10 @@ namespace {
 
 const char kFooter[] = "Не является документом для коммерческого учёта";
 
-// Numbers on paper with their thousands grouped: "1 234,500".
-QString Kg(double kg) {
-  return QString::fromStdString(GroupedText(kg, 3));
+// Numbers on paper with their thousands grouped: "1 234,500"; kilograms with the places of
+// the batches they sum up.
+QString Kg(double kg, int places) {
+  return QString::fromStdString(GroupedText(kg, places));
 }
 
 QString Count(std::int64_t count) {
@@ -58,25 +59,32 @@ struct Table {
 QStringList BatchCells(const BatchGroup& g, const QString& name) {
   const QString deviation = g.deviationCount == 0 ? QStringLiteral("—")
                                                   : QStringLiteral("%1 (%2 %)")
-                                                        .arg(Signed(g.meanDeviationKg, 3),
+                                                        .arg(Signed(g.meanDeviationKg, g.kgPlaces),
                                                              Signed(g.meanDeviationPercent, 2));
   if (g.count == 0) {
     return {name,
             QStringLiteral("0"),
-            Kg(g.totalKg),
+            Kg(g.totalKg, g.kgPlaces),
             QStringLiteral("—"),
             QStringLiteral("—"),
             QStringLiteral("—"),
             deviation};
   }
-  return {name, Count(g.count), Kg(g.totalKg), Kg(g.meanKg), Kg(g.minKg), Kg(g.maxKg), deviation};
+  const int places = g.kgPlaces;
+  return {name,
+          Count(g.count),
+          Kg(g.totalKg, places),
+          Kg(g.meanKg, places),
+          Kg(g.minKg, places),
+          Kg(g.maxKg, places),
+          deviation};
 }
 
 // "после перерыва: 2 записи, X кг": batch records in the kilograms only.
-QString FlaggedText(const char* flag, std::int64_t count, double kg) {
+QString FlaggedText(const char* flag, std::int64_t count, double kg, int places) {
   return QStringLiteral("%1: %2, %3 кг")
       .arg(QString::fromUtf8(flag),
-           QString::fromStdString(CountText(count, "запись", "записи", "записей")), Kg(kg));
+           QString::fromStdString(CountText(count, "запись", "записи", "записей")), Kg(kg, places));
 }
 
 // Beside the signatures: the hash of the period's last record, which anyone can later
@@ -149,13 +157,15 @@ std::vector<std::pair<Line, const std::vector<double>*>> Lines(const ShiftReport
     add(Line::Kind::Total, BatchCells(report.total, QStringLiteral("Итого")), &kBatchColumns);
     // Flagged records count in "Всего" only; the lines say how much of it they are.
     if (all.afterGapCount > 0) {
-      add(Line::Kind::Text, {FlaggedText(kAfterGapText, all.afterGapCount, all.afterGapKg)});
+      add(Line::Kind::Text,
+          {FlaggedText(kAfterGapText, all.afterGapCount, all.afterGapKg, all.kgPlaces)});
     }
     if (all.unobservedCount > 0) {
-      add(Line::Kind::Text, {FlaggedText(kUnobservedText, all.unobservedCount, all.unobservedKg)});
+      add(Line::Kind::Text,
+          {FlaggedText(kUnobservedText, all.unobservedCount, all.unobservedKg, all.kgPlaces)});
     }
     add(Line::Kind::Text, {QStringLiteral("Всего за период: %1 кг (%2 т)")
-                               .arg(Kg(all.totalKg), Tonnes(all.totalKg))});
+                               .arg(Kg(all.totalKg, all.kgPlaces), Tonnes(all.totalKg))});
   }
   add(Line::Kind::Gap, {});
 

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <algorithm>
 
 #include "ScriptedController.h"
 #include "TextConvert.h"
@@ -214,41 +215,58 @@ class TestIntake : public QObject {
   }
 
   // The sum restarts the cycle from Доза when it grows by 0.01 or more, as doubles see it.
+  // The sum event tells the places of the current reply ("decimals"); the panel keeps two.
   void sumGrowth_data() {
     QTest::addColumn<QString>("previous");
     QTest::addColumn<QString>("current");
     QTest::addColumn<bool>("restarts");
+    QTest::addColumn<int>("decimals");
     QTest::newRow("0 to 0.01") << "0,00"
-                               << "0,01" << true;
+                               << "0,01" << true << 2;
     QTest::newRow("100 to 100.01") << "100,00"
-                                   << "100,01" << true;
+                                   << "100,01" << true << 2;
     QTest::newRow("123.45 to 123.46") << "123,45"
-                                      << "123,46" << false;
+                                      << "123,46" << false << 2;
     QTest::newRow("growth 0.009") << "5,000"
-                                  << "5,009" << false;
+                                  << "5,009" << false << 3;
     QTest::newRow("growth 0.011") << "5,000"
-                                  << "5,011" << true;
+                                  << "5,011" << true << 3;
     QTest::newRow("large growth") << "0"
-                                  << "9999,99" << true;
+                                  << "9999,99" << true << 2;
+    QTest::newRow("one place") << "10,0"
+                               << "12,5" << true << 1;
     QTest::newRow("fall") << "10,00"
-                          << "9,00" << false;
+                          << "9,00" << false << 2;
     QTest::newRow("unchanged") << "42,50"
-                               << "42,50" << false;
+                               << "42,50" << false << 2;
+    QTest::newRow("whole") << "40"
+                           << "42" << true << 0;
   }
   void sumGrowth() {
     QFETCH(QString, previous);
     QFETCH(QString, current);
     QFETCH(bool, restarts);
+    QFETCH(int, decimals);
     ConsoleRig rig;
     ScriptedController controller;
     controller.sum = Field(previous.toStdString(), 10);
     RunStartUp(rig, controller);
     QCOMPARE(rig.console->ReadCycleOn, 0);
+    rig.console->SetEvents(&rig.events);
+    rig.events.Take();
     rig.console->ReqCode = ReadSum;
     rig.port.Receive(Field(current.toStdString(), 10));
     QCOMPARE(int(rig.console->ReadCycleOn), restarts ? 1 : 0);
     if (restarts) QCOMPARE(int(rig.console->CycleStep), 3);
-    QCOMPARE(rig.console->LastSum, current.replace(',', '.').toDouble());
+    const double value = current.replace(',', '.').toDouble();
+    QCOMPARE(rig.console->LastSum, value);
+    const std::vector<ConsoleEvent> events = rig.events.Take();
+    const auto sum = std::find_if(events.begin(), events.end(), [](const ConsoleEvent& e) {
+      return e.kind == ConsoleEventKind::SumRead;
+    });
+    QVERIFY(sum != events.end());
+    QCOMPARE(sum->decimals, decimals);
+    QCOMPARE(sum->value, value);
   }
 
   // The weight reply's separator tells the running state.
@@ -284,28 +302,45 @@ class TestIntake : public QObject {
     QCOMPARE(rig.WghtParamDesignedOutPanel.bevel, Bevel::Raised);
   }
 
+  // The panel keeps its three places whatever the reply has; the observers are told the
+  // reply's own places.
   void decScaleFromWeight_data() {
     QTest::addColumn<QString>("reply");
     QTest::addColumn<int>("decScale");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("three places") << "012,345" << 1000 << "   12,345кГ";
-    QTest::newRow("one place") << "00012,3" << 10 << "   12,300кГ";
-    QTest::newRow("zero") << "0000000" << 10 << "    0,000кГ";
-    QTest::newRow("no comma") << "0001234" << 10000 << " 1234,000кГ";
-    QTest::newRow("negative") << "-01,234" << 1000 << "   -1,234кГ";
-    QTest::newRow("negative whole") << "-000012" << 100 << "  -12,000кГ";
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<double>("value");
+    QTest::newRow("three places") << "012,345" << 1000 << "   12,345кГ" << 3 << 12.345;
+    QTest::newRow("two places") << "0012,34" << 100 << "   12,340кГ" << 2 << 12.34;
+    QTest::newRow("one place") << "00012,3" << 10 << "   12,300кГ" << 1 << 12.3;
+    QTest::newRow("two places dosing") << "0012.34" << 100 << "   12,340кГ" << 2 << 12.34;
+    QTest::newRow("zero") << "0000000" << 10 << "    0,000кГ" << 0 << 0.0;
+    QTest::newRow("no comma") << "0001234" << 10000 << " 1234,000кГ" << 0 << 1234.0;
+    QTest::newRow("negative") << "-01,234" << 1000 << "   -1,234кГ" << 3 << -1.234;
+    QTest::newRow("negative whole") << "-000012" << 100 << "  -12,000кГ" << 0 << -12.0;
   }
   void decScaleFromWeight() {
     QFETCH(QString, reply);
     QFETCH(int, decScale);
     QFETCH(QString, caption);
+    QFETCH(int, decimals);
+    QFETCH(double, value);
     ConsoleRig rig;
     ScriptedController controller;
     RunStartUp(rig, controller);
+    rig.console->SetEvents(&rig.events);
+    rig.events.Take();
     controller.weight = reply.toStdString();
     TickAndAnswer(rig, controller);
     QCOMPARE(rig.console->DecScale, decScale);
     QCOMPARE(Q(rig.WeightWPanel.caption), caption);
+    const std::vector<ConsoleEvent> events = rig.events.Take();
+    const auto weight = std::find_if(events.begin(), events.end(), [](const ConsoleEvent& e) {
+      return e.kind == ConsoleEventKind::WeightRead;
+    });
+    QVERIFY(weight != events.end());
+    QCOMPARE(weight->decimals, decimals);
+    QCOMPARE(weight->value, value);
   }
 
   // A value that will not convert is reported; what was done before it stays done, the rest

@@ -102,6 +102,22 @@ class TestTextConvert : public QObject {
     QFETCH(QString, text);
     QCOMPARE(Q(FormatFixed(value, width, decimals)), text);
   }
+
+  void placesAfterComma_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("places");
+    QTest::newRow("three") << "12,345" << 3;
+    QTest::newRow("two") << "100,00" << 2;
+    QTest::newRow("one") << "-0,5" << 1;
+    QTest::newRow("comma last") << "12," << 0;
+    QTest::newRow("whole") << "1234" << 0;
+    QTest::newRow("zero") << "0" << 0;
+  }
+  void placesAfterComma() {
+    QFETCH(QString, text);
+    QFETCH(int, places);
+    QCOMPARE(PlacesAfterComma(text.toStdString()), places);
+  }
 };
 
 QTEST_APPLESS_MAIN(TestTextConvert)

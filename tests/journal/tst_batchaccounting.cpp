@@ -118,6 +118,9 @@ class TstBatchAccounting : public QObject {
       QVERIFY(i > 0);
       QCOMPARE(records[i - 1].kind, QStringLiteral("batch"));
       QCOMPARE(Field(records[i - 1], "sum_after_kg"), stops * 2 * kBatchKg);
+      // The simulator's sum reply has two places after the comma: the records keep them.
+      QCOMPARE(records[i - 1].fields.value(QLatin1String("decimals")).toInteger(-1), 2);
+      QCOMPARE(records[i].fields.value(QLatin1String("decimals")).toInteger(-1), 2);
     }
     QCOMPARE(stops, kRounds);
   }

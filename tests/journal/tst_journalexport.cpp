@@ -45,6 +45,12 @@ JournalRecord Batch(const char* local, double net, double before, double after, 
              {"after_gap", afterGap}});
 }
 
+// A batch made with the controller's places kept.
+JournalRecord WithPlaces(JournalRecord batch, int places) {
+  batch.Set("decimals", std::int64_t{places});
+  return batch;
+}
+
 const QByteArray kBom("\xEF\xBB\xBF");
 
 }  // namespace
@@ -103,6 +109,25 @@ class TstJournalExport : public QObject {
         << int(ExportKind::Batches) << d15 << d15
         << QStringList{batchHeader,
                        "1;1;15.12.2025;08:00:05;4,250;8,500;12,750;0,013;4,000;0,500;"};
+
+    // Kilograms with the places of the sum's reply; the total in tonnes and the parameters
+    // keep theirs.
+    QTest::newRow("a batch of a controller with two places")
+        << std::vector<JournalRecord>{WithPlaces(
+               Batch("2025-12-15 08:00:05.100", 12.1, 12.02, 24.12, 0.013), 2)}
+        << int(ExportKind::Batches) << d15 << d15
+        << QStringList{batchHeader, "1;1;15.12.2025;08:00:05;12,10;12,02;24,12;0,013;4,000;0,500;"};
+    QTest::newRow("a batch of a controller with one place")
+        << std::vector<JournalRecord>{WithPlaces(
+               Batch("2025-12-15 08:00:05.100", 50.1, 700.3, 750.4, 0.013), 1)}
+        << int(ExportKind::Batches) << d15 << d15
+        << QStringList{batchHeader, "1;1;15.12.2025;08:00:05;50,1;700,3;750,4;0,013;4,000;0,500;"};
+    QTest::newRow("a batch of a controller with three places")
+        << std::vector<JournalRecord>{WithPlaces(
+               Batch("2025-12-15 08:00:05.100", 2.75, 12.5, 15.25, 0.013), 3)}
+        << int(ExportKind::Batches) << d15 << d15
+        << QStringList{batchHeader,
+                       "1;1;15.12.2025;08:00:05;2,750;12,500;15,250;0,013;4,000;0,500;"};
 
     QTest::newRow("both days inclusive, by the record's own local day")
         << std::vector<JournalRecord>{Batch("2025-12-14 23:59:59.999", 1, 0, 1, 0.001),
@@ -269,6 +294,20 @@ class TstJournalExport : public QObject {
                        "партий 1, 4,000 кг;",
                        "4;15.12.2025;08:00:21;Записи потеряны;Потеряно записей журнала: 15, с "
                        "15.12.2025 07:00:00 по 15.12.2025 07:10:00;"};
+
+    QTest::newRow("all: the records' own places")
+        << std::vector<JournalRecord>{WithPlaces(Batch("2025-12-15 08:00:09.000", 4, 0, 4, 0.004),
+                                                 2),
+                                      At("2025-12-15 08:00:20.000", "dosing_stop",
+                                         {{"batches", std::int64_t{1}},
+                                          {"dosed_kg", 4.0},
+                                          {"decimals", std::int64_t{1}}})}
+        << int(ExportKind::All) << d15 << d15
+        << QStringList{"№;Дата;Время;Запись;Подробности;Кто",
+                       "1;15.12.2025;08:00:09;Партия;Партия 4,00 кг, сумма 4,00 кг, итог "
+                       "0,004 т;",
+                       "2;15.12.2025;08:00:20;Дозирование остановлено;Дозирование остановлено: "
+                       "партий 1, 4,0 кг;"};
 
     QTest::newRow("actions: every kind the Действия tab shows, nothing else")
         << std::vector<JournalRecord>{At("2025-12-15 08:00:00.000", "program_start", {}),

@@ -253,6 +253,27 @@ class TstJournalMeaning : public QObject {
     QTest::newRow("sum_baseline first")
         << Rec(1, "sum_baseline", {{"sum_kg", 12.5}, {"reason", std::string("first")}})
         << "Отсчёт суммы: 12,500 кг (первое чтение для этого журнала)";
+    // Records that keep the controller's places show them; the total keeps its three.
+    QTest::newRow("batch with two places") << Rec(1, "batch",
+                                                  {{"net_kg", 4.25},
+                                                   {"sum_after_kg", 1012.75},
+                                                   {"total_t", 1.013},
+                                                   {"decimals", std::int64_t{2}}})
+                                           << "Партия 4,25 кг, сумма 1012,75 кг, итог 1,013 т";
+    QTest::newRow("batch with one place")
+        << Rec(1, "batch", {{"net_kg", 4.3}, {"decimals", std::int64_t{1}}, {"after_gap", true}})
+        << "Партия 4,3 кг, после перерыва";
+    QTest::newRow("sum_baseline after a fall, one place")
+        << Rec(1, "sum_baseline",
+               {{"sum_kg", 20.0},
+                {"sum_before_kg", 500.5},
+                {"reason", std::string("fall")},
+                {"decimals", std::int64_t{1}}})
+        << "Сумма уменьшилась с 500,5 до 20,0 кг (обнулена на контроллере): новый отсчёт";
+    QTest::newRow("sum_baseline first, whole")
+        << Rec(1, "sum_baseline",
+               {{"sum_kg", 12.0}, {"reason", std::string("first")}, {"decimals", std::int64_t{0}}})
+        << "Отсчёт суммы: 12 кг (первое чтение для этого журнала)";
     QTest::newRow("command") << Rec(1, "command", {{"name", std::string("Пуск")}})
                              << "Команда «Пуск»";
     QTest::newRow("command with the total before")

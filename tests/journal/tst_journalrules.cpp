@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <tuple>
 
+#include "JournalFormat.h"
 #include "JournalJson.h"
 #include "JournalRules.h"
 #include "RecordText.h"
@@ -443,26 +444,130 @@ class TestJournalRules : public QObject {
 
   // A batch's net is the difference of two binary numbers; the record holds it to the gram,
   // so that the file's text, its CSV and the report say the same.
+  // With the reply's places known (a reading's "decimals"), to those places; a sum before
+  // that has more places (the controller was set up anew) keeps them, as the difference
+  // needs them.
   void netHeldToTheGram_data() {
     QTest::addColumn<double>("before");
     QTest::addColumn<double>("after");
+    QTest::addColumn<int>("places");  // the reading's; -1: a reading without them
     QTest::addColumn<QString>("json");
-    QTest::newRow("12,02 to 24,12") << 12.02 << 24.12 << "12.1";
-    QTest::newRow("700,35 to 750,45") << 700.35 << 750.45 << "50.1";
-    QTest::newRow("0,1 to 0,3") << 0.1 << 0.3 << "0.2";
-    QTest::newRow("grams kept") << 10.0 << 22.345 << "12.345";
+    QTest::addColumn<int>("held");  // the batch's decimals; -1: none
+    QTest::newRow("12,02 to 24,12") << 12.02 << 24.12 << -1 << "12.1" << -1;
+    QTest::newRow("700,35 to 750,45") << 700.35 << 750.45 << -1 << "50.1" << -1;
+    QTest::newRow("0,1 to 0,3") << 0.1 << 0.3 << -1 << "0.2" << -1;
+    QTest::newRow("grams kept") << 10.0 << 22.345 << -1 << "12.345" << -1;
+    QTest::newRow("two places") << 12.02 << 24.12 << 2 << "12.1" << 2;
+    QTest::newRow("one place") << 0.1 << 0.3 << 1 << "0.2" << 1;
+    QTest::newRow("three places") << 700.35 << 750.451 << 3 << "50.101" << 3;
+    QTest::newRow("whole") << 40.0 << 45.0 << 0 << "5.0" << 0;
+    QTest::newRow("the sum before had more places") << 10.005 << 22.35 << 2 << "12.345" << 3;
   }
   void netHeldToTheGram() {
     QFETCH(double, before);
     QFETCH(double, after);
+    QFETCH(int, places);
     QFETCH(QString, json);
+    QFETCH(int, held);
     JournalRecord reading;
     reading.fields = {
         {"net_kg", JournalValue{}}, {"sum_before_kg", JournalValue{}}, {"sum_after_kg", after}};
+    if (places >= 0) reading.fields.push_back({"decimals", std::int64_t{places}});
     const std::vector<JournalRecord> made = MeasureSumReading(reading, before);
     QCOMPARE(made.size(), std::size_t(1));
     const std::string text = FieldsToJson({{"net_kg", made[0].Number("net_kg").value_or(-1)}});
     QCOMPARE(QString::fromStdString(text), QStringLiteral("{\"net_kg\":%1}").arg(json));
+    QCOMPARE(made[0].Integer("decimals").value_or(-1), std::int64_t{held});
+  }
+
+  // The controller's sum reply tells how many places its kilograms have: the records keep
+  // them ("decimals"), hold the kilograms rounded to them and show them; the total keeps
+  // its three.
+  void recordsKeepTheReplyPlaces_data() {
+    QTest::addColumn<QString>("before");  // the sum replies
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("json");  // net_kg, sum_before_kg, sum_after_kg, decimals
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stopText");
+    QTest::newRow("two places") << "12,02"
+                                << "24,12" << 2
+                                << R"({"net_kg":12.1,"sum_before_kg":12.02,"sum_after_kg":24.12,)"
+                                   R"("decimals":2})"
+                                << "Партия 12,10 кг, сумма 24,12 кг, итог 12,345 т"
+                                << "Дозирование остановлено: партий 1, 12,10 кг";
+    QTest::newRow("one place") << "700,3"
+                               << "750,4" << 1
+                               << R"({"net_kg":50.1,"sum_before_kg":700.3,"sum_after_kg":750.4,)"
+                                  R"("decimals":1})"
+                               << "Партия 50,1 кг, сумма 750,4 кг, итог 12,345 т"
+                               << "Дозирование остановлено: партий 1, 50,1 кг";
+    QTest::newRow("three places") << "12,500"
+                                  << "15,250" << 3
+                                  << R"({"net_kg":2.75,"sum_before_kg":12.5,"sum_after_kg":15.25,)"
+                                     R"("decimals":3})"
+                                  << "Партия 2,750 кг, сумма 15,250 кг, итог 12,345 т"
+                                  << "Дозирование остановлено: партий 1, 2,750 кг";
+    QTest::newRow("whole") << "40"
+                           << "45" << 0
+                           << R"({"net_kg":5.0,"sum_before_kg":40.0,"sum_after_kg":45.0,)"
+                              R"("decimals":0})"
+                           << "Партия 5 кг, сумма 45 кг, итог 12,345 т"
+                           << "Дозирование остановлено: партий 1, 5 кг";
+  }
+  void recordsKeepTheReplyPlaces() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, decimals);
+    QFETCH(QString, json);
+    QFETCH(QString, text);
+    QFETCH(QString, stopText);
+    fakes::ConsoleRig rig;
+    fakes::FakeWallClock wall(rig.clock);
+    RecordingSink sink;
+    JournalRules rules(sink, wall);
+    rig.console->SetEvents(&rules);
+    ScriptedController controller;
+    controller.sum = Field(before.toStdString(), 10);
+    RunStartUp(rig, controller);
+    controller.weight = "012.345";  // dosing
+    for (int i = 0; i < 8; ++i) TickAndAnswer(rig, controller);
+    controller.sum = Field(after.toStdString(), 10);
+    for (int i = 0; i < 12; ++i) TickAndAnswer(rig, controller);
+    controller.weight = "000,000";  // stopped
+    for (int i = 0; i < 12; ++i) TickAndAnswer(rig, controller);
+    QCOMPARE(sink.Kinds(), QStringList({"sum_baseline", "dosing_start", "batch", "dosing_stop"}));
+
+    const JournalRecord& baseline = sink.records[0];
+    QCOMPARE(Text(baseline, "decimals"), QString::number(decimals));
+    const JournalRecord& batch = sink.records[2];
+    const std::string kept = FieldsToJson(
+        {{"net_kg", *batch.Find("net_kg")},
+         {"sum_before_kg", *batch.Find("sum_before_kg")},
+         {"sum_after_kg", *batch.Find("sum_after_kg")},
+         {"decimals", batch.Find("decimals") ? *batch.Find("decimals") : JournalValue{}}});
+    QCOMPARE(QString::fromStdString(kept), json);
+    QCOMPARE(QString::fromStdString(RecordText(batch)), text);
+    const JournalRecord& stop = sink.records[3];
+    QCOMPARE(Text(stop, "decimals"), QString::number(decimals));
+    QCOMPARE(stop.Number("dosed_kg"), batch.Number("net_kg"));
+    QCOMPARE(QString::fromStdString(RecordText(stop)), stopText);
+  }
+
+  // A record made before the places were kept shows three.
+  void olderRecordsShowThreePlaces() {
+    JournalRecord batch;
+    batch.kind = "batch";
+    batch.fields = {
+        {"net_kg", 12.1}, {"sum_before_kg", 12.02}, {"sum_after_kg", 24.12}, {"total_t", 12.345}};
+    QCOMPARE(KgPlaces(batch), 3);
+    QCOMPARE(QString::fromStdString(RecordText(batch)),
+             QString("Партия 12,100 кг, сумма 24,120 кг, итог 12,345 т"));
+    JournalRecord stop;
+    stop.kind = "dosing_stop";
+    stop.fields = {{"batches", std::int64_t{2}}, {"dosed_kg", 20.5}};
+    QCOMPARE(QString::fromStdString(RecordText(stop)),
+             QString("Дозирование остановлено: партий 2, 20,500 кг"));
   }
 
   // A journal that takes too long to open, or a stop before it did: the events held are

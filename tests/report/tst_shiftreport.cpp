@@ -148,6 +148,41 @@ class TstShiftReport : public QObject {
     }
   }
 
+  // Sums over batches show the most places among them; a batch made before the places
+  // were kept has three, and so has a group without batches.
+  void kilogramsShowTheBatchesPlaces_data() {
+    QTest::addColumn<QList<int>>("places");  // per batch; -1: none recorded
+    QTest::addColumn<QList<int>>("byDose");  // per Доза group: 10.00, 20.00
+    QTest::addColumn<int>("total");
+    QTest::newRow("two places") << QList<int>{2, 2, 2} << QList<int>{2, 2} << 2;
+    QTest::newRow("one place") << QList<int>{1, 1, 1} << QList<int>{1, 1} << 1;
+    QTest::newRow("three places") << QList<int>{3, 3, 3} << QList<int>{3, 3} << 3;
+    QTest::newRow("older records") << QList<int>{-1, -1, -1} << QList<int>{3, 3} << 3;
+    QTest::newRow("the most places") << QList<int>{1, 2, 0} << QList<int>{2, 0} << 2;
+    QTest::newRow("an older record among them") << QList<int>{2, -1, 2} << QList<int>{3, 2} << 3;
+  }
+  void kilogramsShowTheBatchesPlaces() {
+    QFETCH(QList<int>, places);
+    QFETCH(QList<int>, byDose);
+    QFETCH(int, total);
+    std::vector<JournalRecord> records = {Batch(kShiftStart + kMinute, 10.1, "10.00", 10.0),
+                                          Batch(kShiftStart + 2 * kMinute, 9.9, "10.00", 10.0),
+                                          Batch(kShiftStart + 3 * kMinute, 20.0, "20.00", 20.0)};
+    for (int i = 0; i < places.size(); ++i) {
+      if (places[i] >= 0) records[i].Set("decimals", std::int64_t{places[i]});
+    }
+    const ShiftReport r = BuildShiftReport(records, kShiftStart, kShiftEnd, kShiftEnd);
+    QCOMPARE(r.doses.size(), std::size_t(2));
+    QCOMPARE(r.doses[0].kgPlaces, byDose[0]);
+    QCOMPARE(r.doses[1].kgPlaces, byDose[1]);
+    QCOMPARE(r.total.kgPlaces, total);
+  }
+
+  void noBatchesShowThreePlaces() {
+    const ShiftReport r = BuildShiftReport({}, kShiftStart, kShiftEnd, kShiftEnd);
+    QCOMPARE(r.total.kgPlaces, 3);
+  }
+
   void batchWithoutANumericDoseHasNoDeviation() {
     const std::vector<JournalRecord> records = {
         Batch(kShiftStart + kMinute, 10.0, "", JournalValue{}),

@@ -85,6 +85,32 @@ class TstTrendSampler : public QObject {
     QVERIFY(s.linkUp && s.hasWeight);
   }
 
+  // A second carries the places of the latest weight reply, a link-down second too; none
+  // before the first reply that told them.
+  void secondsCarryTheWeightsPlaces() {
+    TrendSampler sampler(sink_, wall_);
+    At(100);
+    sampler.Report(Weight(5.0));
+    At(1100);
+    ConsoleEvent two = Weight(5.25);
+    two.decimals = 2;
+    sampler.Report(two);
+    At(2100);
+    ConsoleEvent one = Weight(5.3);
+    one.decimals = 1;
+    sampler.Report(one);
+    At(3100);
+    sampler.Report(Alarm(8));
+    At(4100);
+    sampler.Poll();
+    QCOMPARE(sink_.samples.size(), std::size_t(4));
+    QCOMPARE(sink_.samples[0].decimals, -1);
+    QCOMPARE(sink_.samples[1].decimals, 2);
+    QCOMPARE(sink_.samples[2].decimals, 1);
+    QVERIFY(!sink_.samples[3].hasWeight);
+    QCOMPARE(sink_.samples[3].decimals, 1);
+  }
+
   void pollClosesASecondWithoutFurtherWeight() {
     TrendSampler sampler(sink_, wall_);
     At(300);

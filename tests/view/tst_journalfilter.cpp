@@ -142,7 +142,8 @@ class TstJournalFilter : public QObject {
     }
     const auto totals = reader.batchTotals(minSeq, beforeSeq, Filter(0, text));
     QVERIFY2(totals, qPrintable(reader.error()));
-    QCOMPARE(QString::fromStdString(BatchTotalsText(totals->count, totals->netKg)), line);
+    QCOMPARE(QString::fromStdString(BatchTotalsText(totals->count, totals->netKg, totals->places)),
+             line);
   }
 
   void tabsShowTheFilteredRows_data() {

@@ -8,6 +8,7 @@
 #include "JournalFormat.h"
 #include "JournalModel.h"
 #include "JournalStore.h"
+#include "RecordText.h"
 #include "ViewTestJournal.h"
 
 using namespace ormik;
@@ -17,6 +18,10 @@ namespace {
 
 using test::Append;
 using test::Cell;
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 JournalRecord Record(std::int64_t utcMs, const char* kind, std::vector<JournalField> fields) {
   JournalRecord r;
@@ -70,6 +75,68 @@ class TstJournalModel : public QObject {
     // Who: the full name and the login, in a column of its own.
     QCOMPARE(Cell(actions, 6, 2), QStringLiteral("Иванов Пётр Сергеевич (operator)"));
     QCOMPARE(Cell(actions, 1, 2), QStringLiteral("Петров Олег (petrov)"));
+  }
+
+  // The batches tab shows a batch's kilograms with the places of the controller's reply it
+  // came from, thousands grouped; one made before they were kept shows three. The totals
+  // line shows the most places among the batches it counts, read by the aggregate or
+  // record by record (a text filter) alike.
+  void batchWeightsShowTheirPlaces_data() {
+    QTest::addColumn<QList<int>>("places");  // of the two batches; -1: none recorded
+    QTest::addColumn<QStringList>("cells");  // net and sum of the newest batch
+    QTest::addColumn<QString>("totals");
+    QTest::addColumn<QString>("totalsOfDose");  // the filter "20,00": the newest alone
+    QTest::newRow("two places") << QList<int>{2, 2} << QStringList{"12,10", "1\u00a0024,12"}
+                                << "Партий: 2, всего 22,10 кг"
+                                << "Партий: 1, всего 12,10 кг";
+    QTest::newRow("one place") << QList<int>{1, 1} << QStringList{"12,1", "1\u00a0024,1"}
+                               << "Партий: 2, всего 22,1 кг"
+                               << "Партий: 1, всего 12,1 кг";
+    QTest::newRow("three places") << QList<int>{3, 3} << QStringList{"12,100", "1\u00a0024,120"}
+                                  << "Партий: 2, всего 22,100 кг"
+                                  << "Партий: 1, всего 12,100 кг";
+    QTest::newRow("older records") << QList<int>{-1, -1} << QStringList{"12,100", "1\u00a0024,120"}
+                                   << "Партий: 2, всего 22,100 кг"
+                                   << "Партий: 1, всего 12,100 кг";
+    QTest::newRow("an older record before")
+        << QList<int>{-1, 2} << QStringList{"12,10", "1\u00a0024,12"}
+        << "Партий: 2, всего 22,100 кг"
+        << "Партий: 1, всего 12,10 кг";
+  }
+  void batchWeightsShowTheirPlaces() {
+    QFETCH(QList<int>, places);
+    QFETCH(QStringList, cells);
+    QFETCH(QString, totals);
+    QFETCH(QString, totalsOfDose);
+    const QString path =
+        dir_.filePath(QStringLiteral("places-%1.sqlite").arg(QTest::currentDataTag()));
+    std::vector<JournalRecord> batches = {Record(shift_.startMs + 60000, "batch",
+                                                 {{"net_kg", 10.0},
+                                                  {"sum_before_kg", 1002.02},
+                                                  {"sum_after_kg", 1012.02},
+                                                  {"dose", std::string("10,00")}}),
+                                          Record(shift_.startMs + 120000, "batch",
+                                                 {{"net_kg", 12.1},
+                                                  {"sum_before_kg", 1012.02},
+                                                  {"sum_after_kg", 1024.12},
+                                                  {"dose", std::string("20,00")}})};
+    for (int i = 0; i < 2; ++i) {
+      if (places[i] >= 0) batches[std::size_t(i)].Set("decimals", std::int64_t{places[i]});
+    }
+    QVERIFY(Append(path, batches));
+    auto file = std::make_shared<JournalReader>(path);
+    JournalModel tab(Tab::Batches, file);
+    QCOMPARE(tab.rowCount(), 2);
+    QCOMPARE(Cell(tab, 0, 1), cells[0]);
+    QCOMPARE(Cell(tab, 0, 2), cells[1]);
+    const auto all = file->batchTotals(0, 0);
+    QVERIFY2(all, qPrintable(file->error()));
+    QCOMPARE(Q(BatchTotalsText(all->count, all->netKg, all->places)), totals);
+    RecordFilter byText;
+    byText.text = "20,00";
+    const auto ofDose = file->batchTotals(0, 0, byText);
+    QVERIFY2(ofDose, qPrintable(file->error()));
+    QCOMPARE(Q(BatchTotalsText(ofDose->count, ofDose->netKg, ofDose->places)), totalsOfDose);
   }
 
   // The actions tab names who did each operator action; older records name nobody.

@@ -15,8 +15,10 @@ namespace {
 constexpr std::int64_t kStart = 1797310800000;  // a whole minute
 
 // Ten minutes: 2 kg at first, 8 kg from minute 5, the sum 100 kg, then 110 kg at minute 5;
-// an alarm from minute 2 to minute 3; no link for 10 s at minute 7.
-TrendData TenMinutes() {
+// an alarm from minute 2 to minute 3; no link for 10 s at minute 7; a batch of 10 kg at
+// Доза 10 kg at minute 5. The seconds as read back from the journal's file (their places
+// not kept), the last one as just read from the controller with `places` (-1: none yet).
+TrendData TenMinutes(int places = -1) {
   TrendData data;
   for (int s = 0; s < 600; ++s) {
     TrendSample t;
@@ -25,10 +27,11 @@ TrendData TenMinutes() {
     t.sum = s < 300 ? 100.0 : 110.0;
     t.hasSum = true;
     t.linkUp = t.hasWeight = !(s >= 420 && s < 430);
+    if (s == 599) t.decimals = places;
     data.AddSample(t);
   }
   data.EndAlarm({kStart + 120000, kStart + 180000, false, 3, "Не открыта ВЫПУСКНАЯ заслонка"});
-  data.AddBatch({kStart + 300000, 10.0});
+  data.AddBatch({kStart + 300000, 10.0, true, 10.0, places < 0 ? 3 : places});
   return data;
 }
 
@@ -64,9 +67,31 @@ class TstTrendChart : public QObject {
   }
 
  private slots:
+  // Weights and sums with the places of the latest weight read (three before any), a batch
+  // with its record's, the Доза with its field's.
+  void hoverTellsTimeValuesAndAlarm_data() {
+    QTest::addColumn<int>("places");
+    QTest::addColumn<QStringList>("texts");  // weight and sum early, batch, dose, weight late
+    QTest::newRow("before any weight")
+        << -1
+        << QStringList{"Вес 2,000 кг", "Сумма 100,000 кг", "Партия 10,000 кг", "Доза 10,00 кг",
+                       "Вес 8,000 кг"};
+    QTest::newRow("three places") << 3
+                                  << QStringList{"Вес 2,000 кг", "Сумма 100,000 кг",
+                                                 "Партия 10,000 кг", "Доза 10,00 кг",
+                                                 "Вес 8,000 кг"};
+    QTest::newRow("two places") << 2
+                                << QStringList{"Вес 2,00 кг", "Сумма 100,00 кг", "Партия 10,00 кг",
+                                               "Доза 10,000 кг", "Вес 8,00 кг"};
+    QTest::newRow("one place") << 1
+                               << QStringList{"Вес 2,0 кг", "Сумма 100,0 кг", "Партия 10,0 кг",
+                                              "Доза 10,0000 кг", "Вес 8,0 кг"};
+  }
   void hoverTellsTimeValuesAndAlarm() {
+    QFETCH(int, places);
+    QFETCH(QStringList, texts);
     TrendChart chart;
-    chart.data() = TenMinutes();
+    chart.data() = TenMinutes(places);
     chart.setSpanMs(600000);
     chart.setNowForTest(kStart + 600000);
     chart.resize(700, 260);
@@ -75,8 +100,8 @@ class TstTrendChart : public QObject {
     chart.repaint();
 
     const QString early = HoverAt(chart, kStart + 90000);
-    QVERIFY2(early.contains(QStringLiteral("Вес 2,00 кг")), qPrintable(early));
-    QVERIFY(early.contains(QStringLiteral("Сумма 100,00 кг")));
+    QVERIFY2(early.contains(texts[0] + '\n'), qPrintable(early));
+    QVERIFY2(early.contains(texts[1]), qPrintable(early));
     QVERIFY2(early.contains(QDateTime::fromMSecsSinceEpoch(kStart + 90000)
                                 .toString(QStringLiteral("dd.MM.yyyy HH:mm"))),
              qPrintable(early));
@@ -87,11 +112,14 @@ class TstTrendChart : public QObject {
              qPrintable(alarm));
 
     const QString batch = HoverAt(chart, kStart + 300000);
-    QVERIFY2(batch.contains(QStringLiteral("Партия 10,00 кг")), qPrintable(batch));
+    QVERIFY2(batch.contains(texts[2]), qPrintable(batch));
+    QVERIFY2(batch.contains(texts[3]), qPrintable(batch));
 
     const QString late = HoverAt(chart, kStart + 360500);
-    QVERIFY(late.contains(QStringLiteral("Вес 8,00 кг")));
-    QVERIFY(late.contains(QStringLiteral("Сумма 110,00 кг")));
+    QVERIFY2(late.contains(texts[4] + '\n'), qPrintable(late));
+    QVERIFY2(
+        late.contains(QString(texts[1]).replace(QStringLiteral("100,"), QStringLiteral("110,"))),
+        qPrintable(late));
 
     const QString gap = HoverAt(chart, kStart + 425000);
     QVERIFY2(gap.contains(QStringLiteral("Нет данных о весе")), qPrintable(gap));
