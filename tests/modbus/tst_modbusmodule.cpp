@@ -1,10 +1,15 @@
 // The Modbus server's module is opened only by a console that serves: one without --modbus
 // never maps Qt SerialBus.
 #include <QFile>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "ConsoleProcess.h"
+#include "SimRig.h"
+
+using ormik::test::ConsoleProcess;
+using ormik::test::SimRig;
 
 class TestModbusModule : public QObject {
   Q_OBJECT
@@ -20,34 +25,26 @@ class TestModbusModule : public QObject {
     if (!QFile::exists(QStringLiteral("/proc/self/maps"))) QSKIP("no /proc to read maps from");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QStringList args{"--port", dir.filePath(QStringLiteral("no-such-device")), "--no-journal"};
+    SimRig sim;
+    if (!sim.Start(dir.filePath(QStringLiteral("ttySCALE")))) QSKIP("no pseudo-terminal here");
+    QStringList args{"--port", sim.link(), "--no-journal"};
+    QTcpServer probe;
     if (serving) {
-      QTcpServer probe;
       QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
       args << "--modbus" << QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
+      probe.close();
     }
-    QProcess console;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    console.setProcessEnvironment(env);
-    console.setStandardOutputFile(QProcess::nullDevice());
-    console.setStandardErrorFile(QProcess::nullDevice());
-    console.start(QStringLiteral(ORMIK_CONSOLE_PATH), args);
-    QVERIFY(console.waitForStarted());
-    const QString mapsPath = QStringLiteral("/proc/%1/maps").arg(console.processId());
-    const auto readMaps = [&mapsPath] {
-      QFile maps(mapsPath);
-      return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
-    };
-    // Running once its window is up: the platform plugin is mapped.
-    QTRY_VERIFY_WITH_TIMEOUT(readMaps().contains("libqoffscreen"), 15000);
-    QTest::qWait(500);
-    const QByteArray mapped = readMaps();
+    ConsoleProcess console;
+    console.Env(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    QVERIFY(console.Start(args));
+    // The modules are loaded as the program is put together, before it polls: a console
+    // that has polled the controller a few times has loaded every module it ever will.
+    QTRY_VERIFY_WITH_TIMEOUT(sim.Requests() >= 3, 15000);
+    const QByteArray mapped = console.Mapped();
+    QVERIFY(mapped.contains("libqoffscreen"));
     QCOMPARE(mapped.contains("libormik-modbus.so"), serving);
     QCOMPARE(mapped.contains("libQt6SerialBus"), serving);
-    console.terminate();
-    QVERIFY(console.waitForFinished(10000));
+    QVERIFY(console.Terminate());
   }
 };
 

@@ -3,11 +3,15 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QPluginLoader>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ConsoleProcess.h"
 #include "PlantPublisher.h"
+#include "SimRig.h"
+
+using ormik::test::ConsoleProcess;
+using ormik::test::SimRig;
 
 class TestPublisherModule : public QObject {
   Q_OBJECT
@@ -37,32 +41,20 @@ class TestPublisherModule : public QObject {
     if (!QFile::exists(QStringLiteral("/proc/self/maps"))) QSKIP("no /proc to read maps from");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QProcess console;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    console.setProcessEnvironment(env);
-    console.setStandardOutputFile(QProcess::nullDevice());
-    console.setStandardErrorFile(QProcess::nullDevice());
-    console.start(
-        QStringLiteral(ORMIK_CONSOLE_PATH),
-        QStringList{"--port", dir.filePath(QStringLiteral("no-such-device")), "--no-journal"} +
-            extra);
-    QVERIFY(console.waitForStarted());
-    const QString mapsPath = QStringLiteral("/proc/%1/maps").arg(console.processId());
-    const auto readMaps = [&mapsPath] {
-      QFile maps(mapsPath);
-      return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
-    };
-    // Running once its window is up: the platform plugin is mapped.
-    QTRY_VERIFY_WITH_TIMEOUT(readMaps().contains("libqoffscreen"), 15000);
-    QTest::qWait(500);
-    const QByteArray mapped = readMaps();
+    SimRig sim;
+    if (!sim.Start(dir.filePath(QStringLiteral("ttySCALE")))) QSKIP("no pseudo-terminal here");
+    ConsoleProcess console;
+    console.Env(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    QVERIFY(console.Start(QStringList{"--port", sim.link(), "--no-journal"} + extra));
+    // The modules are loaded as the program is put together, before it polls: a console
+    // that has polled the controller a few times has loaded every module it ever will.
+    QTRY_VERIFY_WITH_TIMEOUT(sim.Requests() >= 3, 15000);
+    const QByteArray mapped = console.Mapped();
+    QVERIFY(mapped.contains("libqoffscreen"));
     QCOMPARE(mapped.contains("libormik-mqtt.so"), publishing);
     QCOMPARE(mapped.contains("libmosquitto"), publishing);
     QCOMPARE(mapped.contains("libQt6Network"), publishing);
-    console.terminate();
-    QVERIFY(console.waitForFinished(10000));
+    QVERIFY(console.Terminate());
   }
 };
 
