@@ -27,9 +27,7 @@ class TstReplug : public QObject {
     ScriptedPeer peer(device);
     QString error;
     if (!peer.Plug(&error)) QSKIP(qPrintable("no pseudo-terminal here: " + error));
-    peer.replies = {{'M', "001,500"},    {'J', "0000500"},    {'N', "010,000"},
-                    {'P', "0000000000"}, {'F', "0000000,00"}, {'D', std::string(10, '\0')},
-                    {'W', "012,345"}};
+    peer.replies = ormik::e2e::ControllerAtRest();
     LiveConsole rig(device);
     rig.Start();
     QTRY_COMPARE_WITH_TIMEOUT(rig.Caption("WeightWPanel"), std::string("   12,345кГ"), 3000);

@@ -22,9 +22,7 @@ class TstUnplug : public QObject {
     ScriptedPeer peer(device);
     QString error;
     if (!peer.Plug(&error)) QSKIP(qPrintable("no pseudo-terminal here: " + error));
-    peer.replies = {{'M', "001,500"},    {'J', "0000500"},    {'N', "010,000"},
-                    {'P', "0000000000"}, {'F', "0000000,00"}, {'D', std::string(10, '\0')},
-                    {'W', "012,345"}};
+    peer.replies = ormik::e2e::ControllerAtRest();
     LiveConsole rig(device);
     rig.Start();
     QTRY_COMPARE_WITH_TIMEOUT(rig.Caption("WeightWPanel"), std::string("   12,345кГ"), 3000);
@@ -51,8 +49,11 @@ class TstUnplug : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(rig.Caption("WeightWPanel"), std::string("    4,321кГ"), 3000);
     QCOMPARE(rig.linkStatus.last(), QStringLiteral("Порт ") + device);
     const int alarms = rig.Alarms();
-    QTest::qWait(500);
-    QCOMPARE(rig.Alarms(), alarms);  // polling again, no more alarms
+    // Polling again: five more requests, each answered, and no more alarms.
+    const std::size_t polled = peer.requests.size();
+    QTRY_VERIFY_WITH_TIMEOUT(peer.requests.size() >= polled + 5, 5000);
+    QVERIFY(rig.WaitTicks(1));  // the last reply has been read
+    QCOMPARE(rig.Alarms(), alarms);
     QVERIFY(!rig.BannerShown());
   }
 };
