@@ -1,17 +1,14 @@
 // The MQTT publisher's module is opened only by a console that publishes: one that does not
 // never maps libmosquitto, TLS or Qt Network.
-#include <QFile>
 #include <QJsonObject>
 #include <QPluginLoader>
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include "ConsoleProcess.h"
+#include "ModulesMapped.h"
 #include "PlantPublisher.h"
-#include "SimRig.h"
 
-using ormik::test::ConsoleProcess;
-using ormik::test::SimRig;
+using ormik::test::MappedOncePolling;
+using ormik::test::MappedRun;
 
 class TestPublisherModule : public QObject {
   Q_OBJECT
@@ -38,23 +35,13 @@ class TestPublisherModule : public QObject {
   void loadedOnlyWhenPublishing() {
     QFETCH(QStringList, extra);
     QFETCH(bool, publishing);
-    if (!QFile::exists(QStringLiteral("/proc/self/maps"))) QSKIP("no /proc to read maps from");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    SimRig sim;
-    if (!sim.Start(dir.filePath(QStringLiteral("ttySCALE")))) QSKIP("no pseudo-terminal here");
-    ConsoleProcess console;
-    console.Env(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    QVERIFY(console.Start(QStringList{"--port", sim.link(), "--no-journal"} + extra));
-    // The modules are loaded as the program is put together, before it polls: a console
-    // that has polled the controller a few times has loaded every module it ever will.
-    QTRY_VERIFY_WITH_TIMEOUT(sim.Requests() >= 3, 15000);
-    const QByteArray mapped = console.Mapped();
-    QVERIFY(mapped.contains("libqoffscreen"));
-    QCOMPARE(mapped.contains("libormik-mqtt.so"), publishing);
-    QCOMPARE(mapped.contains("libmosquitto"), publishing);
-    QCOMPARE(mapped.contains("libQt6Network"), publishing);
-    QVERIFY(console.Terminate());
+    const MappedRun run = MappedOncePolling(extra);
+    if (!run.skipped.isEmpty()) QSKIP(qPrintable(run.skipped));
+    QVERIFY2(run.failed.isEmpty(), qPrintable(run.failed));
+    QVERIFY(run.mapped.contains("libqoffscreen"));
+    QCOMPARE(run.mapped.contains("libormik-mqtt.so"), publishing);
+    QCOMPARE(run.mapped.contains("libmosquitto"), publishing);
+    QCOMPARE(run.mapped.contains("libQt6Network"), publishing);
   }
 };
 
