@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "AlarmBoard.h"
+#include "AlarmScript.h"
 
 using namespace ormik;
 
@@ -10,41 +11,15 @@ namespace {
 constexpr DateTime kDay = 46371.0;  // 2026-12-15
 constexpr DateTime kSecond = 1.0 / 86400.0;
 
-// Plays a script of steps one simulated second apart: "r8" the console raises alarm 8,
-// "ok" a reply is accepted, "ack" the operator acknowledges; the list is written as
-// "code:state@second the episode began", states U (unacknowledged), A (acknowledged),
-// C (cleared, unacknowledged), with "!" when the standing episode's beeps are silenced.
-// "j2" the journal cannot be written (its text "journal 2"), "jok" it can again; its row
-// has the code "J".
+// Plays a script (AlarmScript.h) and writes the list as "code:state@second the episode
+// began", states U (unacknowledged), A (acknowledged), C (cleared, unacknowledged), with "!"
+// when the standing episode's beeps are silenced; the journal's row has the code "J".
 QString Play(AlarmBoard& board, const QString& script, QStringList* acknowledged = nullptr) {
-  int second = 0;
-  for (const QString& step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-    const DateTime at = kDay + second++ * kSecond;
-    if (step == QLatin1String("ack")) {
-      for (const AlarmAcknowledgement& a : board.AcknowledgeAll()) {
-        if (acknowledged)
-          *acknowledged << QStringLiteral("%1%2")
-                               .arg(a.console ? QStringLiteral("J") : QString::number(a.code))
-                               .arg(a.standing ? "" : "c");
-      }
-      continue;
-    }
-    if (step.startsWith(QLatin1Char('j'))) {
-      board.ConsoleFault(
-          step == QLatin1String("jok") ? std::string() : "journal " + step.mid(1).toStdString(),
-          at);
-      continue;
-    }
-    ConsoleEvent event;
-    event.at = at;
-    if (step == QLatin1String("ok")) {
-      event.kind = ConsoleEventKind::ReplyAccepted;
-    } else {
-      event.kind = ConsoleEventKind::AlarmRaised;
-      event.code = static_cast<std::uint8_t>(step.mid(1).toInt());
-      event.text = "alarm " + step.mid(1).toStdString();
-    }
-    board.Report(event);
+  for (const AlarmAcknowledgement& a : ormik::test::PlayAlarmScript(board, script, kDay)) {
+    if (acknowledged)
+      *acknowledged << QStringLiteral("%1%2")
+                           .arg(a.console ? QStringLiteral("J") : QString::number(a.code))
+                           .arg(a.standing ? "" : "c");
   }
   QStringList rows;
   for (const AlarmEntry& e : board.entries()) {
@@ -188,7 +163,7 @@ class TstAlarmBoard : public QObject {
     Play(board, "r7 r7 r7 ok");
     QCOMPARE(board.entries().size(), std::size_t{1});
     const AlarmEntry& e = board.entries().front();
-    QCOMPARE(QString::fromStdString(e.text), QStringLiteral("alarm 7"));
+    QCOMPARE(QString::fromStdString(e.text), QStringLiteral("Авария 7"));
     QCOMPARE(e.raised, std::int64_t{3});
     QCOMPARE(qRound((e.clearedAt - kDay) / kSecond), 3);
     QVERIFY(board.HasUnacknowledged());

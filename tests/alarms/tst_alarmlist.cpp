@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "AlarmListPanel.h"
+#include "AlarmScript.h"
 
 using namespace ormik;
 
@@ -14,27 +15,9 @@ namespace {
 const DateTime kDay = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
 constexpr DateTime kSecond = 1.0 / 86400.0;
 
-// "r8" raises alarm 8, "ok" is an accepted reply, "ack" a click on Квитировать; one
-// simulated second a step.
+// Plays a script (AlarmScript.h) from 10:00 today; "ack" is a click on Квитировать.
 void Play(AlarmBoard& board, AlarmListPanel& panel, const QString& script) {
-  int second = 0;
-  for (const QString& step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-    const DateTime at = kDay + 10 * 3600 * kSecond + second++ * kSecond;
-    if (step == QLatin1String("ack")) {
-      board.AcknowledgeAll();
-      continue;
-    }
-    ConsoleEvent event;
-    event.at = at;
-    if (step == QLatin1String("ok")) {
-      event.kind = ConsoleEventKind::ReplyAccepted;
-    } else {
-      event.kind = ConsoleEventKind::AlarmRaised;
-      event.code = static_cast<std::uint8_t>(step.mid(1).toInt());
-      event.text = "Авария " + step.mid(1).toStdString();
-    }
-    board.Report(event);
-  }
+  ormik::test::PlayAlarmScript(board, script, kDay + 10 * 3600 * kSecond);
   panel.refresh();
 }
 

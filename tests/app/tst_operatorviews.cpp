@@ -18,6 +18,7 @@
 
 #include "AlarmListPanel.h"
 #include "ConsoleApplication.h"
+#include "ConsoleTicks.h"
 #include "JournalReader.h"
 #include "PortChooserDialog.h"
 #include "ShiftReportDialog.h"
@@ -162,7 +163,8 @@ class TstOperatorViews : public QObject {
       // The fault stands: so does the banner.
       auto* banner = program.window().findChild<QLabel*>(QStringLiteral("AvarTrmnlLabel"));
       QVERIFY(banner && banner->isVisible());
-      QTest::qWait(300);  // further write failures belong to the acknowledged episode
+      // Further write failures, one a tick, belong to the acknowledged episode.
+      QVERIFY(ormik::test::WaitTicks(program.console(), 3));
       QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("квитирована"));
 
       // The operator moves the console to another device: recorded with the login too.

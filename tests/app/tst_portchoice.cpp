@@ -42,10 +42,12 @@ void TestPath(PortChooserDialog& dialog, const QString& path) {
   QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("TestButton")), Qt::LeftButton);
 }
 
-const std::map<char, std::string> kReplies = {{'M', "001,500"},    {'J', "0000500"},
-                                              {'N', "010,000"},    {'P', "0000000000"},
-                                              {'F', "0000000,00"}, {'D', std::string(10, '\0')},
-                                              {'W', "004,321"}};
+// The controller at rest, weighing 4,321 kg.
+std::map<char, std::string> Replies() {
+  auto replies = ormik::e2e::ControllerAtRest();
+  replies['W'] = "004,321";
+  return replies;
+}
 
 }  // namespace
 
@@ -210,8 +212,8 @@ class TstPortChoice : public QObject {
     QString error;
     if (!first.Plug(&error) || !second.Plug(&error))
       QSKIP(qPrintable("no pseudo-terminal: " + error));
-    first.replies = kReplies;
-    second.replies = kReplies;
+    first.replies = Replies();
+    second.replies = Replies();
     second.replies['W'] = "007,650";
     QVERIFY(QDir().mkpath(path("home/ormik")));
     {
@@ -333,7 +335,7 @@ class TstPortChoice : public QObject {
     QString error;
     if (!silent.Plug(&error) || !second.Plug(&error))
       QSKIP(qPrintable("no pseudo-terminal: " + error));
-    second.replies = kReplies;
+    second.replies = Replies();
     ormik::ConsoleApplication program({silent.DeviceName().toStdString(), 25});
     program.Show();
     QTRY_COMPARE(silent.requests.size(), std::size_t{1});

@@ -10,24 +10,39 @@ class TestScheduler : public QObject {
   Q_OBJECT
 
  private slots:
-  void stateBeforeFirstTick() {
+  // Started, before its first tick: the information line shown under its lowered header,
+  // the panels as laid out and not dosing, no banner, no edit box, no beep, no message, and
+  // nothing on the line. The first tick opens the port and asks the first controller
+  // (address 0) for Остаток, the read cycle's first value, and nothing else: no command,
+  // write or beep was left pending by the start. (The 5 s reply time-out: silentController.)
+  void whatTheStartShowsAndTheFirstTickSends() {
     ConsoleRig rig;
-    auto& c = *rig.console;
-    QCOMPARE(int(c.ReqCode), 0);
-    QCOMPARE(int(c.CycleStep), 1);
-    QCOMPARE(int(c.ReadCycleOn), 1);
-    QCOMPARE(int(c.InfOn), 1);
-    QCOMPARE(int(c.DevNum), 1);
-    QCOMPARE(int(c.WaitAnswer + c.DozaRun + c.BeepReq + c.StopReq + c.SendLock + c.ReReadReq +
-                 c.ParamEdit + c.PendCmd),
-             0);
-    QCOMPARE(c.DecScale, 0);
-    QCOMPARE(c.AnswerTimeout, 5.0 / 86400.0);
-    QCOMPARE(c.CurTime, rig.clock.Now());
     QVERIFY(rig.InfPanel.visible);
     QCOMPARE(rig.InfHeadPanel.bevel, Bevel::Lowered);
+    QVERIFY(!rig.AvarTrmnlLabel.visible);
+    QVERIFY(!rig.WghtParamEdit.visible);
+    QCOMPARE(Q(rig.WeightWPanel.caption), QString("0.000"));
+    QCOMPARE(Q(rig.WeightSPanel.caption), QString("0.000"));
+    QCOMPARE(Q(rig.WeightSsPanel.caption), QString("000"));
+    for (const fakes::FakeElement* panel :
+         {&rig.WeightWPanel, &rig.WeightSPanel, &rig.WeightSsPanel}) {
+      QVERIFY(panel->visible);
+      QCOMPARE(panel->colour, kColourWhite);  // aqua while dosing
+    }
     QCOMPARE(rig.port.openCalls, 0);
     QVERIFY(rig.port.writes.empty());
+    QCOMPARE(rig.beeper.beeps, 0);
+    QVERIFY(rig.errors.messages.empty());
+    QVERIFY(rig.events.events.empty());
+
+    rig.Tick();
+    QCOMPARE(rig.port.openCalls, 1);
+    QCOMPARE(Frames(rig.port.TakeWrites()), QStringList{"T0M"});
+    QCOMPARE(Q(rig.statusBar.panels[1]), QString("   Время :08:00:00"));
+    QCOMPARE(rig.beeper.beeps, 0);
+    QVERIFY(!rig.AvarTrmnlLabel.visible);
+    QVERIFY(!rig.WghtParamEdit.visible);
+    QVERIFY(rig.errors.messages.empty());
   }
 
   // Against a controller that answers at once: the read cycle in order, each value shown

@@ -7,6 +7,7 @@
 
 #include "BevelPanel.h"
 #include "ConsoleProgram.h"
+#include "ConsoleTicks.h"
 #include "FakePlatform.h"
 #include "QtSerialLink.h"
 
@@ -28,6 +29,10 @@ struct LiveConsole {
     program.console().SetEvents(&events);
   }
   void Start() { program.StartPolling(); }
+  // Until the console has ticked `ticks` more times (ConsoleTicks.h).
+  bool WaitTicks(int ticks, int timeoutMs = 10000) {
+    return test::WaitTicks(console(), ticks, timeoutMs);
+  }
 
   TFrmMainWght& console() { return program.console(); }
   // The caption of the panel with that layout name, as UTF-8.

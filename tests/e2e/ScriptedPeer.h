@@ -14,6 +14,15 @@
 
 namespace ormik::e2e {
 
+// A controller at rest, as a script: limits 1,500 and 500, a dose of 10 kg, a total and a
+// sum of zero (the start-up read cycle is one round) and a weight of 12,345 kg. A test
+// changes what its case is about (`replies['W'] = ...`).
+inline std::map<char, std::string> ControllerAtRest() {
+  return {{'M', "001,500"},    {'J', "0000500"},    {'N', "010,000"},
+          {'P', "0000000000"}, {'F', "0000000,00"}, {'D', std::string(10, '\0')},
+          {'W', "012,345"}};
+}
+
 // The controller's end of a pseudo-terminal, answering from a script: one reply per
 // request letter, with the line faults of the moment. Records each request with its time.
 class ScriptedPeer : public QObject {

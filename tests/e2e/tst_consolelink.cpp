@@ -27,11 +27,9 @@ class TstConsoleLink : public QObject {
 
   // The controller at rest: a sum of zero keeps the start-up read cycle to one round.
   void answerLikeAController() {
-    peer_->replies = {
-        {'M', "001,500"},    {'J', "0000500"},
-        {'N', "010,000"},    {'P', "0001234567"},
-        {'F', "0000000,00"}, {'D', std::string("\x01\x23\x45\x67\x89\xAB\xCD\xEF\x00\xFF", 10)},
-        {'W', "012,345"}};
+    peer_->replies = ormik::e2e::ControllerAtRest();
+    peer_->replies['P'] = "0001234567";
+    peer_->replies['D'] = std::string("\x01\x23\x45\x67\x89\xAB\xCD\xEF\x00\xFF", 10);
   }
 
   // Waits until the read cycle is over and the weight is polled.

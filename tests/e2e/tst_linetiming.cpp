@@ -42,9 +42,7 @@ class TstLineTiming : public QObject {
     peer_ = std::make_unique<ScriptedPeer>();
     QString error;
     if (!peer_->Plug(&error)) QSKIP(qPrintable("no pseudo-terminal here: " + error));
-    peer_->replies = {{'M', "001,500"},    {'J', "0000500"},    {'N', "010,000"},
-                      {'P', "0000000000"}, {'F', "0000000,00"}, {'D', std::string(10, '\0')},
-                      {'W', "012,345"}};
+    peer_->replies = ormik::e2e::ControllerAtRest();
     rig_ = std::make_unique<LiveConsole>(peer_->DeviceName());
   }
   void cleanup() {
@@ -107,7 +105,7 @@ class TstLineTiming : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(peer_->requests.size() >= before + 2, 5000);
     const qint64 again = peer_->requests[before + 1].atMs - peer_->requests[before].atMs;
     QVERIFY2(again < 1000, qPrintable(QString::number(again)));
-    QTest::qWait(200);
+    QVERIFY(rig_->WaitTicks(2));  // any piece still on its way has been read
     QCOMPARE(rig_->Caption("WeightWPanel"), std::string("   12,345кГ"));
     QCOMPARE(rig_->console().WaitAnswer, std::uint8_t{1});
     QCOMPARE(rig_->Alarms(), 0);
@@ -117,8 +115,7 @@ class TstLineTiming : public QObject {
     peer_->replies.clear();
     rig_->Start();
     QTRY_COMPARE_WITH_TIMEOUT(peer_->requests.size(), std::size_t{1}, 3000);
-    QTest::qWait(4500);
-    QCOMPARE(peer_->requests.size(), std::size_t{1});
+    // Nothing is asked meanwhile: the second request's time, below, proves it.
     QTRY_COMPARE_WITH_TIMEOUT(rig_->BannerText(), std::string("ОШИБКА при ПРИЕМЕ"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(peer_->requests.size(), std::size_t{2}, 3000);
     QCOMPARE(peer_->requests[1].bytes, std::string("T0M"));

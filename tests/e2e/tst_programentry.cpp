@@ -2,17 +2,18 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "CommandLine.h"
+#include "ConsoleProcess.h"
 #include "ConsoleProgram.h"
 #include "ScriptedPeer.h"
 
 using ormik::CommandLineResult;
+using ormik::test::ConsoleProcess;
 
 namespace {
 
@@ -54,18 +55,14 @@ class TstProgramEntry : public QObject {
       file.write("port=" + config_.filePath("ttyFromFile").toUtf8() + "\nframe-gap=200\n");
     }
     if (!args.isEmpty()) args << config_.filePath(QStringLiteral("ttyFromArgs"));
-    QProcess console;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ormik.serial.trace.debug=true"));
-    console.setProcessEnvironment(env);
-    console.start(QStringLiteral(ORMIK_CONSOLE_PATH), args);
-    QVERIFY(console.waitForStarted(5000));
+    ConsoleProcess console;
+    console.Env(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("ormik.serial.trace.debug=true"))
+        .KeepErrors();
+    QVERIFY(console.Start(args));
     QByteArray err;
     const QByteArray failedOpen = "open " + config_.filePath(opened).toUtf8() + " failed";
-    QTRY_VERIFY_WITH_TIMEOUT((err += console.readAllStandardError()).contains(failedOpen), 10000);
-    console.kill();
-    console.waitForFinished(5000);
+    QTRY_VERIFY_WITH_TIMEOUT((err += console.Output()).contains(failedOpen), 10000);
+    console.Kill();
     QVERIFY2(err.contains(
                  userFile.toUtf8() +
                  QStringLiteral(": frame-gap принимает от 1 до 80 мс, а не «200»; ключ пропущен")

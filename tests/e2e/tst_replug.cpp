@@ -1,12 +1,10 @@
 // The adapter vanishes while a reply is awaited and comes back at the same path: polling
 // resumes at once, without waiting out the reply time-out of the request sent before.
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "LiveConsole.h"
-#include "ScriptedPeer.h"
+#include "RestingLine.h"
 
-using ormik::e2e::LiveConsole;
+using ormik::e2e::RestingLine;
 using ormik::e2e::ScriptedPeer;
 
 class TstReplug : public QObject {
@@ -21,34 +19,28 @@ class TstReplug : public QObject {
   }
   void pollingResumesSoonAfterTheDeviceReturns() {
     QFETCH(int, absenceMs);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString device = dir.filePath(QStringLiteral("ttyUSB0"));
-    ScriptedPeer peer(device);
+    RestingLine line;
+    QVERIFY(line.dir.isValid());
     QString error;
-    if (!peer.Plug(&error)) QSKIP(qPrintable("no pseudo-terminal here: " + error));
-    peer.replies = {{'M', "001,500"},    {'J', "0000500"},    {'N', "010,000"},
-                    {'P', "0000000000"}, {'F', "0000000,00"}, {'D', std::string(10, '\0')},
-                    {'W', "012,345"}};
-    LiveConsole rig(device);
-    rig.Start();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Caption("WeightWPanel"), std::string("   12,345кГ"), 3000);
+    if (!line.Plug(&error)) QSKIP(qPrintable("no pseudo-terminal here: " + error));
+    QVERIFY(line.Up());
 
     // The controller falls silent, so the request now on the line awaits its reply when
     // the device goes.
-    peer.repliesLeft = 0;
-    const std::size_t asked = peer.requests.size();
-    QTRY_VERIFY_WITH_TIMEOUT(peer.requests.size() > asked, 2000);
-    peer.Unplug();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        rig.linkStatus.contains(QStringLiteral("Порт %1: устройство пропало").arg(device)), 2000);
+    line.peer.repliesLeft = 0;
+    const std::size_t asked = line.peer.requests.size();
+    QTRY_VERIFY_WITH_TIMEOUT(line.peer.requests.size() > asked, 2000);
+    line.peer.Unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(line.rig.linkStatus.contains(
+                                 QStringLiteral("Порт %1: устройство пропало").arg(line.device)),
+                             2000);
     QTest::qWait(absenceMs);
 
-    peer.repliesLeft = -1;
-    const qint64 backAtMs = peer.NowMs();
-    QVERIFY(peer.Plug());
+    line.peer.repliesLeft = -1;
+    const qint64 backAtMs = line.peer.NowMs();
+    QVERIFY(line.peer.Plug());
     const auto firstAfterReturn = [&]() -> const ScriptedPeer::Request* {
-      for (const auto& request : peer.requests) {
+      for (const auto& request : line.peer.requests) {
         if (request.atMs >= backAtMs) return &request;
       }
       return nullptr;
@@ -58,8 +50,8 @@ class TstReplug : public QObject {
     qInfo("after %d ms away: the first request came %lld ms after the return", absenceMs,
           static_cast<long long>(delayMs));
     QVERIFY2(delayMs <= 500, qPrintable(QStringLiteral("%1 ms").arg(delayMs)));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.Caption("WeightWPanel"), std::string("   12,345кГ"), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.BannerShown(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(line.rig.Caption("WeightWPanel"), std::string("   12,345кГ"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!line.rig.BannerShown(), 3000);
   }
 };
 

@@ -68,7 +68,10 @@ class TstSimDosing : public QObject {
     rig.console().WghtParamDesignedOutPanelClick();
     QTRY_COMPARE_WITH_TIMEOUT(rig.PanelColour("WeightWPanel"), ormik::kColourWhite, 3000);
     const std::string stoppedAt = rig.Caption("WeightWPanel");
-    QTest::qWait(600);
+    // Six more readings of the weight, each read by the console, and it stays.
+    const qint64 asked = sim_.Requests();
+    QTRY_VERIFY_WITH_TIMEOUT(sim_.Requests() >= asked + 6, 5000);
+    QVERIFY(rig.WaitTicks(1));
     QCOMPARE(rig.Caption("WeightWPanel"), stoppedAt);
     QCOMPARE(rig.Alarms(), 0);
   }

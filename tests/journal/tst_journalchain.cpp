@@ -141,9 +141,10 @@ class TstJournalChain : public QObject {
   }
 
   // A journal of schema version 2, from before the chain and the stream.
-  QString OldJournal(const QString& name) {
+  // Empty, with the reason in `error`, when it cannot be made.
+  QString OldJournal(const QString& name, QString* error = nullptr) {
     const QString path = dir_.filePath(name);
-    QString error;
+    QString unused;
     const bool made =
         RawSql(path,
                {"CREATE TABLE records (seq INTEGER PRIMARY KEY, utc_ms INTEGER NOT NULL,"
@@ -165,7 +166,7 @@ class TstJournalChain : public QObject {
                 " '{\"net_kg\":250.25}')",
                 "INSERT INTO records VALUES (3, 1765774807100, 10800, 'program_stop', '{}')",
                 "PRAGMA user_version = 2"},
-               &error);
+               error ? error : &unused);
     return made ? path : QString();
   }
 
@@ -498,30 +499,9 @@ class TstJournalChain : public QObject {
   // A journal kept before the chain: its records stay, unchained; the chain starts with a
   // record that says so; the console's next start sees the clean stop before it.
   void aMigratedJournalVerifies() {
-    const QString path = dir_.filePath(QStringLiteral("old.sqlite"));
     QString error;
-    QVERIFY2(RawSql(path,
-                    {"CREATE TABLE records (seq INTEGER PRIMARY KEY, utc_ms INTEGER NOT NULL,"
-                     " utc_offset_s INTEGER NOT NULL, kind TEXT NOT NULL, fields TEXT NOT NULL)",
-                     "CREATE INDEX records_time ON records (utc_ms)",
-                     "CREATE INDEX records_kind_time ON records (kind, utc_ms)",
-                     "CREATE TRIGGER records_no_update BEFORE UPDATE ON records"
-                     "  BEGIN SELECT RAISE(ABORT, 'journal records are never changed'); END",
-                     "CREATE TRIGGER records_no_delete BEFORE DELETE ON records"
-                     "  BEGIN SELECT RAISE(ABORT, 'journal records are never deleted'); END",
-                     "CREATE TABLE publish_state (consumer TEXT PRIMARY KEY,"
-                     "  acked_seq INTEGER NOT NULL DEFAULT 0)",
-                     "CREATE TABLE samples (utc_ms INTEGER PRIMARY KEY, min REAL, max REAL,"
-                     "  last REAL, sum REAL, dosing INTEGER NOT NULL, link_up INTEGER NOT NULL)",
-                     "CREATE INDEX records_kind_seq ON records (kind, seq)",
-                     "INSERT INTO records VALUES (1, 1765774805100, 10800, 'program_start',"
-                     " '{\"version\":\"1.0.0\",\"user\":\"operator\"}')",
-                     "INSERT INTO records VALUES (2, 1765774806100, 10800, 'batch',"
-                     " '{\"net_kg\":250.25}')",
-                     "INSERT INTO records VALUES (3, 1765774807100, 10800, 'program_stop', '{}')",
-                     "PRAGMA user_version = 2"},
-                    &error),
-             qPrintable(error));
+    const QString path = OldJournal(QStringLiteral("old.sqlite"), &error);
+    QVERIFY2(!path.isEmpty(), qPrintable(error));
     {
       JournalStore store(path, QStringLiteral("migrate"));
       const JournalOpened opened = store.Open();

@@ -12,7 +12,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,9 +20,11 @@
 #include <QTest>
 
 #include "ConsoleApplication.h"
+#include "ConsoleProcess.h"
 #include "SimRig.h"
 #include "StoredJournal.h"
 
+using ormik::test::ConsoleProcess;
 using ormik::test::ReadJournal;
 using ormik::test::SimRig;
 
@@ -171,17 +172,11 @@ class TstJournalFaults : public QObject {
     const QString journal = folder + QStringLiteral("/journal.sqlite");
     // The history is written by another process, which leaves no file open on the disk
     // when it ends, so that the disk can be made read-only.
-    QProcess earlier;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    earlier.setProcessEnvironment(env);
-    earlier.start(QStringLiteral(ORMIK_CONSOLE_PATH),
-                  {"--port", sim_.link(), "--journal", journal});
-    QVERIFY(earlier.waitForStarted());
+    ConsoleProcess earlier;
+    QVERIFY(earlier.Start({"--port", sim_.link(), "--journal", journal}));
     WaitForBatches(2);
     QTRY_VERIFY_WITH_TIMEOUT(ormik::test::CountKind(ReadJournal(journal), "batch") >= 1, 5000);
-    earlier.terminate();
-    QVERIFY(earlier.waitForFinished(5000));
+    QVERIFY(earlier.Terminate(5000));
     WaitForBatches(2);  // no console watches
     QVERIFY(disk.SetReadOnly(true));
     {
@@ -312,13 +307,8 @@ class TstJournalFaults : public QObject {
     SimRig firstSim;
     if (!firstSim.Start(dir_.filePath(QStringLiteral("ttyFIRST")))) QSKIP("no pseudo-terminal");
     const QString journal = dir_.filePath(QStringLiteral("shared.sqlite"));
-    QProcess first;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    first.setProcessEnvironment(env);
-    first.start(QStringLiteral(ORMIK_CONSOLE_PATH),
-                {"--port", firstSim.link(), "--journal", journal});
-    QVERIFY(first.waitForStarted());
+    ConsoleProcess first;
+    QVERIFY(first.Start({"--port", firstSim.link(), "--journal", journal}));
     QTRY_VERIFY_WITH_TIMEOUT(
         QFile::exists(journal + QStringLiteral(".lock")) && ReadJournal(journal).size() >= 1,
         10000);
@@ -333,8 +323,7 @@ class TstJournalFaults : public QObject {
       const double rate = sim_.RequestRate(kRateWindowMs);
       QVERIFY2(rate >= kLeastRate, qPrintable(QString::number(rate)));
     }
-    first.terminate();
-    QVERIFY(first.waitForFinished(5000));
+    QVERIFY(first.Terminate(5000));
     for (const auto& r : ReadJournal(journal)) {
       QVERIFY2(!r.fields.value(QLatin1String("port")).toString().contains(sim_.link()),
                "the second console wrote into the first one's journal");

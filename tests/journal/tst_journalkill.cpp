@@ -9,12 +9,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ConsoleProcess.h"
 #include "JournalChainCheck.h"
 #include "JournalReader.h"
-#include "StoredJournal.h"
 #include "JournalStore.h"
 #include "SimRig.h"
+#include "StoredJournal.h"
 
+using ormik::test::ConsoleProcess;
 using ormik::test::ReadJournal;
 using ormik::test::SimRig;
 
@@ -85,15 +87,8 @@ class TstJournalKill : public QObject {
     qint64 nextAlarm = 0;
 
     for (int kill = 1; kill <= kKills; ++kill) {
-      QProcess console;
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-      console.setProcessEnvironment(env);
-      console.setStandardOutputFile(QProcess::nullDevice());
-      console.setStandardErrorFile(QProcess::nullDevice());
-      console.start(QStringLiteral(ORMIK_CONSOLE_PATH),
-                    {"--port", sim.link(), "--journal", journal});
-      QVERIFY(console.waitForStarted());
+      ConsoleProcess console;
+      QVERIFY(console.Start({"--port", sim.link(), "--journal", journal}));
       const qint64 launchedAt = clock.elapsed();
       const qint64 killAt = launchedAt + random.bounded(2500, 6000);
       while (clock.elapsed() < killAt) {
@@ -112,8 +107,7 @@ class TstJournalKill : public QObject {
         QTest::qWait(50);
       }
       const qint64 killedAt = clock.elapsed();
-      console.kill();  // SIGKILL
-      QVERIFY(console.waitForFinished(5000));
+      QVERIFY(console.Kill());
       QCOMPARE(console.exitStatus(), QProcess::CrashExit);
 
       // The journal opens, is whole, and numbers its records without a gap.

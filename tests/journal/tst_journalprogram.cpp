@@ -242,7 +242,8 @@ class TstJournalProgram : public QObject {
       QCOMPARE(JournalLine(Panel0(program.window())->toolTip()),
                QStringLiteral("Журнал не ведётся"));
       QVERIFY(!program.journal().enabled());
-      QTest::qWait(300);
+      // The first request cannot be written: an alarm that a kept journal would record.
+      QTRY_VERIFY(program.alarms().HasUnacknowledged());
     }
     QVERIFY(!QFile::exists(journal_));
   }

@@ -74,6 +74,15 @@ class TstJournalWriter : public QObject {
     return QTest::qWaitFor([&] { return attempts.load() > before; }, 5000);
   }
 
+  // Waits until the writer has looked at the simulated clock three more times. Every look
+  // decides whether to try again, and a try looks twice more (its stamp, then its next
+  // wait): once the third look is in, whatever the first decided has been done.
+  bool WriterSawTheClock() {
+    const int before = clock_.looks.load();
+    writer_->Wake();
+    return QTest::qWaitFor([&] { return clock_.looks.load() >= before + 3; }, 5000);
+  }
+
  private slots:
   void init() {
     QVERIFY(dir_.isValid());
@@ -286,9 +295,10 @@ class TstJournalWriter : public QObject {
     QCOMPARE(writer_->waiting(), std::size_t{0});  // no journal: nothing piles up
     clock_.ms += 5 * kRetryMs;
     writer_->Wake();
-    QTest::qWait(200);
-    QCOMPARE(storage_->opens.load(), 1);
+    // Stopped, the writer has ended its thread: every open it was going to try is counted,
+    // and with the clock past five intervals a writer that retried would have retried.
     QCOMPARE(writer_->Stop(), std::size_t{0});
+    QCOMPARE(storage_->opens.load(), 1);
     QTRY_COMPARE(states.size(), 1);
   }
 
@@ -334,18 +344,19 @@ class TstJournalWriter : public QObject {
     storage_->appendFails = JournalProblem::DiskFull;
     writer_->Append(Numbered(1));
     QTRY_COMPARE(storage_->failedAppends.load(), 1);
-    QTest::qWait(300);
-    QCOMPARE(storage_->failedAppends.load(), 1);
+    for (int round = 0; round < 3; ++round) {
+      QVERIFY(WriterSawTheClock());
+      QCOMPARE(storage_->failedAppends.load(), 1);
+    }
     clock_.ms += kRetryMs - 1;
-    writer_->Wake();
-    QTest::qWait(200);
+    QVERIFY(WriterSawTheClock());
     QCOMPARE(storage_->failedAppends.load(), 1);
     clock_.ms += 1;
     QTRY_COMPARE(storage_->failedAppends.load(), 2);
     // A clock set back an hour stretches the next wait to one interval, not an hour.
     clock_.ms -= 3600 * 1000;
-    writer_->Wake();
-    QTest::qWait(200);
+    QVERIFY(WriterSawTheClock());
+    QCOMPARE(storage_->failedAppends.load(), 2);
     QVERIFY(RetryOnce(storage_->failedAppends));
     QCOMPARE(storage_->failedAppends.load(), 3);
   }
@@ -372,8 +383,10 @@ class TstJournalWriter : public QObject {
       return first;
     });
     for (int n = 1; n <= 3; ++n) writer_->Append(Numbered(n));
-    QTest::qWait(100);
+    // The writer's one thread is inside the held open: nothing can be written meanwhile.
+    QTRY_COMPARE(storage_->opens.load(), 1);
     QCOMPARE(writer_->waiting(), std::size_t{3});  // the open is still under way
+    QCOMPARE(storage_->appends.load(), 0);
     QCOMPARE(hooks.load(), 0);
     storage_->holdOpen = false;
     QTRY_COMPARE(writer_->lastCommittedSeq(), 5);

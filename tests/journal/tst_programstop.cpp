@@ -5,8 +5,10 @@
 #include <QtTest>
 #include <csignal>
 
+#include "ConsoleProcess.h"
 #include "StoredJournal.h"
 
+using ormik::test::ConsoleProcess;
 using ormik::test::ReadJournal;
 
 class TestProgramStop : public QObject {
@@ -24,21 +26,15 @@ class TestProgramStop : public QObject {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString journal = dir.filePath(QStringLiteral("journal.sqlite"));
-    QProcess console;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    console.setProcessEnvironment(env);
-    console.setStandardOutputFile(QProcess::nullDevice());
-    console.setStandardErrorFile(QProcess::nullDevice());
-    console.start(QStringLiteral(ORMIK_CONSOLE_PATH),
-                  {"--port", dir.filePath(QStringLiteral("no-such-device")), "--journal", journal});
-    QVERIFY(console.waitForStarted());
+    ConsoleProcess console;
+    console.Env(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    QVERIFY(console.Start(
+        {"--port", dir.filePath(QStringLiteral("no-such-device")), "--journal", journal}));
     // Running: the start is on disk and the missing device has been told.
     QTRY_VERIFY_WITH_TIMEOUT(ReadJournal(journal).size() >= 2, 15000);
 
-    QCOMPARE(::kill(static_cast<pid_t>(console.processId()), signal), 0);
-    QVERIFY(console.waitForFinished(10000));
+    QCOMPARE(::kill(static_cast<pid_t>(console.pid()), signal), 0);
+    QVERIFY(console.process().waitForFinished(10000));
     QCOMPARE(console.exitStatus(), QProcess::NormalExit);
     QCOMPARE(console.exitCode(), 0);
     const auto records = ReadJournal(journal);

@@ -3,7 +3,6 @@
 // acknowledged record; a killed or frozen console is announced "offline" by the broker.
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -11,6 +10,7 @@
 #include <QTimer>
 #include <csignal>
 
+#include "ConsoleProcess.h"
 #include "MqttRig.h"
 
 using namespace ormik::test;
@@ -62,17 +62,12 @@ class TstMqttOutage : public QObject {
   QString link_;
   SimRig sim_;
 
-  void StartConsole(QProcess& console, int port, const QString& journal) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("ORMIK_MQTT_KEEPALIVE_S"), QString::number(kKeepAliveS));
-    console.setProcessEnvironment(env);
-    console.setStandardOutputFile(dir_.filePath("console.log"), QIODevice::Append);
-    console.setStandardErrorFile(dir_.filePath("console.log"), QIODevice::Append);
-    console.start(QStringLiteral(ORMIK_CONSOLE_PATH),
-                  {"--port", link_, "--journal", journal, "--mqtt",
-                   QStringLiteral("mqtt://127.0.0.1:%1").arg(port), "--mqtt-name", "scale1"});
-    QVERIFY(console.waitForStarted(5000));
+  void StartConsole(ConsoleProcess& console, int port, const QString& journal) {
+    console.Env(QStringLiteral("ORMIK_MQTT_KEEPALIVE_S"), QString::number(kKeepAliveS))
+        .AppendOutputTo(dir_.filePath("console.log"));
+    QVERIFY(
+        console.Start({"--port", link_, "--journal", journal, "--mqtt",
+                       QStringLiteral("mqtt://127.0.0.1:%1").arg(port), "--mqtt-name", "scale1"}));
   }
 
  private slots:
@@ -96,7 +91,7 @@ class TstMqttOutage : public QObject {
     QVERIFY(sub.Start(broker.port(), QStringLiteral("ormik/scale1/event"),
                       {"-c", "-i", "ormik-test-consumer"}));
     const QString journal = dir_.filePath("outage.sqlite");
-    QProcess console;
+    ConsoleProcess console;
     StartConsole(console, broker.port(), journal);
     QTRY_VERIFY_WITH_TIMEOUT(Seqs(sub.Messages()).size() >= 1, 10000);
 
@@ -139,18 +134,16 @@ class TstMqttOutage : public QObject {
         5000);
 
     // A restart of the console goes on after it: nothing earlier again, nothing skipped.
-    console.kill();
-    console.waitForFinished(3000);
+    console.Kill(3000);
     const std::size_t before = sub.Messages().size();
-    QProcess again;
+    ConsoleProcess again;
     StartConsole(again, broker.port(), journal);
     QTRY_VERIFY_WITH_TIMEOUT(sub.Messages().size() > before + 1, 10000);
     std::vector<Message> fresh = sub.Messages();
     fresh.erase(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(before));
     QCOMPARE(fresh.front().json().value("seq").toInteger(), last + 1);
     QCOMPARE(fresh.front().json().value("kind").toString(), QStringLiteral("unclean_stop"));
-    again.kill();
-    again.waitForFinished(3000);
+    again.Kill(3000);
   }
 
   // A killed console's socket is closed by the system: the broker tells at once, and in
@@ -174,7 +167,7 @@ class TstMqttOutage : public QObject {
     QVERIFY(broker.Start());
     Subscriber sub;
     QVERIFY(sub.Start(broker.port(), QStringLiteral("ormik/scale1/status")));
-    QProcess console;
+    ConsoleProcess console;
     StartConsole(console, broker.port(),
                  dir_.filePath(QStringLiteral("%1.sqlite").arg(QTest::currentDataTag())));
     QTRY_VERIFY_WITH_TIMEOUT(!sub.Messages().empty() && sub.Messages().back().payload == "online",
@@ -182,7 +175,7 @@ class TstMqttOutage : public QObject {
     sim_.Do("start");
     QTest::qWait(2000);
     const double goneAt = NowS();
-    const auto pid = static_cast<pid_t>(console.processId());
+    const auto pid = static_cast<pid_t>(console.pid());
     ::kill(pid, signal);
     QTRY_VERIFY_WITH_TIMEOUT(sub.Messages().back().payload == "offline",
                              static_cast<int>(1000 * (atMostKeepAlives + 1.5) * kKeepAliveS));
@@ -192,7 +185,7 @@ class TstMqttOutage : public QObject {
       ::kill(pid, SIGKILL);
       ::kill(pid, SIGCONT);
     }
-    console.waitForFinished(3000);
+    console.process().waitForFinished(3000);
     qInfo("offline %.3f s after %s (keep-alive %d s)", after, QTest::currentDataTag(), kKeepAliveS);
     QVERIFY(!offline.retained);  // live delivery
     QVERIFY2(after >= atLeastKeepAlives * kKeepAliveS, qPrintable(QString::number(after)));

@@ -2,11 +2,11 @@
 // has its own name (host and port), so its own client id and topic tree; neither drops the
 // other, so the retained status says "online" once per scale and never flaps.
 #include <QHostInfo>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ConsoleProcess.h"
 #include "MqttRig.h"
 #include "MqttTopics.h"
 #include "SimRig.h"
@@ -38,27 +38,19 @@ class TstMqttTwoConsoles : public QObject {
 
     const QStringList devices{QStringLiteral("ttySCALE1"), QStringLiteral("ttySCALE2")};
     SimRig sims[2];
-    QProcess consoles[2];
+    ConsoleProcess consoles[2];
     for (int i = 0; i < 2; ++i) {
       const QString link = dir.filePath(devices[i]);
       if (!sims[i].Start(link, {"--do", "start"})) {
         QSKIP("no pseudo-terminal here");
       }
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-      consoles[i].setProcessEnvironment(env);
-      consoles[i].setStandardOutputFile(dir.filePath("console.log"), QIODevice::Append);
-      consoles[i].setStandardErrorFile(dir.filePath("console.log"), QIODevice::Append);
-      consoles[i].start(QStringLiteral(ORMIK_CONSOLE_PATH),
-                        {"--port", link, "--journal", dir.filePath(devices[i] + ".sqlite"),
-                         "--mqtt", QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port())});
-      QVERIFY(consoles[i].waitForStarted(5000));
+      consoles[i].AppendOutputTo(dir.filePath("console.log"));
+      QVERIFY(
+          consoles[i].Start({"--port", link, "--journal", dir.filePath(devices[i] + ".sqlite"),
+                             "--mqtt", QStringLiteral("mqtt://127.0.0.1:%1").arg(broker.port())}));
     }
     QTest::qWait(kRunMs);
-    for (QProcess& console : consoles) {
-      console.terminate();
-      QVERIFY(console.waitForFinished(10000));
-    }
+    for (ConsoleProcess& console : consoles) QVERIFY(console.Terminate());
 
     const QString host = QString::fromStdString(
         ormik::DefaultScaleName(QSysInfo::machineHostName().toStdString(), ""));

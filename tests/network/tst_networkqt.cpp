@@ -2,7 +2,6 @@
 // the source of records and the keeper of the acknowledged seq, the command line.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -18,6 +17,9 @@
 #include "JournalStore.h"
 #include "MqttUrl.h"
 #include "PublisherJournalThread.h"
+#ifdef ORMIK_CONSOLE_PATH
+#include "ConsoleProcess.h"
+#endif
 
 using namespace ormik;
 
@@ -385,13 +387,14 @@ class TstNetworkQt : public QObject {
     QVERIFY(settings.open(QIODevice::WriteOnly));
     settings.write("mqtt=\"" + url.toUtf8() + "\"\nno-journal=true\n");
     settings.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", config.path());
-    env.insert("XDG_CONFIG_DIRS", config.filePath("none"));
-    auto printedLines = [&password](QProcess& console) {
-      const QString output = QString::fromUtf8(console.readAllStandardOutput()) +
-                             QString::fromUtf8(console.readAllStandardError());
+    // Both streams in one, its settings only from the folder above.
+    const auto startable = [&config](ormik::test::ConsoleProcess& console) {
+      console.Env("XDG_CONFIG_HOME", config.path())
+          .Env("XDG_CONFIG_DIRS", config.filePath("none"))
+          .KeepOutput();
+    };
+    auto printedLines = [&password](ormik::test::ConsoleProcess& console) {
+      const QString output = QString::fromUtf8(console.Output());
       for (const QString& line : output.split('\n')) {
         if (line.contains(password)) return "the password printed: " + line;
       }
@@ -400,24 +403,21 @@ class TstNetworkQt : public QObject {
     // Refused on the command line (exit status 2), directly and as a stray argument.
     for (const QStringList& args :
          {QStringList{"--mqtt", url, "--no-journal"}, QStringList{"--mqtt=mqtt://b", url}}) {
-      QProcess console;
-      console.setProcessEnvironment(env);
-      console.start(ORMIK_CONSOLE_PATH, args);
-      QVERIFY(console.waitForFinished(60000));
+      ormik::test::ConsoleProcess console;
+      startable(console);
+      QVERIFY(console.Run(args));
       QCOMPARE(console.exitCode(), 2);
       const QString wrong = printedLines(console);
       QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
     // From the settings file: the window starts without the key and says why on stderr.
-    QProcess console;
-    console.setProcessEnvironment(env);
-    console.setProcessChannelMode(QProcess::MergedChannels);
-    console.start(ORMIK_CONSOLE_PATH, {"--port", config.filePath("no-such-port")});
+    ormik::test::ConsoleProcess console;
+    startable(console);
+    QVERIFY(console.Start({"--port", config.filePath("no-such-port")}));
     QByteArray seen;
-    QTRY_VERIFY_WITH_TIMEOUT((seen += console.readAll()).contains("mqtt"), 60000);
-    console.kill();
-    QVERIFY(console.waitForFinished(60000));
-    seen += console.readAll();
+    QTRY_VERIFY_WITH_TIMEOUT((seen += console.Output()).contains("mqtt"), 60000);
+    QVERIFY(console.Kill(60000));
+    seen += console.Output();
     for (const QString& line : QString::fromUtf8(seen).split('\n')) {
       QVERIFY2(!line.contains(password), qPrintable(line));
     }

@@ -1,13 +1,14 @@
 // The MQTT publisher's module is opened only by a console that publishes: one that does not
 // never maps libmosquitto, TLS or Qt Network.
-#include <QFile>
 #include <QJsonObject>
 #include <QPluginLoader>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
+#include "ModulesMapped.h"
 #include "PlantPublisher.h"
+
+using ormik::test::MappedOncePolling;
+using ormik::test::MappedRun;
 
 class TestPublisherModule : public QObject {
   Q_OBJECT
@@ -34,35 +35,13 @@ class TestPublisherModule : public QObject {
   void loadedOnlyWhenPublishing() {
     QFETCH(QStringList, extra);
     QFETCH(bool, publishing);
-    if (!QFile::exists(QStringLiteral("/proc/self/maps"))) QSKIP("no /proc to read maps from");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QProcess console;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    console.setProcessEnvironment(env);
-    console.setStandardOutputFile(QProcess::nullDevice());
-    console.setStandardErrorFile(QProcess::nullDevice());
-    console.start(
-        QStringLiteral(ORMIK_CONSOLE_PATH),
-        QStringList{"--port", dir.filePath(QStringLiteral("no-such-device")), "--no-journal"} +
-            extra);
-    QVERIFY(console.waitForStarted());
-    const QString mapsPath = QStringLiteral("/proc/%1/maps").arg(console.processId());
-    const auto readMaps = [&mapsPath] {
-      QFile maps(mapsPath);
-      return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
-    };
-    // Running once its window is up: the platform plugin is mapped.
-    QTRY_VERIFY_WITH_TIMEOUT(readMaps().contains("libqoffscreen"), 15000);
-    QTest::qWait(500);
-    const QByteArray mapped = readMaps();
-    QCOMPARE(mapped.contains("libormik-mqtt.so"), publishing);
-    QCOMPARE(mapped.contains("libmosquitto"), publishing);
-    QCOMPARE(mapped.contains("libQt6Network"), publishing);
-    console.terminate();
-    QVERIFY(console.waitForFinished(10000));
+    const MappedRun run = MappedOncePolling(extra);
+    if (!run.skipped.isEmpty()) QSKIP(qPrintable(run.skipped));
+    QVERIFY2(run.failed.isEmpty(), qPrintable(run.failed));
+    QVERIFY(run.mapped.contains("libqoffscreen"));
+    QCOMPARE(run.mapped.contains("libormik-mqtt.so"), publishing);
+    QCOMPARE(run.mapped.contains("libmosquitto"), publishing);
+    QCOMPARE(run.mapped.contains("libQt6Network"), publishing);
   }
 };
 

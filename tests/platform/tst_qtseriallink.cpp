@@ -92,8 +92,10 @@ class TstQtSerialLink : public QObject {
     link_->OpenPort();
     peer_->Write("012,345");
     QTRY_COMPARE(chunks_, std::vector<std::string>{"012,345"});
-    QTest::qWait(60);
-    QCOMPARE(chunks_.size(), std::size_t{1});
+    // A later reply arrives next: nothing stale came between.
+    peer_->Write("999,999");
+    QTRY_COMPARE(chunks_.size(), std::size_t{2});
+    QCOMPARE(chunks_, (std::vector<std::string>{"012,345", "999,999"}));
   }
 
   void deliversEachBurstAsOneEvent_data() {
@@ -120,7 +122,10 @@ class TstQtSerialLink : public QObject {
     ormik::sim::ReplySender sender(peer_.get());
     sender.Send(ormik::sim::ShapeReply(reply, faults, random));
     QTRY_COMPARE(chunks_.size(), expected.size());
-    QTest::qWait(80);
+    // A later reply arrives next, as one more event: the burst was not split further.
+    peer_->Write("999,999");
+    QTRY_COMPARE(chunks_.size(), expected.size() + 1);
+    expected.push_back("999,999");
     QCOMPARE(chunks_, expected);
   }
 
@@ -130,8 +135,11 @@ class TstQtSerialLink : public QObject {
     link_->ClosePort();
     QVERIFY(!link_->IsOpen());
     QVERIFY(!Send(*link_, Bytes("T0W")));
-    QTest::qWait(20);
-    QVERIFY(peerGot_.empty());
+    // Opened again, the next frame is the first the line gets: nothing refused was kept.
+    link_->OpenPort();
+    QVERIFY(Send(*link_, Bytes("T0M")));
+    QTRY_VERIFY(peerGot_.size() >= 3);
+    QCOMPARE(peerGot_, Bytes("T0M"));
   }
 
   void aMissingDeviceIsReportedAndFoundLater() {

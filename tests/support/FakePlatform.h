@@ -81,11 +81,16 @@ struct FakePort : SerialPort {
 };
 
 // Simulated time: starts at a fixed day and moves only when told to. Atomic, as a
-// writer's thread may read it while the test moves it.
+// writer's thread may read it while the test moves it. `looks` counts the reads: a test
+// that waits for a thread's next looks knows the thread has seen the time it set.
 struct FakeClock : Clock {
   static constexpr DateTime kStartDay = 46371.0;  // 2026-12-15
   std::atomic<std::int64_t> ms{8 * 3600 * 1000};  // 08:00:00.000
-  DateTime Now() override { return kStartDay + static_cast<double>(ms) / 86400000.0; }
+  std::atomic<int> looks{0};
+  DateTime Now() override {
+    ++looks;
+    return kStartDay + static_cast<double>(ms) / 86400000.0;
+  }
 };
 
 // Wall time that follows a FakeClock: its start of day is 2026-12-15 00:00 local, at a

@@ -35,6 +35,15 @@ TrendData TenMinutes(int places = -1) {
   return data;
 }
 
+// A window that counts its paints: asked to repaint after another was, it paints after it.
+class PaintCounter : public QWidget {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
 }  // namespace
 
 class TstTrendChart : public QObject {
@@ -180,10 +189,18 @@ class TstTrendChart : public QObject {
     for (int x = width * 520 / 600; x < width; ++x) QVERIFY(!columns[x].hasWeight);
     QVERIFY(columns[width * 518 / 600].hasWeight);
 
-    // Nothing is repainted while the view has not moved by a column.
+    // Nothing is repainted while the view has not moved by a column: a window asked to
+    // repaint after the tick has painted, and the chart still shows the earlier end.
+    PaintCounter later;
+    later.resize(20, 20);
+    later.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&later));
+    QTRY_VERIFY(later.paints > 0);
+    const int paints = later.paints;
     now += 100;
     chart.clockTick();
-    QTest::qWait(20);
+    later.update();
+    QTRY_VERIFY(later.paints > paints);
     QCOMPARE(chart.paintedEndMs(), now - 100);
   }
 
