@@ -19,6 +19,10 @@ std::string DecimalText(double value, int decimals);
 // the journal kept them.
 inline constexpr int kDefaultKgPlaces = 3;
 int KgPlaces(const JournalRecord& record);
+// The places of a parameter a record holds as the controller's text (`dose`, `residual`):
+// the digits after its comma, 0 for a text without one; kDefaultKgPlaces when there is no
+// such text.
+int ParamPlaces(const JournalRecord& record, const std::string& textKey);
 // Kilograms as the journal shows them (with `places` decimals) and tonnes (three decimals).
 std::string KgText(double kg, int places = kDefaultKgPlaces);
 std::string TonnesText(double tonnes);

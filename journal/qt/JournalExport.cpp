@@ -146,8 +146,9 @@ ExportResult ExportJournal(const QString& journalPath, const ExportRequest& requ
         const int numberInDay = numbering->Next(r.at);
         if (!inDays(r.at)) return true;
         const int places = KgPlaces(r);
-        const QString dose = Number(r, "dose_kg", 3);
-        const QString residual = Number(r, "residual_kg", 3);
+        // Доза and Остаток with the places of the controller's own text.
+        const QString dose = Number(r, "dose_kg", ParamPlaces(r, "dose"));
+        const QString residual = Number(r, "residual_kg", ParamPlaces(r, "residual"));
         csv.Line({QString::number(r.seq), QString::number(numberInDay), Q(DateText(r.at)),
                   Q(TimeOfDayText(r.at)), Number(r, "net_kg", places),
                   Number(r, "sum_before_kg", places), Number(r, "sum_after_kg", places),

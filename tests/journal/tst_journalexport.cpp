@@ -129,6 +129,16 @@ class TstJournalExport : public QObject {
         << QStringList{batchHeader,
                        "1;1;15.12.2025;08:00:05;2,750;12,500;15,250;0,013;4,000;0,500;"};
 
+    // Доза and Остаток with the places of the controller's own texts.
+    JournalRecord twoPlaceParams = Batch("2025-12-15 08:00:05.100", 4.25, 8.5, 12.75, 0.013);
+    twoPlaceParams.Set("dose", std::string("  100,00"));
+    twoPlaceParams.Set("dose_kg", 100.0);
+    twoPlaceParams.Set("residual", std::string("    1,5"));
+    twoPlaceParams.Set("residual_kg", 1.5);
+    QTest::newRow("parameters read with two and with one place")
+        << std::vector<JournalRecord>{twoPlaceParams} << int(ExportKind::Batches) << d15 << d15
+        << QStringList{batchHeader, "1;1;15.12.2025;08:00:05;4,250;8,500;12,750;0,013;100,00;1,5;"};
+
     QTest::newRow("both days inclusive, by the record's own local day")
         << std::vector<JournalRecord>{Batch("2025-12-14 23:59:59.999", 1, 0, 1, 0.001),
                                       Batch("2025-12-15 00:00:00.000", 2, 1, 3, 0.003),
