@@ -5,16 +5,13 @@
 #include <QTest>
 
 #include "ShiftReportPrinter.h"
+#include "ShiftTimes.h"
 
 using namespace ormik;
 
 namespace {
 
-constexpr int kMoscow = 3 * 3600;
-// 2026-12-15 08:00 Moscow time.
-constexpr std::int64_t kShiftStart = 1797310800000;
-constexpr std::int64_t kMinute = 60000;
-constexpr std::int64_t kShiftEnd = kShiftStart + 12 * 60 * kMinute;
+using namespace ormik::test;
 
 JournalRecord Batch(std::int64_t ms, double net, int places) {
   JournalRecord batch{0,

@@ -3,6 +3,7 @@
 
 #include "JournalTime.h"
 #include "ShiftReport.h"
+#include "ShiftTimes.h"
 
 Q_DECLARE_METATYPE(std::vector<ormik::JournalRecord>)
 
@@ -10,11 +11,7 @@ using namespace ormik;
 
 namespace {
 
-constexpr int kMoscow = 3 * 3600;
-// 2026-12-15 08:00 Moscow time.
-constexpr std::int64_t kShiftStart = 1797310800000;
-constexpr std::int64_t kMinute = 60000;
-constexpr std::int64_t kShiftEnd = kShiftStart + 12 * 60 * kMinute;
+using namespace ormik::test;
 
 WallTime At(std::int64_t ms) {
   return {ms, kMoscow};
