@@ -158,9 +158,9 @@ void JournalRules::StopAwaiting() {
 
 void JournalRules::EmitStart(const ProgramInfo& info, const PortSwitch* portSwitch) {
   if (portSwitch != nullptr) {
-    EmitAction("port_switch", {{"from", portSwitch->from}, {"to", portSwitch->to}});
+    EmitAction(kind::kPortSwitch, {{"from", portSwitch->from}, {"to", portSwitch->to}});
   }
-  EmitAction("program_start",
+  EmitAction(kind::kProgramStart,
              {{"version", info.version}, {"port", info.port}, {"journal", info.journal}}, true);
 }
 
@@ -170,7 +170,7 @@ std::vector<JournalRecord> JournalRules::ResumeRecords(const Resume& resume, Wal
   for (const OpenEpisode& open : resume.openEpisodes) {
     JournalRecord record;
     record.at = open.end;
-    record.kind = "alarm";
+    record.kind = kind::kAlarm;
     record.fields = {{"code", open.code},
                      {"text", open.text},
                      {"cause", open.cause},
@@ -189,7 +189,7 @@ std::vector<JournalRecord> JournalRules::ResumeRecords(const Resume& resume, Wal
 JournalRecord JournalRules::UncleanStopRecord(const UncleanEnd& previous, WallTime at) {
   JournalRecord record;
   record.at = at;
-  record.kind = "unclean_stop";
+  record.kind = kind::kUncleanStop;
   record.fields = {{"last_seq", previous.lastSeq}, {"last_at", LocalIsoText(previous.lastAt)}};
   return record;
 }
@@ -198,15 +198,15 @@ void JournalRules::ProgramStopped() {
   StopAwaiting();
   FlushBatch();
   EndEpisode("program_stop");
-  EmitAction("program_stop", {{"port", port_}}, true);
+  EmitAction(kind::kProgramStop, {{"port", port_}}, true);
 }
 
 void JournalRules::PortSwitchedAway(const PortSwitch& portSwitch) {
   StopAwaiting();
   FlushBatch();
   EndEpisode("port_switch");
-  EmitAction("port_switch", {{"from", portSwitch.from}, {"to", portSwitch.to}});
-  EmitAction("program_stop", {{"port", port_}}, true);
+  EmitAction(kind::kPortSwitch, {{"from", portSwitch.from}, {"to", portSwitch.to}});
+  EmitAction(kind::kProgramStop, {{"port", port_}}, true);
   ResetRun();
 }
 
@@ -231,11 +231,11 @@ void JournalRules::ResetRun() {
 
 void JournalRules::LinkChanged(const std::string& state, const std::string& text) {
   if (state != "open") gapSinceSum_ = true;
-  Emit("link", {{"state", state}, {"text", text}});
+  Emit(kind::kLink, {{"state", state}, {"text", text}});
 }
 
 void JournalRules::AlarmAcknowledged(std::int64_t code, const std::string& text, bool standing) {
-  EmitAction("alarm_ack", {{"code", code}, {"text", text}, {"standing", standing}});
+  EmitAction(kind::kAlarmAck, {{"code", code}, {"text", text}, {"standing", standing}});
 }
 
 void JournalRules::Report(const ConsoleEvent& event) {
@@ -269,9 +269,9 @@ void JournalRules::Report(const ConsoleEvent& event) {
       const ActionNames names = CommandNames(event.code);
       JournalValue totalBefore;
       if (event.code == CmdZeroTotal) totalBefore = Trimmed(event.shownTotal);
-      EmitAction("command", {{"command", std::string(names.id)},
-                             {"name", std::string(names.name)},
-                             {"total_before", totalBefore}});
+      EmitAction(kind::kCommand, {{"command", std::string(names.id)},
+                                  {"name", std::string(names.name)},
+                                  {"total_before", totalBefore}});
       break;
     }
     case ConsoleEventKind::ParamWriteSent: {
@@ -281,14 +281,14 @@ void JournalRules::Report(const ConsoleEvent& event) {
                                        {"before", Trimmed(event.before)},
                                        {"field", event.text}};
       if (event.decimals >= 0) AppendParamNumbers(event, fields);
-      EmitAction("param_write", std::move(fields));
+      EmitAction(kind::kParamWrite, std::move(fields));
       break;
     }
     case ConsoleEventKind::ClickRefused: {
       const ActionNames names = CommandNames(event.code);
-      EmitAction("refused", {{"what", std::string(names.id)},
-                             {"name", std::string(names.name)},
-                             {"reason", std::string("dosing")}});
+      EmitAction(kind::kRefused, {{"what", std::string(names.id)},
+                                  {"name", std::string(names.name)},
+                                  {"reason", std::string("dosing")}});
       break;
     }
     case ConsoleEventKind::ParamRead:
@@ -431,7 +431,7 @@ void JournalRules::OnAlarm(const ConsoleEvent& event) {
   episode.begin = clock_.Now();
   episode.count = 1;
   episode_ = std::move(episode);
-  Emit("alarm_begin",
+  Emit(kind::kAlarmBegin,
        {{"code", std::int64_t{event.code}}, {"text", episode_->text}, {"cause", episode_->cause}});
 }
 
@@ -440,14 +440,14 @@ void JournalRules::EndEpisode(const char* endedBy) {
   const Episode episode = std::move(*episode_);
   episode_.reset();
   const WallTime end = clock_.Now();
-  Emit("alarm", {{"code", std::int64_t{episode.code}},
-                 {"text", episode.text},
-                 {"cause", episode.cause},
-                 {"begin", LocalIsoText(episode.begin)},
-                 {"end", LocalIsoText(end)},
-                 {"duration_s", static_cast<double>(MsBetween(episode.begin, end)) / 1000.0},
-                 {"count", episode.count},
-                 {"ended_by", std::string(endedBy)}});
+  Emit(kind::kAlarm, {{"code", std::int64_t{episode.code}},
+                      {"text", episode.text},
+                      {"cause", episode.cause},
+                      {"begin", LocalIsoText(episode.begin)},
+                      {"end", LocalIsoText(end)},
+                      {"duration_s", static_cast<double>(MsBetween(episode.begin, end)) / 1000.0},
+                      {"count", episode.count},
+                      {"ended_by", std::string(endedBy)}});
 }
 
 void JournalRules::EmitAction(const char* kind, std::vector<JournalField> fields, bool withHost) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "JournalKinds.h"
 #include "TextConvert.h"
 
 namespace ormik {
@@ -36,7 +37,7 @@ std::optional<double> Times1000(std::optional<double> value) {
 }  // namespace
 
 void ScaleRegisters::BatchTally::Append(JournalRecord record) {
-  if (record.kind != "batch") return;
+  if (record.kind != kind::kBatch) return;
   ++count;
   if (const JournalValue* net = record.Find("net_kg")) {
     if (const double* kg = std::get_if<double>(net)) lastNetKg = *kg;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "JournalKinds.h"
 #include "JournalStateText.h"
 #include "JournalTime.h"
 #include "QtClock.h"
@@ -288,7 +289,7 @@ void JournalWriter::TakeBatch(std::vector<JournalRecord>& batch) {
   if (dropped_ > 0) {
     JournalRecord note;
     note.at = wall_.Now();
-    note.kind = "records_dropped";
+    note.kind = kind::kRecordsDropped;
     note.fields = {{"count", dropped_},
                    {"first_at", LocalIsoText(firstDroppedAt_)},
                    {"last_at", LocalIsoText(lastDroppedAt_)}};
