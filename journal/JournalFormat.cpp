@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "JournalTime.h"
+#include "TextConvert.h"
 
 namespace ormik {
 
@@ -83,13 +84,7 @@ int KgPlaces(const JournalRecord& record) {
 int ParamPlaces(const JournalRecord& record, const std::string& textKey) {
   const std::string text = record.Text(textKey);
   if (text.find_first_of("0123456789") == std::string::npos) return kDefaultKgPlaces;
-  const std::size_t comma = text.find(',');
-  if (comma == std::string::npos) return 0;
-  int places = 0;
-  for (std::size_t i = comma + 1; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    ++places;
-  }
-  return places;
+  return PlacesAfterComma(text);
 }
 
 std::string KgText(double kg, int places) {

@@ -164,15 +164,6 @@ std::size_t Append(std::string& bytes, sqlite3_stmt* statement, int column) {
   return size;
 }
 
-std::string MetaStream(QSqlDatabase& db) {
-  QSqlQuery query(db);
-  if (!query.exec(QStringLiteral("SELECT value FROM journal_meta WHERE key = 'stream'")) ||
-      !query.next()) {
-    return {};
-  }
-  return query.value(0).toString().toStdString();
-}
-
 // Walks the records of an open journal.
 void Walk(QSqlDatabase& db, const std::optional<ChainAnchor>& anchor, ChainCheck& check) {
   // What the file holds, not what its user_version says: anyone can set that back.
@@ -182,7 +173,7 @@ void Walk(QSqlDatabase& db, const std::optional<ChainAnchor>& anchor, ChainCheck
     return;
   }
   const bool hasHash = shape.hash;
-  const std::string metaStream = shape.meta ? MetaStream(db) : std::string();
+  const std::string metaStream = shape.meta ? JournalStreamId(db) : std::string();
   sqlite3* const handle = SqliteHandle(db);
   if (handle == nullptr) {
     check.text = QStringLiteral("журнал не читается: нет соединения SQLite");
