@@ -139,6 +139,7 @@ void ReadOnlyModbusServer::CheckBounds() {
     reported_ = total;
     emit countsChanged();
   }
+  emit boundsChecked();
 }
 
 }  // namespace ormik

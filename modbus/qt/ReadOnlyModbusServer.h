@@ -41,6 +41,8 @@ class ReadOnlyModbusServer : public QModbusTcpServer {
  signals:
   // Clients were refused or closed since the last report (at most once per kCheckMs).
   void countsChanged();
+  // The time bounds were looked at (every kCheckMs), whether or not a client was closed.
+  void boundsChecked();
 
  protected:
   QModbusResponse processRequest(const QModbusPdu& request) override;

@@ -184,8 +184,7 @@ class TstJournalFaults : public QObject {
       program.Show();
       QTRY_VERIFY_WITH_TIMEOUT(
           BoxText(program).startsWith(QStringLiteral("Журнал: не открывается ")), 5000);
-      QTest::qWait(5000);
-      QVERIFY(program.journal().writer()->waiting() > 0);
+      QTRY_VERIFY_WITH_TIMEOUT(program.journal().writer()->waiting() > 0, 10000);
       QVERIFY(disk.SetReadOnly(false));
       QTRY_COMPARE_WITH_TIMEOUT(ToolTip(program), QStringLiteral("Журнал: %1").arg(journal), 5000);
       QTRY_COMPARE(program.journal().writer()->waiting(), std::size_t{0});

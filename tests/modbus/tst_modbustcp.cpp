@@ -47,6 +47,13 @@ QByteArray ReadBytes(QTcpSocket& socket, int count) {
   return got;
 }
 
+// True once `server` has looked at its clients' time bounds after the clock last moved: what
+// it did not close then, it let be at that time.
+bool BoundsLookedAt(ReadOnlyModbusServer& server) {
+  QSignalSpy checked(&server, &ReadOnlyModbusServer::boundsChecked);
+  return checked.wait(10 * ReadOnlyModbusServer::kCheckMs);
+}
+
 }  // namespace
 
 class TstModbusTcp : public QObject {
@@ -225,7 +232,7 @@ class TstModbusTcp : public QObject {
 
     // 9 s without progress: still there; 10 s: dropped.
     clock_.now += 9000;
-    QTest::qWait(2 * ReadOnlyModbusServer::kCheckMs);
+    QVERIFY(BoundsLookedAt(*server_));
     QCOMPARE(server_->counts().stalled, std::uint64_t(0));
     clock_.now += 1000;
     QTRY_COMPARE_WITH_TIMEOUT(server_->counts().stalled, std::uint64_t(1), 10000);
@@ -292,7 +299,7 @@ class TstModbusTcp : public QObject {
       QTest::qWait(100);
     }
     clock_.now += allowedMs - 1;
-    QTest::qWait(2 * ReadOnlyModbusServer::kCheckMs);
+    QVERIFY(BoundsLookedAt(*server_));
     QCOMPARE(client.state(), QAbstractSocket::ConnectedState);
     clock_.now += 1;
     QTRY_COMPARE_WITH_TIMEOUT(client.state(), QAbstractSocket::UnconnectedState, 10000);

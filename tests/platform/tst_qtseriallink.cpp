@@ -311,11 +311,13 @@ class TstQtSerialLink : public QObject {
     QVERIFY(link_->IsOpen());
     QVERIFY(Send(*link_, Bytes("T0D")));
     QTRY_COMPARE(otherGot, Bytes("T0D"));
-    other.Write("012,345");
     peer_->Write("999,999");  // the old device is no longer heard
+    other.Write("012,345");
     QTRY_COMPARE(chunks_, std::vector<std::string>{"012,345"});
-    QTest::qWait(60);
-    QCOMPARE(chunks_.size(), std::size_t{1});
+    // Heard after the old device's bytes were written: had its port stayed open, they
+    // would be among these.
+    other.Write("000,001");
+    QTRY_COMPARE(chunks_, (std::vector<std::string>{"012,345", "000,001"}));
     QCOMPARE(peerGot_, Bytes("T0W"));
 
     link_->SetPortName(other.DeviceName());  // the same device: nothing to do
