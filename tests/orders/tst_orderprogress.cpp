@@ -5,6 +5,7 @@
 
 #include "OrderDose.h"
 #include "OrderProgress.h"
+#include "OrderTexts.h"
 
 using namespace ormik;
 
@@ -110,6 +111,33 @@ class TstOrderProgress : public QObject {
     }
     QCOMPARE(completedAt, completeAfter);
     QCOMPARE(progress.NumberText(2), std::string("2"));
+  }
+
+  void toleranceAlarmText_data() {
+    QTest::addColumn<double>("net");
+    QTest::addColumn<int>("netPlaces");
+    QTest::addColumn<double>("tolerance");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("in kilograms") << 12.1 << 3 << 0.05
+                                  << "Партия 3 вне допуска: 12,100 кг при дозе 12,00 ± 0,05";
+    // 0,4 % of 12 kg is 0,048 kg: shown whole, not rounded to the dose's places.
+    QTest::newRow("from a percentage")
+        << 11.9 << 2 << 0.048 << "Партия 3 вне допуска: 11,90 кг при дозе 12,00 ± 0,048";
+  }
+  void toleranceAlarmText() {
+    QFETCH(double, net);
+    QFETCH(int, netPlaces);
+    QFETCH(double, tolerance);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(ToleranceAlarmText(3, net, netPlaces, 12.0, 2, tolerance)),
+             text);
+  }
+
+  void verdictTexts() {
+    QCOMPARE(QString::fromStdString(VerdictText(BatchVerdict::In)), QStringLiteral("в допуске"));
+    QCOMPARE(QString::fromStdString(VerdictText(BatchVerdict::Under)), QStringLiteral("недовес"));
+    QCOMPARE(QString::fromStdString(VerdictText(BatchVerdict::Over)), QStringLiteral("перевес"));
+    QCOMPARE(QString::fromStdString(VerdictText(std::nullopt)), QStringLiteral("—"));
   }
 
   void doseAsTheField_data() {

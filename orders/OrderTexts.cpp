@@ -1,0 +1,45 @@
+#include "OrderTexts.h"
+
+#include <cmath>
+
+#include "JournalFormat.h"
+
+namespace ormik {
+
+namespace {
+
+// The fewest places from `places` up to three that show `value` as it is.
+int PlacesShowing(double value, int places) {
+  for (int p = places; p < 3; ++p) {
+    const double scale = std::pow(10.0, p);
+    if (std::llround(value * scale) * 1000 ==
+        std::llround(value * 1000) * static_cast<std::int64_t>(scale)) {
+      return p;
+    }
+  }
+  return 3;
+}
+
+}  // namespace
+
+std::string VerdictText(std::optional<BatchVerdict> verdict) {
+  if (!verdict) return "—";
+  switch (*verdict) {
+    case BatchVerdict::In:
+      return "в допуске";
+    case BatchVerdict::Under:
+      return "недовес";
+    case BatchVerdict::Over:
+      return "перевес";
+  }
+  return "—";
+}
+
+std::string ToleranceAlarmText(std::int64_t number, double netKg, int netPlaces, double doseKg,
+                               int dosePlaces, double toleranceKg) {
+  return "Партия " + std::to_string(number) + " вне допуска: " + DecimalText(netKg, netPlaces) +
+         " кг при дозе " + DecimalText(doseKg, dosePlaces) + " ± " +
+         DecimalText(toleranceKg, PlacesShowing(toleranceKg, dosePlaces));
+}
+
+}  // namespace ormik
