@@ -21,6 +21,8 @@ const std::vector<KindMeaning>& KnownKinds() {
       {kind::kSumBaseline, JournalTab::Actions, "Отсчёт суммы", false},
       {kind::kAlarmAck, JournalTab::Actions, "Квитирование аварии", true},
       {kind::kChainStart, JournalTab::Actions, "Начало цепочки", false},
+      {kind::kOrderStart, JournalTab::Actions, "Заказ начат", true},
+      {kind::kOrderEnd, JournalTab::Actions, "Заказ окончен", true},
   };
   return kinds;
 }

@@ -24,6 +24,8 @@ inline constexpr char kPortSwitch[] = "port_switch";
 inline constexpr char kSumBaseline[] = "sum_baseline";
 inline constexpr char kAlarmAck[] = "alarm_ack";
 inline constexpr char kChainStart[] = "chain_start";
+inline constexpr char kOrderStart[] = "order_start";
+inline constexpr char kOrderEnd[] = "order_end";
 }  // namespace kind
 
 // Where a record is shown: each kind belongs to exactly one tab of the journal, and a tab's

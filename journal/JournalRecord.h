@@ -81,6 +81,16 @@ struct JournalField {
 //   chain_start      reason, last_unchained_seq,     (the hash chain begins here in a journal
 //                    stream                          kept before it; reason: migration;
 //                                                    stream: the journal's stream id)
+//   order_start      id, product, lot, dose_kg, batches, total_kg, tolerance_kg,
+//                    tolerance_pct, customer, note, autostart, file, user, full_name
+//                                                    (a production order started: its
+//                                                    file's fields, null where the file had
+//                                                    none; file: the inbox file's name)
+//   order_end        id, status, batches, kg, in_tolerance, out_of_tolerance, user,
+//                    full_name                       (status: completed, closed, cancelled)
+// A batch recorded while an order runs ends with: order, product, lot, order_batch (its
+// number in the order), order_batches (the planned count, null for an order in kilograms)
+// and verdict (in, under, over; null for a batch after a gap or unobserved).
 // The first record of a journal begun with the hash chain (seq 1, whatever its kind) ends
 // with `stream`, the journal's stream id, so that the chain covers whose journal it is.
 // Texts are UTF-8; times inside fields are local ISO 8601 with the offset

@@ -186,6 +186,23 @@ std::string RecordText(const JournalRecord& r) {
     return "Начало цепочки: записи до № " + Field(r, "last_unchained_seq") + " сделаны до неё" +
            stream;
   }
+  if (k == kind::kOrderStart) {
+    const std::string tolerance = r.Find("tolerance_kg") && !Field(r, "tolerance_kg").empty()
+                                      ? Field(r, "tolerance_kg") + " кг"
+                                      : Field(r, "tolerance_pct") + " %";
+    const std::string planned = !Field(r, "batches").empty()
+                                    ? CountText(*r.Integer("batches"), "партия", "партии", "партий")
+                                    : Field(r, "total_kg") + " кг";
+    return "Заказ «" + Field(r, "id") + "» начат: " +
+           Joined({Field(r, "product"), Labelled("партия ", Field(r, "lot")),
+                   "доза " + Field(r, "dose_kg") + " кг ± " + tolerance, planned,
+                   Labelled("заказчик ", Field(r, "customer"))});
+  }
+  if (k == kind::kOrderEnd) {
+    return "Заказ «" + Field(r, "id") + "» " + OrderStatusText(r.Text("status")) + ": партий " +
+           Field(r, "batches") + ", " + Kg(r, "kg") + " кг, в допуске " + Field(r, "in_tolerance") +
+           ", вне допуска " + Field(r, "out_of_tolerance");
+  }
   if (k == kind::kUncleanStop) {
     return "Прошлая работа прервана после записи № " + Field(r, "last_seq") + " от " +
            IsoFieldText(r.Text("last_at"));
@@ -210,6 +227,20 @@ std::string RecordText(const JournalRecord& r) {
   std::vector<std::string> parts;
   for (const JournalField& f : r.fields) parts.push_back(f.key + "=" + ValueText(f.value));
   return KindTitle(k) + (parts.empty() ? "" : ": " + Joined(parts));
+}
+
+std::string OrderStatusText(const std::string& status) {
+  if (status == "completed") return "выполнен";
+  if (status == "closed") return "закрыт досрочно";
+  if (status == "cancelled") return "отменён";
+  return status;
+}
+
+std::string VerdictText(const std::string& verdict) {
+  if (verdict == "in") return "в допуске";
+  if (verdict == "under") return "недовес";
+  if (verdict == "over") return "перевес";
+  return "—";
 }
 
 }  // namespace ormik

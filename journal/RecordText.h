@@ -45,5 +45,10 @@ inline constexpr char kAfterGapText[] = "после перерыва";
 std::string BatchFlagsText(const JournalRecord& batch);
 // "завершена", "идёт", "не завершена".
 std::string EpisodeStateText(EpisodeState state);
+// An order's end as a person reads it: completed "выполнен", closed "закрыт досрочно",
+// cancelled "отменён"; any other text as it is.
+std::string OrderStatusText(const std::string& status);
+// A batch's verdict: in "в допуске", under "недовес", over "перевес"; "—" for none.
+std::string VerdictText(const std::string& verdict);
 
 }  // namespace ormik

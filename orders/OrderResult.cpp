@@ -62,16 +62,11 @@ std::string OrderEndName(OrderEnd end) {
   return "completed";
 }
 
-std::string OrderEndText(OrderEnd end) {
-  switch (end) {
-    case OrderEnd::Completed:
-      return "выполнен";
-    case OrderEnd::Closed:
-      return "закрыт досрочно";
-    case OrderEnd::Cancelled:
-      return "отменён";
+std::optional<OrderEnd> OrderEndFromName(const std::string& name) {
+  for (const OrderEnd end : {OrderEnd::Completed, OrderEnd::Closed, OrderEnd::Cancelled}) {
+    if (OrderEndName(end) == name) return end;
   }
-  return "выполнен";
+  return std::nullopt;
 }
 
 double OrderResult::KgDone() const {

@@ -18,8 +18,7 @@ enum class OrderEnd : std::uint8_t {
 
 // As records and files name it: "completed", "closed", "cancelled".
 std::string OrderEndName(OrderEnd end);
-// What a person reads: "выполнен", "закрыт досрочно", "отменён".
-std::string OrderEndText(OrderEnd end);
+std::optional<OrderEnd> OrderEndFromName(const std::string& name);
 
 // One batch of an order as its journal record has it.
 struct OrderBatch {

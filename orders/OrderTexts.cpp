@@ -22,19 +22,6 @@ int PlacesShowing(double value, int places) {
 
 }  // namespace
 
-std::string VerdictText(std::optional<BatchVerdict> verdict) {
-  if (!verdict) return "—";
-  switch (*verdict) {
-    case BatchVerdict::In:
-      return "в допуске";
-    case BatchVerdict::Under:
-      return "недовес";
-    case BatchVerdict::Over:
-      return "перевес";
-  }
-  return "—";
-}
-
 std::string ToleranceAlarmText(std::int64_t number, double netKg, int netPlaces, double doseKg,
                                int dosePlaces, double toleranceKg) {
   return "Партия " + std::to_string(number) + " вне допуска: " + DecimalText(netKg, netPlaces) +

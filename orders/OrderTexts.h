@@ -8,9 +8,6 @@
 
 namespace ormik {
 
-// What a person reads of a verdict: "в допуске", "недовес", "перевес"; "—" for none.
-std::string VerdictText(std::optional<BatchVerdict> verdict);
-
 // The console's own alarm for a batch out of tolerance: "Партия 3 вне допуска: 12,100 кг
 // при дозе 12,00 ± 0,05". The net with its reply's places, the dose and the tolerance with
 // the dose field's, or more when the tolerance needs them (a percentage of the dose).

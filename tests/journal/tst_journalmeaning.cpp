@@ -106,6 +106,8 @@ class TstJournalMeaning : public QObject {
     row("sum_baseline", JournalTab::Actions, false);
     row("alarm_ack", JournalTab::Actions, true);
     row("chain_start", JournalTab::Actions, false);
+    row("order_start", JournalTab::Actions, true);
+    row("order_end", JournalTab::Actions, true);
   }
   void kindsPerView() {
     QFETCH(QString, kind);
@@ -122,8 +124,8 @@ class TstJournalMeaning : public QObject {
   }
   void everyKnownKindIsInTheTable() {
     // The table above and the program agree on the set of kinds.
-    QCOMPARE(static_cast<int>(KnownKinds().size()), 17);
-    QCOMPARE(ToStrings(KindsOf(JournalTab::Actions)).size(), 14);
+    QCOMPARE(static_cast<int>(KnownKinds().size()), 19);
+    QCOMPARE(ToStrings(KindsOf(JournalTab::Actions)).size(), 16);
     QCOMPARE(ToStrings(EpisodeKinds()), (QStringList{"alarm_begin", "alarm", "program_start"}));
     QVERIFY(MeaningOf("no_such_kind") == nullptr);
     QCOMPARE(KindTitle("no_such_kind"), std::string("no_such_kind"));
@@ -360,6 +362,40 @@ class TstJournalMeaning : public QObject {
                                         {{"reason", std::string("migration")},
                                          {"last_unchained_seq", std::int64_t{41}}})
                                  << "Начало цепочки: записи до № 41 сделаны до неё";
+    QTest::newRow("order_start in batches")
+        << Rec(1, "order_start",
+               {{"id", std::string("З-17")},
+                {"product", std::string("Смесь М200")},
+                {"lot", std::string("L-1")},
+                {"dose_kg", 12.0},
+                {"batches", std::int64_t{3}},
+                {"total_kg", JournalValue{}},
+                {"tolerance_kg", 0.05},
+                {"tolerance_pct", JournalValue{}},
+                {"customer", std::string("")}})
+        << "Заказ «З-17» начат: Смесь М200, партия L-1, доза 12 кг ± 0,05 кг, 3 партии";
+    QTest::newRow("order_start in kilograms")
+        << Rec(1, "order_start",
+               {{"id", std::string("З-18")},
+                {"product", std::string("Смесь")},
+                {"lot", std::string("L-2")},
+                {"dose_kg", 12.5},
+                {"batches", JournalValue{}},
+                {"total_kg", 100.0},
+                {"tolerance_kg", JournalValue{}},
+                {"tolerance_pct", 0.5},
+                {"customer", std::string("ООО «Бетон»")}})
+        << "Заказ «З-18» начат: Смесь, партия L-2, доза 12,5 кг ± 0,5 %, 100 кг, "
+           "заказчик ООО «Бетон»";
+    QTest::newRow("order_end")
+        << Rec(1, "order_end",
+               {{"id", std::string("З-17")},
+                {"status", std::string("closed")},
+                {"batches", std::int64_t{2}},
+                {"kg", 24.12},
+                {"in_tolerance", std::int64_t{1}},
+                {"out_of_tolerance", std::int64_t{1}}})
+        << "Заказ «З-17» закрыт досрочно: партий 2, 24,120 кг, в допуске 1, вне допуска 1";
     QTest::newRow("program_start naming its operator and host")
         << Rec(1, "program_start",
                {{"version", std::string("1.0")},

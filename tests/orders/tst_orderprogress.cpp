@@ -133,13 +133,6 @@ class TstOrderProgress : public QObject {
              text);
   }
 
-  void verdictTexts() {
-    QCOMPARE(QString::fromStdString(VerdictText(BatchVerdict::In)), QStringLiteral("в допуске"));
-    QCOMPARE(QString::fromStdString(VerdictText(BatchVerdict::Under)), QStringLiteral("недовес"));
-    QCOMPARE(QString::fromStdString(VerdictText(BatchVerdict::Over)), QStringLiteral("перевес"));
-    QCOMPARE(QString::fromStdString(VerdictText(std::nullopt)), QStringLiteral("—"));
-  }
-
   void doseAsTheField_data() {
     QTest::addColumn<double>("dose");
     QTest::addColumn<int>("decimals");  // -1: not known yet

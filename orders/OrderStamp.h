@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "JournalSink.h"
+#include "OperatorIdentity.h"
+#include "OrderProgress.h"
+#include "OrderResult.h"
+
+namespace ormik {
+
+// Told what the running order came to, on the thread that appends records.
+class OrderObserver {
+ public:
+  virtual ~OrderObserver() = default;
+  virtual void OrderStarted(const OrderProgress& progress) = 0;
+  // A batch counted toward the running order (its record already stamped and passed on).
+  virtual void OrderBatchCounted(const OrderProgress& progress, const OrderBatchCount& counted,
+                                 const JournalRecord& batch) = 0;
+  virtual void OrderEnded(const OrderProgress& progress, OrderEnd status) = 0;
+};
+
+// Stands between the journal's rules and its writer. An order runs from the order_start
+// record that passes through it to the order_end one, so that which batches belong to an
+// order is decided by the records' own order, never by when a click came. Each batch
+// passing while an order runs is stamped with it and judged; the batch that completes the
+// order is followed by its order_end.
+//
+// After a restart the running order is read back from the journal: until Resume() is given
+// the stored records, records are held (at most kMaxHeld, then passed on unstamped, rather
+// than be lost or grow without bound).
+class OrderStamp : public JournalSink {
+ public:
+  static constexpr std::size_t kMaxHeld = 10000;
+
+  OrderStamp(JournalSink& next, OrderObserver& observer, const OperatorIdentitySource& identity);
+
+  void Append(JournalRecord record) override;
+
+  // Holds what comes until Resume().
+  void Hold();
+  // `stored`: the journal's records from the last order_start on (or all of them), oldest
+  // first. The order they leave running is taken up, then the held records pass.
+  void Resume(const std::vector<JournalRecord>& stored);
+
+  const std::optional<OrderProgress>& running() const { return running_; }
+
+ private:
+  void Take(JournalRecord& record, bool live);
+  JournalRecord EndRecord(OrderEnd status, const WallTime& at) const;
+  void EndRunning(OrderEnd status, const WallTime& at);
+
+  JournalSink& next_;
+  OrderObserver& observer_;
+  const OperatorIdentitySource& identity_;
+  std::optional<OrderProgress> running_;
+  bool holding_ = false;
+  std::deque<JournalRecord> held_;
+};
+
+}  // namespace ormik
