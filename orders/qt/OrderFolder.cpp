@@ -1,0 +1,137 @@
+#include "OrderFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "LongWorkPool.h"
+
+namespace ormik {
+
+struct OrderFolder::LookResult {
+  OrderFolderLook look;
+  std::vector<Finishing> finishing;  // in: to write; out: what is still to write
+  std::size_t finishingTaken = 0;    // how many of the owner's list the look took
+  QStringList finished;              // ids
+};
+
+namespace {
+
+bool WriteWhole(const QString& path, const QByteArray& bytes, QString& problem) {
+  QSaveFile file(path);
+  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+    return true;
+  }
+  problem = QStringLiteral("Заказы: не записывается %1: %2").arg(path, file.errorString());
+  return false;
+}
+
+}  // namespace
+
+OrderFolder::OrderFolder(QString dir, QObject* parent) : QObject(parent), dir_(std::move(dir)) {
+  rescan_.setInterval(kRescanMs);
+  connect(&rescan_, &QTimer::timeout, this, &OrderFolder::lookNow);
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &OrderFolder::lookNow);
+}
+
+OrderFolder::~OrderFolder() = default;
+
+void OrderFolder::start() {
+  rescan_.start();
+  lookNow();
+}
+
+void OrderFolder::setRunningId(const std::string& id) {
+  runningId_ = id;
+}
+
+void OrderFolder::finish(const QString& file, const std::string& id, const QByteArray& json,
+                         const QByteArray& csv) {
+  doneIds_.insert(id);
+  finishing_.push_back({file, id, json, csv});
+  lookNow();
+}
+
+void OrderFolder::lookNow() {
+  if (looking_) {
+    lookAgain_ = true;
+    return;
+  }
+  look();
+}
+
+void OrderFolder::look() {
+  looking_ = true;
+  lookAgain_ = false;
+  auto result = std::make_shared<LookResult>();
+  result->look.dir = dir_;
+  result->look.decided = decided_;
+  result->look.waiting = waiting_;
+  result->look.knownIds = doneIds_;
+  if (!runningId_.empty()) result->look.knownIds.insert(runningId_);
+  result->look.listDone = !doneListed_;
+  result->finishing = finishing_;
+  result->finishingTaken = finishing_.size();
+  QPointer<OrderFolder> self(this);
+  (void)QtConcurrent::run(&LongWorkPool(), [result, self] {
+    std::vector<Finishing> left;
+    for (Finishing& done : result->finishing) {
+      QString problem;
+      const QDir doneDir(DoneDir(result->look.dir));
+      const QString base = QString::fromStdString(done.id);
+      if (QDir().mkpath(doneDir.path()) &&
+          WriteWhole(doneDir.filePath(base + ".json"), done.json, problem) &&
+          WriteWhole(doneDir.filePath(base + ".csv"), done.csv, problem)) {
+        QFile::remove(QDir(InboxDir(result->look.dir)).filePath(done.file));
+        result->finished << base;
+      } else {
+        result->look.problems << problem;
+        left.push_back(std::move(done));
+      }
+    }
+    result->finishing = std::move(left);
+    LookAtOrderFolder(result->look);
+    QMetaObject::invokeMethod(
+        qApp,
+        [result, self] {
+          if (self) self->looked(result);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void OrderFolder::looked(const std::shared_ptr<LookResult>& result) {
+  looking_ = false;
+  OrderFolderLook& seen = result->look;
+  if (seen.listDone) {
+    doneListed_ = true;
+    doneIds_.insert(seen.doneIds.begin(), seen.doneIds.end());
+  }
+  decided_ = seen.decided;
+  // What could not be written is tried again; what was asked for during the look comes next.
+  std::vector<Finishing> still = std::move(result->finishing);
+  for (std::size_t i = result->finishingTaken; i < finishing_.size(); ++i) {
+    still.push_back(finishing_[i]);
+  }
+  finishing_ = std::move(still);
+  bool changed = seen.waiting.size() != waiting_.size();
+  for (std::size_t i = 0; !changed && i < waiting_.size(); ++i) {
+    changed = seen.waiting[i].file != waiting_[i].file;
+  }
+  waiting_ = std::move(seen.waiting);
+  if (watcher_.directories().isEmpty()) watcher_.addPath(InboxDir(dir_));
+  for (const auto& [file, reason] : seen.rejected) emit rejected(file, reason);
+  for (const QString& id : result->finished) emit finished(id);
+  if (changed) emit waitingChanged();
+  const QString problem = seen.problems.join(QLatin1Char('\n'));
+  if (problem != problem_) {
+    problem_ = problem;
+    emit problemChanged(problem_);
+  }
+  if (lookAgain_) look();
+}
+
+}  // namespace ormik

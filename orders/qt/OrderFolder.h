@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "OrderFolderLook.h"
+
+namespace ormik {
+
+// One scale's orders folder, watched: inbox/ for new orders, done/ for results, rejected/
+// for files that could not be taken. The file work runs on the long-work pool, one look at a
+// time; the GUI thread only learns what waits.
+class OrderFolder : public QObject {
+  Q_OBJECT
+
+ public:
+  // How often the inbox is looked at when the watcher says nothing (a network folder, a
+  // watcher out of its own resources).
+  static constexpr int kRescanMs = 5000;
+
+  explicit OrderFolder(QString dir, QObject* parent = nullptr);
+  ~OrderFolder() override;
+
+  const QString& dir() const { return dir_; }
+  void start();
+
+  // The orders taken from the inbox, waiting to be started, by file name.
+  const std::vector<WaitingOrder>& waiting() const { return waiting_; }
+  // The running order's id, never taken again from the inbox while it runs.
+  void setRunningId(const std::string& id);
+
+  // Writes done/ID.json and done/ID.csv, each whole or not at all, then takes the order's
+  // file out of the inbox. Tried again on later looks until it succeeds.
+  void finish(const QString& file, const std::string& id, const QByteArray& json,
+              const QByteArray& csv);
+
+  // Looks at the inbox now (after a look under way, if one is).
+  void lookNow();
+
+ signals:
+  void waitingChanged();
+  void rejected(const QString& file, const QString& reason);
+  void finished(const QString& id);
+  // What the folder could not do, in Russian; an empty text when it works again.
+  void problemChanged(const QString& text);
+
+ private:
+  struct Finishing {
+    QString file;
+    std::string id;
+    QByteArray json;
+    QByteArray csv;
+  };
+  struct LookResult;
+
+  void look();
+  void looked(const std::shared_ptr<LookResult>& result);
+
+  QString dir_;
+  QFileSystemWatcher watcher_;
+  QTimer rescan_;
+  bool looking_ = false;
+  bool lookAgain_ = false;
+  bool doneListed_ = false;
+  QHash<QString, InboxStamp> decided_;
+  std::vector<WaitingOrder> waiting_;
+  std::set<std::string> doneIds_;
+  std::string runningId_;
+  std::vector<Finishing> finishing_;
+  QString problem_;
+};
+
+}  // namespace ormik

@@ -1,0 +1,136 @@
+#include "OrderFolderLook.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "OrderFile.h"
+
+namespace ormik {
+
+namespace {
+
+// More names than this in the inbox are left for later looks; the listing stays bounded.
+constexpr int kMaxListed = 4096;
+
+std::optional<std::string> ReadBounded(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray text = file.read(qint64(kMaxOrderFileBytes) + 1);
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  return text.toStdString();
+}
+
+// Moves the file out of the inbox under a name not yet taken in rejected/, with the reason
+// beside it. The reason is written first: a file is never in rejected/ without it.
+bool Reject(const QString& dir, const QString& name, const QString& reason, QString& problem) {
+  const QDir rejected(RejectedDir(dir));
+  QString target = name;
+  for (int n = 2; QFileInfo::exists(rejected.filePath(target)) ||
+                  QFileInfo::exists(rejected.filePath(target + ".error.txt"));
+       ++n) {
+    target = QFileInfo(name).completeBaseName() + "-" + QString::number(n) + ".json";
+  }
+  QSaveFile note(rejected.filePath(target + ".error.txt"));
+  if (!note.open(QIODevice::WriteOnly) || note.write(reason.toUtf8() + "\n") < 0 ||
+      !note.commit()) {
+    problem =
+        QStringLiteral("Заказы: не записывается %1: %2").arg(note.fileName(), note.errorString());
+    return false;
+  }
+  if (!QFile::rename(QDir(InboxDir(dir)).filePath(name), rejected.filePath(target))) {
+    QFile::remove(rejected.filePath(target + ".error.txt"));
+    problem = QStringLiteral("Заказы: не переносится в rejected: %1").arg(name);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+QString InboxDir(const QString& dir) {
+  return QDir(dir).filePath(QStringLiteral("inbox"));
+}
+QString DoneDir(const QString& dir) {
+  return QDir(dir).filePath(QStringLiteral("done"));
+}
+QString RejectedDir(const QString& dir) {
+  return QDir(dir).filePath(QStringLiteral("rejected"));
+}
+
+void LookAtOrderFolder(OrderFolderLook& look) {
+  for (const QString& part : {InboxDir(look.dir), DoneDir(look.dir), RejectedDir(look.dir)}) {
+    if (!QDir().mkpath(part)) {
+      look.problems << QStringLiteral("Заказы: не создаётся папка %1").arg(part);
+      return;
+    }
+  }
+  if (look.listDone) {
+    QDirIterator done(DoneDir(look.dir), {QStringLiteral("*.json")}, QDir::Files);
+    while (done.hasNext()) {
+      look.doneIds.insert(QFileInfo(done.next()).completeBaseName().toStdString());
+    }
+  }
+  std::set<std::string> known = look.knownIds;
+  known.insert(look.doneIds.begin(), look.doneIds.end());
+
+  // The listing, bounded; files changed since they were decided for are decided again.
+  QHash<QString, InboxStamp> present;
+  std::vector<InboxEntry> listing;
+  QDirIterator inbox(InboxDir(look.dir), QDir::Files | QDir::Hidden);
+  while (inbox.hasNext() && int(listing.size()) < kMaxListed) {
+    inbox.next();
+    const QFileInfo info = inbox.fileInfo();
+    // Only plain files: a link could point anywhere, and a pipe would never end its read.
+    if (info.isSymLink() || !info.isFile()) continue;
+    if (!IsReadyOrderName(info.fileName().toStdString())) continue;
+    present.insert(info.fileName(), {info.size(), info.lastModified()});
+    listing.push_back({info.fileName().toStdString(), info.size()});
+  }
+  std::set<std::string> decided;
+  std::vector<WaitingOrder> waiting;
+  for (WaitingOrder& order : look.waiting) {
+    const auto now = present.constFind(order.file);
+    if (now != present.constEnd() && look.decided.value(order.file) == *now) {
+      decided.insert(order.file.toStdString());
+      known.insert(order.order.id);
+      waiting.push_back(std::move(order));
+    }
+  }
+  for (auto it = look.decided.begin(); it != look.decided.end();) {
+    const auto now = present.constFind(it.key());
+    if (now == present.constEnd() || !(*now == it.value())) {
+      it = look.decided.erase(it);
+    } else {
+      decided.insert(it.key().toStdString());
+      ++it;
+    }
+  }
+
+  const QDir inboxDir(InboxDir(look.dir));
+  const std::vector<InboxDecision> decisions =
+      LookAtInbox(listing, decided, known, [&inboxDir](const std::string& name) {
+        return ReadBounded(inboxDir.filePath(QString::fromStdString(name)));
+      });
+  for (const InboxDecision& decision : decisions) {
+    const QString name = QString::fromStdString(decision.name);
+    if (decision.order) {
+      look.decided.insert(name, present.value(name));
+      waiting.push_back({name, *decision.order});
+      continue;
+    }
+    const QString reason = QString::fromStdString(decision.rejection);
+    QString problem;
+    if (Reject(look.dir, name, reason, problem)) {
+      look.rejected.push_back({name, reason});
+    } else {
+      look.decided.insert(name, present.value(name));  // not tried again until it changes
+      look.problems << problem;
+    }
+  }
+  look.waiting = std::move(waiting);
+}
+
+}  // namespace ormik

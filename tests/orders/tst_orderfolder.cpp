@@ -1,0 +1,156 @@
+// The orders folder on a real file system: files renamed into the inbox are taken, bad ones
+// moved to rejected/ with their reason beside them, names still being written, links and
+// pipes left alone, and an ended order's result written whole into done/.
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "OrderFolder.h"
+
+using namespace ormik;
+
+namespace {
+
+QByteArray OrderText(const QString& id) {
+  return QStringLiteral(
+             R"({"id":"%1","product":"p","lot":"l","dose_kg":12,"batches":3,"tolerance_kg":0.05})")
+      .arg(id)
+      .toUtf8();
+}
+
+// Written as ERP is told to: under a temporary name, then renamed.
+void Drop(const QString& dir, const QString& name, const QByteArray& text) {
+  const QString inbox = InboxDir(dir);
+  QFile temp(inbox + "/." + name + ".tmp");
+  QVERIFY(temp.open(QIODevice::WriteOnly));
+  temp.write(text);
+  temp.close();
+  QVERIFY(QFile::rename(temp.fileName(), inbox + "/" + name));
+}
+
+QStringList WaitingFiles(const OrderFolder& folder) {
+  QStringList files;
+  for (const WaitingOrder& order : folder.waiting()) files << order.file;
+  return files;
+}
+
+QString Read(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+}  // namespace
+
+class TstOrderFolder : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+
+ private slots:
+  void ordersAreTakenAndBadFilesRejectedWithTheirReason() {
+    const QString dir = dir_.filePath(QStringLiteral("a"));
+    OrderFolder folder(dir);
+    QSignalSpy rejected(&folder, &OrderFolder::rejected);
+    folder.start();
+    QTRY_VERIFY(QFileInfo::exists(InboxDir(dir)) && QFileInfo::exists(DoneDir(dir)));
+    Drop(dir, QStringLiteral("o1.json"), OrderText(QStringLiteral("O-1")));
+    Drop(dir, QStringLiteral("bad.json"), "{ not json");
+    Drop(dir, QStringLiteral("twin.json"), OrderText(QStringLiteral("O-1")));
+    QFile writing(InboxDir(dir) + "/still.json.part");  // being written: never read
+    QVERIFY(writing.open(QIODevice::WriteOnly));
+    writing.write("{");
+    writing.flush();
+    QVERIFY(QFile::link(InboxDir(dir) + "/o1.json", InboxDir(dir) + "/link.json"));
+    QVERIFY(::mkfifo(qPrintable(InboxDir(dir) + "/pipe.json"), 0600) == 0);
+    folder.lookNow();
+
+    QTRY_COMPARE(WaitingFiles(folder), QStringList{QStringLiteral("o1.json")});
+    QTRY_COMPARE(rejected.count(), 2);
+    const WaitingOrder& waiting = folder.waiting().front();
+    QCOMPARE(waiting.order.id, std::string("O-1"));
+    QVERIFY(!QFileInfo::exists(InboxDir(dir) + "/bad.json"));
+    QVERIFY(Read(RejectedDir(dir) + "/bad.json").startsWith("{ not json"));
+    QVERIFY(Read(RejectedDir(dir) + "/bad.json.error.txt").startsWith("файл не является JSON"));
+    QCOMPARE(Read(RejectedDir(dir) + "/twin.json.error.txt").trimmed(),
+             QStringLiteral("заказ «O-1» уже есть у этих весов"));
+    QVERIFY(QFileInfo::exists(InboxDir(dir) + "/still.json.part"));
+    QVERIFY(QFileInfo::exists(InboxDir(dir) + "/pipe.json"));
+    QVERIFY(QFileInfo(InboxDir(dir) + "/link.json").isSymLink());
+
+    // A second file of the same name is rejected beside the first, not over it.
+    Drop(dir, QStringLiteral("bad.json"), "[]");
+    folder.lookNow();
+    QTRY_COMPARE(rejected.count(), 3);
+    QVERIFY(QFileInfo::exists(RejectedDir(dir) + "/bad-2.json.error.txt"));
+    QVERIFY(Read(RejectedDir(dir) + "/bad.json").startsWith("{ not json"));
+  }
+
+  // An order withdrawn from the inbox stops waiting.
+  void aWithdrawnOrderStopsWaiting() {
+    const QString dir = dir_.filePath(QStringLiteral("b"));
+    OrderFolder folder(dir);
+    folder.start();
+    QTRY_VERIFY(QFileInfo::exists(InboxDir(dir)));
+    Drop(dir, QStringLiteral("o2.json"), OrderText(QStringLiteral("O-2")));
+    folder.lookNow();
+    QTRY_COMPARE(WaitingFiles(folder).size(), 1);
+    QVERIFY(QFile::remove(InboxDir(dir) + "/o2.json"));
+    folder.lookNow();
+    QTRY_VERIFY(folder.waiting().empty());
+  }
+
+  // The result goes to done/ whole; the order's file leaves the inbox; the id is never taken
+  // again, also by a folder opened later (a restart).
+  void anEndedOrderIsWrittenToDone() {
+    const QString dir = dir_.filePath(QStringLiteral("c"));
+    {
+      OrderFolder folder(dir);
+      QSignalSpy finished(&folder, &OrderFolder::finished);
+      folder.start();
+      QTRY_VERIFY(QFileInfo::exists(InboxDir(dir)));
+      Drop(dir, QStringLiteral("o3.json"), OrderText(QStringLiteral("O-3")));
+      folder.lookNow();
+      QTRY_COMPARE(WaitingFiles(folder).size(), 1);
+      folder.setRunningId("O-3");
+      folder.finish(QStringLiteral("o3.json"), "O-3", R"({"id":"O-3","status":"completed"})",
+                    "\xEF\xBB\xBF№;Нетто, кг\r\n");
+      QTRY_COMPARE(finished.count(), 1);
+      QCOMPARE(finished.at(0).at(0).toString(), QStringLiteral("O-3"));
+      QTRY_VERIFY(folder.waiting().empty());
+    }
+    QVERIFY(!QFileInfo::exists(InboxDir(dir) + "/o3.json"));
+    const QJsonObject done =
+        QJsonDocument::fromJson(Read(DoneDir(dir) + "/O-3.json").toUtf8()).object();
+    QCOMPARE(done.value("status").toString(), QStringLiteral("completed"));
+    QVERIFY(Read(DoneDir(dir) + "/O-3.csv").contains(QStringLiteral("Нетто, кг")));
+
+    OrderFolder later(dir);
+    QSignalSpy rejected(&later, &OrderFolder::rejected);
+    later.start();
+    Drop(dir, QStringLiteral("again.json"), OrderText(QStringLiteral("O-3")));
+    later.lookNow();
+    QTRY_COMPARE(rejected.count(), 1);
+    QVERIFY(later.waiting().empty());
+  }
+
+  // A folder that cannot be made is said so, in Russian.
+  void aFolderThatCannotBeMadeIsReported() {
+    QFile blocker(dir_.filePath(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    OrderFolder folder(blocker.fileName() + "/orders");
+    QSignalSpy problem(&folder, &OrderFolder::problemChanged);
+    folder.start();
+    QTRY_COMPARE(problem.count(), 1);
+    QVERIFY(
+        problem.at(0).at(0).toString().startsWith(QStringLiteral("Заказы: не создаётся папка")));
+  }
+};
+
+QTEST_GUILESS_MAIN(TstOrderFolder)
+#include "tst_orderfolder.moc"
