@@ -21,6 +21,14 @@ QString CsvField(const QString& text) {
   return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
+QString InertCsvText(const QString& text) {
+  if (text.isEmpty()) return text;
+  const char16_t first = text.front().unicode();
+  const bool formula = first == '=' || first == '+' || first == '-' || first == '@' ||
+                       first == '\t' || first == '\r';
+  return formula ? QLatin1Char('\'') + text : text;
+}
+
 QByteArray CsvLine(const QStringList& fields) {
   QByteArray line;
   AppendCsvLine(line, fields);

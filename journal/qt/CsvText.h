@@ -14,6 +14,11 @@ inline constexpr char kCsvBom[] = "\xEF\xBB\xBF";
 // ";", a quote or a line break.
 QString CsvField(const QString& text);
 
+// A text from outside the program (an order's product, lot, customer) as a field a
+// spreadsheet shows and never runs: one starting like a formula ("=", "+", "-", "@", a tab)
+// gets an apostrophe in front, which Excel takes as "text" and does not show.
+QString InertCsvText(const QString& text);
+
 // One line of fields, with its line end.
 QByteArray CsvLine(const QStringList& fields);
 void AppendCsvLine(QByteArray& out, const QStringList& fields);

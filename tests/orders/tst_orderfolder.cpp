@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "OrderFolder.h"
+#include "OrderResultCsv.h"
 
 using namespace ormik;
 
@@ -136,6 +137,42 @@ class TstOrderFolder : public QObject {
     later.lookNow();
     QTRY_COMPARE(rejected.count(), 1);
     QVERIFY(later.waiting().empty());
+  }
+
+  // The CSV as Russian Excel reads it; an order file's text cannot become a formula.
+  void theResultAsCsv() {
+    OrderResult result;
+    result.order.id = "O-5";
+    result.order.product = "=HYPERLINK(\"http://x\";\"смесь\")";
+    result.order.lot = "L;1";
+    result.order.doseKg = 12.0;
+    result.order.batches = 2;
+    result.order.tolerance = {Tolerance::Unit::Kg, 0.05};
+    result.status = OrderEnd::Closed;
+    result.started = "2026-12-16T08:00:00.000+03:00";
+    result.ended = "2026-12-16T08:30:00.000+03:00";
+    result.startedBy = "ivanov";
+    result.stream = "s-1";
+    result.batches = {
+        {7, "2026-12-16T08:05:00.000+03:00", 12.02, 2, BatchVerdict::In, false, false, "ab"},
+        {9, "2026-12-16T08:09:00.000+03:00", 24.5, 2, std::nullopt, true, false, "cd"}};
+    const QByteArray csv = OrderResultCsv(result);
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(csv.mid(3)).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines[0], QStringLiteral("Заказ;O-5"));
+    QCOMPARE(lines[1], QStringLiteral("Продукт;\"'=HYPERLINK(\"\"http://x\"\";\"\"смесь\"\")\""));
+    QCOMPARE(lines[2], QStringLiteral("Партия продукта;\"L;1\""));
+    QVERIFY(lines.contains(QStringLiteral("Статус;закрыт досрочно")));
+    QVERIFY(lines.contains(QStringLiteral("Начат;16.12.2026 08:00:00;ivanov")));
+    QVERIFY(lines.contains(QStringLiteral("Итого, кг;36,52")));
+    QVERIFY(lines.contains(QStringLiteral("В допуске;1")));
+    QVERIFY(lines.contains(QStringLiteral("Вне допуска;0")));
+    const int header =
+        int(lines.indexOf(QStringLiteral("№;Время;Нетто, кг;Вердикт;Отметки;Запись;Хэш")));
+    QVERIFY(header > 0);
+    QCOMPARE(lines[header + 1], QStringLiteral("1;16.12.2026 08:05:00;12,02;в допуске;;7;ab"));
+    QCOMPARE(lines[header + 2],
+             QStringLiteral("2;16.12.2026 08:09:00;24,50;—;после перерыва;9;cd"));
   }
 
   // A folder that cannot be made is said so, in Russian.

@@ -1,0 +1,70 @@
+#include "OrderResultCsv.h"
+
+#include <QString>
+#include <QStringList>
+
+#include "CsvText.h"
+#include "JournalFormat.h"
+#include "RecordText.h"
+
+namespace ormik {
+
+namespace {
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+QString Outside(const std::string& text) {
+  return InertCsvText(Q(text));
+}
+
+}  // namespace
+
+QByteArray OrderResultCsv(const OrderResult& result) {
+  const ProductionOrder& order = result.order;
+  int places = 0;
+  for (const OrderBatch& batch : result.batches) places = std::max(places, batch.places);
+  if (result.batches.empty()) places = kDefaultKgPlaces;
+  const QString tolerance = order.tolerance.unit == Tolerance::Unit::Kg
+                                ? Q(DecimalText(order.tolerance.value, 3)) + QStringLiteral(" кг")
+                                : Q(DecimalText(order.tolerance.value, 2)) + QStringLiteral(" %");
+  const QString planned = order.batches
+                              ? QString::number(*order.batches) + QStringLiteral(" партий")
+                              : Q(DecimalText(*order.totalKg, 3)) + QStringLiteral(" кг");
+
+  QByteArray csv(kCsvBom);
+  const auto line = [&csv](const QStringList& fields) { AppendCsvLine(csv, fields); };
+  line({QStringLiteral("Заказ"), Outside(order.id)});
+  line({QStringLiteral("Продукт"), Outside(order.product)});
+  line({QStringLiteral("Партия продукта"), Outside(order.lot)});
+  if (!order.customer.empty()) line({QStringLiteral("Заказчик"), Outside(order.customer)});
+  if (!order.note.empty()) line({QStringLiteral("Примечание"), Outside(order.note)});
+  line({QStringLiteral("Доза, кг"), Q(DecimalText(order.doseKg, 3))});
+  line({QStringLiteral("Допуск"), QStringLiteral("± ") + tolerance});
+  line({QStringLiteral("План"), planned});
+  line({QStringLiteral("Статус"), Q(OrderStatusText(OrderEndName(result.status)))});
+  line({QStringLiteral("Начат"), Q(IsoFieldText(result.started)), Outside(result.startedBy)});
+  line({QStringLiteral("Окончен"), Q(IsoFieldText(result.ended)), Outside(result.endedBy)});
+  line({QStringLiteral("Итого, кг"), Q(DecimalText(result.KgDone(), places))});
+  line({QStringLiteral("В допуске"), QString::number(result.InTolerance())});
+  line({QStringLiteral("Вне допуска"), QString::number(result.OutOfTolerance())});
+  line({QStringLiteral("Журнал"), Outside(result.stream)});
+  csv += "\r\n";
+  line({QStringLiteral("№"), QStringLiteral("Время"), QStringLiteral("Нетто, кг"),
+        QStringLiteral("Вердикт"), QStringLiteral("Отметки"), QStringLiteral("Запись"),
+        QStringLiteral("Хэш")});
+  std::int64_t number = 0;
+  for (const OrderBatch& batch : result.batches) {
+    // As the journal's Партии tab says it: unobserved first, since it says more.
+    const QString flags = batch.unobserved ? QString::fromUtf8(kUnobservedText)
+                          : batch.afterGap ? QString::fromUtf8(kAfterGapText)
+                                           : QString();
+    line({QString::number(++number), Q(IsoFieldText(batch.at)),
+          Q(DecimalText(batch.netKg, batch.places)),
+          Q(VerdictText(batch.verdict ? VerdictName(*batch.verdict) : std::string())), flags,
+          QString::number(batch.seq), Q(batch.hash)});
+  }
+  return csv;
+}
+
+}  // namespace ormik
