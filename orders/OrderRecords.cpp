@@ -1,6 +1,7 @@
 #include "OrderRecords.h"
 
 #include "JournalFormat.h"
+#include "JournalKinds.h"
 #include "JournalTime.h"
 
 namespace ormik {
@@ -96,6 +97,33 @@ OrderBatch OrderBatchFrom(const JournalRecord& batch) {
   listed.unobserved = batch.Flag("unobserved");
   listed.hash = batch.hash;
   return listed;
+}
+
+std::optional<OrderResult> OrderResultFrom(const std::vector<JournalRecord>& records,
+                                           const std::string& id, const std::string& stream) {
+  std::optional<OrderResult> result;
+  for (const JournalRecord& record : records) {
+    if (record.kind == kind::kOrderStart && record.Text("id") == id) {
+      result.reset();
+      if (std::optional<ProductionOrder> order = OrderFromStart(record)) {
+        result.emplace();
+        result->order = std::move(*order);
+        result->started = LocalIsoText(record.at);
+        result->startedBy = record.Text("user");
+        result->stream = stream;
+      }
+    } else if (!result) {
+      continue;
+    } else if (record.kind == kind::kBatch && BatchOrderId(record) == id) {
+      result->batches.push_back(OrderBatchFrom(record));
+    } else if (record.kind == kind::kOrderEnd && record.Text("id") == id) {
+      result->status = OrderEndFromName(record.Text("status")).value_or(OrderEnd::Closed);
+      result->ended = LocalIsoText(record.at);
+      result->endedBy = record.Text("user");
+      return result;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace ormik

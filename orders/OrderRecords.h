@@ -32,4 +32,10 @@ bool BatchFlagged(const JournalRecord& batch);
 // A stored batch record as the order's result file lists it.
 OrderBatch OrderBatchFrom(const JournalRecord& batch);
 
+// The result of order `id` from stored records (oldest first) that hold its order_start, its
+// batches and its order_end; nothing while they do not hold both ends. The last order_start
+// of that id counts: an id is started once per scale.
+std::optional<OrderResult> OrderResultFrom(const std::vector<JournalRecord>& records,
+                                           const std::string& id, const std::string& stream);
+
 }  // namespace ormik

@@ -185,6 +185,43 @@ class TstOrderStamp : public QObject {
     QVERIFY(!stamp.running());
   }
 
+  // The result file is made from the stored records alone: the order's own batches with
+  // their seqs and hashes, whoever started and ended it.
+  void theResultComesFromTheStoredRecords() {
+    Recorded sink;
+    Told told;
+    Operator who;
+    OrderStamp stamp(sink, told, who);
+    JournalRecord start = Start("o1");
+    start.fields.push_back({"user", std::string("ivanov")});
+    stamp.Append(start);
+    stamp.Append(Batch(12.02));
+    stamp.Append(Batch(12.10));
+    stamp.Append(Batch(11.99));
+    stamp.Append(Batch(5.0));  // after the order
+    std::int64_t seq = 0;
+    for (JournalRecord& r : sink.records) {
+      r.seq = ++seq;
+      r.hash = "h" + std::to_string(seq);
+    }
+    const std::optional<OrderResult> result = OrderResultFrom(sink.records, "o1", "s-1");
+    QVERIFY(result.has_value());
+    QCOMPARE(result->status, OrderEnd::Completed);
+    QCOMPARE(result->startedBy, std::string("ivanov"));
+    QCOMPARE(result->endedBy, std::string("petrov"));
+    QCOMPARE(result->stream, std::string("s-1"));
+    QCOMPARE(result->batches.size(), std::size_t{3});
+    QCOMPARE(result->batches[1].seq, std::int64_t{3});
+    QCOMPARE(result->batches[1].hash, std::string("h3"));
+    QCOMPARE(result->batches[1].verdict, std::optional<BatchVerdict>(BatchVerdict::Over));
+    QCOMPARE(result->InTolerance(), std::int64_t{2});
+    // Without its end, there is no result yet.
+    sink.records.pop_back();
+    sink.records.pop_back();
+    QVERIFY(!OrderResultFrom(sink.records, "o1", "s-1"));
+    QVERIFY(!OrderResultFrom(sink.records, "o2", "s-1"));
+  }
+
   // A journal that cannot be read back does not hold records without bound.
   void heldRecordsAreBounded() {
     Recorded sink;
