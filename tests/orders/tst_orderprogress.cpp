@@ -5,6 +5,7 @@
 
 #include "OrderDose.h"
 #include "OrderProgress.h"
+#include "OrderStart.h"
 #include "OrderTexts.h"
 
 using namespace ormik;
@@ -131,6 +132,53 @@ class TstOrderProgress : public QObject {
     QFETCH(QString, text);
     QCOMPARE(QString::fromStdString(ToleranceAlarmText(3, net, netPlaces, 12.0, 2, tolerance)),
              text);
+  }
+
+  // An order starts only on a scale that answers, is not dosing and runs no other order;
+  // Доза is written only when the controller does not already hold the dose.
+  void startingAnOrder_data() {
+    QTest::addColumn<QString>("running");
+    QTest::addColumn<bool>("linkUp");
+    QTest::addColumn<bool>("dosing");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<double>("doseRead");  // < 0: not read
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("Доза written") << "" << true << false << 2 << 10.0 << "01200"
+                                  << "";
+    QTest::newRow("Доза not read yet") << "" << true << false << 2 << -1.0 << "01200"
+                                       << "";
+    QTest::newRow("Доза holds it") << "" << true << false << 2 << 12.0 << ""
+                                   << "";
+    QTest::newRow("another order runs") << "O-7" << true << false << 2 << 12.0 << ""
+                                        << "Заказ не начат: уже идёт заказ «O-7»";
+    QTest::newRow("no link") << "" << false << false << 2 << 12.0 << ""
+                             << "Заказ не начат: нет связи с контроллером";
+    QTest::newRow("dosing") << "" << true << true << 2 << 12.0 << ""
+                            << "Заказ не начат: идёт дозирование";
+    QTest::newRow("no comma yet") << "" << true << false << -1 << -1.0 << ""
+                                  << "Заказ не начат: место запятой в Дозе ещё не известно";
+    QTest::newRow("a whole field") << "" << true << false << 0 << 10.0 << "00012"
+                                   << "";
+  }
+  void startingAnOrder() {
+    QFETCH(QString, running);
+    QFETCH(bool, linkUp);
+    QFETCH(bool, dosing);
+    QFETCH(int, decimals);
+    QFETCH(double, doseRead);
+    QFETCH(QString, field);
+    QFETCH(QString, refusal);
+    OrderStartConditions now;
+    now.runningOrderId = running.toStdString();
+    now.linkUp = linkUp;
+    now.dosing = dosing;
+    if (decimals >= 0) now.doseDecimals = decimals;
+    if (doseRead >= 0) now.doseRead = doseRead;
+    const OrderStartPlan plan = PlanOrderStart(Order(3, std::nullopt), now);
+    QCOMPARE(QString::fromStdString(plan.doseField), field);
+    QVERIFY2(QString::fromStdString(plan.refusal).startsWith(refusal), plan.refusal.c_str());
+    QCOMPARE(plan.refusal.empty(), refusal.isEmpty());
   }
 
   void doseAsTheField_data() {
