@@ -255,7 +255,7 @@ void JournalRules::Report(const ConsoleEvent& event) {
       break;
     case ConsoleEventKind::TotalRead:
       if (heldBatch_) {
-        heldBatch_->fields.insert(heldBatch_->fields.begin() + 3, {"total_t", event.value});
+        heldBatch_->SetAfter("sum_after_kg", "total_t", event.value);
         FlushBatch();
       }
       break;

@@ -8,7 +8,7 @@
 #include "JournalRowSource.h"
 
 using namespace ormik;
-using Tab = JournalModel::Tab;
+using Tab = JournalTab;
 
 namespace {
 
