@@ -51,8 +51,7 @@ void JournalRecord::Set(const std::string& key, JournalValue value) {
   fields.push_back({key, std::move(value)});
 }
 
-void JournalRecord::SetAfter(const std::string& after, const std::string& key,
-                             JournalValue value) {
+void JournalRecord::SetAfter(const std::string& after, const std::string& key, JournalValue value) {
   if (Find(key) != nullptr) {
     Set(key, std::move(value));
     return;

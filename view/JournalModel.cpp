@@ -182,11 +182,11 @@ int JournalModel::readNewer() {
     }
   }
   const std::size_t count = atHead ? raw.size() : raw.size() - 1;
-  // The beginnings the ends read here close: they are shown as the finished episodes.
+  // The beginnings the ends read here close, held or read with them: they are shown as
+  // the finished episodes.
+  const std::map<std::int64_t, std::int64_t> closes = closedBeginnings(raw);
   std::set<std::int64_t> ended;
-  for (const JournalRecord& row : raw) {
-    if (const auto named = BeginSeqOf(row)) ended.insert(*named);
-  }
+  for (const auto& link : closes) ended.insert(link.second);
   std::vector<JournalRow> shown;  // oldest first
   for (std::size_t i = 0; i < count; ++i) {
     JournalRecord& row = raw[i];
@@ -197,20 +197,12 @@ int JournalModel::readNewer() {
       if (tab_ == JournalTab::Alarms) continue;
     }
     if (tab_ == JournalTab::Alarms) {
-      if (row.kind == kind::kAlarmBegin) {
-        // Journals written before ends named their beginnings: the end follows it.
-        const bool endFollows =
-            i + 1 < raw.size() && raw[i + 1].kind == kind::kAlarm && !BeginSeqOf(raw[i + 1]);
-        if (ended.count(row.seq) != 0 || endFollows) continue;
-      }
-      if (row.kind == kind::kAlarm) {
+      if (row.kind == kind::kAlarmBegin && ended.count(row.seq) != 0) continue;
+      if (const auto closed = closes.find(row.seq); closed != closes.end()) {
         // The episode shown as open has ended: the finished one takes its place.
-        const auto named = BeginSeqOf(row);
         for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
           const JournalRow& held = rows_[static_cast<std::size_t>(r)];
-          if (held.kind != kind::kAlarmBegin) continue;
-          const bool endsIt = named ? *named == held.seq : isOpenEpisode(r);
-          if (!endsIt) continue;
+          if (held.kind != kind::kAlarmBegin || held.seq != closed->second) continue;
           beginRemoveRows({}, r, r);
           rows_.erase(rows_.begin() + r);
           endRemoveRows();
@@ -234,6 +226,25 @@ int JournalModel::readNewer() {
     dropOldest();
   }
   return static_cast<int>(shown.size());
+}
+
+std::map<std::int64_t, std::int64_t> JournalModel::closedBeginnings(
+    const std::vector<JournalRecord>& oldestFirst) const {
+  std::map<std::int64_t, std::int64_t> closes;
+  if (tab_ != JournalTab::Alarms) return closes;
+  EpisodeLinker linker;
+  for (int r = static_cast<int>(rows_.size()) - 1; r >= 0; --r) {
+    if (!isOpenEpisode(r)) continue;
+    JournalRecord begin = rows_[static_cast<std::size_t>(r)];
+    linker.Take(begin);
+  }
+  for (const JournalRecord& row : oldestFirst) {
+    // An end that names no beginning never closes one of an earlier run.
+    if (row.kind == kind::kProgramStart) linker = EpisodeLinker();
+    JournalRecord taken = row;
+    if (const auto begin = linker.Take(taken)) closes[row.seq] = *begin;
+  }
+  return closes;
 }
 
 void JournalModel::numberBatches(std::vector<JournalRow>& oldestFirst, const JournalRow* older) {

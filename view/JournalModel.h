@@ -99,6 +99,10 @@ class JournalModel : public QAbstractTableModel {
   // Reads one page of what lies above the top row and puts it in; returns the rows added,
   // -1 when the journal could not be read.
   int readNewer();
+  // Alarms: which beginning each end among `oldestFirst` (read above the top row) closes,
+  // by the end's seq, as the episode linker pairs them after the episodes shown as open.
+  std::map<std::int64_t, std::int64_t> closedBeginnings(
+      const std::vector<JournalRecord>& oldestFirst) const;
   // Numbers the batches of `rows` (oldest first) within their day, counting on from the
   // row just older than them when known.
   void numberBatches(std::vector<JournalRow>& oldestFirst, const JournalRow* older);
