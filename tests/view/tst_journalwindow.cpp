@@ -121,6 +121,14 @@ std::vector<qint64> Seqs(const JournalModel& m) {
   return seqs;
 }
 
+// A made-up journal whose newest record begins an alarm episode.
+std::shared_ptr<FakeJournal> EndingOnABeginning(bool named) {
+  auto journal = std::make_shared<FakeJournal>();
+  journal->namesBeginnings = named;
+  journal->head = 20 * 5000 + 16;
+  return journal;
+}
+
 // What a tab shows from record `from` down, worked out from the made-up journal itself:
 // every record of its kinds, less the beginnings of episodes whose end follows them.
 std::vector<qint64> Expected(Tab tab, qint64 from, int rows) {
@@ -254,9 +262,7 @@ class TstJournalWindow : public QObject {
   void anEndTakesTheOpenEpisodesPlace_data() { anOpenEpisodeIsOpenOnlyAtTheTop_data(); }
   void anEndTakesTheOpenEpisodesPlace() {
     QFETCH(bool, named);
-    auto journal = std::make_shared<FakeJournal>();
-    journal->namesBeginnings = named;
-    journal->head = 20 * 5000 + 16;  // ends on a beginning
+    const auto journal = EndingOnABeginning(named);
     JournalModel alarms(Tab::Alarms, journal);
     const int rows = alarms.rowCount();
     QVERIFY(alarms.isOpenEpisode(0));
@@ -277,9 +283,7 @@ class TstJournalWindow : public QObject {
   }
   void anOpenEpisodeIsOpenOnlyAtTheTop() {
     QFETCH(bool, named);
-    auto journal = std::make_shared<FakeJournal>();
-    journal->namesBeginnings = named;
-    journal->head = 20 * 5000 + 16;  // ends on a beginning
+    const auto journal = EndingOnABeginning(named);
     JournalModel alarms(Tab::Alarms, journal);
     QCOMPARE(QString::fromStdString(alarms.row(0).kind), QStringLiteral("alarm_begin"));
     QVERIFY(alarms.isOpenEpisode(0));
