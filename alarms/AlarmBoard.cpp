@@ -5,29 +5,26 @@
 namespace ormik {
 
 void AlarmBoard::Report(const ConsoleEvent& event) {
-  if (event.kind == ConsoleEventKind::ReplyAccepted) {
-    if (standing_ == 0) return;
-    EndStanding(event.at);
+  const AlarmEpisodeCut cut = cutter_.Take(event);
+  if (cut.repeated) {
+    // A repeat of the standing episode, acknowledged or not.
+    if (AlarmEntry* standing = Standing()) ++standing->raised;
     Changed();
     return;
   }
-  if (event.kind != ConsoleEventKind::AlarmRaised) return;
-  if (AlarmEntry* standing = Standing(); standing && standing->code == event.code) {
-    ++standing->raised;  // a repeat of the standing episode, acknowledged or not
-    Changed();
-    return;
+  if (cut.ended) EndStanding(event.at);
+  if (cut.begun) {
+    AlarmEntry entry;
+    entry.episode = ++lastEpisode_;
+    entry.code = event.code;
+    entry.text = event.text;
+    entry.since = event.at;
+    entry.raised = 1;
+    entry.state = AlarmState::Unacknowledged;
+    entries_.insert(entries_.begin(), std::move(entry));
+    standing_ = lastEpisode_;
   }
-  EndStanding(event.at);
-  AlarmEntry entry;
-  entry.episode = ++lastEpisode_;
-  entry.code = event.code;
-  entry.text = event.text;
-  entry.since = event.at;
-  entry.raised = 1;
-  entry.state = AlarmState::Unacknowledged;
-  entries_.insert(entries_.begin(), std::move(entry));
-  standing_ = lastEpisode_;
-  Changed();
+  if (cut.ended || cut.begun) Changed();
 }
 
 void AlarmBoard::ConsoleFault(const std::string& text, DateTime at) {

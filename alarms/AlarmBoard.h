@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AlarmEpisodeCutter.h"
 #include "ConsoleEvents.h"
 
 namespace ormik {
@@ -39,12 +40,12 @@ struct AlarmAcknowledgement {
 };
 
 // The alarms the operator has to see, from what the console reports. One episode per
-// standing alarm, as the journal counts them: the same code raised again belongs to it,
-// another code or an accepted reply ends it. Each episode keeps its row until it is both
-// cleared and acknowledged; a returning code never reuses or hides an earlier row. The banner's own
-// life is the console's and does not change with an acknowledgement; only the beeps of an
-// acknowledged episode are silenced (Silenced). A code raised again after its episode ended is a
-// new episode, unacknowledged and sounding again.
+// standing alarm, cut from the events as the journal cuts them (AlarmEpisodeCutter). Each
+// episode keeps its row until it is both cleared and acknowledged; a returning code never
+// reuses or hides an earlier row. The banner's own life is the console's and does not change
+// with an acknowledgement; only the beeps of an acknowledged episode are silenced
+// (Silenced). A code raised again after its episode ended is a new episode, unacknowledged
+// and sounding again.
 class AlarmBoard : public ConsoleEvents {
  public:
   void Report(const ConsoleEvent& event) override;
@@ -72,6 +73,7 @@ class AlarmBoard : public ConsoleEvents {
   void EndStanding(DateTime at);
   void Changed();
 
+  AlarmEpisodeCutter cutter_;        // where the console's events begin and end episodes
   std::vector<AlarmEntry> entries_;  // newest first
   std::uint64_t standing_ = 0;       // the standing episode, 0 for none
   std::uint64_t lastEpisode_ = 0;

@@ -51,7 +51,7 @@ QString& Path() {
 }
 
 void BM_OpenTab(benchmark::State& state) {
-  const auto tab = static_cast<ormik::JournalModel::Tab>(state.range(0));
+  const auto tab = static_cast<ormik::JournalTab>(state.range(0));
   for (auto _ : state) {
     auto file = std::make_shared<ormik::JournalReader>(Path());
     ormik::JournalModel model(tab, file);
@@ -73,7 +73,7 @@ BENCHMARK(BM_PageHalfWayDown)->Unit(benchmark::kMillisecond);
 void BM_ScrollFiftyPages(benchmark::State& state) {
   for (auto _ : state) {
     auto file = std::make_shared<ormik::JournalReader>(Path());
-    ormik::JournalModel model(ormik::JournalModel::Tab::Batches, file);
+    ormik::JournalModel model(ormik::JournalTab::Batches, file);
     for (int i = 0; i < 50; ++i) model.fetchMore({});
     benchmark::DoNotOptimize(model.rowCount());
   }
@@ -82,7 +82,7 @@ BENCHMARK(BM_ScrollFiftyPages)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshWithNothingNew(benchmark::State& state) {
   auto file = std::make_shared<ormik::JournalReader>(Path());
-  ormik::JournalModel model(ormik::JournalModel::Tab::Actions, file);
+  ormik::JournalModel model(ormik::JournalTab::Actions, file);
   for (auto _ : state) model.refresh();
 }
 BENCHMARK(BM_RefreshWithNothingNew)->Unit(benchmark::kMicrosecond);

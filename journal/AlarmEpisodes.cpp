@@ -149,14 +149,14 @@ EpisodeState UnendedState(std::int64_t beginSeq, std::int64_t lastProgramStartSe
 
 std::optional<std::int64_t> EpisodeLinker::Take(JournalRecord& r) {
   if (r.kind == kind::kAlarmBegin) {
-    open_[CodeOf(r)] = r.seq;
+    open_[CodeOf(r)] = r;
     return std::nullopt;
   }
   if (r.kind != kind::kAlarm) return std::nullopt;
   if (const auto named = BeginSeqOf(r)) {
     // Already linked (a batch stored again after a commit of unknown outcome, or a reader).
     for (auto it = open_.begin(); it != open_.end(); ++it) {
-      if (it->second == *named) {
+      if (it->second.seq == *named) {
         open_.erase(it);
         break;
       }
@@ -165,10 +165,20 @@ std::optional<std::int64_t> EpisodeLinker::Take(JournalRecord& r) {
   }
   const auto it = open_.find(CodeOf(r));
   if (it == open_.end()) return std::nullopt;
-  const std::int64_t begin = it->second;
+  const std::int64_t begin = it->second.seq;
   r.Set(kBeginSeq, begin);
   open_.erase(it);
   return begin;
+}
+
+std::vector<JournalRecord> EpisodeLinker::TakeOpen() {
+  std::vector<JournalRecord> begins;
+  begins.reserve(open_.size());
+  for (auto& entry : open_) begins.push_back(std::move(entry.second));
+  open_.clear();
+  std::sort(begins.begin(), begins.end(),
+            [](const JournalRecord& a, const JournalRecord& b) { return a.seq < b.seq; });
+  return begins;
 }
 
 const JournalRecord* AcknowledgementOf(std::int64_t endSeq,

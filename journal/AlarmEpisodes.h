@@ -83,18 +83,22 @@ const JournalRecord* AcknowledgementOf(std::int64_t endSeq,
 EpisodeState UnendedState(std::int64_t beginSeq, std::int64_t lastProgramStartSeq);
 
 // Gives each `alarm` record the seq of its beginning (`begin_seq`) as records are stored:
-// called for every record in order, after the record got its seq. A reader following new
-// records as they come (the trend) uses it the same way to find what an end closes.
+// called for every record in order, after the record got its seq. The one place that tells
+// which episodes stand open: the writer links with it, a reader following new records as
+// they come (the trend, the alarms tab) finds what an end closes, and the open that resumes
+// a journal finds the episodes its last run left open.
 class EpisodeLinker {
  public:
   // For an `alarm`: the seq of the beginning it closes (named, or the open one of its code),
   // which it now names. Nothing for other records, or when nothing open is closed.
   std::optional<std::int64_t> Take(JournalRecord& record);
-  // Episodes begun and not yet ended, by code.
-  const std::map<std::int64_t, std::int64_t>& open() const { return open_; }
+  // Episodes begun and not yet ended: their `alarm_begin` records, by code.
+  const std::map<std::int64_t, JournalRecord>& open() const { return open_; }
+  // The beginnings still open, oldest first, which are then no longer open (their run ended).
+  std::vector<JournalRecord> TakeOpen();
 
  private:
-  std::map<std::int64_t, std::int64_t> open_;  // code -> beginSeq
+  std::map<std::int64_t, JournalRecord> open_;  // code -> its beginning
 };
 
 }  // namespace ormik

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "JournalJson.h"
+#include "JournalKinds.h"
 #include "JournalRecord.h"
 
 namespace ormik {
@@ -176,10 +177,10 @@ bool ChainWalk::Add(const ChainRow& row) {
     return true;
   }
   // Records before the chain are followed by the record that starts it, nothing else.
-  if (!chained_ && verdict_.unchained > 0 && row.kind != kChainStartKind) {
+  if (!chained_ && verdict_.unchained > 0 && row.kind != kind::kChainStart) {
     return Break(ChangedText(row.seq - verdict_.unchained) + ": хеш стёрт");
   }
-  if (row.kind == kChainStartKind && !StartsChain(row)) return false;
+  if (row.kind == kind::kChainStart && !StartsChain(row)) return false;
   const std::string& previous = chained_ ? previous_ : ChainGenesis();
   if (!IsChainableKind(row.kind)) return Break(ChangedText(row.seq));
   bool matches = false;
@@ -191,7 +192,7 @@ bool ChainWalk::Add(const ChainRow& row) {
   }
   if (!matches) return Break(ChangedText(row.seq));
   // A journal begun with the chain names its stream in its first record.
-  if (!chained_ && row.kind != kChainStartKind) {
+  if (!chained_ && row.kind != kind::kChainStart) {
     if (const auto record = Parsed(row)) verdict_.stream = record->Text("stream");
   }
   chained_ = true;

@@ -21,10 +21,6 @@ namespace ormik {
 // The hash before the chain's first record.
 const std::string& ChainGenesis();
 
-// The record that starts the chain in a journal kept before there was one; the records
-// before it stay in the file, unchained.
-inline constexpr const char* kChainStartKind = kind::kChainStart;
-
 // True for a kind the canonical form can hold (lowercase letters and '_', not empty).
 bool IsChainableKind(std::string_view kind);
 

@@ -1,5 +1,7 @@
 #include "JournalRecord.h"
 
+#include <algorithm>
+
 namespace ormik {
 
 const JournalValue* JournalRecord::Find(const std::string& key) const {
@@ -47,6 +49,17 @@ void JournalRecord::Set(const std::string& key, JournalValue value) {
     }
   }
   fields.push_back({key, std::move(value)});
+}
+
+void JournalRecord::SetAfter(const std::string& after, const std::string& key, JournalValue value) {
+  if (Find(key) != nullptr) {
+    Set(key, std::move(value));
+    return;
+  }
+  auto at = std::find_if(fields.begin(), fields.end(),
+                         [&after](const JournalField& field) { return field.key == after; });
+  if (at != fields.end()) ++at;
+  fields.insert(at, {key, std::move(value)});
 }
 
 }  // namespace ormik

@@ -113,6 +113,9 @@ struct JournalRecord {
   bool Flag(const std::string& key) const;
   // Sets the field, replacing one of the same key.
   void Set(const std::string& key, JournalValue value);
+  // Sets the field, replacing one of the same key; a new one goes right after the field
+  // `after` (at the end when there is none), where the kind's list of fields puts it.
+  void SetAfter(const std::string& after, const std::string& key, JournalValue value);
 };
 
 }  // namespace ormik

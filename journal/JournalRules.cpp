@@ -197,6 +197,7 @@ JournalRecord JournalRules::UncleanStopRecord(const UncleanEnd& previous, WallTi
 void JournalRules::ProgramStopped() {
   StopAwaiting();
   FlushBatch();
+  episodes_.End();
   EndEpisode("program_stop");
   EmitAction(kind::kProgramStop, {{"port", port_}}, true);
 }
@@ -204,6 +205,7 @@ void JournalRules::ProgramStopped() {
 void JournalRules::PortSwitchedAway(const PortSwitch& portSwitch) {
   StopAwaiting();
   FlushBatch();
+  episodes_.End();
   EndEpisode("port_switch");
   EmitAction(kind::kPortSwitch, {{"from", portSwitch.from}, {"to", portSwitch.to}});
   EmitAction(kind::kProgramStop, {{"port", port_}}, true);
@@ -214,6 +216,7 @@ void JournalRules::ResetRun() {
   awaitingResume_ = false;
   heldEvents_.clear();
   heldBatch_.reset();
+  episodes_.End();
   episode_.reset();
   lastSum_.reset();
   lastSumUnknown_ = false;
@@ -255,12 +258,12 @@ void JournalRules::Report(const ConsoleEvent& event) {
       break;
     case ConsoleEventKind::TotalRead:
       if (heldBatch_) {
-        heldBatch_->fields.insert(heldBatch_->fields.begin() + 3, {"total_t", event.value});
+        heldBatch_->SetAfter("sum_after_kg", "total_t", event.value);
         FlushBatch();
       }
       break;
     case ConsoleEventKind::ReplyAccepted:
-      EndEpisode("reply");
+      if (episodes_.Take(event).ended) EndEpisode("reply");
       break;
     case ConsoleEventKind::AlarmRaised:
       OnAlarm(event);
@@ -415,15 +418,17 @@ void JournalRules::OnWeight(const ConsoleEvent& event) {
   }
 }
 
-// One episode per standing alarm: repeats of its code count into it, another code ends it.
-// While it stands the sum is not read: growth seen after it may be several batches.
+// One episode per standing alarm, as AlarmEpisodeCutter cuts them: repeats of its code count
+// into it. While it stands the sum is not read: growth seen after it may be several batches.
 void JournalRules::OnAlarm(const ConsoleEvent& event) {
   gapSinceSum_ = true;
-  if (episode_ && episode_->code == event.code) {
+  const AlarmEpisodeCut cut = episodes_.Take(event);
+  if (cut.repeated && episode_) {
     ++episode_->count;
     return;
   }
-  EndEpisode("other_alarm");
+  if (cut.ended) EndEpisode("other_alarm");
+  if (!cut.begun) return;
   Episode episode;
   episode.code = event.code;
   episode.text = event.text;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AlarmEpisodeCutter.h"
 #include "ConsoleEvents.h"
 #include "JournalSink.h"
 #include "OperatorIdentity.h"
@@ -146,6 +147,7 @@ class JournalRules : public ConsoleEvents {
   std::optional<std::string> readDose_;  // as read from this run's controller
   std::optional<std::string> readResidual_;
   bool gapSinceSum_ = false;
+  AlarmEpisodeCutter episodes_;  // where the events begin and end episode_
   std::optional<Episode> episode_;
   std::optional<JournalRecord> heldBatch_;  // waits for the total read after it
   bool awaitingResume_ = false;

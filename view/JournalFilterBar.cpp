@@ -17,7 +17,7 @@ constexpr int kTypingPauseMs = 400;
 
 }  // namespace
 
-JournalFilterBar::JournalFilterBar(JournalModel::Tab tab, QWidget* parent)
+JournalFilterBar::JournalFilterBar(JournalTab tab, QWidget* parent)
     : QWidget(parent),
       kinds_(new QComboBox(this)),
       search_(new QLineEdit(this)),
@@ -27,14 +27,14 @@ JournalFilterBar::JournalFilterBar(JournalModel::Tab tab, QWidget* parent)
 
   kinds_->setObjectName(QStringLiteral("KindFilter"));
   kinds_->addItem(QStringLiteral("Все"), QString());
-  for (const std::string& kind : KindsOf(TabOf(tab))) {
+  for (const std::string& kind : KindsOf(tab)) {
     kinds_->addItem(QString::fromUtf8(MeaningOf(kind)->title), QString::fromStdString(kind));
   }
   connect(kinds_, &QComboBox::currentIndexChanged, this, [this] { changed(); });
   layout->addWidget(new QLabel(QStringLiteral("Вид:"), this));
   layout->addWidget(kinds_);
 
-  if (tab == JournalModel::Tab::Alarms) {
+  if (tab == JournalTab::Alarms) {
     codes_ = new QComboBox(this);
     codes_->setObjectName(QStringLiteral("CodeFilter"));
     codes_->addItem(QStringLiteral("Все"), QVariant());

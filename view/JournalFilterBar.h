@@ -17,7 +17,7 @@ namespace ormik {
 // typing pauses, so that the journal is not read at every key.
 class JournalFilterBar : public QWidget {
  public:
-  JournalFilterBar(JournalModel::Tab tab, QWidget* parent = nullptr);
+  JournalFilterBar(JournalTab tab, QWidget* parent = nullptr);
 
   TabFilter filter() const;
   // Told the filter whenever it changes.

@@ -33,30 +33,19 @@ QString Shown(const JournalRecord& row, const char* key) {
 
 }  // namespace
 
-JournalTab TabOf(JournalModel::Tab tab) {
-  switch (tab) {
-    case JournalModel::Tab::Batches:
-      return JournalTab::Batches;
-    case JournalModel::Tab::Alarms:
-      return JournalTab::Alarms;
-    case JournalModel::Tab::Actions:
-      break;
-  }
-  return JournalTab::Actions;
-}
-
-JournalModel::JournalModel(Tab tab, std::shared_ptr<JournalReader> reader, QObject* parent)
+JournalModel::JournalModel(JournalTab tab, std::shared_ptr<JournalReader> reader, QObject* parent)
     : JournalModel(tab, std::make_shared<ReaderRowSource>(std::move(reader)), parent) {}
 
-JournalModel::JournalModel(Tab tab, std::shared_ptr<JournalRowSource> source, QObject* parent)
+JournalModel::JournalModel(JournalTab tab, std::shared_ptr<JournalRowSource> source,
+                           QObject* parent)
     : QAbstractTableModel(parent), tab_(tab), source_(std::move(source)) {
   reload();
 }
 
 std::vector<std::string> JournalModel::kinds() const {
   std::vector<std::string> kinds =
-      filter_.kind.empty() ? KindsOf(TabOf(tab_)) : std::vector<std::string>{filter_.kind};
-  if (tab_ == Tab::Alarms) {
+      filter_.kind.empty() ? KindsOf(tab_) : std::vector<std::string>{filter_.kind};
+  if (tab_ == JournalTab::Alarms) {
     // The beginnings alone: the ends are read to leave out the episodes that ended.
     if (filter_.kind == kind::kAlarmBegin) kinds.emplace_back(kind::kAlarm);
     kinds.emplace_back(kind::kProgramStart);
@@ -70,7 +59,7 @@ bool JournalModel::shows(const std::string& kind) const {
 
 RecordFilter JournalModel::recordFilter() const {
   RecordFilter records;
-  if (tab_ == Tab::Alarms) {
+  if (tab_ == JournalTab::Alarms) {
     records.alarmCode = filter_.alarmCode;
     records.exempt = {kind::kProgramStart};
   }
@@ -135,7 +124,7 @@ void JournalModel::reload() {
 }
 
 bool JournalModel::accept(const JournalRecord& row) {
-  if (tab_ != Tab::Alarms) return true;
+  if (tab_ != JournalTab::Alarms) return true;
   if (pairing_.Ended(row)) return false;  // shown as the ended episode read before
   return row.kind != kind::kProgramStart && shows(row.kind);
 }
@@ -193,11 +182,11 @@ int JournalModel::readNewer() {
     }
   }
   const std::size_t count = atHead ? raw.size() : raw.size() - 1;
-  // The beginnings the ends read here close: they are shown as the finished episodes.
+  // The beginnings the ends read here close, held or read with them: they are shown as
+  // the finished episodes.
+  const std::map<std::int64_t, std::int64_t> closes = closedBeginnings(raw);
   std::set<std::int64_t> ended;
-  for (const JournalRecord& row : raw) {
-    if (const auto named = BeginSeqOf(row)) ended.insert(*named);
-  }
+  for (const auto& link : closes) ended.insert(link.second);
   std::vector<JournalRow> shown;  // oldest first
   for (std::size_t i = 0; i < count; ++i) {
     JournalRecord& row = raw[i];
@@ -205,23 +194,15 @@ int JournalModel::readNewer() {
     if (row.kind == kind::kProgramStart) {
       lastProgramStart_ = row.seq;
       if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-      if (tab_ == Tab::Alarms) continue;
+      if (tab_ == JournalTab::Alarms) continue;
     }
-    if (tab_ == Tab::Alarms) {
-      if (row.kind == kind::kAlarmBegin) {
-        // Journals written before ends named their beginnings: the end follows it.
-        const bool endFollows =
-            i + 1 < raw.size() && raw[i + 1].kind == kind::kAlarm && !BeginSeqOf(raw[i + 1]);
-        if (ended.count(row.seq) != 0 || endFollows) continue;
-      }
-      if (row.kind == kind::kAlarm) {
+    if (tab_ == JournalTab::Alarms) {
+      if (row.kind == kind::kAlarmBegin && ended.count(row.seq) != 0) continue;
+      if (const auto closed = closes.find(row.seq); closed != closes.end()) {
         // The episode shown as open has ended: the finished one takes its place.
-        const auto named = BeginSeqOf(row);
         for (int r = 0; r < static_cast<int>(rows_.size()); ++r) {
           const JournalRow& held = rows_[static_cast<std::size_t>(r)];
-          if (held.kind != kind::kAlarmBegin) continue;
-          const bool endsIt = named ? *named == held.seq : isOpenEpisode(r);
-          if (!endsIt) continue;
+          if (held.kind != kind::kAlarmBegin || held.seq != closed->second) continue;
           beginRemoveRows({}, r, r);
           rows_.erase(rows_.begin() + r);
           endRemoveRows();
@@ -247,8 +228,27 @@ int JournalModel::readNewer() {
   return static_cast<int>(shown.size());
 }
 
+std::map<std::int64_t, std::int64_t> JournalModel::closedBeginnings(
+    const std::vector<JournalRecord>& oldestFirst) const {
+  std::map<std::int64_t, std::int64_t> closes;
+  if (tab_ != JournalTab::Alarms) return closes;
+  EpisodeLinker linker;
+  for (int r = static_cast<int>(rows_.size()) - 1; r >= 0; --r) {
+    if (!isOpenEpisode(r)) continue;
+    JournalRecord begin = rows_[static_cast<std::size_t>(r)];
+    linker.Take(begin);
+  }
+  for (const JournalRecord& row : oldestFirst) {
+    // An end that names no beginning never closes one of an earlier run.
+    if (row.kind == kind::kProgramStart) linker = EpisodeLinker();
+    JournalRecord taken = row;
+    if (const auto begin = linker.Take(taken)) closes[row.seq] = *begin;
+  }
+  return closes;
+}
+
 void JournalModel::numberBatches(std::vector<JournalRow>& oldestFirst, const JournalRow* older) {
-  if (tab_ != Tab::Batches || oldestFirst.empty()) return;
+  if (tab_ != JournalTab::Batches || oldestFirst.empty()) return;
   if (!filter_.text.empty()) {
     // The filter passed over batches between the rows: each is counted from the row before
     // it, along the seqs, or from its day's start.
@@ -362,11 +362,11 @@ int JournalModel::rowCount(const QModelIndex& parent) const {
 int JournalModel::columnCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
   switch (tab_) {
-    case Tab::Batches:
+    case JournalTab::Batches:
       return 8;
-    case Tab::Alarms:
+    case JournalTab::Alarms:
       return 8;
-    case Tab::Actions:
+    case JournalTab::Actions:
       break;
   }
   return 3;
@@ -384,16 +384,16 @@ QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int 
                                      QStringLiteral("Квитирована"),  QStringLiteral("Кем")};
   static const QStringList actions = {QStringLiteral("Время"), QStringLiteral("Событие"),
                                       QStringLiteral("Кто")};
-  const QStringList& names = tab_ == Tab::Batches  ? batches
-                             : tab_ == Tab::Alarms ? alarms
-                                                   : actions;
+  const QStringList& names = tab_ == JournalTab::Batches  ? batches
+                             : tab_ == JournalTab::Alarms ? alarms
+                                                          : actions;
   return names.value(section);
 }
 
 QString JournalModel::cell(const JournalRow& row, int column) const {
   const QString time = Q(DateTimeText(row.at));
   switch (tab_) {
-    case Tab::Batches:
+    case JournalTab::Batches:
       switch (column) {
         case 0:
           return time;
@@ -412,7 +412,7 @@ QString JournalModel::cell(const JournalRow& row, int column) const {
         default:
           return Q(BatchFlagsText(row));
       }
-    case Tab::Alarms: {
+    case JournalTab::Alarms: {
       const bool begun = row.kind == kind::kAlarmBegin;
       switch (column) {
         case 0:
@@ -434,7 +434,7 @@ QString JournalModel::cell(const JournalRow& row, int column) const {
           return acknowledgementOf(row).who;
       }
     }
-    case Tab::Actions:
+    case JournalTab::Actions:
       break;
   }
   if (column == 0) return time;
@@ -443,11 +443,11 @@ QString JournalModel::cell(const JournalRow& row, int column) const {
 
 bool JournalModel::isNumberColumn(int column) const {
   switch (tab_) {
-    case Tab::Batches:
+    case JournalTab::Batches:
       return column >= 1 && column <= 6;
-    case Tab::Alarms:
+    case JournalTab::Alarms:
       return column == 2 || column == 4 || column == 5;
-    case Tab::Actions:
+    case JournalTab::Actions:
       break;
   }
   return false;
@@ -459,7 +459,7 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole) return cell(row, index.column());
   if (role == Qt::ToolTipRole) {
     // A code alone tells little: its tooltip names the alarm.
-    if (tab_ == Tab::Alarms && index.column() == 2) {
+    if (tab_ == JournalTab::Alarms && index.column() == 2) {
       return cell(row, 2) + QStringLiteral(": ") + cell(row, 3);
     }
     return cell(row, index.column());
@@ -468,7 +468,7 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
     return QVariant::fromValue(Qt::AlignVCenter |
                                (isNumberColumn(index.column()) ? Qt::AlignRight : Qt::AlignLeft));
   }
-  if (role == Qt::ForegroundRole && tab_ == Tab::Alarms && isOpenEpisode(index.row())) {
+  if (role == Qt::ForegroundRole && tab_ == JournalTab::Alarms && isOpenEpisode(index.row())) {
     return QBrush(QColor(255, 0, 0));
   }
   if (role == Qt::UserRole) return QVariant::fromValue<qlonglong>(row.seq);

@@ -40,15 +40,14 @@ struct TabFilter {
 
 class JournalModel : public QAbstractTableModel {
  public:
-  enum class Tab { Batches, Alarms, Actions };
   static constexpr int kPageSize = 200;
   // Two pages: a page read in either direction, and a batch every 2 s fills it in 15 min.
   static constexpr int kMaxRows = 2 * kPageSize;
 
-  JournalModel(Tab tab, std::shared_ptr<JournalReader> reader, QObject* parent = nullptr);
-  JournalModel(Tab tab, std::shared_ptr<JournalRowSource> source, QObject* parent = nullptr);
+  JournalModel(JournalTab tab, std::shared_ptr<JournalReader> reader, QObject* parent = nullptr);
+  JournalModel(JournalTab tab, std::shared_ptr<JournalRowSource> source, QObject* parent = nullptr);
 
-  Tab tab() const { return tab_; }
+  JournalTab tab() const { return tab_; }
   // Shows only the records of these local days (inclusive); null dates: every day.
   void setDays(const QDate& from, const QDate& to);
   // Shows only the records the filter keeps, read afresh from the newest.
@@ -100,6 +99,10 @@ class JournalModel : public QAbstractTableModel {
   // Reads one page of what lies above the top row and puts it in; returns the rows added,
   // -1 when the journal could not be read.
   int readNewer();
+  // Alarms: which beginning each end among `oldestFirst` (read above the top row) closes,
+  // by the end's seq, as the episode linker pairs them after the episodes shown as open.
+  std::map<std::int64_t, std::int64_t> closedBeginnings(
+      const std::vector<JournalRecord>& oldestFirst) const;
   // Numbers the batches of `rows` (oldest first) within their day, counting on from the
   // row just older than them when known.
   void numberBatches(std::vector<JournalRow>& oldestFirst, const JournalRow* older);
@@ -107,7 +110,7 @@ class JournalModel : public QAbstractTableModel {
   void dropOldest();
   void dropNewest();
 
-  Tab tab_;
+  JournalTab tab_;
   std::shared_ptr<JournalRowSource> source_;
   std::deque<JournalRow> rows_;
   TabFilter filter_;
@@ -135,8 +138,5 @@ class JournalModel : public QAbstractTableModel {
   const Acknowledgement& acknowledgementOf(const JournalRow& row) const;
   mutable std::map<qint64, Acknowledgement> acknowledgements_;
 };
-
-// A journal tab's kind of record.
-JournalTab TabOf(JournalModel::Tab tab);
 
 }  // namespace ormik

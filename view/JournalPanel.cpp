@@ -26,8 +26,7 @@ namespace {
 
 constexpr int kMeasuredRows = 100;
 
-constexpr JournalModel::Tab kTabs[] = {JournalModel::Tab::Batches, JournalModel::Tab::Alarms,
-                                       JournalModel::Tab::Actions};
+constexpr JournalTab kTabs[] = {JournalTab::Batches, JournalTab::Alarms, JournalTab::Actions};
 
 }  // namespace
 
@@ -157,19 +156,19 @@ void JournalPanel::setMisstoredCount(qint64 count) {
   misstoredNote_->setVisible(count > 0);
 }
 
-JournalModel& JournalPanel::model(JournalModel::Tab tab) {
+JournalModel& JournalPanel::model(JournalTab tab) {
   return *models_[static_cast<int>(tab)];
 }
 
-QTableView& JournalPanel::view(JournalModel::Tab tab) {
+QTableView& JournalPanel::view(JournalTab tab) {
   return *views_[static_cast<int>(tab)];
 }
 
-JournalFilterBar& JournalPanel::filterBar(JournalModel::Tab tab) {
+JournalFilterBar& JournalPanel::filterBar(JournalTab tab) {
   return *filters_[static_cast<int>(tab)];
 }
 
-QLabel& JournalPanel::emptyNote(JournalModel::Tab tab) {
+QLabel& JournalPanel::emptyNote(JournalTab tab) {
   return *emptyNotes_[static_cast<int>(tab)];
 }
 

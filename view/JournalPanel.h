@@ -35,12 +35,12 @@ class JournalPanel : public QWidget {
   // once the file is chosen); `onExportDone` is told the outcome, unless it was cancelled.
   void exportTo(const ExportRequest& request, const QString& path);
   std::function<void(const ExportResult&)> onExportDone;
-  JournalModel& model(JournalModel::Tab tab);
+  JournalModel& model(JournalTab tab);
   QTabWidget& tabs() { return *tabs_; }
-  QTableView& view(JournalModel::Tab tab);
-  JournalFilterBar& filterBar(JournalModel::Tab tab);
+  QTableView& view(JournalTab tab);
+  JournalFilterBar& filterBar(JournalTab tab);
   // Why the tab shows no rows; hidden while it shows some.
-  QLabel& emptyNote(JournalModel::Tab tab);
+  QLabel& emptyNote(JournalTab tab);
   BatchTotalsLine& batchTotals() { return *totals_; }
   QCheckBox& allDays() { return *allDays_; }
   QDateEdit& from() { return *from_; }

@@ -14,10 +14,10 @@ QString UniqueName(const char* role) {
   return QStringLiteral("ormik-journal-%1-%2").arg(QLatin1String(role)).arg(++counter);
 }
 
-bool Exec(const QSqlDatabase& db, const QString& sql, QString* error) {
+bool Exec(const QSqlDatabase& db, const QString& sql, QSqlError* error) {
   QSqlQuery query(db);
   if (query.exec(sql)) return true;
-  if (error) *error = query.lastError().text();
+  if (error) *error = query.lastError();
   return false;
 }
 
@@ -26,6 +26,9 @@ bool Exec(const QSqlDatabase& db, const QString& sql, QString* error) {
 JournalConnection::JournalConnection(QString path, Mode mode, const char* role, int busyTimeoutMs)
     : path_(std::move(path)), mode_(mode), name_(UniqueName(role)), busyTimeoutMs_(busyTimeoutMs) {}
 
+JournalConnection::JournalConnection(QString path, Mode mode, QString name)
+    : path_(std::move(path)), mode_(mode), name_(std::move(name)) {}
+
 JournalConnection::~JournalConnection() {
   close();
   if (QSqlDatabase::contains(name_)) QSqlDatabase::removeDatabase(name_);
@@ -33,7 +36,9 @@ JournalConnection::~JournalConnection() {
 
 bool JournalConnection::open(QString* error) {
   if (isOpen()) return true;
-  if (!QFileInfo(path_).isFile()) {
+  lastError_ = QSqlError();
+  const bool mine = mode_ == Mode::Writer || mode_ == Mode::Inspect;
+  if (!mine && !QFileInfo(path_).isFile()) {
     if (error) *error = QStringLiteral("журнал не найден: %1").arg(path_);
     return false;
   }
@@ -41,25 +46,55 @@ bool JournalConnection::open(QString* error) {
                         ? QSqlDatabase::database(name_, false)
                         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
   db.setDatabaseName(path_);
-  QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs_);
-  if (mode_ == Mode::ReadOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
-  db.setConnectOptions(options);
+  if (!mine) {
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs_);
+    if (mode_ == Mode::ReadOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(options);
+  }
   if (!db.open()) {
+    lastError_ = db.lastError();
     if (error) {
       *error = QStringLiteral("журнал не открывается: %1 (%2)").arg(path_, db.lastError().text());
     }
     return false;
   }
   QString why;
-  const bool set =
-      Exec(db, QStringLiteral("PRAGMA wal_autocheckpoint = 0"), &why) &&
-      (mode_ == Mode::ReadWrite || Exec(db, QStringLiteral("PRAGMA query_only = 1"), &why));
-  if (!set) {
+  if (!setPragmas(db, &why)) {
     if (error) *error = QStringLiteral("журнал не открывается: %1 (%2)").arg(path_, why);
     db.close();
     return false;
   }
   return true;
+}
+
+bool JournalConnection::setPragmas(QSqlDatabase& db, QString* why) {
+  switch (mode_) {
+    case Mode::Inspect:
+      return true;
+    case Mode::Writer: {
+      QSqlQuery query(db);
+      if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !query.next() ||
+          query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+        lastError_ = query.lastError();
+        *why = lastError_.isValid() ? lastError_.text() : QStringLiteral("WAL");
+        return false;
+      }
+      if (!query.exec(QStringLiteral("PRAGMA synchronous = FULL"))) {
+        lastError_ = query.lastError();
+        *why = lastError_.text();
+        return false;
+      }
+      return true;
+    }
+    case Mode::ReadOnly:
+    case Mode::ReadWrite:
+      break;
+  }
+  const bool set =
+      Exec(db, QStringLiteral("PRAGMA wal_autocheckpoint = 0"), &lastError_) &&
+      (mode_ == Mode::ReadWrite || Exec(db, QStringLiteral("PRAGMA query_only = 1"), &lastError_));
+  if (!set) *why = lastError_.text();
+  return set;
 }
 
 bool JournalConnection::isOpen() const {
@@ -76,8 +111,8 @@ QSqlDatabase JournalConnection::database() const {
 }
 
 JournalTransaction::JournalTransaction(const QSqlDatabase& db, bool immediate) : db_(db) {
-  begun_ =
-      Exec(db_, immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), &error_);
+  begun_ = Exec(db_, immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"),
+                &sqlError_);
 }
 
 JournalTransaction::~JournalTransaction() {
@@ -86,7 +121,7 @@ JournalTransaction::~JournalTransaction() {
 
 bool JournalTransaction::commit() {
   if (!begun_ || done_) return false;
-  if (!Exec(db_, QStringLiteral("COMMIT"), &error_)) return false;
+  if (!Exec(db_, QStringLiteral("COMMIT"), &sqlError_)) return false;
   done_ = true;
   return true;
 }

@@ -10,7 +10,9 @@
 
 #include "ChainHash.h"
 #include "JournalChain.h"
+#include "JournalConnection.h"
 #include "JournalJson.h"
+#include "JournalKinds.h"
 
 namespace ormik {
 
@@ -109,7 +111,7 @@ bool StartChain(QSqlDatabase& db, QString* error) {
   const std::int64_t utcMs = std::max<std::int64_t>(now.toMSecsSinceEpoch(), lastMs);
   const int offsetS = now.offsetFromUtc();
   const std::int64_t seq = lastSeq + 1;
-  const std::string kind = kChainStartKind;
+  const std::string kind = kind::kChainStart;
   const std::string stream = JournalStreamId(db);
   const std::string fields = FieldsToJson(
       {{"reason", std::string("migration")}, {"last_unchained_seq", lastSeq}, {"stream", stream}});
@@ -145,22 +147,20 @@ bool AddChain(QSqlDatabase& db, QString* error) {
 }
 
 bool RunStep(QSqlDatabase& db, int version, QString* error) {
-  if (!Exec(db, QStringLiteral("BEGIN IMMEDIATE"), error)) return false;
+  // Rolled back as it goes out of scope uncommitted.
+  JournalTransaction step(db, true);
+  const auto failed = [&] {
+    lastError = step.sqlError();
+    if (error) *error = step.error();
+    return false;
+  };
+  if (!step.begun()) return failed();
   for (const char* statement : kSteps[static_cast<std::size_t>(version - 1)]) {
-    if (!Exec(db, QString::fromLatin1(statement), error)) {
-      Exec(db, QStringLiteral("ROLLBACK"), nullptr);
-      return false;
-    }
+    if (!Exec(db, QString::fromLatin1(statement), error)) return false;
   }
-  if (version == kChainSchemaVersion && !AddChain(db, error)) {
-    Exec(db, QStringLiteral("ROLLBACK"), nullptr);
-    return false;
-  }
-  if (!Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version), error) ||
-      !Exec(db, QStringLiteral("COMMIT"), error)) {
-    Exec(db, QStringLiteral("ROLLBACK"), nullptr);
-    return false;
-  }
+  if (version == kChainSchemaVersion && !AddChain(db, error)) return false;
+  if (!Exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version), error)) return false;
+  if (!step.commit()) return failed();
   return true;
 }
 

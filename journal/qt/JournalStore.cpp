@@ -93,13 +93,6 @@ void ParkDescriptor(int fd) {
 }
 #endif
 
-WallTime TimeField(const QJsonObject& fields, const char* key, WallTime fallback) {
-  const QDateTime at =
-      QDateTime::fromString(fields.value(QLatin1String(key)).toString(), Qt::ISODateWithMs);
-  if (!at.isValid()) return fallback;
-  return {at.toMSecsSinceEpoch(), at.offsetFromUtc()};
-}
-
 }  // namespace
 
 JournalFault JournalFaultFromSql(int sqliteCode, const QString& text) {
@@ -197,30 +190,14 @@ void JournalStore::ReleaseTheFile() {
 }
 
 bool JournalStore::Connect(JournalFault& fault) {
-  {
-    QSqlDatabase db = QSqlDatabase::contains(connectionName_)
-                          ? QSqlDatabase::database(connectionName_, false)
-                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-    db.setDatabaseName(file_);
-    if (!db.open()) {
-      fault = FaultOf(db.lastError());
-      return false;
-    }
-  }
-  connected_ = true;
-  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-  QSqlQuery query(db);
-  if (!query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !query.next() ||
-      query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
-    fault = query.lastError().isValid() ? FaultOf(query.lastError())
-                                        : JournalFault{JournalProblem::ReadOnly, file_};
-    return false;
-  }
-  if (!query.exec(QStringLiteral("PRAGMA synchronous = FULL"))) {
-    fault = FaultOf(query.lastError());
-    return false;
-  }
-  return true;
+  connection_ =
+      std::make_unique<JournalConnection>(file_, JournalConnection::Mode::Writer, connectionName_);
+  if (connection_->open(nullptr)) return true;
+  // A file that will not run in WAL mode without saying why is on a medium that cannot
+  // hold the log beside it.
+  const QSqlError& error = connection_->lastError();
+  fault = error.isValid() ? FaultOf(error) : JournalFault{JournalProblem::ReadOnly, file_};
+  return false;
 }
 
 bool JournalStore::CheckOrSetAside(JournalOpened& opened) {
@@ -245,12 +222,12 @@ bool JournalStore::CheckOrSetAside(JournalOpened& opened) {
   QString why;
   bool foreign = false;
   {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-    db.setDatabaseName(file_);
-    const bool isOpen = db.open();
+    JournalConnection inspect(file_, JournalConnection::Mode::Inspect, connectionName_);
+    const bool isOpen = inspect.open(nullptr);
+    QSqlDatabase db = inspect.database();
     QSqlQuery query(db);
     if (!isOpen) {
-      opened.fault = FaultOf(db.lastError());
+      opened.fault = FaultOf(inspect.lastError());
     } else if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
       if (IsDamage(query.lastError())) {
         why = QStringLiteral("не является базой данных");
@@ -296,7 +273,7 @@ bool JournalStore::SetAside(JournalOpened& opened, const QString& why) {
 }
 
 bool JournalStore::ReadLast(JournalOpened& opened) {
-  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  QSqlDatabase db = this->db();
   QSqlQuery query(db);
   // The last two: a chain_start added by the migration says nothing about the last run.
   if (!query.exec(QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, hash FROM records "
@@ -313,7 +290,7 @@ bool JournalStore::ReadLast(JournalOpened& opened) {
       lastSeq_ = query.value(0).toLongLong();
       if (!query.value(4).isNull()) lastHash_ = query.value(4).toString().toStdString();
       first = false;
-      if (recordKind == QLatin1String(kChainStartKind)) continue;
+      if (recordKind == QLatin1String(kind::kChainStart)) continue;
     }
     if (recordKind != QLatin1String(kind::kProgramStop)) {
       JournalRules::UncleanEnd end;
@@ -330,30 +307,69 @@ bool JournalStore::ReadLast(JournalOpened& opened) {
 
 bool JournalStore::ResumeEpisodes(JournalOpened& opened) {
   episodes_ = EpisodeLinker();
-  QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+  QSqlQuery query(db());
   query.setForwardOnly(true);
   query.prepare(
-      QStringLiteral("SELECT seq, kind, fields FROM records WHERE kind IN (?, ?) AND "
-                     "seq > (SELECT coalesce(max(seq), 0) FROM records WHERE kind = ?) "
-                     "ORDER BY seq"));
-  BindKinds(query, {kind::kAlarmBegin, kind::kAlarm, kind::kProgramStart});
+      QStringLiteral("SELECT (SELECT coalesce(max(seq), 0) FROM records WHERE kind = ?), "
+                     "(SELECT coalesce(max(seq), 0) FROM records WHERE kind = ?)"));
+  BindKinds(query, {kind::kProgramStart, kind::kProgramStop});
+  if (!query.exec() || !query.next()) {
+    opened.fault = FaultOf(query.lastError());
+    return false;
+  }
+  // The writer links this run's ends from the last start on. After an unclean end, the
+  // episodes since the last clean stop (which ends every episode) that no end closed are
+  // those its runs left open.
+  const std::int64_t lastStart = query.value(0).toLongLong();
+  const std::int64_t lastStop = query.value(1).toLongLong();
+  const std::int64_t from = opened.uncleanEnd ? std::min(lastStart, lastStop) : lastStart;
+  query.finish();
+  query.prepare(
+      QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields FROM records WHERE "
+                     "kind IN (?, ?, ?) AND seq > ? ORDER BY seq"));
+  BindKinds(query, {kind::kAlarmBegin, kind::kAlarm, kind::kUncleanStop});
+  query.bindValue(3, QVariant::fromValue<qlonglong>(from));
   if (!query.exec()) {
     opened.fault = FaultOf(query.lastError());
     return false;
   }
+  EpisodeLinker leftOpen;
+  // An unclean_stop ends what an older run left open: when that run's last record was made.
+  const auto endLeftOpen = [&](WallTime end) {
+    for (const JournalRecord& begin : leftOpen.TakeOpen()) {
+      JournalRules::OpenEpisode episode;
+      episode.code = begin.Integer("code").value_or(0);
+      episode.text = begin.Text("text");
+      episode.cause = begin.Text("cause");
+      episode.begin = begin.at;
+      episode.beginSeq = begin.seq;
+      episode.end = end;
+      opened.openEpisodes.push_back(std::move(episode));
+    }
+  };
   while (query.next()) {
     JournalRecord r;
     r.seq = query.value(0).toLongLong();
-    r.kind = query.value(1).toString().toStdString();
-    FieldsFromJson(query.value(2).toString().toStdString(), r.fields);
-    episodes_.Take(r);
+    r.at = {query.value(1).toLongLong(), query.value(2).toInt()};
+    r.kind = query.value(3).toString().toStdString();
+    FieldsFromJson(query.value(4).toString().toStdString(), r.fields);
+    if (opened.uncleanEnd && r.seq > lastStop) {
+      if (r.kind == kind::kUncleanStop) {
+        endLeftOpen(ParseLocalIsoText(r.Text("last_at")).value_or(r.at));
+      } else {
+        JournalRecord copy = r;
+        leftOpen.Take(copy);
+      }
+    }
+    if (r.seq > lastStart) episodes_.Take(r);
   }
+  if (opened.uncleanEnd) endLeftOpen(opened.uncleanEnd->lastAt);
   return true;
 }
 
 // The newest batch or baseline within a run of this port: a run starts with program_start.
 bool JournalStore::ReadLastSum(JournalOpened& opened) {
-  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  QSqlDatabase db = this->db();
   QSqlQuery query(db);
   query.setForwardOnly(true);
   query.prepare(
@@ -379,52 +395,6 @@ bool JournalStore::ReadLastSum(JournalOpened& opened) {
     const QJsonValue sum = fields.value(
         QLatin1String(recordKind == QLatin1String(kind::kBatch) ? "sum_after_kg" : "sum_kg"));
     if (sum.isDouble()) newest = sum.toDouble();
-  }
-  return true;
-}
-
-// Episodes since the last clean stop (which ends every episode) that no alarm record ends.
-bool JournalStore::ReadOpenEpisodes(JournalOpened& opened) {
-  if (!opened.uncleanEnd) return true;
-  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-  QSqlQuery query(db);
-  query.setForwardOnly(true);
-  query.prepare(
-      QStringLiteral("SELECT kind, fields, utc_ms, utc_offset_s, seq FROM records WHERE seq > "
-                     "(SELECT coalesce(max(seq), 0) FROM records WHERE kind = ?) AND kind IN "
-                     "(?, ?, ?) ORDER BY seq"));
-  BindKinds(query, {kind::kProgramStop, kind::kAlarmBegin, kind::kAlarm, kind::kUncleanStop});
-  if (!query.exec()) {
-    opened.fault = FaultOf(query.lastError());
-    return false;
-  }
-  std::optional<JournalRules::OpenEpisode> open;
-  while (query.next()) {
-    const QString recordKind = query.value(0).toString();
-    const QJsonObject fields = QJsonDocument::fromJson(query.value(1).toByteArray()).object();
-    const WallTime at{query.value(2).toLongLong(), query.value(3).toInt()};
-    if (recordKind == QLatin1String(kind::kAlarm)) {
-      open.reset();
-    } else if (recordKind == QLatin1String(kind::kUncleanStop)) {
-      // An older run ended with it open: it ended when that run's last record was made.
-      if (open) {
-        open->end = TimeField(fields, "last_at", at);
-        opened.openEpisodes.push_back(*open);
-        open.reset();
-      }
-    } else {
-      JournalRules::OpenEpisode episode;
-      episode.code = fields.value(QLatin1String("code")).toInteger();
-      episode.text = fields.value(QLatin1String("text")).toString().toStdString();
-      episode.cause = fields.value(QLatin1String("cause")).toString().toStdString();
-      episode.begin = at;
-      episode.beginSeq = query.value(4).toLongLong();
-      open = episode;
-    }
-  }
-  if (open) {
-    open->end = opened.uncleanEnd->lastAt;
-    opened.openEpisodes.push_back(*open);
   }
   return true;
 }
@@ -455,7 +425,7 @@ bool JournalStore::Prepare(JournalOpened& opened) {
   QString error;
   Migration migration = Migration::Failed;
   {
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    QSqlDatabase db = this->db();
     const int version = JournalSchemaVersion(db);
     if (version > kJournalSchemaVersion) {
       opened.fault = {JournalProblem::NewerVersion, QString::number(version)};
@@ -485,26 +455,23 @@ bool JournalStore::Prepare(JournalOpened& opened) {
     return LockTheFile(opened.fault) && Connect(opened.fault) && Prepare(opened);
   }
   {
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    QSqlDatabase db = this->db();
     opened.misstored = CountMisstoredRecords(db).value_or(0);
     stream_ = JournalStreamId(db);
   }
-  return ReadLast(opened) && ReadLastSum(opened) && ReadOpenEpisodes(opened);
+  return ReadLast(opened) && ReadLastSum(opened);
 }
 
 void JournalStore::Close() {
-  if (QSqlDatabase::contains(connectionName_)) {
-    {
-      QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-      db.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName_);
-  }
-  connected_ = false;
+  connection_.reset();
+}
+
+QSqlDatabase JournalStore::db() const {
+  return connection_ ? connection_->database() : QSqlDatabase();
 }
 
 std::optional<std::string> JournalStore::HashAt(std::int64_t seq) {
-  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  QSqlDatabase db = this->db();
   QSqlQuery query(db);
   query.prepare(QStringLiteral("SELECT hash FROM records WHERE seq = ?"));
   query.bindValue(0, QVariant::fromValue<qlonglong>(seq));
@@ -513,7 +480,7 @@ std::optional<std::string> JournalStore::HashAt(std::int64_t seq) {
 }
 
 std::int64_t JournalStore::MaxSeq() {
-  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  QSqlDatabase db = this->db();
   QSqlQuery query(db);
   if (!query.exec(QStringLiteral("SELECT coalesce(max(seq), 0) FROM records")) || !query.next())
     return -1;
@@ -521,7 +488,7 @@ std::int64_t JournalStore::MaxSeq() {
 }
 
 std::int64_t JournalStore::StoredOwnRecords(const std::vector<JournalRecord>& records) {
-  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  QSqlDatabase db = this->db();
   QSqlQuery query(db);
   query.setForwardOnly(true);
   query.prepare(
@@ -545,7 +512,7 @@ std::int64_t JournalStore::StoredOwnRecords(const std::vector<JournalRecord>& re
 }
 
 bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fault) {
-  if (!connected_) {
+  if (!connection_) {
     fault = {JournalProblem::Other, QStringLiteral("not open")};
     return false;
   }
@@ -555,16 +522,16 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
     Close();
     return false;
   }
-  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-  QSqlQuery query(db);
-  if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-    fault = FaultOf(query.lastError());
+  QSqlDatabase db = this->db();
+  JournalTransaction transaction(db, true);
+  if (!transaction.begun()) {
+    fault = FaultOf(transaction.sqlError());
     return false;
   }
+  // The transaction rolls back as it goes out of scope uncommitted.
   auto fail = [&](const QSqlError& error) {
     fault = FaultOf(error);
     if (fault.detail.trimmed().isEmpty()) fault.detail = db.lastError().text();
-    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
     for (JournalRecord& record : records) record.seq = 0;
     uncertain_ = true;
     return false;
@@ -576,13 +543,13 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
     // front of this batch, since the writer puts a failed batch back in front. Only rows
     // that are these records, field for field, are taken as written.
     const std::int64_t already = StoredOwnRecords(records);
-    if (already < 0) return fail(query.lastError());
+    if (already < 0) return fail({});
     first = static_cast<std::size_t>(already);
     for (std::size_t i = 0; i < first; ++i) records[i].seq = ++seq;
   }
   // Numbered after the last row in the file, whoever wrote it.
   const std::int64_t maxSeq = MaxSeq();
-  if (maxSeq < 0) return fail(query.lastError());
+  if (maxSeq < 0) return fail({});
   QSqlQuery insert(db);
   if (!insert.prepare(QStringLiteral("INSERT INTO records (seq, utc_ms, utc_offset_s, kind, "
                                      "fields, hash) VALUES (?, ?, ?, ?, ?, ?)"))) {
@@ -598,7 +565,7 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
   if (seq != lastSeq_) {
     // Rows already in the file (a commit that did land): the chain goes on from the last.
     const std::optional<std::string> stored = HashAt(seq);
-    if (!stored) return fail(query.lastError());
+    if (!stored) return fail({});
     hash = *stored;
   }
   std::string bytes;
@@ -630,7 +597,7 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
     if (!insert.exec()) return fail(insert.lastError());
   }
   insert.finish();
-  if (!query.exec(QStringLiteral("COMMIT"))) return fail(query.lastError());
+  if (!transaction.commit()) return fail(transaction.sqlError());
   lastSeq_ = seq;
   uncertain_ = false;
   lastHash_ = hash;
@@ -640,19 +607,19 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
 
 bool JournalStore::AppendSamples(const std::vector<TrendSample>& samples, std::int64_t keepFromMs,
                                  JournalFault& fault) {
-  if (!connected_) {
+  if (!connection_) {
     fault = {JournalProblem::Other, QStringLiteral("not open")};
     return false;
   }
-  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-  QSqlQuery query(db);
-  if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-    fault = FaultOf(query.lastError());
+  QSqlDatabase db = this->db();
+  JournalTransaction transaction(db, true);
+  if (!transaction.begun()) {
+    fault = FaultOf(transaction.sqlError());
     return false;
   }
+  // The transaction rolls back as it goes out of scope uncommitted.
   auto fail = [&](const QSqlError& error) {
     fault = FaultOf(error);
-    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
     return false;
   };
   QSqlQuery insert(db);
@@ -677,7 +644,7 @@ bool JournalStore::AppendSamples(const std::vector<TrendSample>& samples, std::i
   prune.prepare(QStringLiteral("DELETE FROM samples WHERE utc_ms < ?"));
   prune.bindValue(0, QVariant::fromValue<qlonglong>(keepFromMs));
   if (!prune.exec()) return fail(prune.lastError());
-  if (!query.exec(QStringLiteral("COMMIT"))) return fail(query.lastError());
+  if (!transaction.commit()) return fail(transaction.sqlError());
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "AlarmEpisodes.h"
+#include "JournalConnection.h"
 #include "JournalStorage.h"
 
 namespace ormik {
@@ -48,8 +49,10 @@ class JournalStore : public JournalStorage {
   // Locks the file itself, making it when it does not exist yet.
   bool LockTheFile(JournalFault& fault);
   void ReleaseTheFile();
-  // Opens the connection and sets the pragmas; false with the fault when it cannot.
+  // Opens the writer's connection (WAL, synchronous=FULL); false with the fault when it cannot.
   bool Connect(JournalFault& fault);
+  // The open connection's database; an invalid one when closed.
+  QSqlDatabase db() const;
   // Checks an existing file; a damaged one is moved aside (reason in `why`).
   bool CheckOrSetAside(JournalOpened& opened);
   // Moves the file (with its write-ahead log) aside under a new name; false when it cannot.
@@ -58,7 +61,6 @@ class JournalStore : public JournalStorage {
   bool Prepare(JournalOpened& opened);
   bool ReadLast(JournalOpened& opened);
   bool ReadLastSum(JournalOpened& opened);
-  bool ReadOpenEpisodes(JournalOpened& opened);
   // After a failed commit: how many of `records`, from the front, are in the file after
   // all, proven by their content; -1 when the file cannot be read.
   std::int64_t StoredOwnRecords(const std::vector<JournalRecord>& records);
@@ -66,7 +68,8 @@ class JournalStore : public JournalStorage {
   std::int64_t MaxSeq();
   // The chain hash stored with record `seq` (empty when unchained); none when unreadable.
   std::optional<std::string> HashAt(std::int64_t seq);
-  // The alarm episodes the last run left open, so that an end stored now names its beginning.
+  // The alarm episodes open in the last run, so that an end stored now names its beginning,
+  // and after an unclean end those its runs left open (opened.openEpisodes).
   bool ResumeEpisodes(JournalOpened& opened);
 
   QString path_;
@@ -75,7 +78,7 @@ class JournalStore : public JournalStorage {
   QString connectionName_;
   int fileLock_ = -1;  // a descriptor of the file holding its lock; -1: none
   std::unique_ptr<QLockFile> lock_;
-  bool connected_ = false;
+  std::unique_ptr<JournalConnection> connection_;  // the writer's, while open
   bool uncertain_ = false;  // a commit failed: the file may hold more than lastSeq_
   std::int64_t lastSeq_ = 0;
   std::string lastHash_;  // the chain's last link: the next record's previous hash

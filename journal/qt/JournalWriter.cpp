@@ -44,25 +44,23 @@ void LowerThisThreadsPriority() {
 
 JournalWriter::JournalWriter(std::unique_ptr<JournalStorage> storage, QString path, WallClock& wall,
                              Clock& clock, Settings settings)
-    : storage_(std::move(storage)),
-      path_(std::move(path)),
-      wall_(wall),
-      clock_(clock),
-      settings_(settings) {
+    : wall_(wall), clock_(clock), settings_(settings) {
   qRegisterMetaType<ormik::JournalState>();
-  stateText_ = JournalStateText(JournalState::Off, {}, path_, 0);
+  loop_.storage = std::move(storage);
+  shared_.path = std::move(path);
+  shared_.stateText = JournalStateText(JournalState::Off, {}, shared_.path, 0);
 }
 
 JournalWriter::JournalWriter(std::unique_ptr<JournalStorage> storage, QString path, WallClock& wall,
                              Settings settings)
-    : storage_(std::move(storage)),
-      path_(std::move(path)),
-      wall_(wall),
+    : wall_(wall),
       systemClock_(std::make_unique<QtClock>()),
       clock_(*systemClock_),
       settings_(settings) {
   qRegisterMetaType<ormik::JournalState>();
-  stateText_ = JournalStateText(JournalState::Off, {}, path_, 0);
+  loop_.storage = std::move(storage);
+  shared_.path = std::move(path);
+  shared_.stateText = JournalStateText(JournalState::Off, {}, shared_.path, 0);
 }
 
 std::int64_t JournalWriter::NowMs() {
@@ -75,85 +73,88 @@ JournalWriter::~JournalWriter() {
 
 void JournalWriter::StartInBackground(FirstOpenRecords firstOpen, OpenAttempted attempted) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (started_) return;
-    started_ = true;
-    firstOpenRecords_ = std::move(firstOpen);
-    if (attempted) ++attemptsAsked_;
-    openAttempted_ = std::move(attempted);
+    std::lock_guard<std::mutex> lock(shared_.mutex);
+    if (shared_.started) return;
+    shared_.started = true;
+    shared_.firstOpenRecords = std::move(firstOpen);
+    if (attempted) ++shared_.attemptsAsked;
+    shared_.openAttempted = std::move(attempted);
   }
   thread_ = std::thread([this] { Run(); });
 }
 
 JournalOpened JournalWriter::Start(int waitMs) {
   StartInBackground();
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return firstOpenDone_; });
-  return firstOpen_;
+  std::unique_lock<std::mutex> lock(shared_.mutex);
+  shared_.done.wait_for(lock, std::chrono::milliseconds(waitMs),
+                        [this] { return shared_.firstOpenDone; });
+  return shared_.firstOpen;
 }
 
 void JournalWriter::Append(JournalRecord record) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (discard_ || finished_) return;
-    if (nextStorage_ != nullptr) {
+    std::lock_guard<std::mutex> lock(shared_.mutex);
+    if (shared_.discard || shared_.finished) return;
+    if (shared_.nextStorage != nullptr) {
       // A switch is under way: what comes now belongs to the new file.
-      nextQueue_.push_back(std::move(record));
-      if (nextQueue_.size() > settings_.capacity) nextQueue_.pop_front();
+      shared_.nextQueue.push_back(std::move(record));
+      if (shared_.nextQueue.size() > settings_.capacity) shared_.nextQueue.pop_front();
       return;
     }
-    queue_.push_back(std::move(record));
-    while (queue_.size() > settings_.capacity) DropOldest();
+    shared_.queue.push_back(std::move(record));
+    while (shared_.queue.size() > settings_.capacity) DropOldest();
   }
-  wake_.notify_one();
+  shared_.wake.notify_one();
 }
 
 void JournalWriter::AppendSample(const TrendSample& sample) {
   bool wake = false;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (discard_ || finished_) return;
-    samples_.push_back(sample);
-    while (samples_.size() > settings_.sampleCapacity) samples_.pop_front();
+    std::lock_guard<std::mutex> lock(shared_.mutex);
+    if (shared_.discard || shared_.finished) return;
+    shared_.samples.push_back(sample);
+    while (shared_.samples.size() > settings_.sampleCapacity) shared_.samples.pop_front();
     wake = SamplesDue();
   }
-  if (wake) wake_.notify_one();
+  if (wake) shared_.wake.notify_one();
 }
 
 bool JournalWriter::SamplesDue() const {
-  return !samples_.empty() && (samples_.size() >= settings_.sampleBatch || stopping_);
+  return !shared_.samples.empty() &&
+         (shared_.samples.size() >= settings_.sampleBatch || shared_.stopping);
 }
 
 bool JournalWriter::WriteSamples() {
   std::vector<TrendSample> batch;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(shared_.mutex);
     if (!SamplesDue()) return true;
-    batch.assign(samples_.begin(), samples_.end());
-    samples_.clear();
+    batch.assign(shared_.samples.begin(), shared_.samples.end());
+    shared_.samples.clear();
   }
   JournalFault fault;
   const std::int64_t keepFrom = batch.back().utcMs - settings_.sampleKeepMs;
-  if (storage_->AppendSamples(batch, keepFrom, fault)) return true;
-  std::lock_guard<std::mutex> lock(mutex_);
-  samples_.insert(samples_.begin(), batch.begin(), batch.end());
-  while (samples_.size() > settings_.sampleCapacity) samples_.pop_front();
+  if (loop_.storage->AppendSamples(batch, keepFrom, fault)) return true;
+  std::lock_guard<std::mutex> lock(shared_.mutex);
+  shared_.samples.insert(shared_.samples.begin(), batch.begin(), batch.end());
+  while (shared_.samples.size() > settings_.sampleCapacity) shared_.samples.pop_front();
   return false;
 }
 
 std::size_t JournalWriter::Stop(int waitMs) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!started_ || !thread_.joinable()) return queue_.size();
-    stopping_ = true;
-    stopDeadline_ = SteadyClock::now() + std::chrono::milliseconds(waitMs);
+    std::lock_guard<std::mutex> lock(shared_.mutex);
+    if (!shared_.started || !thread_.joinable()) return shared_.queue.size();
+    shared_.stopping = true;
+    shared_.stopDeadline = SteadyClock::now() + std::chrono::milliseconds(waitMs);
   }
-  wake_.notify_all();
+  shared_.wake.notify_all();
   // The thread gives up at the deadline by itself; only a system call that never
   // returns (a hung network drive) could hold this join longer.
   thread_.join();
-  std::lock_guard<std::mutex> lock(mutex_);
-  return queue_.size() + nextQueue_.size() + static_cast<std::size_t>(dropped_);
+  std::lock_guard<std::mutex> lock(shared_.mutex);
+  return shared_.queue.size() + shared_.nextQueue.size() +
+         static_cast<std::size_t>(shared_.dropped);
 }
 
 JournalOpened JournalWriter::SwitchStorage(std::unique_ptr<JournalStorage> storage, QString path,
@@ -161,215 +162,218 @@ JournalOpened JournalWriter::SwitchStorage(std::unique_ptr<JournalStorage> stora
                                            OpenAttempted attempted) {
   bool restart = false;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!started_) {
-      storage_ = std::move(storage);
-      path_ = std::move(path);
+    std::lock_guard<std::mutex> lock(shared_.mutex);
+    if (!shared_.started) {
+      loop_.storage = std::move(storage);  // no thread runs yet
+      shared_.path = std::move(path);
       return {};
     }
-    restart = finished_;
+    restart = shared_.finished;
   }
   if (restart) {
     // The thread has ended (the old journal was busy): begin afresh on the new file.
     if (thread_.joinable()) thread_.join();
+    // No thread runs: the loop's storage is the caller's to hand over.
+    loop_.storage = std::move(storage);
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      storage_ = std::move(storage);
-      path_ = std::move(path);
-      started_ = false;
-      finished_ = false;
-      discard_ = false;
-      stopping_ = false;
-      firstOpenDone_ = false;
-      firstOpen_ = {};
-      fault_ = {};
+      std::lock_guard<std::mutex> lock(shared_.mutex);
+      shared_.path = std::move(path);
+      shared_.started = false;
+      shared_.finished = false;
+      shared_.discard = false;
+      shared_.stopping = false;
+      shared_.firstOpenDone = false;
+      shared_.firstOpen = {};
+      shared_.fault = {};
     }
-    openedOnce_ = false;
     StartInBackground(std::move(firstOpen), std::move(attempted));
     if (waitMs <= 0) return {};
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return firstOpenDone_; });
-    return firstOpen_;
+    std::unique_lock<std::mutex> lock(shared_.mutex);
+    shared_.done.wait_for(lock, std::chrono::milliseconds(waitMs),
+                          [this] { return shared_.firstOpenDone; });
+    return shared_.firstOpen;
   }
-  std::unique_lock<std::mutex> lock(mutex_);
-  nextStorage_ = std::move(storage);
-  nextPath_ = std::move(path);
-  nextFirstOpenRecords_ = std::move(firstOpen);
-  if (attempted) ++attemptsAsked_;
-  nextOpenAttempted_ = std::move(attempted);
-  switchDone_ = false;
-  switchDeadline_ =
+  std::unique_lock<std::mutex> lock(shared_.mutex);
+  shared_.nextStorage = std::move(storage);
+  shared_.nextPath = std::move(path);
+  shared_.nextFirstOpenRecords = std::move(firstOpen);
+  if (attempted) ++shared_.attemptsAsked;
+  shared_.nextOpenAttempted = std::move(attempted);
+  shared_.switchDone = false;
+  shared_.switchDeadline =
       SteadyClock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : kSwitchDrainMs);
-  wake_.notify_all();
+  shared_.wake.notify_all();
   if (waitMs <= 0) return {};
-  done_.wait_until(lock, switchDeadline_ + std::chrono::milliseconds(waitMs),
-                   [this] { return switchDone_ || finished_; });
-  return switchDone_ ? switchOpened_ : JournalOpened{};
+  shared_.done.wait_until(lock, shared_.switchDeadline + std::chrono::milliseconds(waitMs),
+                          [this] { return shared_.switchDone || shared_.finished; });
+  return shared_.switchDone ? shared_.switchOpened : JournalOpened{};
 }
 
 QString JournalWriter::path() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return path_;
+  std::lock_guard<std::mutex> lock(shared_.mutex);
+  return shared_.path;
 }
 
 bool JournalWriter::SwitchDue() const {
-  return nextStorage_ != nullptr &&
-         ((queue_.empty() && dropped_ == 0) || SteadyClock::now() >= switchDeadline_);
+  return shared_.nextStorage != nullptr && ((shared_.queue.empty() && shared_.dropped == 0) ||
+                                            SteadyClock::now() >= shared_.switchDeadline);
 }
 
 bool JournalWriter::SwitchNow() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;  // the old file's samples go now
+    std::lock_guard<std::mutex> lock(shared_.mutex);
+    shared_.stopping = true;  // the old file's samples go now
   }
   WriteSamples();
-  storage_->Close();
+  loop_.storage->Close();
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = false;
-    samples_.clear();
-    storage_ = std::move(nextStorage_);
-    path_ = nextPath_;
-    firstOpenRecords_ = std::move(nextFirstOpenRecords_);
-    openAttempted_ = std::move(nextOpenAttempted_);
-    for (JournalRecord& record : nextQueue_) queue_.push_back(std::move(record));
-    nextQueue_.clear();
+    std::lock_guard<std::mutex> lock(shared_.mutex);
+    shared_.stopping = false;
+    shared_.samples.clear();
+    loop_.storage = std::move(shared_.nextStorage);
+    shared_.path = shared_.nextPath;
+    shared_.firstOpenRecords = std::move(shared_.nextFirstOpenRecords);
+    shared_.openAttempted = std::move(shared_.nextOpenAttempted);
+    for (JournalRecord& record : shared_.nextQueue) shared_.queue.push_back(std::move(record));
+    shared_.nextQueue.clear();
   }
   // The new storage's first open gets the records only it can tell, as the first one did.
-  openedOnce_ = false;
-  attemptMs_ = NowMs();
-  const JournalOpened opened = storage_->Open();
+  loop_.openedOnce = false;
+  loop_.attemptMs = NowMs();
+  const JournalOpened opened = loop_.storage->Open();
   ApplyOpened(opened);
   TellAttempted(opened);
   QString path;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stateText_ = JournalStateText(state_, fault_, path_, queue_.size());
-    path = path_;
-    switchOpened_ = opened;
-    switchDone_ = true;
+    std::lock_guard<std::mutex> lock(shared_.mutex);
+    shared_.stateText =
+        JournalStateText(shared_.state, shared_.fault, shared_.path, shared_.queue.size());
+    path = shared_.path;
+    shared_.switchOpened = opened;
+    shared_.switchDone = true;
   }
-  done_.notify_all();
+  shared_.done.notify_all();
   emit pathChanged(path);
   return opened.ok;
 }
 
 JournalState JournalWriter::state() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return state_;
+  std::lock_guard<std::mutex> lock(shared_.mutex);
+  return shared_.state;
 }
 
 QString JournalWriter::stateText() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return state_ == JournalState::CannotOpen || state_ == JournalState::CannotWrite
-             ? JournalStateText(state_, fault_, path_, queue_.size())
-             : stateText_;
+  std::lock_guard<std::mutex> lock(shared_.mutex);
+  return shared_.state == JournalState::CannotOpen || shared_.state == JournalState::CannotWrite
+             ? JournalStateText(shared_.state, shared_.fault, shared_.path, shared_.queue.size())
+             : shared_.stateText;
 }
 
 std::size_t JournalWriter::waiting() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return queue_.size();
+  std::lock_guard<std::mutex> lock(shared_.mutex);
+  return shared_.queue.size();
 }
 
 std::int64_t JournalWriter::lastCommittedSeq() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return committed_;
+  std::lock_guard<std::mutex> lock(shared_.mutex);
+  return shared_.committed;
 }
 
 void JournalWriter::DropOldest() {
-  const JournalRecord& oldest = queue_.front();
-  if (dropped_ == 0) firstDroppedAt_ = oldest.at;
-  lastDroppedAt_ = oldest.at;
-  ++dropped_;
-  queue_.pop_front();
+  const JournalRecord& oldest = shared_.queue.front();
+  if (shared_.dropped == 0) shared_.firstDroppedAt = oldest.at;
+  shared_.lastDroppedAt = oldest.at;
+  ++shared_.dropped;
+  shared_.queue.pop_front();
 }
 
 void JournalWriter::TakeBatch(std::vector<JournalRecord>& batch) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (dropped_ > 0) {
+  std::lock_guard<std::mutex> lock(shared_.mutex);
+  if (shared_.dropped > 0) {
     JournalRecord note;
     note.at = wall_.Now();
     note.kind = kind::kRecordsDropped;
-    note.fields = {{"count", dropped_},
-                   {"first_at", LocalIsoText(firstDroppedAt_)},
-                   {"last_at", LocalIsoText(lastDroppedAt_)}};
+    note.fields = {{"count", shared_.dropped},
+                   {"first_at", LocalIsoText(shared_.firstDroppedAt)},
+                   {"last_at", LocalIsoText(shared_.lastDroppedAt)}};
     batch.push_back(std::move(note));
-    noteInFlight_ = {dropped_, firstDroppedAt_, lastDroppedAt_};
-    dropped_ = 0;
+    loop_.noteInFlight = {shared_.dropped, shared_.firstDroppedAt, shared_.lastDroppedAt};
+    shared_.dropped = 0;
   } else {
-    noteInFlight_.count = 0;
+    loop_.noteInFlight.count = 0;
   }
-  const std::size_t take = std::min(queue_.size(), settings_.maxBatch);
+  const std::size_t take = std::min(shared_.queue.size(), settings_.maxBatch);
   batch.reserve(batch.size() + take);
   for (std::size_t i = 0; i < take; ++i) {
-    batch.push_back(std::move(queue_.front()));
-    queue_.pop_front();
+    batch.push_back(std::move(shared_.queue.front()));
+    shared_.queue.pop_front();
   }
 }
 
 void JournalWriter::PutBack(std::vector<JournalRecord>& batch) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(shared_.mutex);
   // The count of dropped records goes back to the counters, not into the queue: it is
   // made afresh, with any later drops added, when writing works again.
   std::size_t from = 0;
-  if (noteInFlight_.count > 0) {
+  if (loop_.noteInFlight.count > 0) {
     from = 1;
-    if (dropped_ == 0) lastDroppedAt_ = noteInFlight_.last;
-    dropped_ += noteInFlight_.count;
-    firstDroppedAt_ = noteInFlight_.first;
-    noteInFlight_.count = 0;
+    if (shared_.dropped == 0) shared_.lastDroppedAt = loop_.noteInFlight.last;
+    shared_.dropped += loop_.noteInFlight.count;
+    shared_.firstDroppedAt = loop_.noteInFlight.first;
+    loop_.noteInFlight.count = 0;
   }
-  for (std::size_t i = batch.size(); i > from; --i) queue_.push_front(std::move(batch[i - 1]));
-  while (queue_.size() > settings_.capacity) DropOldest();
+  for (std::size_t i = batch.size(); i > from; --i)
+    shared_.queue.push_front(std::move(batch[i - 1]));
+  while (shared_.queue.size() > settings_.capacity) DropOldest();
 }
 
 void JournalWriter::SetState(JournalState state, const JournalFault& fault) {
   QString text;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (state == state_ && fault.problem == fault_.problem) return;
-    state_ = state;
-    fault_ = fault;
-    stateText_ = JournalStateText(state, fault, path_, queue_.size());
-    text = stateText_;
+    std::lock_guard<std::mutex> lock(shared_.mutex);
+    if (state == shared_.state && fault.problem == shared_.fault.problem) return;
+    shared_.state = state;
+    shared_.fault = fault;
+    shared_.stateText = JournalStateText(state, fault, shared_.path, shared_.queue.size());
+    text = shared_.stateText;
   }
   emit stateChanged(state, text);
 }
 
 bool JournalWriter::WaitToRetry() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  const bool wasStopping = stopping_;
+  std::unique_lock<std::mutex> lock(shared_.mutex);
+  const bool wasStopping = shared_.stopping;
   // From the failed attempt, not from now: a slow attempt does not push the next one out.
-  std::int64_t due = attemptMs_ + settings_.retryMs;
+  std::int64_t due = loop_.attemptMs + settings_.retryMs;
   for (;;) {
-    if (stopping_) {
-      if (SteadyClock::now() >= stopDeadline_) return false;
+    if (shared_.stopping) {
+      if (SteadyClock::now() >= shared_.stopDeadline) return false;
       if (!wasStopping) return true;  // the stop wants what is queued: try again at once
     }
     const std::int64_t now = NowMs();
     if (now >= due) return true;
     due = std::min(due, now + settings_.retryMs);  // a clock set back stretches nothing
     auto sleep = std::chrono::milliseconds(std::min(due - now, kClockLookMs));
-    if (stopping_) {
+    if (shared_.stopping) {
       sleep = std::min(sleep, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  stopDeadline_ - SteadyClock::now()) +
+                                  shared_.stopDeadline - SteadyClock::now()) +
                                   std::chrono::milliseconds(1));
     }
-    wake_.wait_for(lock, sleep);
+    shared_.wake.wait_for(lock, sleep);
   }
 }
 
 bool JournalWriter::OpenStorage(bool first) {
-  attemptMs_ = NowMs();
-  const JournalOpened opened = storage_->Open();
+  loop_.attemptMs = NowMs();
+  const JournalOpened opened = loop_.storage->Open();
   ApplyOpened(opened);
   if (first) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      firstOpen_ = opened;
-      firstOpenDone_ = true;
+      std::lock_guard<std::mutex> lock(shared_.mutex);
+      shared_.firstOpen = opened;
+      shared_.firstOpenDone = true;
     }
-    done_.notify_all();
+    shared_.done.notify_all();
     TellAttempted(opened);
   }
   return opened.ok;
@@ -378,57 +382,58 @@ bool JournalWriter::OpenStorage(bool first) {
 void JournalWriter::TellAttempted(const JournalOpened& opened) {
   OpenAttempted tell;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    tell = std::move(openAttempted_);
-    openAttempted_ = {};
+    std::lock_guard<std::mutex> lock(shared_.mutex);
+    tell = std::move(shared_.openAttempted);
+    shared_.openAttempted = {};
   }
   if (!tell) return;
   tell(opened);
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++attemptsTold_;
+    std::lock_guard<std::mutex> lock(shared_.mutex);
+    ++shared_.attemptsTold;
   }
-  done_.notify_all();
+  shared_.done.notify_all();
 }
 
 bool JournalWriter::WaitAttempted(int waitMs) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return done_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] {
-    return attemptsTold_ == attemptsAsked_ || finished_;
-  }) && attemptsTold_ == attemptsAsked_;
+  std::unique_lock<std::mutex> lock(shared_.mutex);
+  return shared_.done.wait_for(lock, std::chrono::milliseconds(waitMs), [this] {
+    return shared_.attemptsTold == shared_.attemptsAsked || shared_.finished;
+  }) && shared_.attemptsTold == shared_.attemptsAsked;
 }
 
 void JournalWriter::ApplyOpened(const JournalOpened& opened) {
   if (opened.ok) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      committed_ = opened.lastSeq;
+      std::lock_guard<std::mutex> lock(shared_.mutex);
+      shared_.committed = opened.lastSeq;
     }
-    lastSum_ = opened.lastSum;
+    loop_.lastSum = opened.lastSum;
     if (!opened.setAsidePath.isEmpty()) {
-      emit notice(JournalSetAsideText(path_, opened.setAsideReason, opened.setAsidePath));
+      emit notice(JournalSetAsideText(path(), opened.setAsideReason, opened.setAsidePath));
     }
     if (opened.misstored > 0) emit notice(MisstoredRecordsText(opened.misstored));
     emit misstoredCounted(opened.misstored);
-    if (!openedOnce_) {
-      openedOnce_ = true;
+    if (!loop_.openedOnce) {
+      loop_.openedOnce = true;
       FirstOpenRecords make;
       {
-        std::lock_guard<std::mutex> lock(mutex_);
-        make = std::move(firstOpenRecords_);
+        std::lock_guard<std::mutex> lock(shared_.mutex);
+        make = std::move(shared_.firstOpenRecords);
       }
       if (make) {
         std::vector<JournalRecord> first = make(opened);
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto r = first.rbegin(); r != first.rend(); ++r) queue_.push_front(std::move(*r));
+        std::lock_guard<std::mutex> lock(shared_.mutex);
+        for (auto r = first.rbegin(); r != first.rend(); ++r)
+          shared_.queue.push_front(std::move(*r));
       }
     }
     SetState(JournalState::Ok, {});
   } else if (opened.fault.problem == JournalProblem::Busy) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      discard_ = true;
-      queue_.clear();
+      std::lock_guard<std::mutex> lock(shared_.mutex);
+      shared_.discard = true;
+      shared_.queue.clear();
     }
     SetState(JournalState::Busy, opened.fault);
   } else {
@@ -441,15 +446,15 @@ bool JournalWriter::WriteBatch() {
   TakeBatch(batch);
   // A run's first reading made before the file was open is measured from its last sum now:
   // what was dosed meanwhile is one batch, not a new baseline.
-  SettleSumReadings(batch, lastSum_);
+  SettleSumReadings(batch, loop_.lastSum);
   if (batch.empty()) return true;
   JournalFault fault;
-  attemptMs_ = NowMs();
-  if (storage_->Append(batch, fault)) {
+  loop_.attemptMs = NowMs();
+  if (loop_.storage->Append(batch, fault)) {
     const std::int64_t last = batch.back().seq;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      committed_ = last;
+      std::lock_guard<std::mutex> lock(shared_.mutex);
+      shared_.committed = last;
     }
     SetState(JournalState::Ok, {});
     emit committed(last);
@@ -462,12 +467,18 @@ bool JournalWriter::WriteBatch() {
 
 void JournalWriter::Run() {
   LowerThisThreadsPriority();
+  // Each start of the thread begins its loop afresh on the storage handed over: the first
+  // open makes its records again.
+  loop_.openedOnce = false;
+  loop_.lastSum.reset();
+  loop_.attemptMs = 0;
+  loop_.noteInFlight = {};
   bool open = OpenStorage(true);
   for (;;) {
     bool switchAsked = false;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      switchAsked = nextStorage_ != nullptr && (!open || SwitchDue());
+      std::lock_guard<std::mutex> lock(shared_.mutex);
+      switchAsked = shared_.nextStorage != nullptr && (!open || SwitchDue());
     }
     if (switchAsked) {
       open = SwitchNow();
@@ -475,41 +486,44 @@ void JournalWriter::Run() {
     }
     if (!open) {
       {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (discard_) break;
+        std::lock_guard<std::mutex> lock(shared_.mutex);
+        if (shared_.discard) break;
       }
       if (!WaitToRetry()) break;
       open = OpenStorage(false);
       continue;
     }
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] {
-        return !queue_.empty() || dropped_ > 0 || stopping_ || SamplesDue() || SwitchDue();
+      std::unique_lock<std::mutex> lock(shared_.mutex);
+      shared_.wake.wait(lock, [this] {
+        return !shared_.queue.empty() || shared_.dropped > 0 || shared_.stopping || SamplesDue() ||
+               SwitchDue();
       });
       if (SwitchDue()) continue;
-      if (queue_.empty() && dropped_ == 0 && !SamplesDue()) break;  // stopping, all written
+      if (shared_.queue.empty() && shared_.dropped == 0 && !SamplesDue())
+        break;  // stopping, all written
       // A burst of records goes into one transaction; the trend's seconds wait for nothing.
-      if (!queue_.empty()) {
-        wake_.wait_for(lock, kGather,
-                       [this] { return stopping_ || queue_.size() >= settings_.maxBatch; });
+      if (!shared_.queue.empty()) {
+        shared_.wake.wait_for(lock, kGather, [this] {
+          return shared_.stopping || shared_.queue.size() >= settings_.maxBatch;
+        });
       }
     }
     if (WriteBatch() && WriteSamples()) continue;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::lock_guard<std::mutex> lock(shared_.mutex);
       // The file went away: open again, which starts a fresh one.
-      if (fault_.problem == JournalProblem::FileGone) open = false;
+      if (shared_.fault.problem == JournalProblem::FileGone) open = false;
     }
     if (!WaitToRetry()) break;
   }
-  storage_->Close();
+  loop_.storage->Close();
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    finished_ = true;
-    if (state_ == JournalState::Ok) state_ = JournalState::Off;
+    std::lock_guard<std::mutex> lock(shared_.mutex);
+    shared_.finished = true;
+    if (shared_.state == JournalState::Ok) shared_.state = JournalState::Off;
   }
-  done_.notify_all();
+  shared_.done.notify_all();
 }
 
 }  // namespace ormik

@@ -72,7 +72,7 @@ class JournalWriter : public QObject, public JournalSink {
   // storage.
   JournalOpened Start(int waitMs = 10000);
   // Wakes the thread to look at the clock again (tests that move a simulated clock).
-  void Wake() { wake_.notify_all(); }
+  void Wake() { shared_.wake.notify_all(); }
   void Append(JournalRecord record) override;
   // Queues one second of the trend; stored in batches of `sampleBatch`, after the records.
   // Samples beyond `sampleCapacity` waiting drop the oldest: the trend shows a gap there.
@@ -121,6 +121,7 @@ class JournalWriter : public QObject, public JournalSink {
   bool WriteBatch();
   bool WriteSamples();
   // True when samples should be written now (a batch is full, or the writer is stopping).
+  // Under shared_.mutex, as SwitchDue and DropOldest.
   bool SamplesDue() const;
   void TakeBatch(std::vector<JournalRecord>& batch);
   void PutBack(std::vector<JournalRecord>& batch);
@@ -135,53 +136,74 @@ class JournalWriter : public QObject, public JournalSink {
 
   std::int64_t NowMs();
 
-  std::unique_ptr<JournalStorage> storage_;
-  QString path_;
+  // Set at construction and only read after: both threads, no lock.
   WallClock& wall_;
   std::unique_ptr<Clock> systemClock_;  // when no clock was given
   Clock& clock_;
-  FirstOpenRecords firstOpenRecords_;
-  OpenAttempted openAttempted_;
-  int attemptsAsked_ = 0;  // under mutex_, as the two below
-  int attemptsTold_ = 0;
-  bool openedOnce_ = false;        // writer's thread only
-  std::optional<double> lastSum_;  // found by the last open; writer's thread only
-  std::int64_t attemptMs_ = 0;     // the last open or write, on clock_; writer's thread only
-  Settings settings_;
-  std::thread thread_;
+  const Settings settings_;
 
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
-  std::deque<JournalRecord> queue_;
-  std::deque<TrendSample> samples_;
-  std::int64_t dropped_ = 0;
-  WallTime firstDroppedAt_;
-  WallTime lastDroppedAt_;
+  std::thread thread_;  // the caller's thread only: started, joined
+
+  // The records_dropped record of a batch being written: the counts go back if it fails.
   struct DropNote {
     std::int64_t count = 0;
     WallTime first;
     WallTime last;
-  } noteInFlight_;  // the records_dropped record of the batch being written
-  bool started_ = false;
-  bool firstOpenDone_ = false;
-  JournalOpened firstOpen_;
-  bool discard_ = false;  // no journal (busy): records go nowhere
-  bool stopping_ = false;
-  bool finished_ = false;
-  std::chrono::steady_clock::time_point stopDeadline_;
-  JournalState state_ = JournalState::Off;
-  JournalFault fault_;
-  QString stateText_;
-  std::int64_t committed_ = 0;
-  std::unique_ptr<JournalStorage> nextStorage_;  // a switch asked for
-  std::deque<JournalRecord> nextQueue_;          // appended since, for the new storage
-  QString nextPath_;
-  FirstOpenRecords nextFirstOpenRecords_;
-  OpenAttempted nextOpenAttempted_;
-  std::chrono::steady_clock::time_point switchDeadline_;
-  bool switchDone_ = false;
-  JournalOpened switchOpened_;
+  };
+
+  // What only the writer's thread touches while it runs. The caller hands it the storage
+  // only while no thread runs (construction, a switch before the start or after the thread
+  // has ended); Run begins the rest afresh.
+  struct Loop {
+    std::unique_ptr<JournalStorage> storage;
+    bool openedOnce = false;        // the storage's first open has made its records
+    std::optional<double> lastSum;  // found by the last open
+    std::int64_t attemptMs = 0;     // the last open or write, on clock_
+    DropNote noteInFlight;          // the records_dropped record of the batch being written
+  };
+  Loop loop_;
+
+  // What both threads touch: every member under `mutex`. "caller → writer": the caller's
+  // thread sets it, the writer's thread reads or takes it; "writer → caller" the other way.
+  // A restart after the thread has ended (SwitchStorage) sets the writer's flags back.
+  struct Shared {
+    mutable std::mutex mutex;
+    std::condition_variable wake;  // the writer's thread waits on it: records, stop, switch
+    std::condition_variable done;  // callers wait on it: an open, a switch, the thread's end
+    QString path;  // the file written: caller before a start, writer's thread at a switch
+    FirstOpenRecords firstOpenRecords;  // caller → writer, taken at the first open
+    OpenAttempted openAttempted;        // caller → writer, taken at the first attempt
+    int attemptsAsked = 0;              // caller: each `attempted` handed over
+    int attemptsTold = 0;               // writer: each `attempted` called
+    std::deque<JournalRecord> queue;    // caller appends, writer takes (and puts back)
+    std::deque<TrendSample> samples;    // caller appends, writer takes (and puts back)
+    // Records dropped at the bound, from both threads (Append, and a batch put back); the
+    // writer's thread turns them into a records_dropped record.
+    std::int64_t dropped = 0;
+    WallTime firstDroppedAt;
+    WallTime lastDroppedAt;
+    bool started = false;   // caller: the thread was started
+    bool stopping = false;  // caller → writer: write what is queued and end (writer at a switch)
+    std::chrono::steady_clock::time_point stopDeadline;  // caller → writer
+    bool discard = false;        // writer: no journal (busy): records go nowhere
+    bool finished = false;       // writer → caller: the thread has ended
+    bool firstOpenDone = false;  // writer → caller, with firstOpen
+    JournalOpened firstOpen;
+    JournalState state = JournalState::Off;  // writer → caller, with fault and stateText
+    JournalFault fault;
+    QString stateText;
+    std::int64_t committed = 0;  // writer → caller: the last seq on disk
+    // A switch asked for: caller → writer.
+    std::unique_ptr<JournalStorage> nextStorage;
+    std::deque<JournalRecord> nextQueue;  // appended since, for the new storage
+    QString nextPath;
+    FirstOpenRecords nextFirstOpenRecords;
+    OpenAttempted nextOpenAttempted;
+    std::chrono::steady_clock::time_point switchDeadline;
+    bool switchDone = false;  // writer → caller, with switchOpened
+    JournalOpened switchOpened;
+  };
+  Shared shared_;
 };
 
 }  // namespace ormik

@@ -1,48 +1,29 @@
 #include "JournalBatchCount.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QThread>
+#include <algorithm>
 
 #include "JournalKinds.h"
+#include "JournalReader.h"
 
 namespace ormik {
 
 std::optional<JournalBatchFollower::Found> CountJournalBatches(const QString& path,
                                                                qint64 afterSeq) {
-  const QString name = QStringLiteral("ormik-modbus-batches-%1")
-                           .arg(reinterpret_cast<quintptr>(QThread::currentThread()));
-  std::optional<JournalBatchFollower::Found> result;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (db.open()) {
-      QSqlQuery query(db);
-      // A reader never checkpoints: the writer's thread alone does, at its own pace.
-      query.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
-      query.exec(QStringLiteral("PRAGMA query_only=1"));
-      JournalBatchFollower::Found found;
-      query.prepare(
-          QStringLiteral("SELECT (SELECT count(*) FROM records WHERE kind = :k AND seq > :a), "
-                         "(SELECT json_extract(fields, '$.net_kg') FROM records "
-                         "WHERE kind = :l AND seq > :b ORDER BY seq DESC LIMIT 1), "
-                         "(SELECT max(seq) FROM records)"));
-      query.bindValue(QStringLiteral(":k"), QString::fromLatin1(kind::kBatch));
-      query.bindValue(QStringLiteral(":l"), QString::fromLatin1(kind::kBatch));
-      query.bindValue(QStringLiteral(":a"), afterSeq);
-      query.bindValue(QStringLiteral(":b"), afterSeq);
-      if (query.exec() && query.next()) {
-        found.batches.count = static_cast<std::uint32_t>(query.value(0).toLongLong());
-        if (!query.value(1).isNull()) found.batches.lastNetKg = query.value(1).toDouble();
-        found.lastSeq = query.value(2).isNull() ? afterSeq : query.value(2).toLongLong();
-        result = found;
-      }
-    }
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(name);
-  return result;
+  JournalReader reader(path, "modbus-batches");
+  // The last seq first: the count and the last batch are read up to it, so the three agree
+  // however many records the writer commits meanwhile.
+  const std::optional<std::int64_t> last = reader.lastSeq();
+  if (!last) return std::nullopt;
+  const std::int64_t upTo = std::max<std::int64_t>(*last, afterSeq);
+  const std::optional<std::int64_t> count = reader.countBetween(kind::kBatch, afterSeq, upTo + 1);
+  if (!count) return std::nullopt;
+  const auto newest = reader.pageBefore({kind::kBatch}, upTo + 1, afterSeq + 1, 1);
+  if (!newest) return std::nullopt;
+  JournalBatchFollower::Found found;
+  found.batches.count = static_cast<std::uint32_t>(*count);
+  if (!newest->empty()) found.batches.lastNetKg = newest->front().Number("net_kg");
+  found.lastSeq = *last > 0 ? *last : afterSeq;
+  return found;
 }
 
 }  // namespace ormik

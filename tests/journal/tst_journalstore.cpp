@@ -427,6 +427,51 @@ class TstJournalStore : public QObject {
     QCOMPARE(forB.lastSum, std::optional<double>(520.0));
   }
 
+  // Episodes left open by runs that ended uncleanly, since the last clean stop: one an older
+  // run left open ended with that run's last record, as its unclean_stop tells; one ended by
+  // its alarm record, named or not, is not open; the last run's ended with its last record.
+  void episodesLeftOpenSinceTheLastCleanStop() {
+    {
+      JournalStore store(Path(), QStringLiteral("w"));
+      QVERIFY(store.Open().ok);
+      std::vector<JournalRecord> records{
+          Record("program_start", 1000),
+          Record("alarm_begin", 1100, {{"code", std::int64_t{4}}}),
+          Record("program_stop", 1200),  // seq 3: ends everything before it
+          Record("program_start", 1300),
+          Record("alarm_begin", 1400, {{"code", std::int64_t{5}}, {"text", std::string("x")}}),
+          Record("unclean_stop", 1500, {{"last_at", std::string("1970-01-01T03:00:01.450+03:00")}}),
+          Record("program_start", 1600),
+          Record("alarm_begin", 1700, {{"code", std::int64_t{6}}}),
+          Record("alarm", 1800, {{"code", std::int64_t{6}}}),
+          Record("alarm_begin", 1900, {{"code", std::int64_t{7}}, {"cause", std::string("reply")}}),
+          Record("batch", 2000, {{"net_kg", 1.0}, {"sum_after_kg", 1.0}}),
+      };
+      JournalFault fault;
+      QVERIFY(store.Append(records, fault));
+      QCOMPARE(records[8].Integer("begin_seq"), std::optional<std::int64_t>(8));
+    }
+    JournalStore again(Path(), QStringLiteral("again"));
+    const JournalOpened opened = again.Open();
+    QVERIFY(opened.ok);
+    QVERIFY(opened.uncleanEnd.has_value());
+    QCOMPARE(int(opened.openEpisodes.size()), 2);
+    QCOMPARE(opened.openEpisodes[0].code, 5);
+    QCOMPARE(opened.openEpisodes[0].text, std::string("x"));
+    QCOMPARE(opened.openEpisodes[0].beginSeq, 5);
+    QCOMPARE(opened.openEpisodes[0].begin.utcMs, 1400);
+    QCOMPARE(opened.openEpisodes[0].end.utcMs, 1450);
+    QCOMPARE(opened.openEpisodes[1].code, 7);
+    QCOMPARE(opened.openEpisodes[1].cause, std::string("reply"));
+    QCOMPARE(opened.openEpisodes[1].beginSeq, 10);
+    QCOMPARE(opened.openEpisodes[1].end.utcMs, 2000);
+    // The episode still open in the last run is what an end stored now closes.
+    std::vector<JournalRecord> end{Record("alarm", 2100, {{"code", std::int64_t{7}}})};
+    JournalFault fault;
+    QVERIFY(again.Append(end, fault));
+    QCOMPARE(end[0].Integer("begin_seq"), std::optional<std::int64_t>(10));
+  }
+
   void aLockLeftByAKilledConsoleDoesNotBlock() {
     // A lock file naming a process that is gone, as SIGKILL leaves it.
     QProcess gone;

@@ -12,7 +12,7 @@
 #include "ViewTestJournal.h"
 
 using namespace ormik;
-using Tab = JournalModel::Tab;
+using Tab = JournalTab;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "JournalRowSource.h"
 
 using namespace ormik;
-using Tab = JournalModel::Tab;
+using Tab = JournalTab;
 
 namespace {
 
@@ -96,8 +96,9 @@ class FakeJournal : public JournalRowSource {
     return count;
   }
 
-  // An end names its beginning, the record before it.
-  static JournalRecord Row(qint64 n) {
+  // An end names its beginning, the record before it (unless `namesBeginnings` is off, as in
+  // journals written before ends named them).
+  JournalRecord Row(qint64 n) const {
     JournalRecord row;
     row.seq = n;
     row.at = {kStart + n * kRecordEveryMs, 0};
@@ -105,10 +106,11 @@ class FakeJournal : public JournalRowSource {
     row.Set("net_kg", static_cast<double>(n % 100) / 10.0);
     row.Set("code", std::int64_t{3});
     row.Set("text", std::string("Не открыта ВЫПУСКНАЯ заслонка"));
-    if (row.kind == "alarm") row.Set("begin_seq", std::int64_t{n - 1});
+    if (row.kind == "alarm" && namesBeginnings) row.Set("begin_seq", std::int64_t{n - 1});
     return row;
   }
 
+  bool namesBeginnings = true;
   qint64 head = 0;  // the newest record stored so far
   std::size_t read = 0;
 };
@@ -117,6 +119,14 @@ std::vector<qint64> Seqs(const JournalModel& m) {
   std::vector<qint64> seqs;
   for (int i = 0; i < m.rowCount(); ++i) seqs.push_back(m.row(i).seq);
   return seqs;
+}
+
+// A made-up journal whose newest record begins an alarm episode.
+std::shared_ptr<FakeJournal> EndingOnABeginning(bool named) {
+  auto journal = std::make_shared<FakeJournal>();
+  journal->namesBeginnings = named;
+  journal->head = 20 * 5000 + 16;
+  return journal;
 }
 
 // What a tab shows from record `from` down, worked out from the made-up journal itself:
@@ -247,9 +257,33 @@ class TstJournalWindow : public QObject {
     QCOMPARE(back.front(), newest.front());
   }
 
+  // At the top, the end of the episode shown as open takes its place, one row for one
+  // episode, whether the end names its beginning or (an older journal's) names none.
+  void anEndTakesTheOpenEpisodesPlace_data() { anOpenEpisodeIsOpenOnlyAtTheTop_data(); }
+  void anEndTakesTheOpenEpisodesPlace() {
+    QFETCH(bool, named);
+    const auto journal = EndingOnABeginning(named);
+    JournalModel alarms(Tab::Alarms, journal);
+    const int rows = alarms.rowCount();
+    QVERIFY(alarms.isOpenEpisode(0));
+    const qint64 begun = alarms.row(0).seq;
+    journal->head += 1;
+    alarms.refresh();
+    QCOMPARE(alarms.rowCount(), rows);
+    QCOMPARE(alarms.row(0).seq, journal->head);
+    QCOMPARE(QString::fromStdString(alarms.row(0).kind), QStringLiteral("alarm"));
+    QVERIFY(!alarms.isOpenEpisode(0));
+    for (int i = 0; i < alarms.rowCount(); ++i) QVERIFY(alarms.row(i).seq != begun);
+  }
+
+  void anOpenEpisodeIsOpenOnlyAtTheTop_data() {
+    QTest::addColumn<bool>("named");
+    QTest::newRow("ends name their beginnings") << true;
+    QTest::newRow("ends of older journals name none") << false;
+  }
   void anOpenEpisodeIsOpenOnlyAtTheTop() {
-    auto journal = std::make_shared<FakeJournal>();
-    journal->head = 20 * 5000 + 16;  // ends on a beginning
+    QFETCH(bool, named);
+    const auto journal = EndingOnABeginning(named);
     JournalModel alarms(Tab::Alarms, journal);
     QCOMPARE(QString::fromStdString(alarms.row(0).kind), QStringLiteral("alarm_begin"));
     QVERIFY(alarms.isOpenEpisode(0));

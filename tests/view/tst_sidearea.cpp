@@ -137,7 +137,7 @@ class TstSideArea : public QObject {
     QCOMPARE(side->journal().tabs().tabText(1), QStringLiteral("Аварии"));
     QCOMPARE(side->journal().tabs().tabText(2), QStringLiteral("Действия и события"));
     QVERIFY(side->trend().geometry().bottom() < side->journal().geometry().top());
-    QCOMPARE(side->journal().model(JournalModel::Tab::Batches).rowCount(), 30);
+    QCOMPARE(side->journal().model(JournalTab::Batches).rowCount(), 30);
   }
 
   void restoredHidesItAndF2OpensItsOwnWindow() {
@@ -253,7 +253,7 @@ class TstSideArea : public QObject {
     QWidget* before = QApplication::focusWidget();  // the form's, if any
     QVERIFY(!before || !side->isAncestorOf(before));
     QTest::keyClick(&window, Qt::Key_F2);
-    QTableView& batches = side->journal().view(JournalModel::Tab::Batches);
+    QTableView& batches = side->journal().view(JournalTab::Batches);
     QCOMPARE(QApplication::focusWidget(), &batches);
     QCOMPARE(batches.currentIndex().row(), 0);  // a row shows where the keyboard is
     QTest::keyClick(&window, Qt::Key_F2);
@@ -269,7 +269,7 @@ class TstSideArea : public QObject {
     side.show();
     QVERIFY(QTest::qWaitForWindowExposed(&side));
     side.journal().tabs().setCurrentIndex(1);
-    QTableView& alarms = side.journal().view(JournalModel::Tab::Alarms);
+    QTableView& alarms = side.journal().view(JournalTab::Alarms);
     QTRY_VERIFY(alarms.isVisible());
     const QAbstractItemModel& m = *alarms.model();
     const QFontMetrics metrics = alarms.fontMetrics();
@@ -298,7 +298,7 @@ class TstSideArea : public QObject {
     side.resize(1200, 700);
     side.show();
     QVERIFY(QTest::qWaitForWindowExposed(&side));
-    QTableView& batches = side.journal().view(JournalModel::Tab::Batches);
+    QTableView& batches = side.journal().view(JournalTab::Batches);
     QTRY_COMPARE(batches.model()->rowCount(), 1);
 
     JournalStore store(path, QStringLiteral("later"));
@@ -336,7 +336,7 @@ class TstSideArea : public QObject {
   void reversedDaysSaySoInsteadOfAnEmptyTable() {
     SideArea side(journal_);
     JournalPanel& panel = side.journal();
-    const int rows = panel.model(JournalModel::Tab::Batches).rowCount();
+    const int rows = panel.model(JournalTab::Batches).rowCount();
     QVERIFY(rows > 0);
     panel.allDays().setChecked(false);
     panel.to().setDate(QDate(2026, 12, 14));
@@ -345,7 +345,7 @@ class TstSideArea : public QObject {
     QVERIFY(panel.daysProblem().text().contains(QStringLiteral("«с» позже, чем «по»")));
     panel.to().setDate(QDate(2026, 12, 15));
     QVERIFY(panel.daysProblem().isHidden());
-    QCOMPARE(panel.model(JournalModel::Tab::Batches).rowCount(), 30);  // all on the shift's day
+    QCOMPARE(panel.model(JournalTab::Batches).rowCount(), 30);  // all on the shift's day
   }
 
   void doubleClickOnABatchShowsTheTrendAroundIt() {
@@ -353,9 +353,9 @@ class TstSideArea : public QObject {
     side.resize(900, 700);
     side.show();
     QVERIFY(QTest::qWaitForWindowExposed(&side));
-    QTableView& view = side.journal().view(JournalModel::Tab::Batches);
+    QTableView& view = side.journal().view(JournalTab::Batches);
     const QModelIndex second = view.model()->index(1, 0);
-    const qint64 at = side.journal().model(JournalModel::Tab::Batches).row(1).at.utcMs;
+    const qint64 at = side.journal().model(JournalTab::Batches).row(1).at.utcMs;
     view.scrollTo(second);
     const QPoint centre = view.visualRect(second).center();
     // The view acts on a double click that follows a press on the same row.
