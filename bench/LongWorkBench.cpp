@@ -139,7 +139,7 @@ int main(int argc, char* argv[]) {
     all.to = QDate::currentDate();
     panel.exportTo(all, out.filePath(QStringLiteral("batches.csv")));
 
-    side->onReportRequested();
+    emit side->reportRequested();
     auto* dialog = program.window().findChild<ormik::ShiftReportDialog*>();
     dialog->onDone = [&](const QString& status) {
       std::printf("report %.3f %s\n", Now(), status.toUtf8().constData());
