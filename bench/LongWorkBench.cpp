@@ -128,11 +128,12 @@ int main(int argc, char* argv[]) {
     std::printf("start %.3f\n", Now());
     std::fflush(stdout);
     ormik::JournalPanel& panel = side->journal();
-    panel.onExportDone = [&](const ormik::ExportResult& result) {
-      std::printf("export %.3f %d %s\n", Now(), result.rows, result.ok ? "ok" : "failed");
-      std::fflush(stdout);
-      finished();
-    };
+    QObject::connect(
+        &panel, &ormik::JournalPanel::exportDone, &panel, [&](const ormik::ExportResult& result) {
+          std::printf("export %.3f %d %s\n", Now(), result.rows, result.ok ? "ok" : "failed");
+          std::fflush(stdout);
+          finished();
+        });
     ormik::ExportRequest all;
     all.kind = ormik::ExportKind::Batches;
     all.from = QDate(2000, 1, 1);

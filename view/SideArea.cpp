@@ -87,8 +87,8 @@ SideArea::SideArea(const QString& journalPath, QWidget* parent)
 void SideArea::makeJournalPanel(QSplitter* splitter) {
   journal_ = new JournalPanel(reader_, splitter);
   splitter->insertWidget(1, journal_);
-  journal_->onBatchActivated = [this](qint64 utcMs) { showBatch(utcMs); };
-  journal_->onReportRequested = [this] { emit reportRequested(); };
+  connect(journal_, &JournalPanel::batchActivated, this, &SideArea::showBatch);
+  connect(journal_, &JournalPanel::reportRequested, this, &SideArea::reportRequested);
 }
 
 void SideArea::followJournal(const QString& journalPath) {
