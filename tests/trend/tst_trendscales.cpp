@@ -37,46 +37,48 @@ class TstTrendScales : public QObject {
   Q_OBJECT
 
  private slots:
-  void scalesCoverWhatIsInView_data() {
+  // Each scale is the round axis over the values it takes in.
+  void scalesTakeInWhatIsInView_data() {
     QTest::addColumn<std::vector<TrendColumn>>("columns");
     QTest::addColumn<std::vector<DoseLevel>>("doses");
-    // The ranges the axes must cover, and the weight's upper end at most.
     QTest::addColumn<double>("weightLow");
     QTest::addColumn<double>("weightHigh");
-    QTest::addColumn<double>("weightHighAtMost");
+    QTest::addColumn<double>("sumLow");
     QTest::addColumn<double>("sumHigh");
 
     QTest::newRow("nothing in view: 0 to 10 and 0 to 100")
-        << std::vector<TrendColumn>{} << std::vector<DoseLevel>{} << 0.0 << 10.0 << 10.0 << 100.0;
+        << std::vector<TrendColumn>{} << std::vector<DoseLevel>{} << 0.0 << 10.0 << 0.0 << 100.0;
     QTest::newRow("weights and sums")
-        << std::vector<TrendColumn>{Weight(1.0, 4.0), Weight(2.0, 9.0), Sum(250.0)}
-        << std::vector<DoseLevel>{} << 1.0 << 9.0 << 10.0 << 250.0;
+        << std::vector<TrendColumn>{Weight(1.0, 4.0), Weight(2.0, 9.0), Sum(250.0), Sum(300.0)}
+        << std::vector<DoseLevel>{} << 1.0 << 9.0 << 250.0 << 300.0;
     QTest::newRow("a Доза in view raises the weight's scale")
         << std::vector<TrendColumn>{Weight(1.0, 9.0)}
-        << std::vector<DoseLevel>{{kFrom - 5000, kFrom + 5000, 12.0}} << 1.0 << 12.0 << 15.0
+        << std::vector<DoseLevel>{{kFrom - 5000, kFrom + 5000, 12.0}} << 1.0 << 12.0 << 0.0
         << 100.0;
     QTest::newRow("a Доза ended before the view does not")
         << std::vector<TrendColumn>{Weight(1.0, 9.0)}
-        << std::vector<DoseLevel>{{kFrom - 5000, kFrom, 12.0}} << 1.0 << 9.0 << 10.0 << 100.0;
+        << std::vector<DoseLevel>{{kFrom - 5000, kFrom, 12.0}} << 1.0 << 9.0 << 0.0 << 100.0;
     QTest::newRow("nor one that begins after it")
         << std::vector<TrendColumn>{Weight(1.0, 9.0)}
-        << std::vector<DoseLevel>{{kTo, kTo + 5000, 12.0}} << 1.0 << 9.0 << 10.0 << 100.0;
+        << std::vector<DoseLevel>{{kTo, kTo + 5000, 12.0}} << 1.0 << 9.0 << 0.0 << 100.0;
   }
 
-  void scalesCoverWhatIsInView() {
+  void scalesTakeInWhatIsInView() {
     QFETCH(std::vector<TrendColumn>, columns);
     QFETCH(std::vector<DoseLevel>, doses);
     QFETCH(double, weightLow);
     QFETCH(double, weightHigh);
-    QFETCH(double, weightHighAtMost);
+    QFETCH(double, sumLow);
     QFETCH(double, sumHigh);
     const TrendScales scales = ScalesInView(columns, doses, kFrom, kTo, kIntervals, 10.0, 110.0);
-    QVERIFY(scales.weight.axis.low <= weightLow);
-    QVERIFY(scales.weight.axis.high >= weightHigh);
-    QVERIFY(scales.weight.axis.high <= weightHighAtMost);
-    QVERIFY(scales.sum.axis.high >= sumHigh);
-    QCOMPARE(scales.sum.axis.low, 0.0);  // the sum's scale starts at zero
-    QVERIFY(scales.weight.axis.ticks.size() <= std::size_t(kIntervals + 1));
+    const ValueAxis weight = RoundValueAxis(weightLow, weightHigh, kIntervals, false);
+    const ValueAxis sum = RoundValueAxis(sumLow, sumHigh, kIntervals, true);
+    QCOMPARE(scales.weight.axis.low, weight.low);
+    QCOMPARE(scales.weight.axis.high, weight.high);
+    QCOMPARE(scales.weight.axis.step, weight.step);
+    QCOMPARE(scales.sum.axis.low, sum.low);
+    QCOMPARE(scales.sum.axis.high, sum.high);
+    QCOMPARE(scales.sum.axis.step, sum.step);
   }
 
   // The rows run from the axis's high at the top to its low at the bottom.
