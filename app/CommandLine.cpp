@@ -1,13 +1,15 @@
 #include "CommandLine.h"
 
 #include <QCommandLineParser>
-#include <QRegularExpression>
+#include <QDate>
+#include <QTime>
 #include <charconv>
 #include <string_view>
 
 #include "JournalChain.h"
 #include "ModbusEndpoint.h"
 #include "MqttUrl.h"
+#include "OptionTable.h"
 #include "OrmikVersion.h"
 #include "SerialPort.h"
 
@@ -22,10 +24,15 @@ constexpr int kMaxFrameGapMs = 80;
 // nothing when it was taken. A switch is applied only when it is on, with no value.
 using Apply = std::string (*)(ConsoleOptions& options, const std::string& value);
 
+// What an option says of itself in the usage, its lines separated by '\n'.
+using Describe = std::string (*)();
+
 struct OptionSpec {
   const char* name;       // after "--"; also its key in the settings files
   const char* valueName;  // nullptr for a switch
-  Apply apply;  // nullptr: the export's, the report's and the check's own, --help, --version
+  Apply apply;        // nullptr: the export's, the report's and the check's own, --help, --version
+  Describe describe;  // nullptr: told together with the option before it
+  const char* label = nullptr;  // in the usage, when not "--name VALUE"
 };
 
 std::string Quoted(const std::string& value) {
@@ -102,36 +109,131 @@ std::string ApplyModbusClients(ConsoleOptions& options, const std::string& value
   return {};
 }
 
-// Every option the console takes; the parser is built from this table. Those with `apply`
-// configure a run: their name is their settings key as well.
+std::string DescribePort() {
+  return "последовательный порт контроллера (по умолчанию " + DefaultPortName() +
+         ");\n"
+         "другой порт выбирают щелчком по порту в строке состояния\n"
+         "или клавишами Ctrl+P";
+}
+
+std::string DescribeFrameGap() {
+  return "тишина на линии, завершающая ответ, от 1 до " + std::to_string(kMaxFrameGapMs) +
+         " мс (по умолчанию " + std::to_string(kDefaultFrameGapMs) +
+         ");\n"
+         "больше для адаптеров, передающих байты с долгими паузами";
+}
+
+std::string DescribeModbusClients() {
+  return "сколько клиентов Modbus TCP обслуживать одновременно, от 1\n"
+         "до " +
+         std::to_string(kMaxModbusClients) + " (по умолчанию " +
+         std::to_string(kDefaultModbusClients) + "); следующий отключается сразу";
+}
+
+// Every option the console takes, in the order the usage tells them; the parser is built
+// from this table. Those with `apply` configure a run: their name is their settings key as
+// well.
 constexpr OptionSpec kOptions[] = {
-    {"port", "DEVICE", ApplyPort},
-    {"frame-gap", "MS", ApplyFrameGap},
-    {"journal", "PATH", ApplyJournal},
-    {"no-journal", nullptr, ApplyNoJournal},
-    {"scale-name", "NAME", ApplyScaleName},
-    {"mqtt", "URL", ApplyMqtt},
-    {"mqtt-name", "NAME", ApplyMqttText<&ConsoleOptions::mqttName>},
-    {"mqtt-ca", "FILE", ApplyMqttText<&ConsoleOptions::mqttCa>},
-    {"mqtt-credentials", "FILE", ApplyMqttText<&ConsoleOptions::mqttCredentials>},
-    {"modbus", "[ADDRESS:]PORT", ApplyModbus},
-    {"modbus-clients", "N", ApplyModbusClients},
-    {"export", "KIND", nullptr},
-    {"report", nullptr, nullptr},
-    {"verify-journal", nullptr, nullptr},
-    {"head", "[STREAM:]SEQ:HASH", nullptr},
-    {"from", "FROM", nullptr},
-    {"to", "TO", nullptr},
-    {"out", "FILE", nullptr},
-    {"version", nullptr, nullptr},
-    {"help", nullptr, nullptr},
+    {"port", "DEVICE", ApplyPort, DescribePort},
+    {"frame-gap", "MS", ApplyFrameGap, DescribeFrameGap},
+    {"journal", "PATH", ApplyJournal,
+     [] {
+       return std::string(
+           "файл журнала (по умолчанию journal-<порт>.sqlite в папке\n"
+           "данных пользователя, например ~/.local/share/ormik-console/);\n"
+           "включает журнал, даже если в настройках no-journal=true");
+     }},
+    {"no-journal", nullptr, ApplyNoJournal, [] { return std::string("не вести журнал"); }},
+    {"scale-name", "NAME", ApplyScaleName,
+     [] {
+       return std::string(
+           "имя весов в отчёте за смену (по умолчанию имя устройства,\n"
+           "например ttyUSB0)");
+     }},
+    {"export", "KIND", nullptr,
+     [] {
+       return std::string(
+           "выгрузить из журнала партии (batches), аварии (alarms, строка\n"
+           "на эпизод), действия (actions: команды, запись параметров,\n"
+           "отказы, связь, пуск и остановка программы) или все записи\n"
+           "(all) в CSV для Excel и выйти: без окна и без порта");
+     }},
+    {"from", "FROM", nullptr,
+     [] {
+       return std::string(
+           "первый и последний день выгрузки включительно: 15.12.2026\n"
+           "или 2026-12-15");
+     },
+     "--from, --to"},
+    {"to", "TO", nullptr, nullptr},
+    {"out", "FILE", nullptr,
+     [] { return std::string("куда записать CSV (по умолчанию стандартный вывод)"); }},
+    {"report", nullptr, nullptr,
+     [] {
+       return std::string(
+           "записать отчёт за смену с --from по --to (местное время,\n"
+           "\"15.12.2026 08:00\" или \"2026-12-15 08:00\") в PDF --out и\n"
+           "выйти: без окна, без порта, без дисплея");
+     }},
+    {"verify-journal", nullptr, nullptr,
+     [] {
+       return std::string(
+           "проверить цепочку хешей журнала: не изменена, не вставлена\n"
+           "и не удалена ли запись после записи, и выйти; код выхода\n"
+           "0 — цела, 1 — нарушена или не читается, 2 — ошибка вызова");
+     }},
+    {"head", "[STREAM:]SEQ:HASH", nullptr,
+     [] {
+       return std::string(
+           "с --verify-journal: запись SEQ должна по-прежнему иметь хеш\n"
+           "HASH (из подписанного отчёта за смену или от брокера), а\n"
+           "журнал — вести поток STREAM (32 шестнадцатеричные цифры)");
+     }},
+    {"mqtt", "URL", ApplyMqtt,
+     [] {
+       return std::string(
+           "публиковать состояние весов и журнал брокеру MQTT завода:\n"
+           "mqtt://узел[:порт] (1883) или mqtts://узел[:порт] (TLS, 8883);\n"
+           "только чтение, команды консоль не принимает");
+     }},
+    {"mqtt-name", "NAME", ApplyMqttText<&ConsoleOptions::mqttName>,
+     [] {
+       return std::string(
+           "имя весов в темах ormik/NAME/... (по умолчанию имя узла и\n"
+           "имя порта, например vm-ttyUSB0)");
+     }},
+    {"mqtt-ca", "FILE", ApplyMqttText<&ConsoleOptions::mqttCa>,
+     [] {
+       return std::string(
+           "сертификат CA для mqtts:// (по умолчанию CA системы);\n"
+           "с mqtt:// — ошибка");
+     }},
+    {"mqtt-credentials", "FILE", ApplyMqttText<&ConsoleOptions::mqttCredentials>,
+     [] {
+       return std::string(
+           "пользователь (первая строка) и пароль (вторая строка) для\n"
+           "брокера; файл должен быть доступен на чтение только владельцу");
+     }},
+    {"modbus", "[ADDRESS:]PORT", ApplyModbus,
+     [] {
+       return std::string(
+           "отдавать показания весов системам SCADA и ПЛК как сервер\n"
+           "Modbus TCP, только чтение (адрес 127.0.0.1, если не задан;\n"
+           "0.0.0.0 для всех интерфейсов); карта регистров в README");
+     }},
+    {"modbus-clients", "N", ApplyModbusClients, DescribeModbusClients},
+    {"version", nullptr, nullptr, [] { return std::string("версия программы"); }},
+    {"help", nullptr, nullptr, [] { return std::string("эта справка"); }},
 };
 
-bool Digits(const std::string& text, std::size_t from, std::size_t count, int& value) {
-  value = 0;
-  for (std::size_t i = from; i < from + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + (text[i] - '0');
+// The width of the usage's column of options.
+constexpr int kUsageLabelWidth = 18;
+
+// Digits everywhere but at the separators' places: Qt's date parser would also take a sign
+// or a space there.
+bool OnlyDigitsBut(const std::string& text, std::size_t first, std::size_t second) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i != first && i != second && (text[i] < '0' || text[i] > '9')) return false;
   }
   return true;
 }
@@ -166,56 +268,34 @@ std::string ApplySwitchSetting(const OptionSpec& option, ConsoleOptions& options
   return option.apply(options, {});
 }
 
-// QCommandLineParser's own complaint, said in Russian.
-std::string ParserError(const QCommandLineParser& parser) {
-  if (!parser.unknownOptionNames().isEmpty()) {
-    const QString name = parser.unknownOptionNames().first();
-    return "неизвестный параметр " + std::string(name.size() == 1 ? "-" : "--") +
-           name.toStdString();
-  }
-  static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
-  const QString text = parser.errorText();
-  const std::string name = quoted.match(text).captured(1).toStdString();
-  if (text.startsWith(QLatin1String("Missing value")))
-    return "у параметра " + name + " нет значения";
-  if (text.startsWith(QLatin1String("Unexpected value"))) {
-    return "параметр " + name + " не принимает значения";
-  }
-  return text.toStdString();
-}
-
 }  // namespace
 
 bool ParseCalendarDay(const std::string& text, CalendarDay& day) {
   if (text.size() != 10) return false;
-  CalendarDay d;
-  if (text[4] == '-' && text[7] == '-') {
-    if (!Digits(text, 0, 4, d.year) || !Digits(text, 5, 2, d.month) || !Digits(text, 8, 2, d.day)) {
-      return false;
-    }
-  } else if (text[2] == '.' && text[5] == '.') {  // as the window shows it: 15.12.2026
-    if (!Digits(text, 0, 2, d.day) || !Digits(text, 3, 2, d.month) || !Digits(text, 6, 4, d.year)) {
-      return false;
-    }
-  } else {
-    return false;
+  QDate date;
+  if (text[4] == '-' && text[7] == '-' && OnlyDigitsBut(text, 4, 7)) {
+    date = QDate::fromString(QString::fromStdString(text), QStringLiteral("yyyy-MM-dd"));
+  } else if (text[2] == '.' && text[5] == '.' && OnlyDigitsBut(text, 2, 5)) {
+    // As the window shows it: 15.12.2026.
+    date = QDate::fromString(QString::fromStdString(text), QStringLiteral("dd.MM.yyyy"));
   }
-  if (d.year < 1970 || d.month < 1 || d.month > 12 || d.day < 1) return false;
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
-  const int inMonth = kDays[d.month - 1] + (d.month == 2 && leap ? 1 : 0);
-  if (d.day > inMonth) return false;
-  day = d;
+  if (!date.isValid() || date.year() < 1970) return false;
+  day = CalendarDay{date.year(), date.month(), date.day()};
   return true;
 }
 
 bool ParseCalendarMinute(const std::string& text, CalendarMinute& minute) {
-  if (text.size() != 16 || text[10] != ' ' || text[13] != ':') return false;
+  if (text.size() != 16 || text[10] != ' ') return false;
   CalendarMinute m;
-  if (!ParseCalendarDay(text.substr(0, 10), m.day) || !Digits(text, 11, 2, m.hour) ||
-      !Digits(text, 14, 2, m.minute) || m.hour > 23 || m.minute > 59) {
+  const std::string clock = text.substr(11);
+  if (!ParseCalendarDay(text.substr(0, 10), m.day) || clock[2] != ':' ||
+      !OnlyDigitsBut(clock, 2, 2)) {
     return false;
   }
+  const QTime time = QTime::fromString(QString::fromStdString(clock), QStringLiteral("HH:mm"));
+  if (!time.isValid()) return false;
+  m.hour = time.hour();
+  m.minute = time.minute();
   minute = m;
   return true;
 }
@@ -237,75 +317,30 @@ std::string UsageHint() {
 }
 
 std::string ConsoleUsage() {
-  return "Использование:\n"
-         "  ormik-console [--port DEVICE] [--frame-gap MS] [--journal PATH | --no-journal]\n"
-         "                [--scale-name NAME]\n"
-         "                [--mqtt URL [--mqtt-name NAME] [--mqtt-ca FILE]\n"
-         "                 [--mqtt-credentials FILE]]\n"
-         "                [--modbus [ADDRESS:]PORT [--modbus-clients N]]\n"
-         "  ormik-console --export batches|alarms|actions|all --from ДЕНЬ --to ДЕНЬ\n"
-         "                [--journal PATH | --port DEVICE] [--out FILE]\n"
-         "  ormik-console --report --from \"ДЕНЬ ЧЧ:ММ\" --to \"ДЕНЬ ЧЧ:ММ\"\n"
-         "                [--journal PATH | --port DEVICE] --out FILE.pdf\n"
-         "  ormik-console --verify-journal [--head [STREAM:]SEQ:HASH]\n"
-         "                [--journal PATH | --port DEVICE]\n"
-         "Консоль оператора контроллера весового дозирования ОРМИК.\n"
-         "\n"
-         "  --port DEVICE     последовательный порт контроллера (по умолчанию " +
-         DefaultPortName() +
-         ");\n"
-         "                    другой порт выбирают щелчком по порту в строке состояния\n"
-         "                    или клавишами Ctrl+P\n"
-         "  --frame-gap MS    тишина на линии, завершающая ответ, от 1 до " +
-         std::to_string(kMaxFrameGapMs) + " мс (по умолчанию " +
-         std::to_string(kDefaultFrameGapMs) +
-         ");\n"
-         "                    больше для адаптеров, передающих байты с долгими паузами\n"
-         "  --journal PATH    файл журнала (по умолчанию journal-<порт>.sqlite в папке\n"
-         "                    данных пользователя, например ~/.local/share/ormik-console/);\n"
-         "                    включает журнал, даже если в настройках no-journal=true\n"
-         "  --no-journal      не вести журнал\n"
-         "  --scale-name NAME имя весов в отчёте за смену (по умолчанию имя устройства,\n"
-         "                    например ttyUSB0)\n"
-         "  --export KIND     выгрузить из журнала партии (batches), аварии (alarms, строка\n"
-         "                    на эпизод), действия (actions: команды, запись параметров,\n"
-         "                    отказы, связь, пуск и остановка программы) или все записи\n"
-         "                    (all) в CSV для Excel и выйти: без окна и без порта\n"
-         "  --from, --to      первый и последний день выгрузки включительно: 15.12.2026\n"
-         "                    или 2026-12-15\n"
-         "  --out FILE        куда записать CSV (по умолчанию стандартный вывод)\n"
-         "  --report          записать отчёт за смену с --from по --to (местное время,\n"
-         "                    \"15.12.2026 08:00\" или \"2026-12-15 08:00\") в PDF --out и\n"
-         "                    выйти: без окна, без порта, без дисплея\n"
-         "  --verify-journal  проверить цепочку хешей журнала: не изменена, не вставлена\n"
-         "                    и не удалена ли запись после записи, и выйти; код выхода\n"
-         "                    0 — цела, 1 — нарушена или не читается, 2 — ошибка вызова\n"
-         "  --head [STREAM:]SEQ:HASH\n"
-         "                    с --verify-journal: запись SEQ должна по-прежнему иметь хеш\n"
-         "                    HASH (из подписанного отчёта за смену или от брокера), а\n"
-         "                    журнал — вести поток STREAM (32 шестнадцатеричные цифры)\n"
-         "  --mqtt URL        публиковать состояние весов и журнал брокеру MQTT завода:\n"
-         "                    mqtt://узел[:порт] (1883) или mqtts://узел[:порт] (TLS, 8883);\n"
-         "                    только чтение, команды консоль не принимает\n"
-         "  --mqtt-name NAME  имя весов в темах ormik/NAME/... (по умолчанию имя узла и\n"
-         "                    имя порта, например vm-ttyUSB0)\n"
-         "  --mqtt-ca FILE    сертификат CA для mqtts:// (по умолчанию CA системы);\n"
-         "                    с mqtt:// — ошибка\n"
-         "  --mqtt-credentials FILE\n"
-         "                    пользователь (первая строка) и пароль (вторая строка) для\n"
-         "                    брокера; файл должен быть доступен на чтение только владельцу\n"
-         "  --modbus [ADDRESS:]PORT\n"
-         "                    отдавать показания весов системам SCADA и ПЛК как сервер\n"
-         "                    Modbus TCP, только чтение (адрес 127.0.0.1, если не задан;\n"
-         "                    0.0.0.0 для всех интерфейсов); карта регистров в README\n"
-         "  --modbus-clients N\n"
-         "                    сколько клиентов Modbus TCP обслуживать одновременно, от 1\n"
-         "                    до " +
-         std::to_string(kMaxModbusClients) + " (по умолчанию " +
-         std::to_string(kDefaultModbusClients) +
-         "); следующий отключается сразу\n"
-         "  --version         версия программы\n"
-         "  --help            эта справка\n"
+  std::string usage =
+      "Использование:\n"
+      "  ormik-console [--port DEVICE] [--frame-gap MS] [--journal PATH | --no-journal]\n"
+      "                [--scale-name NAME]\n"
+      "                [--mqtt URL [--mqtt-name NAME] [--mqtt-ca FILE]\n"
+      "                 [--mqtt-credentials FILE]]\n"
+      "                [--modbus [ADDRESS:]PORT [--modbus-clients N]]\n"
+      "  ormik-console --export batches|alarms|actions|all --from ДЕНЬ --to ДЕНЬ\n"
+      "                [--journal PATH | --port DEVICE] [--out FILE]\n"
+      "  ormik-console --report --from \"ДЕНЬ ЧЧ:ММ\" --to \"ДЕНЬ ЧЧ:ММ\"\n"
+      "                [--journal PATH | --port DEVICE] --out FILE.pdf\n"
+      "  ormik-console --verify-journal [--head [STREAM:]SEQ:HASH]\n"
+      "                [--journal PATH | --port DEVICE]\n"
+      "Консоль оператора контроллера весового дозирования ОРМИК.\n"
+      "\n";
+  for (const OptionSpec& option : kOptions) {
+    if (!option.describe) continue;
+    const std::string label =
+        option.label ? option.label
+                     : std::string("--") + option.name +
+                           (option.valueName ? std::string(" ") + option.valueName : "");
+    usage += OptionHelp(label, option.describe(), kUsageLabelWidth);
+  }
+  return usage +
          "\n"
          "Настройки: любой параметр выше, кроме --help, --version и параметров выгрузки,\n"
          "отчёта и проверки, можно задать в INI-файле ~/.config/ormik/ormik-console.conf под его\n"
@@ -351,16 +386,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   };
 
   QCommandLineParser parser;
+  std::vector<OptionName> names;
   for (const OptionSpec& entry : kOptions) {
-    QStringList names{QString::fromLatin1(entry.name)};
-    if (std::string_view(entry.name) == "help") names.prepend(QStringLiteral("h"));
-    parser.addOption(entry.valueName
-                         ? QCommandLineOption(names, {}, QString::fromLatin1(entry.valueName))
-                         : QCommandLineOption(names));
+    names.push_back({entry.name, entry.valueName ? entry.valueName : ""});
   }
-  QStringList arguments{QStringLiteral("ormik-console")};
-  for (const std::string& a : args) arguments << QString::fromStdString(a);
-  if (!parser.parse(arguments)) return fail(ParserError(parser));
+  if (const auto error = ParseOptions(parser, names, args)) return fail(*error);
   if (parser.isSet(QStringLiteral("help"))) {
     result.outcome = CommandLineResult::Outcome::Help;
     return result;

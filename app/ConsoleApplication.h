@@ -27,7 +27,7 @@ class ConsoleApplication {
   void Show() { program_.Show(); }
 
   MainWindow& window() { return program_.window(); }
-  TFrmMainWght& console() { return program_.console(); }
+  Console& console() { return program_.console(); }
   AlarmBoard& alarms() { return program_.alarms(); }
   QtSerialLink& link() { return link_; }
   JournalService& journal() { return journal_; }

@@ -45,7 +45,7 @@ class ConsoleProgram {
   void AddObserver(ConsoleEvents& observer);
 
   MainWindow& window() { return window_; }
-  TFrmMainWght& console() { return console_; }
+  Console& console() { return console_; }
   // The tick; a slot connected to its timeout runs after the console's own.
   const QTimer& tick() const { return tick_; }
   AlarmBoard& alarms() { return alarms_; }
@@ -63,7 +63,7 @@ class ConsoleProgram {
   // Asked before the sum or the total is zeroed.
   QtConfirmation confirmation_;
   ConsoleEventsFanOut observers_;
-  TFrmMainWght console_;
+  Console console_;
   QTimer tick_;
   QMetaObject::Connection lastWindowClosed_;
 };

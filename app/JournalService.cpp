@@ -108,10 +108,17 @@ void JournalService::TakeLateBaseline() {
   }
 }
 
+void JournalService::TakeToldBaseline() {
+  // Told already but still in this thread's queue: the rules take it now. One still on its
+  // way is left to the writer, which measures the run's first reading from it as it stores
+  // it; a port switch does not wait for a slow file on the GUI thread.
+  if (writer_->WaitAttempted(0)) QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
 void JournalService::SwitchPort(const QString& port) {
   if (!writer_ || !started_ || port == port_) return;
   const JournalRules::PortSwitch change{port_.toStdString(), port.toStdString()};
-  TakeLateBaseline();
+  TakeToldBaseline();
   rules_->PortSwitchedAway(change);
   // The new port's own file, or the one file named on the command line.
   const QString oldPath = path_;

@@ -64,8 +64,10 @@ class JournalService : public QObject {
   // handed to the rules on this thread.
   JournalWriter::FirstOpenRecords ClosingRecords();
   JournalWriter::OpenAttempted BaselineArrival();
-  // Hands the rules a last sum still on its way (bounded wait).
+  // Hands the rules a last sum still on its way (bounded wait; at the program's stop).
   void TakeLateBaseline();
+  // Hands the rules a last sum the writer has told, without waiting for one not yet told.
+  void TakeToldBaseline();
 
   QString port_;
   QString path_;

@@ -45,29 +45,31 @@ JournalViews::JournalViews(JournalService& journal, MainWindow& window, AlarmBoa
     }
   };
   new SideAreaPlacement(window, *side_);
-  side_->onReportRequested = [this, &window] {
-    // One dialog, made when first asked for, kept for the next time.
-    auto* dialog = window.findChild<ShiftReportDialog*>();
-    if (!dialog) {
-      dialog = new ShiftReportDialog(journal_.path(), &window);
-      dialog->setScaleName(journal_.scaleName());
-    }
-    // Opened again, it starts clean; already open, it is only brought forward.
-    if (!dialog->isVisible()) dialog->startClean();
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
-  };
+  QObject::connect(side_, &SideArea::reportRequested, side_,
+                   [this, &window] { openShiftReport(window); });
   // After a port switch the views show the new port's journal.
-  QObject::connect(&journal, &JournalService::pathChanged, side_,
-                   [this, &window](const QString& path) {
-                     side_->followJournal(path);
-                     delete window.findChild<ShiftReportDialog*>();
-                   });
+  QObject::connect(&journal, &JournalService::pathChanged, side_, [this](const QString& path) {
+    side_->followJournal(path);
+    delete reportDialog_;  // it read the old port's file
+  });
   // From the main window and from the side area's own window (F2) alike.
   auto* report = new QShortcut(QKeySequence(kReportKey), &window);
   report->setContext(Qt::ApplicationShortcut);
-  QObject::connect(report, &QShortcut::activated, side_, [this] { side_->onReportRequested(); });
+  QObject::connect(report, &QShortcut::activated, side_,
+                   [this, &window] { openShiftReport(window); });
+}
+
+void JournalViews::openShiftReport(MainWindow& window) {
+  // One dialog, made when first asked for, kept for the next time.
+  if (!reportDialog_) {
+    reportDialog_ = new ShiftReportDialog(journal_.path(), &window);
+    reportDialog_->setScaleName(journal_.scaleName());
+  }
+  // Opened again, it starts clean; already open, it is only brought forward.
+  if (!reportDialog_->isVisible()) reportDialog_->startClean();
+  reportDialog_->show();
+  reportDialog_->raise();
+  reportDialog_->activateWindow();
 }
 
 JournalViews::~JournalViews() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 
 #include "AlarmBoard.h"
@@ -11,6 +12,7 @@
 namespace ormik {
 
 class AlarmListPanel;
+class ShiftReportDialog;
 class SideArea;
 
 // What the program shows of its journal: the trend's seconds, sampled from what the console
@@ -36,6 +38,9 @@ class JournalViews {
   AlarmListPanel* alarmList() { return alarmList_; }
 
  private:
+  // "Отчёт за смену…": from the tabs' button or Ctrl+R.
+  void openShiftReport(MainWindow& window);
+
   // Hands the sampler's seconds to the journal's writer.
   class ToWriter : public TrendSampleSink {
    public:
@@ -53,8 +58,9 @@ class JournalViews {
   std::unique_ptr<ToWriter> toWriter_;
   TrendSampler sampler_;
   QTimer secondTimer_;
-  SideArea* side_ = nullptr;             // a child of the window
-  AlarmListPanel* alarmList_ = nullptr;  // a child of the side area
+  SideArea* side_ = nullptr;                  // a child of the window
+  AlarmListPanel* alarmList_ = nullptr;       // a child of the side area
+  QPointer<ShiftReportDialog> reportDialog_;  // a child of the window, made when first asked
 };
 
 }  // namespace ormik

@@ -80,7 +80,7 @@ class Bench {
     fakes::FakeErrorReport errors;
     QtSerialLink link(folder_ + QStringLiteral("/ttySIM"));
     QtClock clock;
-    TFrmMainWght console(window.elements, link, clock, beeper, errors);
+    Console console(window.elements, link, clock, beeper, errors);
     console.SetEvents(rules.get());
     if (rules) {
       QObject::connect(&link, &QtSerialLink::statusChanged, [&](const QString& text) {

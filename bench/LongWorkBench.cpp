@@ -128,18 +128,19 @@ int main(int argc, char* argv[]) {
     std::printf("start %.3f\n", Now());
     std::fflush(stdout);
     ormik::JournalPanel& panel = side->journal();
-    panel.onExportDone = [&](const ormik::ExportResult& result) {
-      std::printf("export %.3f %d %s\n", Now(), result.rows, result.ok ? "ok" : "failed");
-      std::fflush(stdout);
-      finished();
-    };
+    QObject::connect(
+        &panel, &ormik::JournalPanel::exportDone, &panel, [&](const ormik::ExportResult& result) {
+          std::printf("export %.3f %d %s\n", Now(), result.rows, result.ok ? "ok" : "failed");
+          std::fflush(stdout);
+          finished();
+        });
     ormik::ExportRequest all;
     all.kind = ormik::ExportKind::Batches;
     all.from = QDate(2000, 1, 1);
     all.to = QDate::currentDate();
     panel.exportTo(all, out.filePath(QStringLiteral("batches.csv")));
 
-    side->onReportRequested();
+    emit side->reportRequested();
     auto* dialog = program.window().findChild<ormik::ShiftReportDialog*>();
     dialog->onDone = [&](const QString& status) {
       std::printf("report %.3f %s\n", Now(), status.toUtf8().constData());

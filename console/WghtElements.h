@@ -6,28 +6,36 @@ namespace ormik {
 
 using StatusBarPanels = StatusBar;
 
-// The window's controls that the console logic drives, under their layout names.
+// The window's controls that the console logic drives, under their layout names, each
+// written once here: X(kind, name), the kind saying how the window shows it (Panel, Label or
+// Edit). The bundle below, the window's own controls, the fakes and the tests are all made
+// from this list, in its order.
+#define ORMIK_FORM_ELEMENTS(X)            \
+  X(Panel, WeightWPanel)                  \
+  X(Panel, WeightSPanel)                  \
+  X(Panel, WeightSsPanel)                 \
+  X(Panel, WeightHeadPanel)               \
+  X(Panel, InfHeadPanel)                  \
+  X(Panel, InfPanel)                      \
+  X(Label, AvarTrmnlLabel)                \
+  X(Panel, WghtParamDesignedCleanPanel)   \
+  X(Panel, WghtParamDesignedCleanSsPanel) \
+  X(Panel, WghtParamDesignedInPanel)      \
+  X(Panel, WghtParamDesignedOutPanel)     \
+  X(Panel, WghtParamDesignedMinPanel)     \
+  X(Panel, WghtParamDesignedDozaPanel)    \
+  X(Panel, WghtParamDesignedMaxPanel)     \
+  X(Panel, WghtParamMinPanel)             \
+  X(Panel, WghtParamDozaPanel)            \
+  X(Panel, WghtParamMaxPanel)             \
+  X(Edit, WghtParamEdit)                  \
+  X(Label, LookLabel)
+
 // The window is built elsewhere and handed over as this bundle.
 struct WghtElements {
-  DisplayElement& WeightWPanel;
-  DisplayElement& WeightSPanel;
-  DisplayElement& WeightSsPanel;
-  DisplayElement& WeightHeadPanel;
-  DisplayElement& InfHeadPanel;
-  DisplayElement& InfPanel;
-  DisplayElement& AvarTrmnlLabel;
-  DisplayElement& WghtParamDesignedCleanPanel;
-  DisplayElement& WghtParamDesignedCleanSsPanel;
-  DisplayElement& WghtParamDesignedInPanel;
-  DisplayElement& WghtParamDesignedOutPanel;
-  DisplayElement& WghtParamDesignedMinPanel;
-  DisplayElement& WghtParamDesignedDozaPanel;
-  DisplayElement& WghtParamDesignedMaxPanel;
-  DisplayElement& WghtParamMinPanel;
-  DisplayElement& WghtParamDozaPanel;
-  DisplayElement& WghtParamMaxPanel;
-  DisplayElement& WghtParamEdit;
-  DisplayElement& LookLabel;
+#define ORMIK_ELEMENT_REFERENCE(kind, name) DisplayElement& name;
+  ORMIK_FORM_ELEMENTS(ORMIK_ELEMENT_REFERENCE)
+#undef ORMIK_ELEMENT_REFERENCE
   StatusBarPanels& StatusBar;
 };
 

@@ -1,5 +1,34 @@
 #pragma once
 
+// The console keeps the names of its design document, so that the two can be read side by
+// side. Outside console/ plain names are used. A glossary:
+//   TFrmMainWght    the console: the main form's logic (Frm form, Main, Wght weight); its
+//                   plain name outside console/ is Console (declared below the class)
+//   Wght..., Weight the scale's weight; WghtParam... the parameter frame (Параметры)
+//   WeightW, WeightS, WeightSs
+//                   the value panels Текущий вес, Сумма and Итого
+//   Doza            Доза, the batch's set weight; DozaRun: dosing is on
+//   Min, Max        the parameters Остаток and Предел (ReadMin, WriteMax...: their requests)
+//   Sum, Total      the requests for Сумма and Итого
+//   Inf             Вспомогательная информация, the extra line under the weights
+//   Avar...         авария, an alarm: AvarVisible shows or hides the alarm banner,
+//                   AvarWarning raises the alarm with a code, AvarTrmnlLabel the banner
+//   ReqCode, Read*, Write*, Cmd*
+//                   a request to the controller: read a value, write a parameter, a command
+//   InData          sends the request now due (the frame on the serial line)
+//   Contrl          checks the size of the reply received
+//   ReciveDriver    takes a reply apart into the shown values
+//   ConvrtStr, Convrt16
+//                   a reply's digits to text; a nibble to a hexadecimal digit
+//   AnalParam       reads the parameter edit's text into the field to write
+//   TimerTimer      the 100 ms tick; FormCreate, FormClose the window's opening and closing
+//   PortDriverReceiveData
+//                   a chunk received from the serial port
+//   DesignedCleanPanel, DesignedCleanSsPanel
+//                   Обнулить (the weight) and Обнулить Итог
+//   DesignedInPanel, DesignedOutPanel
+//                   Пуск and Стоп
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -214,5 +243,8 @@ class TFrmMainWght {
   // The reply being taken in, as received, for the message of a value that does not convert.
   std::string replyInHand_;
 };
+
+// The console under its plain name, for the code outside console/.
+using Console = TFrmMainWght;
 
 }  // namespace ormik

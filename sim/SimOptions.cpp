@@ -1,9 +1,9 @@
 #include "SimOptions.h"
 
 #include <QCommandLineParser>
-#include <QRegularExpression>
 #include <functional>
 
+#include "OptionTable.h"
 #include "SimNumber.h"
 
 namespace ormik::sim {
@@ -15,8 +15,9 @@ using Take = std::function<bool(SimOptions& options, const std::string& value)>;
 
 struct OptionSpec {
   const char* name;
-  const char* valueName;  // nullptr for a switch
-  Take take;
+  const char* valueName;    // nullptr for a switch
+  Take take;                // empty: --help
+  const char* description;  // in the usage, its lines separated by '\n'
 };
 
 Take Number(double ControllerModel::Settings::*field, double high) {
@@ -48,64 +49,56 @@ bool Whole(const std::string& v, int high, int& target) {
 const std::vector<OptionSpec>& Options() {
   static const std::vector<OptionSpec> options = {
       {"link", "PATH",
-       [](SimOptions& o, const std::string& v) { return o.linkPath = v, !v.empty(); }},
+       [](SimOptions& o, const std::string& v) { return o.linkPath = v, !v.empty(); },
+       "создать псевдотерминал и ссылку на него PATH\n"
+       "(без --link и --device печатается имя терминала)"},
       {"device", "DEVICE",
-       [](SimOptions& o, const std::string& v) { return o.device = v, !v.empty(); }},
+       [](SimOptions& o, const std::string& v) { return o.device = v, !v.empty(); },
+       "отвечать на настоящем последовательном порту (4800 8N1)"},
       {"address", "N",
-       [](SimOptions& o, const std::string& v) { return Whole(v, 9, o.settings.address); }},
-      {"dose", "KG", Param(&ControllerModel::Params::doseKg, 999.99)},
-      {"residual", "KG", Param(&ControllerModel::Params::residualKg, 999.99)},
+       [](SimOptions& o, const std::string& v) { return Whole(v, 9, o.settings.address); },
+       "адрес, на который отвечать (по умолчанию 0)"},
+      {"dose", "KG", Param(&ControllerModel::Params::doseKg, 999.99), "Доза (по умолчанию 100)"},
+      {"residual", "KG", Param(&ControllerModel::Params::residualKg, 999.99),
+       "Остаток (по умолчанию 1.5)"},
       {"limit", "KG",
-       [](SimOptions& o, const std::string& v) { return Whole(v, 9999999, o.params.limitKg); }},
-      {"fill-rate", "KG/S", Number(&ControllerModel::Settings::fillRateKgPerS, 1e6)},
-      {"empty-rate", "KG/S", Number(&ControllerModel::Settings::emptyRateKgPerS, 1e6)},
+       [](SimOptions& o, const std::string& v) { return Whole(v, 9999999, o.params.limitKg); },
+       "Предел: остановка, когда сумма его достигнет (по умолчанию 0,\n"
+       "без предела)"},
+      {"fill-rate", "KG/S", Number(&ControllerModel::Settings::fillRateKgPerS, 1e6),
+       "поток на входе (по умолчанию 20)"},
+      {"empty-rate", "KG/S", Number(&ControllerModel::Settings::emptyRateKgPerS, 1e6),
+       "поток на выходе (по умолчанию 40)"},
       {"settle-ms", "MS",
-       [](SimOptions& o, const std::string& v) { return Whole(v, 600000, o.settings.settleMs); }},
+       [](SimOptions& o, const std::string& v) { return Whole(v, 600000, o.settings.settleMs); },
+       "успокоение перед открытием выпуска (по умолчанию 500)"},
       {"do", "COMMAND",
-       [](SimOptions& o, const std::string& v) { return o.commands.push_back(v), true; }},
-      {"verbose", nullptr, [](SimOptions& o, const std::string&) { return o.verbose = true; }},
+       [](SimOptions& o, const std::string& v) { return o.commands.push_back(v), true; },
+       "выполнить команду при пуске (можно несколько раз),\n"
+       "например --do 'split 16'"},
+      {"verbose", nullptr, [](SimOptions& o, const std::string&) { return o.verbose = true; },
+       "писать каждый запрос и ответ в stderr"},
+      {"help", nullptr, nullptr, "эта справка"},
   };
   return options;
 }
 
-std::string ParserError(const QCommandLineParser& parser) {
-  if (!parser.unknownOptionNames().isEmpty()) {
-    const QString name = parser.unknownOptionNames().first();
-    return "неизвестный параметр " + std::string(name.size() == 1 ? "-" : "--") +
-           name.toStdString();
-  }
-  static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
-  const QString text = parser.errorText();
-  const std::string name = quoted.match(text).captured(1).toStdString();
-  if (text.startsWith(QLatin1String("Missing value")))
-    return "у параметра " + name + " нет значения";
-  if (text.startsWith(QLatin1String("Unexpected value"))) {
-    return "параметр " + name + " не принимает значения";
-  }
-  return text.toStdString();
-}
+// The width of the usage's column of options.
+constexpr int kUsageLabelWidth = 19;
 
 }  // namespace
 
 std::string SimUsage() {
-  return "Использование: ormik-sim [--link PATH | --device DEVICE] [параметры]\n"
-         "Имитатор контроллера весового дозирования на последовательной линии.\n"
-         "\n"
-         "  --link PATH        создать псевдотерминал и ссылку на него PATH\n"
-         "                     (без --link и --device печатается имя терминала)\n"
-         "  --device DEVICE    отвечать на настоящем последовательном порту (4800 8N1)\n"
-         "  --address N        адрес, на который отвечать (по умолчанию 0)\n"
-         "  --dose KG          Доза (по умолчанию 100)\n"
-         "  --residual KG      Остаток (по умолчанию 1.5)\n"
-         "  --limit KG         Предел: остановка, когда сумма его достигнет (по умолчанию 0,\n"
-         "                     без предела)\n"
-         "  --fill-rate KG/S   поток на входе (по умолчанию 20)\n"
-         "  --empty-rate KG/S  поток на выходе (по умолчанию 40)\n"
-         "  --settle-ms MS     успокоение перед открытием выпуска (по умолчанию 500)\n"
-         "  --do COMMAND       выполнить команду при пуске (можно несколько раз),\n"
-         "                     например --do 'split 16'\n"
-         "  --verbose          писать каждый запрос и ответ в stderr\n"
-         "  --help             эта справка\n"
+  std::string usage =
+      "Использование: ormik-sim [--link PATH | --device DEVICE] [параметры]\n"
+      "Имитатор контроллера весового дозирования на последовательной линии.\n"
+      "\n";
+  for (const OptionSpec& option : Options()) {
+    const std::string label = std::string("--") + option.name +
+                              (option.valueName ? std::string(" ") + option.valueName : "");
+    usage += OptionHelp(label, option.description, kUsageLabelWidth);
+  }
+  return usage +
          "\n"
          "Команды читаются и со стандартного ввода, по одной в строке; 'help' их перечисляет.\n";
 }
@@ -119,16 +112,11 @@ SimOptionsResult ParseSimOptions(const std::vector<std::string>& args) {
     return result;
   };
   QCommandLineParser parser;
-  parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+  std::vector<OptionName> names;
   for (const OptionSpec& entry : Options()) {
-    const QString name = QString::fromLatin1(entry.name);
-    parser.addOption(entry.valueName
-                         ? QCommandLineOption(name, {}, QString::fromLatin1(entry.valueName))
-                         : QCommandLineOption(name));
+    names.push_back({entry.name, entry.valueName ? entry.valueName : ""});
   }
-  QStringList arguments{QStringLiteral("ormik-sim")};
-  for (const std::string& a : args) arguments << QString::fromStdString(a);
-  if (!parser.parse(arguments)) return fail(ParserError(parser));
+  if (const auto error = ParseOptions(parser, names, args)) return fail(*error);
   if (parser.isSet(QStringLiteral("help"))) {
     result.outcome = SimOptionsResult::Outcome::Help;
     return result;
@@ -138,7 +126,7 @@ SimOptionsResult ParseSimOptions(const std::vector<std::string>& args) {
   }
   for (const OptionSpec& entry : Options()) {
     const QString name = QString::fromLatin1(entry.name);
-    if (!parser.isSet(name)) continue;
+    if (!entry.take || !parser.isSet(name)) continue;
     // Each occurrence in turn: the last one counts, and --do runs them all.
     const QStringList values = entry.valueName ? parser.values(name) : QStringList{QString()};
     for (const QString& value : values) {

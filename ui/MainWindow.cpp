@@ -121,6 +121,12 @@ class PanelHolder : public QWidget {
   QWidget* panel_;
 };
 
+// The look of the command and parameter buttons, in the desktop's button colours.
+PanelLook CommandButton(const QPalette& palette) {
+  return {palette.color(QPalette::Button), layoutFont(12, true),
+          palette.color(QPalette::WindowText), Cut::Raised, Cut::Raised};
+}
+
 void paintTeal(QWidget* widget) {
   QPalette p = widget->palette();
   p.setColor(QPalette::Window, kTeal);
@@ -130,81 +136,40 @@ void paintTeal(QWidget* widget) {
 
 }  // namespace
 
+// How the window shows each kind of the form's elements: the widget, and its adapter for
+// the console.
+#define ORMIK_WIDGET_Panel BevelPanel
+#define ORMIK_WIDGET_Label QLabel
+#define ORMIK_WIDGET_Edit ParamLineEdit
+#define ORMIK_ADAPTER_Panel PanelElement
+#define ORMIK_ADAPTER_Label LabelElement
+#define ORMIK_ADAPTER_Edit EditElement
+
 struct MainWindow::Controls {
-  BevelPanel* WeightWPanel;
-  BevelPanel* WeightSPanel;
-  BevelPanel* WeightSsPanel;
-  BevelPanel* WeightHeadPanel;
-  BevelPanel* InfHeadPanel;
-  BevelPanel* InfPanel;
-  QLabel* AvarTrmnlLabel;
-  BevelPanel* WghtParamDesignedCleanPanel;
-  BevelPanel* WghtParamDesignedCleanSsPanel;
-  BevelPanel* WghtParamDesignedInPanel;
-  BevelPanel* WghtParamDesignedOutPanel;
-  BevelPanel* WghtParamDesignedMinPanel;
-  BevelPanel* WghtParamDesignedDozaPanel;
-  BevelPanel* WghtParamDesignedMaxPanel;
-  BevelPanel* WghtParamMinPanel;
-  BevelPanel* WghtParamDozaPanel;
-  BevelPanel* WghtParamMaxPanel;
-  ParamLineEdit* WghtParamEdit;
-  QLabel* LookLabel;
+#define ORMIK_CONTROL(kind, name) ORMIK_WIDGET_##kind* name;
+  ORMIK_FORM_ELEMENTS(ORMIK_CONTROL)
+#undef ORMIK_CONTROL
   QLabel* StatusPanel0;
   QLabel* StatusPanel1;
 };
 
 struct MainWindow::Adapters {
   explicit Adapters(const Controls& c)
-      : WeightWPanel(*c.WeightWPanel),
-        WeightSPanel(*c.WeightSPanel),
-        WeightSsPanel(*c.WeightSsPanel),
-        WeightHeadPanel(*c.WeightHeadPanel),
-        InfHeadPanel(*c.InfHeadPanel),
-        InfPanel(*c.InfPanel),
-        AvarTrmnlLabel(*c.AvarTrmnlLabel),
-        WghtParamDesignedCleanPanel(*c.WghtParamDesignedCleanPanel),
-        WghtParamDesignedCleanSsPanel(*c.WghtParamDesignedCleanSsPanel),
-        WghtParamDesignedInPanel(*c.WghtParamDesignedInPanel),
-        WghtParamDesignedOutPanel(*c.WghtParamDesignedOutPanel),
-        WghtParamDesignedMinPanel(*c.WghtParamDesignedMinPanel),
-        WghtParamDesignedDozaPanel(*c.WghtParamDesignedDozaPanel),
-        WghtParamDesignedMaxPanel(*c.WghtParamDesignedMaxPanel),
-        WghtParamMinPanel(*c.WghtParamMinPanel),
-        WghtParamDozaPanel(*c.WghtParamDozaPanel),
-        WghtParamMaxPanel(*c.WghtParamMaxPanel),
-        WghtParamEdit(*c.WghtParamEdit),
-        LookLabel(*c.LookLabel),
-        StatusBar(*c.StatusPanel0, *c.StatusPanel1),
-        elements{WeightWPanel,
-                 WeightSPanel,
-                 WeightSsPanel,
-                 WeightHeadPanel,
-                 InfHeadPanel,
-                 InfPanel,
-                 AvarTrmnlLabel,
-                 WghtParamDesignedCleanPanel,
-                 WghtParamDesignedCleanSsPanel,
-                 WghtParamDesignedInPanel,
-                 WghtParamDesignedOutPanel,
-                 WghtParamDesignedMinPanel,
-                 WghtParamDesignedDozaPanel,
-                 WghtParamDesignedMaxPanel,
-                 WghtParamMinPanel,
-                 WghtParamDozaPanel,
-                 WghtParamMaxPanel,
-                 WghtParamEdit,
-                 LookLabel,
-                 StatusBar} {}
+      :
+#define ORMIK_ADAPT(kind, name) name(*c.name),
+        ORMIK_FORM_ELEMENTS(ORMIK_ADAPT)
+#undef ORMIK_ADAPT
+            StatusBar(*c.StatusPanel0, *c.StatusPanel1),
+        elements{
+#define ORMIK_ELEMENT(kind, name) name,
+            ORMIK_FORM_ELEMENTS(ORMIK_ELEMENT)
+#undef ORMIK_ELEMENT
+                StatusBar} {
+  }
 
-  PanelElement WeightWPanel, WeightSPanel, WeightSsPanel, WeightHeadPanel, InfHeadPanel, InfPanel;
-  LabelElement AvarTrmnlLabel;
-  PanelElement WghtParamDesignedCleanPanel, WghtParamDesignedCleanSsPanel, WghtParamDesignedInPanel,
-      WghtParamDesignedOutPanel;
-  PanelElement WghtParamDesignedMinPanel, WghtParamDesignedDozaPanel, WghtParamDesignedMaxPanel;
-  PanelElement WghtParamMinPanel, WghtParamDozaPanel, WghtParamMaxPanel;
-  EditElement WghtParamEdit;
-  LabelElement LookLabel;
+#define ORMIK_ADAPTER(kind, name) ORMIK_ADAPTER_##kind name;
+  ORMIK_FORM_ELEMENTS(ORMIK_ADAPTER)
+#undef ORMIK_ADAPTER
   StatusBarLabels StatusBar;
   WghtElements elements;
 };
@@ -226,10 +191,16 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::buildLayout() {
-  Controls& c = *controls_;
-  const QColor buttonFace = palette().color(QPalette::Button);
-  const QColor windowText = palette().color(QPalette::WindowText);
+  QWidget* form = buildForm();
+  buildWeightFrame(form);
+  buildCommandFrame(form);
+  buildParameterFrame(form);
+  controls_->LookLabel = makeLabel(form, "LookLabel", {136, 304, 74, 16},
+                                   QStringLiteral("LookLabel"), layoutFont(13, true), kNavy);
+  buildStatusBar();
+}
 
+QWidget* MainWindow::buildForm() {
   // The layout sits at the top left of a scrolling area, so a window narrower than the
   // layout scrolls instead of squeezing it.
   auto* scroll = new QScrollArea(this);
@@ -246,8 +217,12 @@ void MainWindow::buildLayout() {
 
   makePanel(form, "HeadPanel", {116, 10, 410, 30}, QStringLiteral("В е с ы    ОРМИК"),
             {kTeal, layoutFont(32, true, true), kWhite, Cut::None, Cut::None});
+  return form;
+}
 
-  // Weight frame.
+void MainWindow::buildWeightFrame(QWidget* form) {
+  Controls& c = *controls_;
+  const QColor buttonFace = palette().color(QPalette::Button);
   auto* weight = makeGroup(form, "WeightGroupBox", {10, 50, 460, 207}, QStringLiteral("Весы"),
                            layoutFont(16, true));
   const PanelLook weightValue{kWhite, layoutFont(16, true), kNavy, Cut::Raised, Cut::None};
@@ -270,11 +245,13 @@ void MainWindow::buildLayout() {
   c.InfPanel = makePanel(weight, "InfPanel", {8, 158, 448, 30}, QStringLiteral("00000000"),
                          {kWhite, layoutFont(23, true), kNavy, Cut::Raised, Cut::None});
   c.InfPanel->hide();
+}
 
-  // Command frame.
+void MainWindow::buildCommandFrame(QWidget* form) {
+  Controls& c = *controls_;
+  const PanelLook button = CommandButton(palette());
   auto* driver = makeGroup(form, "WghtDriverGroupBox", {470, 51, 134, 118},
                            QStringLiteral("Управление"), layoutFont(15));
-  const PanelLook button{buttonFace, layoutFont(12, true), windowText, Cut::Raised, Cut::Raised};
   c.WghtParamDesignedCleanPanel = makePanel(driver, "WghtParamDesignedCleanPanel", {2, 20, 130, 24},
                                             QStringLiteral("Обнулить"), button);
   c.WghtParamDesignedCleanSsPanel =
@@ -284,8 +261,12 @@ void MainWindow::buildLayout() {
                                          QStringLiteral("Пуск"), button);
   c.WghtParamDesignedOutPanel = makePanel(driver, "WghtParamDesignedOutPanel", {2, 92, 130, 24},
                                           QStringLiteral("Стоп"), button);
+}
 
-  // Parameter frame.
+void MainWindow::buildParameterFrame(QWidget* form) {
+  Controls& c = *controls_;
+  const PanelLook button = CommandButton(palette());
+  const QColor windowText = palette().color(QPalette::WindowText);
   auto* params = makeGroup(form, "WghtParamGroupBox", {470, 170, 134, 85},
                            QStringLiteral("Параметры"), layoutFont(15));
   const PanelLook paramValue{kWhite, layoutFont(12, true), windowText, Cut::Raised, Cut::None};
@@ -311,11 +292,12 @@ void MainWindow::buildLayout() {
   c.WghtParamEdit->setFont(layoutFont(12, true));
   c.WghtParamEdit->raise();
   c.WghtParamEdit->hide();
+}
 
-  c.LookLabel = makeLabel(form, "LookLabel", {136, 304, 74, 16}, QStringLiteral("LookLabel"),
-                          layoutFont(13, true), kNavy);
-
-  // Status bar: the link's state, then the clock.
+void MainWindow::buildStatusBar() {
+  // The link's state, then the clock.
+  Controls& c = *controls_;
+  const QColor buttonFace = palette().color(QPalette::Button);
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("StatusBar"));
   bar->setFont(QApplication::font("QStatusBar"));
@@ -350,7 +332,7 @@ WghtElements& MainWindow::elements() {
   return adapters_->elements;
 }
 
-void MainWindow::bindConsole(TFrmMainWght& console) {
+void MainWindow::bindConsole(Console& console) {
   // One binding at a time: dropping the old context object drops its connections.
   binding_ = std::make_unique<QObject>();
   QObject* context = binding_.get();

@@ -12,6 +12,7 @@ class QLabel;
 namespace ormik {
 
 class TFrmMainWght;
+using Console = TFrmMainWght;  // console/WghtMain.h
 class BevelPanel;
 class GroupFrame;
 class ParamLineEdit;
@@ -26,7 +27,7 @@ class MainWindow : public QMainWindow {
   // The controls the console drives, under their layout names.
   WghtElements& elements();
   // Routes panel clicks and the parameter edit's events to the console's handlers.
-  void bindConsole(TFrmMainWght& console);
+  void bindConsole(Console& console);
   // Status-bar panel 0: the link's state in plain words.
   void setLinkStatus(const QString& text);
   // Panel 0's tooltip adds this to how the port is chosen: e.g. how to get access to it.
@@ -49,7 +50,13 @@ class MainWindow : public QMainWindow {
   struct Controls;
   struct Adapters;
 
+  // The form and the status bar, built in named steps.
   void buildLayout();
+  QWidget* buildForm();  // the scrolling area, the form and its head
+  void buildWeightFrame(QWidget* form);
+  void buildCommandFrame(QWidget* form);
+  void buildParameterFrame(QWidget* form);
+  void buildStatusBar();
   void updatePanel0ToolTip();
 
   QString linkHint_;

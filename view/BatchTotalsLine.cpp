@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "JournalReader.h"
+#include "LongWorkPool.h"
 #include "RecordText.h"
 
 namespace ormik {
@@ -46,6 +47,7 @@ void BatchTotalsLine::start(std::int64_t fromSeq) {
     finished(generation, fresh, watcher->result());
   });
   watcher->setFuture(QtConcurrent::run(
+      &LongWorkPool(),
       [path = path_, fromSeq, beforeSeq = beforeSeq_, filter = filter_]() -> Counted {
         Counted counted;
         // Before the writer made the journal there is nothing to count.

@@ -11,7 +11,7 @@ namespace ormik {
 
 // The batches tab's totals line: how many batches the tab's filter and days select and
 // their net kilograms ("Партий: 12, всего 1234,500 кг"), over the whole journal, not only
-// the rows the tab holds. Counted on a worker with a reader of its own (a long journal
+// the rows the tab holds. Counted on the long work pool with a reader of its own (a long journal
 // takes a while); batches stored later are added by counting only the new ones.
 class BatchTotalsLine : public QLabel {
  public:

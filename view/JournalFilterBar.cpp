@@ -71,7 +71,7 @@ TabFilter JournalFilterBar::filter() const {
 }
 
 void JournalFilterBar::changed() {
-  if (onChanged) onChanged(filter());
+  emit filterChanged(filter());
 }
 
 }  // namespace ormik

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 
 #include "JournalModel.h"
 
@@ -16,17 +15,21 @@ namespace ormik {
 // rows say, case aside). A choice applies at once; the search when Enter is pressed or the
 // typing pauses, so that the journal is not read at every key.
 class JournalFilterBar : public QWidget {
+  Q_OBJECT
+
  public:
   JournalFilterBar(JournalTab tab, QWidget* parent = nullptr);
 
   TabFilter filter() const;
-  // Told the filter whenever it changes.
-  std::function<void(const TabFilter&)> onChanged;
 
   QComboBox& kinds() { return *kinds_; }
   // Null but on the alarms tab.
   QComboBox* codes() { return codes_; }
   QLineEdit& search() { return *search_; }
+
+ signals:
+  // The filter changed.
+  void filterChanged(const ormik::TabFilter& filter);
 
  private:
   void changed();

@@ -70,10 +70,11 @@ JournalPanel::JournalPanel(std::shared_ptr<JournalReader> reader, QWidget* paren
     keepPlace(*view, *models_[i]);
 
     filters_[i] = new JournalFilterBar(kTabs[i], page);
-    filters_[i]->onChanged = [this, i](const TabFilter& filter) {
-      models_[i]->setFilter(filter);
-      if (i == 0) recountTotals();
-    };
+    connect(filters_[i], &JournalFilterBar::filterChanged, this,
+            [this, i](const TabFilter& filter) {
+              models_[i]->setFilter(filter);
+              if (i == 0) recountTotals();
+            });
     emptyNotes_[i] = new QLabel(page);
     emptyNotes_[i]->setObjectName(QStringLiteral("EmptyNote"));
     emptyNotes_[i]->setAlignment(Qt::AlignCenter);
@@ -94,7 +95,7 @@ JournalPanel::JournalPanel(std::shared_ptr<JournalReader> reader, QWidget* paren
   }
   recountTotals();
   connect(views_[0], &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-    if (onBatchActivated) onBatchActivated(models_[0]->row(index.row()).at.utcMs);
+    emit batchActivated(models_[0]->row(index.row()).at.utcMs);
   });
 
   allDays_ = new QCheckBox(QStringLiteral("Все дни"), this);
@@ -117,9 +118,7 @@ JournalPanel::JournalPanel(std::shared_ptr<JournalReader> reader, QWidget* paren
   connect(exportButton, &QPushButton::clicked, this, [this] { exportCsv(); });
   auto* reportButton = new QPushButton(QStringLiteral("Отчёт за смену…"), this);
   reportButton->setObjectName(QStringLiteral("ShiftReportButton"));
-  connect(reportButton, &QPushButton::clicked, this, [this] {
-    if (onReportRequested) onReportRequested();
-  });
+  connect(reportButton, &QPushButton::clicked, this, [this] { emit reportRequested(); });
 
   daysProblem_ = new QLabel(this);
   daysProblem_->setObjectName(QStringLiteral("DaysProblem"));
@@ -280,7 +279,7 @@ void JournalPanel::exportTo(const ExportRequest& request, const QString& path) {
       },
       [this, path](const std::optional<ExportResult>& result) {
         if (!result) return;
-        if (onExportDone) onExportDone(*result);
+        emit exportDone(*result);
         // Opened, not run: no event loop of its own inside this handler.
         auto* box = new QMessageBox(
             result->ok ? QMessageBox::Information : QMessageBox::Warning,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 #include "BatchTotalsLine.h"
@@ -22,19 +21,16 @@ namespace ormik {
 // and "Отчёт за смену…". Each tab has a filter of its own (JournalFilterBar) and says so
 // when it shows no rows; the batches tab ends with the totals of what it selects.
 class JournalPanel : public QWidget {
+  Q_OBJECT
+
  public:
   JournalPanel(std::shared_ptr<JournalReader> reader, QWidget* parent = nullptr);
-
-  // A batch was double-clicked: the moment it was recorded.
-  std::function<void(qint64 utcMs)> onBatchActivated;
-  std::function<void()> onReportRequested;
 
   // New records are on disk.
   void refresh();
   // Writes the request's records to `path` as CSV on a worker (what "Экспорт CSV…" does
-  // once the file is chosen); `onExportDone` is told the outcome, unless it was cancelled.
+  // once the file is chosen); exportDone tells the outcome, unless it was cancelled.
   void exportTo(const ExportRequest& request, const QString& path);
-  std::function<void(const ExportResult&)> onExportDone;
   JournalModel& model(JournalTab tab);
   QTabWidget& tabs() { return *tabs_; }
   QTableView& view(JournalTab tab);
@@ -51,6 +47,14 @@ class JournalPanel : public QWidget {
   // above the tabs for as long as the file holds them.
   void setMisstoredCount(qint64 count);
   QLabel& misstoredNote() { return *misstoredNote_; }
+
+ signals:
+  // A batch was double-clicked: the moment it was recorded.
+  void batchActivated(qint64 utcMs);
+  // "Отчёт за смену…" was clicked.
+  void reportRequested();
+  // An export has ended (not when it was cancelled).
+  void exportDone(const ormik::ExportResult& result);
 
  private:
   void applyDays();

@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 #include "JournalFormat.h"
 #include "JournalKinds.h"
 #include "JournalTime.h"
+#include "LongWorkPool.h"
 
 namespace ormik {
 
@@ -16,21 +19,46 @@ namespace {
 
 // The widest span the trend shows: what it reads back at start and all it holds.
 constexpr qint64 kHistoryMs = 8LL * 3600 * 1000;
+// The trend around a double-clicked batch, either side of it.
+constexpr qint64 kAroundBatchMs = 30 * 60 * 1000;
+// The most events one commit's read takes.
+constexpr int kEventsPerRead = 100000;
 
 const std::vector<std::string> kEventKinds = {kind::kBatch, kind::kAlarmBegin, kind::kAlarm};
 
-std::vector<JournalRecord> Between(JournalReader& reader, qint64 fromMs, qint64 toMs) {
+// On a worker: the seconds and the events of [fromMs, toMs), and the file's last record.
+SideArea::TrendRead ReadSpan(const QString& path, qint64 fromMs, qint64 toMs) {
+  SideArea::TrendRead read;
+  JournalReader reader(path, "trend");
+  if (!reader.open()) return read;
+  read.opened = true;
+  read.samples = reader.samples(fromMs, toMs).value_or(std::vector<TrendSample>{});
   JournalReader::Range range;
   range.kinds = kEventKinds;
   range.fromMs = fromMs;
   range.toMs = toMs;
-  return reader.read(range).value_or(std::vector<JournalRecord>{});
+  read.events = reader.read(range).value_or(std::vector<JournalRecord>{});
+  read.lastSeq = reader.lastSeq().value_or(0);
+  return read;
+}
+
+// On a worker: the events after `afterSeq`.
+SideArea::TrendRead ReadEventsAfter(const QString& path, qint64 afterSeq) {
+  SideArea::TrendRead read;
+  JournalReader reader(path, "trend");
+  if (!reader.open()) return read;
+  read.opened = true;
+  read.events =
+      reader.after(kEventKinds, afterSeq, kEventsPerRead).value_or(std::vector<JournalRecord>{});
+  return read;
 }
 
 }  // namespace
 
 SideArea::SideArea(const QString& journalPath, QWidget* parent)
-    : QWidget(parent), reader_(std::make_shared<JournalReader>(journalPath, "view")) {
+    : QWidget(parent),
+      path_(journalPath),
+      reader_(std::make_shared<JournalReader>(journalPath, "view")) {
   setObjectName(QStringLiteral("SideArea"));
   auto* splitter = new QSplitter(Qt::Vertical, this);
   splitter_ = splitter;
@@ -53,19 +81,18 @@ SideArea::SideArea(const QString& journalPath, QWidget* parent)
   setAutoFillBackground(true);
 
   trend_->chart().data().KeepOnly(kHistoryMs);
-  loadHistory();
+  readNext();
 }
 
 void SideArea::makeJournalPanel(QSplitter* splitter) {
   journal_ = new JournalPanel(reader_, splitter);
   splitter->insertWidget(1, journal_);
-  journal_->onBatchActivated = [this](qint64 utcMs) { showBatch(utcMs); };
-  journal_->onReportRequested = [this] {
-    if (onReportRequested) onReportRequested();
-  };
+  connect(journal_, &JournalPanel::batchActivated, this, &SideArea::showBatch);
+  connect(journal_, &JournalPanel::reportRequested, this, &SideArea::reportRequested);
 }
 
 void SideArea::followJournal(const QString& journalPath) {
+  path_ = journalPath;
   reader_ = std::make_shared<JournalReader>(journalPath, "view");
   const QList<int> sizes = splitter_->sizes();
   delete journal_;
@@ -76,45 +103,102 @@ void SideArea::followJournal(const QString& journalPath) {
   trend_->chart().data() = TrendData();
   trend_->chart().data().weightPlaces = places;
   trend_->chart().data().KeepOnly(kHistoryMs);
-  eventsReadTo_ = 0;
-  loadHistory();
   trend_->chart().dataChanged();
+  // What was being read belongs to the old file.
+  ++generation_;
+  reading_ = false;
+  batchReading_ = false;
+  historyWanted_ = true;
+  historyRead_ = false;
+  eventsReadTo_ = 0;
+  wantedSeq_ = 0;
+  readNext();
 }
 
 void SideArea::setAlarmList(QWidget* list) {
   static_cast<QVBoxLayout*>(layout())->insertWidget(0, list);
 }
 
-void SideArea::loadHistory() {
-  if (!reader_->open()) return;
-  bands_ = Bands();
-  const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  TrendData& data = trend_->chart().data();
-  for (const TrendSample& s :
-       reader_->samples(now - kHistoryMs, now + 1).value_or(std::vector<TrendSample>{})) {
-    data.AddSample(s);
+template <typename Read, typename Apply>
+void SideArea::runRead(Read read, Apply apply) {
+  auto* watcher = new QFutureWatcher<TrendRead>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this,
+          [this, watcher, generation = generation_, apply = std::move(apply)] {
+            watcher->deleteLater();
+            if (generation == generation_) apply(watcher->result());
+          });
+  watcher->setFuture(QtConcurrent::run(&LongWorkPool(), std::move(read)));
+}
+
+void SideArea::readNext() {
+  if (reading_) return;
+  if (historyWanted_) {
+    historyWanted_ = false;
+    reading_ = true;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    runRead([path = path_, now] { return ReadSpan(path, now - kHistoryMs, now + 1); },
+            [this](const TrendRead& history) { historyArrived(history); });
+  } else if (historyRead_ && wantedSeq_ > eventsReadTo_) {
+    reading_ = true;
+    runRead(
+        [path = path_, after = eventsReadTo_] { return ReadEventsAfter(path, after); },
+        [this, wanted = wantedSeq_](const TrendRead& events) { eventsArrived(events, wanted); });
   }
-  takeEvents(Between(*reader_, now - kHistoryMs, now + 1));
-  eventsReadTo_ = reader_->lastSeq().value_or(0);
-  trend_->chart().dataChanged();
+}
+
+void SideArea::historyArrived(const TrendRead& history) {
+  reading_ = false;
+  // A file not made yet is read when the writer first commits to it.
+  if (history.opened) {
+    TrendData& live = trend_->chart().data();
+    TrendData data;
+    data.weightPlaces = live.weightPlaces;
+    data.KeepOnly(kHistoryMs);
+    for (const TrendSample& s : history.samples) data.AddSample(s);
+    bands_ = Bands();
+    takeEvents(history.events, data, bands_);
+    // The seconds that came live during the read follow those read back.
+    for (const TrendSample& s : live.samples) data.AddSample(s);
+    live = std::move(data);
+    historyRead_ = true;
+    eventsReadTo_ = history.lastSeq;
+    trend_->chart().dataChanged();
+  }
+  readNext();
+  emit trendRead();
+}
+
+void SideArea::eventsArrived(const TrendRead& events, qint64 wantedSeq) {
+  reading_ = false;
+  takeEvents(events.events, trend_->chart().data(), bands_);
+  eventsReadTo_ =
+      events.events.empty() ? wantedSeq : std::max<qint64>(wantedSeq, events.events.back().seq);
+  if (!events.events.empty()) trend_->chart().dataChanged(true);
+  readNext();
+  emit trendRead();
 }
 
 void SideArea::showBatch(qint64 utcMs) {
   // Read afresh from the journal: the live trend holds only the last eight hours.
-  constexpr qint64 kAround = 30 * 60 * 1000;
-  TrendData past;
-  for (const TrendSample& s :
-       reader_->samples(utcMs - kAround, utcMs + kAround).value_or(std::vector<TrendSample>{})) {
-    past.AddSample(s);
-  }
-  Bands bands;
-  takeEvents(Between(*reader_, utcMs - kAround, utcMs + kAround), past, bands);
-  trend_->setSpanMinutes(10);
-  trend_->chart().showPast(std::move(past), utcMs);
+  const int asked = ++batchAsked_;
+  batchReading_ = true;
+  runRead([path = path_,
+           utcMs] { return ReadSpan(path, utcMs - kAroundBatchMs, utcMs + kAroundBatchMs); },
+          [this, asked, utcMs](TrendRead past) {
+            if (asked != batchAsked_) return;  // a later double-click's trend is coming
+            batchArrived(std::move(past), utcMs);
+          });
 }
 
-void SideArea::takeEvents(const std::vector<JournalRecord>& rows) {
-  takeEvents(rows, trend_->chart().data(), bands_);
+void SideArea::batchArrived(TrendRead read, qint64 utcMs) {
+  batchReading_ = false;
+  TrendData past;
+  for (const TrendSample& s : read.samples) past.AddSample(s);
+  Bands bands;
+  takeEvents(read.events, past, bands);
+  trend_->setSpanMinutes(10);
+  trend_->chart().showPast(std::move(past), utcMs);
+  emit trendRead();
 }
 
 void SideArea::takeEvents(const std::vector<JournalRecord>& rows, TrendData& data, Bands& bands) {
@@ -158,20 +242,12 @@ void SideArea::Store(const TrendSample& sample) {
 }
 
 void SideArea::committed(qint64 lastSeq) {
-  if (!reader_->isOpen()) {
-    if (!reader_->open()) return;
-    journal_->refresh();
-    loadHistory();
-    return;
-  }
+  // The tabs read a page on this thread; the trend's reads go to the pool.
+  if (!reader_->isOpen() && !reader_->open()) return;
   journal_->refresh();
-  if (lastSeq > eventsReadTo_) {
-    const std::vector<JournalRecord> rows =
-        reader_->after(kEventKinds, eventsReadTo_, 100000).value_or(std::vector<JournalRecord>{});
-    takeEvents(rows);
-    eventsReadTo_ = rows.empty() ? lastSeq : std::max<qint64>(lastSeq, rows.back().seq);
-    if (!rows.empty()) trend_->chart().dataChanged(true);
-  }
+  wantedSeq_ = std::max(wantedSeq_, lastSeq);
+  if (!historyRead_) historyWanted_ = true;
+  readNext();
 }
 
 }  // namespace ormik

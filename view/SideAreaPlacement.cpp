@@ -35,7 +35,8 @@ constexpr int kTitleRoom = 32;
 SideAreaPlacement::SideAreaPlacement(QMainWindow& window, QWidget& side)
     : QObject(&window),
       window_(window),
-      viewport_(window.findChild<QScrollArea*>(QStringLiteral("FormScrollArea"))->viewport()),
+      scroll_(window.findChild<QScrollArea*>(QStringLiteral("FormScrollArea"))),
+      viewport_(scroll_->viewport()),
       side_(&side) {
   // A child of the scrolling area's viewport beside the form: the viewport moves only the
   // form when it scrolls, and the form's place in the window stays what it was.
@@ -97,9 +98,8 @@ QString SideAreaPlacement::statePath() {
 }
 
 QRect SideAreaPlacement::visibleForm() const {
-  auto* scroll = window_.findChild<QScrollArea*>(QStringLiteral("FormScrollArea"));
-  if (!scroll || !viewport_ || !scroll->widget() || !window_.isVisible()) return {};
-  const QWidget* form = scroll->widget();
+  if (!scroll_ || !viewport_ || !scroll_->widget() || !window_.isVisible()) return {};
+  const QWidget* form = scroll_->widget();
   const QRect formOnScreen(form->mapToGlobal(QPoint(0, 0)), form->size());
   const QRect viewportOnScreen(viewport_->mapToGlobal(QPoint(0, 0)), viewport_->size());
   return formOnScreen.intersected(viewportOnScreen);

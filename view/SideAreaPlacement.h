@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QMainWindow;
+class QScrollArea;
 
 namespace ormik {
 
@@ -50,6 +51,8 @@ class SideAreaPlacement : public QObject {
   QRect visibleForm() const;
 
   QMainWindow& window_;
+  // The form's scrolling area, found once by its name in the window.
+  QPointer<QScrollArea> scroll_;
   // The form's scrolling area's viewport, kept apart: the filter sees its events while the
   // scrolling area is being destroyed, when asking it for its viewport is no longer safe.
   QPointer<QWidget> viewport_;

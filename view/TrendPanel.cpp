@@ -53,7 +53,7 @@ TrendPanel::TrendPanel(QWidget* parent)
   // A span button keeps the view live or in history, whichever it is.
   connect(spans_, &QButtonGroup::idClicked, this, [this](int minutes) { setSpanMinutes(minutes); });
   connect(live_, &QToolButton::clicked, chart_, [this] { chart_->followNow(); });
-  chart_->onWindowChanged = [this] { showWindow(); };
+  connect(chart_, &TrendChart::windowChanged, this, &TrendPanel::showWindow);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);

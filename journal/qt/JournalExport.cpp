@@ -78,6 +78,129 @@ class ProgressBySeq {
   bool stopped_ = false;
 };
 
+// What the export of every kind shares: the reader, the records' span, the days asked for,
+// the progress, the CSV and the rows counted.
+struct ExportRun {
+  JournalReader& reader;
+  JournalReader::Range range;
+  std::int64_t fromDay = 0;
+  std::int64_t toDay = 0;
+  ProgressBySeq& told;
+  CsvOut& csv;
+  int rows = 0;
+
+  // On a local day asked for, where it was recorded.
+  bool InDays(const WallTime& at) const {
+    const std::int64_t day = LocalDay(at);
+    return day >= fromDay && day <= toDay;
+  }
+};
+
+// Партии, numbered as the batches tab numbers them. False when the journal could not be
+// read.
+bool ExportBatches(ExportRun& run) {
+  run.csv.Line({QStringLiteral("№"), QStringLiteral("№ за сутки"), QStringLiteral("Дата"),
+                QStringLiteral("Время"), QStringLiteral("Нетто, кг"),
+                QStringLiteral("Сумма до, кг"), QStringLiteral("Сумма после, кг"),
+                QStringLiteral("Итог, т"), QStringLiteral("Доза, кг"),
+                QStringLiteral("Остаток, кг"), QStringLiteral("Отметка")});
+  run.range.kinds = KindsOf(JournalTab::Batches);
+  std::optional<DayNumbering> numbering;
+  bool countFailed = false;
+  const bool read = run.reader.forEach(run.range, [&](const JournalRecord& r) {
+    if (!run.told.At(r.seq)) return false;
+    // The first batch read counts on from the batches of its day before it, the rest follow
+    // one by one.
+    if (!numbering) {
+      const auto before =
+          run.reader.countBefore(kind::kBatch, LocalDayStartUtcMs(r.at), r.at.utcMs, r.seq);
+      if (!before) {
+        countFailed = true;
+        return false;
+      }
+      numbering.emplace(static_cast<int>(*before));
+    }
+    const int numberInDay = numbering->Next(r.at);
+    if (!run.InDays(r.at)) return true;
+    const int places = KgPlaces(r);
+    // Доза and Остаток with the places of the controller's own text.
+    const QString dose = Number(r, "dose_kg", ParamPlaces(r, "dose"));
+    const QString residual = Number(r, "residual_kg", ParamPlaces(r, "residual"));
+    run.csv.Line({QString::number(r.seq), QString::number(numberInDay), Q(DateText(r.at)),
+                  Q(TimeOfDayText(r.at)), Number(r, "net_kg", places),
+                  Number(r, "sum_before_kg", places), Number(r, "sum_after_kg", places),
+                  Number(r, "total_t", 3), dose.isEmpty() ? Q(r.Text("dose")).trimmed() : dose,
+                  residual.isEmpty() ? Q(r.Text("residual")).trimmed() : residual,
+                  Q(BatchFlagsText(r))});
+    ++run.rows;
+    return true;
+  });
+  return read && !countFailed;
+}
+
+// Аварии, a row an episode. False when the journal could not be read.
+bool ExportAlarms(ExportRun& run) {
+  run.csv.Line({QStringLiteral("№"), QStringLiteral("Начало: дата"),
+                QStringLiteral("Начало: время"), QStringLiteral("Конец: дата"),
+                QStringLiteral("Конец: время"), QStringLiteral("Длительность, с"),
+                QStringLiteral("Код"), QStringLiteral("Авария"), QStringLiteral("Причина"),
+                QStringLiteral("Ответов с аварией"), QStringLiteral("Завершена"),
+                QStringLiteral("Состояние")});
+  // An episode that begins in the days may end after them.
+  run.range.kinds = EpisodeKinds();
+  run.range.toMs = INT64_MAX;
+  AlarmEpisodePairing pairing;
+  const bool read = run.reader.forEach(run.range, [&](const JournalRecord& r) {
+    if (!run.told.At(r.seq)) return false;
+    pairing.Add(r);
+    return true;
+  });
+  if (!read || run.told.stopped()) return read;
+  for (const AlarmEpisode& e : pairing.Finish()) {
+    if (!run.InDays(e.begin)) continue;
+    const bool ended = e.state == EpisodeState::Ended;
+    run.csv.Line({QString::number(ended ? e.endSeq : e.beginSeq), Q(DateText(e.begin)),
+                  Q(TimeOfDayText(e.begin)), ended ? Q(DateText(*e.end)) : QString(),
+                  ended ? Q(TimeOfDayText(*e.end)) : QString(),
+                  ended ? Q(DecimalText(e.durationS, 1)) : QString(), QString::number(e.code),
+                  Q(e.text), Q(AlarmCauseText(e.cause)),
+                  ended ? QString::number(e.count) : QString(),
+                  ended ? Q(EndedByText(e.endedBy)) : QString(), Q(EpisodeStateText(e.state))});
+    ++run.rows;
+  }
+  return true;
+}
+
+// Действия (`actionsOnly`) or every record. False when the journal could not be read.
+bool ExportRecords(ExportRun& run, bool actionsOnly) {
+  run.csv.Line({QStringLiteral("№"), QStringLiteral("Дата"), QStringLiteral("Время"),
+                actionsOnly ? QStringLiteral("Действие") : QStringLiteral("Запись"),
+                QStringLiteral("Подробности"), QStringLiteral("Кто")});
+  if (actionsOnly) run.range.kinds = KindsOf(JournalTab::Actions);
+  return run.reader.forEach(run.range, [&](const JournalRecord& r) {
+    if (!run.told.At(r.seq)) return false;
+    if (!run.InDays(r.at)) return true;
+    run.csv.Line({QString::number(r.seq), Q(DateText(r.at)), Q(TimeOfDayText(r.at)),
+                  Q(KindTitle(r.kind)), Q(RecordText(r)), Q(WhoText(r))});
+    ++run.rows;
+    return true;
+  });
+}
+
+bool ExportKindOf(ExportRun& run, ExportKind kind) {
+  switch (kind) {
+    case ExportKind::Batches:
+      return ExportBatches(run);
+    case ExportKind::Alarms:
+      return ExportAlarms(run);
+    case ExportKind::Actions:
+      return ExportRecords(run, true);
+    case ExportKind::All:
+      break;
+  }
+  return ExportRecords(run, false);
+}
+
 }  // namespace
 
 std::optional<ExportKind> ExportKindFromName(const QString& name) {
@@ -96,12 +219,6 @@ ExportResult ExportJournal(const QString& journalPath, const ExportRequest& requ
     result.error = reader.error();
     return result;
   }
-  const std::int64_t fromDay = request.from.toJulianDay();
-  const std::int64_t toDay = request.to.toJulianDay();
-  const auto inDays = [&](const WallTime& at) {
-    const std::int64_t day = LocalDay(at);
-    return day >= fromDay && day <= toDay;
-  };
   // Records carry the offset of where they were made; the query takes a day more on each
   // side and each record is then judged by its own local day.
   JournalReader::Range range;
@@ -118,99 +235,11 @@ ExportResult ExportJournal(const QString& journalPath, const ExportRequest& requ
   ProgressBySeq told(progress, *firstSeq, *lastSeq);
   CsvOut csv(out);
   csv.Bom();
-  bool read = false;
-  std::optional<DayNumbering> numbering;
-  bool countFailed = false;
+  ExportRun run{reader, range, request.from.toJulianDay(), request.to.toJulianDay(), told, csv};
+  const bool read = ExportKindOf(run, request.kind);
+  result.rows = run.rows;
 
-  switch (request.kind) {
-    case ExportKind::Batches:
-      csv.Line({QStringLiteral("№"), QStringLiteral("№ за сутки"), QStringLiteral("Дата"),
-                QStringLiteral("Время"), QStringLiteral("Нетто, кг"),
-                QStringLiteral("Сумма до, кг"), QStringLiteral("Сумма после, кг"),
-                QStringLiteral("Итог, т"), QStringLiteral("Доза, кг"),
-                QStringLiteral("Остаток, кг"), QStringLiteral("Отметка")});
-      range.kinds = KindsOf(JournalTab::Batches);
-      read = reader.forEach(range, [&](const JournalRecord& r) {
-        if (!told.At(r.seq)) return false;
-        // Numbered as the batches tab numbers them: the first batch read counts on from
-        // the batches of its day before it, the rest follow one by one.
-        if (!numbering) {
-          const auto before =
-              reader.countBefore(kind::kBatch, LocalDayStartUtcMs(r.at), r.at.utcMs, r.seq);
-          if (!before) {
-            countFailed = true;
-            return false;
-          }
-          numbering.emplace(static_cast<int>(*before));
-        }
-        const int numberInDay = numbering->Next(r.at);
-        if (!inDays(r.at)) return true;
-        const int places = KgPlaces(r);
-        // Доза and Остаток with the places of the controller's own text.
-        const QString dose = Number(r, "dose_kg", ParamPlaces(r, "dose"));
-        const QString residual = Number(r, "residual_kg", ParamPlaces(r, "residual"));
-        csv.Line({QString::number(r.seq), QString::number(numberInDay), Q(DateText(r.at)),
-                  Q(TimeOfDayText(r.at)), Number(r, "net_kg", places),
-                  Number(r, "sum_before_kg", places), Number(r, "sum_after_kg", places),
-                  Number(r, "total_t", 3), dose.isEmpty() ? Q(r.Text("dose")).trimmed() : dose,
-                  residual.isEmpty() ? Q(r.Text("residual")).trimmed() : residual,
-                  Q(BatchFlagsText(r))});
-        ++result.rows;
-        return true;
-      });
-      break;
-
-    case ExportKind::Alarms: {
-      csv.Line({QStringLiteral("№"), QStringLiteral("Начало: дата"),
-                QStringLiteral("Начало: время"), QStringLiteral("Конец: дата"),
-                QStringLiteral("Конец: время"), QStringLiteral("Длительность, с"),
-                QStringLiteral("Код"), QStringLiteral("Авария"), QStringLiteral("Причина"),
-                QStringLiteral("Ответов с аварией"), QStringLiteral("Завершена"),
-                QStringLiteral("Состояние")});
-      // An episode that begins in the days may end after them.
-      range.kinds = EpisodeKinds();
-      range.toMs = INT64_MAX;
-      AlarmEpisodePairing pairing;
-      read = reader.forEach(range, [&](const JournalRecord& r) {
-        if (!told.At(r.seq)) return false;
-        pairing.Add(r);
-        return true;
-      });
-      if (!read || told.stopped()) break;
-      for (const AlarmEpisode& e : pairing.Finish()) {
-        if (!inDays(e.begin)) continue;
-        const bool ended = e.state == EpisodeState::Ended;
-        csv.Line({QString::number(ended ? e.endSeq : e.beginSeq), Q(DateText(e.begin)),
-                  Q(TimeOfDayText(e.begin)), ended ? Q(DateText(*e.end)) : QString(),
-                  ended ? Q(TimeOfDayText(*e.end)) : QString(),
-                  ended ? Q(DecimalText(e.durationS, 1)) : QString(), QString::number(e.code),
-                  Q(e.text), Q(AlarmCauseText(e.cause)),
-                  ended ? QString::number(e.count) : QString(),
-                  ended ? Q(EndedByText(e.endedBy)) : QString(), Q(EpisodeStateText(e.state))});
-        ++result.rows;
-      }
-      break;
-    }
-
-    case ExportKind::Actions:
-    case ExportKind::All:
-      csv.Line({QStringLiteral("№"), QStringLiteral("Дата"), QStringLiteral("Время"),
-                request.kind == ExportKind::Actions ? QStringLiteral("Действие")
-                                                    : QStringLiteral("Запись"),
-                QStringLiteral("Подробности"), QStringLiteral("Кто")});
-      if (request.kind == ExportKind::Actions) range.kinds = KindsOf(JournalTab::Actions);
-      read = reader.forEach(range, [&](const JournalRecord& r) {
-        if (!told.At(r.seq)) return false;
-        if (!inDays(r.at)) return true;
-        csv.Line({QString::number(r.seq), Q(DateText(r.at)), Q(TimeOfDayText(r.at)),
-                  Q(KindTitle(r.kind)), Q(RecordText(r)), Q(WhoText(r))});
-        ++result.rows;
-        return true;
-      });
-      break;
-  }
-
-  if (!read || countFailed) {
+  if (!read) {
     result.error = reader.error();
     return result;
   }

@@ -32,16 +32,32 @@ ModbusScaleServer::ModbusScaleServer(const ModbusServerSettings& settings, Statu
   QObject::connect(&server_, &ReadOnlyModbusServer::countsChanged, &server_,
                    [this] { ReportClients(); });
   if (!settings_.journalPath.isEmpty()) {
+    counter_ = std::make_unique<QThread>();
+    counter_->setObjectName(QStringLiteral("ormik-modbus-count"));
+    answers_ = std::make_unique<Answers>();
     countContext_ = new QObject;
-    countContext_->moveToThread(&counter_);
-    QObject::connect(&counter_, &QThread::finished, countContext_, &QObject::deleteLater);
-    counter_.start();
+    countContext_->moveToThread(counter_.get());
+    QObject::connect(counter_.get(), &QThread::finished, countContext_, &QObject::deleteLater);
+    counter_->start();
   }
 }
 
 ModbusScaleServer::~ModbusScaleServer() {
-  counter_.quit();
-  counter_.wait();
+  if (counter_) {
+    counter_->quit();
+    if (!counter_->wait(kCounterStopMs)) {
+      // The program's exit must not hang on a file that does not answer: the thread is left
+      // to the end of the process rather than destroyed while it runs, and what it answers
+      // later finds the server gone.
+      qWarning(
+          "Modbus: подсчёт партий журнала не закончился за %d с; программа выходит, не "
+          "дожидаясь его",
+          kCounterStopMs / 1000);
+      (void)counter_.release();
+      answers_->serverGone = true;
+      (void)answers_.release();
+    }
+  }
   server_.disconnectDevice();
 }
 
@@ -82,13 +98,14 @@ void ModbusScaleServer::Count(const std::optional<JournalBatchFollower::Read>& r
   if (!read) return;
   QMetaObject::invokeMethod(
       countContext_,
-      [this, read = *read, path = settings_.journalPath] {
+      [this, answers = answers_.get(), read = *read, path = settings_.journalPath] {
         const std::optional<JournalBatchFollower::Found> found =
             CountJournalBatches(path, read.afterSeq);
         // Handed to the GUI thread; dropped there if the server is gone by then.
         QMetaObject::invokeMethod(
-            &server_,
-            [this, read, found] {
+            answers,
+            [this, answers, read, found] {
+              if (answers->serverGone) return;
               const std::optional<JournalBatchFollower::Read> next =
                   follower_.Answered(read, found);
               registers_.JournalBatchesKnown(follower_.batches());

@@ -17,8 +17,11 @@ namespace ormik {
 class ModbusScaleServer : public ScaleModbusServer {
  public:
   ModbusScaleServer(const ModbusServerSettings& settings, StatusHandler onStatus);
-  // Waits for a count still running.
+  // Waits for a count still running, at most kCounterStopMs; a count that takes longer (a
+  // file that does not answer) is left to the end of the process, said in the log.
   ~ModbusScaleServer() override;
+
+  static constexpr int kCounterStopMs = 3000;
 
   bool Start() override;
   void Tick() override { registers_.Tick(); }
@@ -51,7 +54,13 @@ class ModbusScaleServer : public ScaleModbusServer {
   ScaleRegisters registers_;
   ReadOnlyModbusServer server_;
   JournalBatchFollower follower_;
-  QThread counter_;
+  // Lives on the GUI thread and takes the counts' answers; left behind, marked, when the
+  // counter outlives the server.
+  struct Answers : QObject {
+    bool serverGone = false;
+  };
+  std::unique_ptr<QThread> counter_;
+  std::unique_ptr<Answers> answers_;
   QObject* countContext_ = nullptr;  // lives on counter_, deleted with it
 };
 

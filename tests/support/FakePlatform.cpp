@@ -3,26 +3,11 @@
 namespace ormik::fakes {
 
 FakeWindow::FakeWindow()
-    : elements{WeightWPanel,
-               WeightSPanel,
-               WeightSsPanel,
-               WeightHeadPanel,
-               InfHeadPanel,
-               InfPanel,
-               AvarTrmnlLabel,
-               WghtParamDesignedCleanPanel,
-               WghtParamDesignedCleanSsPanel,
-               WghtParamDesignedInPanel,
-               WghtParamDesignedOutPanel,
-               WghtParamDesignedMinPanel,
-               WghtParamDesignedDozaPanel,
-               WghtParamDesignedMaxPanel,
-               WghtParamMinPanel,
-               WghtParamDozaPanel,
-               WghtParamMaxPanel,
-               WghtParamEdit,
-               LookLabel,
-               statusBar} {
+    : elements{
+#define ORMIK_FAKE_ELEMENT(kind, name) name,
+          ORMIK_FORM_ELEMENTS(ORMIK_FAKE_ELEMENT)
+#undef ORMIK_FAKE_ELEMENT
+              statusBar} {
   // The window's start-up state.
   WeightWPanel.caption = "0.000";
   WeightSPanel.caption = "0.000";

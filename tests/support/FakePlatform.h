@@ -137,11 +137,9 @@ struct FakeConsoleEvents : ConsoleEvents {
 
 // The window's elements as fakes, in their start-up state, bundled for the console.
 struct FakeWindow {
-  FakeElement WeightWPanel, WeightSPanel, WeightSsPanel, WeightHeadPanel, InfHeadPanel, InfPanel,
-      AvarTrmnlLabel, WghtParamDesignedCleanPanel, WghtParamDesignedCleanSsPanel,
-      WghtParamDesignedInPanel, WghtParamDesignedOutPanel, WghtParamDesignedMinPanel,
-      WghtParamDesignedDozaPanel, WghtParamDesignedMaxPanel, WghtParamMinPanel, WghtParamDozaPanel,
-      WghtParamMaxPanel, WghtParamEdit, LookLabel;
+#define ORMIK_FAKE_ELEMENT(kind, name) FakeElement name;
+  ORMIK_FORM_ELEMENTS(ORMIK_FAKE_ELEMENT)
+#undef ORMIK_FAKE_ELEMENT
   FakeStatusBar statusBar;
   WghtElements elements;
 

@@ -36,25 +36,9 @@ constexpr int kNoBevel = -1;
 // Which element of the console's bundle carries a name of the layout.
 DisplayElement* elementNamed(WghtElements& e, const QString& name) {
   const std::pair<const char*, DisplayElement*> all[] = {
-      {"WeightWPanel", &e.WeightWPanel},
-      {"WeightSPanel", &e.WeightSPanel},
-      {"WeightSsPanel", &e.WeightSsPanel},
-      {"WeightHeadPanel", &e.WeightHeadPanel},
-      {"InfHeadPanel", &e.InfHeadPanel},
-      {"InfPanel", &e.InfPanel},
-      {"AvarTrmnlLabel", &e.AvarTrmnlLabel},
-      {"WghtParamDesignedCleanPanel", &e.WghtParamDesignedCleanPanel},
-      {"WghtParamDesignedCleanSsPanel", &e.WghtParamDesignedCleanSsPanel},
-      {"WghtParamDesignedInPanel", &e.WghtParamDesignedInPanel},
-      {"WghtParamDesignedOutPanel", &e.WghtParamDesignedOutPanel},
-      {"WghtParamDesignedMinPanel", &e.WghtParamDesignedMinPanel},
-      {"WghtParamDesignedDozaPanel", &e.WghtParamDesignedDozaPanel},
-      {"WghtParamDesignedMaxPanel", &e.WghtParamDesignedMaxPanel},
-      {"WghtParamMinPanel", &e.WghtParamMinPanel},
-      {"WghtParamDozaPanel", &e.WghtParamDozaPanel},
-      {"WghtParamMaxPanel", &e.WghtParamMaxPanel},
-      {"WghtParamEdit", &e.WghtParamEdit},
-      {"LookLabel", &e.LookLabel},
+#define ORMIK_NAMED_ELEMENT(kind, name) {#name, &e.name},
+      ORMIK_FORM_ELEMENTS(ORMIK_NAMED_ELEMENT)
+#undef ORMIK_NAMED_ELEMENT
   };
   for (const auto& [n, element] : all)
     if (name == QLatin1String(n)) return element;

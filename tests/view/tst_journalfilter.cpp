@@ -268,7 +268,7 @@ class TstJournalFilter : public QObject {
     const QString out = writable ? dir_.filePath(QStringLiteral("batches.csv"))
                                  : dir_.filePath(QStringLiteral("no/such/folder/batches.csv"));
     std::optional<ExportResult> done;
-    panel.onExportDone = [&done](const ExportResult& r) { done = r; };
+    connect(&panel, &JournalPanel::exportDone, this, [&done](const ExportResult& r) { done = r; });
     ExportRequest request;
     request.kind = ExportKind::Batches;
     request.from = QDate(2000, 1, 1);

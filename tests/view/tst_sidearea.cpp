@@ -348,6 +348,50 @@ class TstSideArea : public QObject {
     QCOMPARE(panel.model(JournalTab::Batches).rowCount(), 30);  // all on the shift's day
   }
 
+  // The last eight hours are read back off the GUI thread; the seconds that arrive live
+  // while they are read stay, after them.
+  void theTrendReadsItsLastHoursBackAndKeepsTheLiveSeconds() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("journal.sqlite"));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    test::ShiftFixture shift = test::DefaultShift();
+    shift.startMs = now - 3 * 3600 * 1000;  // the shift began three hours ago
+    shift.offsetS = QDateTime::fromMSecsSinceEpoch(shift.startMs).offsetFromUtc();
+    shift.cutAtMs = now - 60 * 1000;
+    QVERIFY(test::WriteShiftJournal(path, shift));
+
+    SideArea side(path);
+    TrendSample live;
+    live.utcMs = now;
+    live.min = live.max = live.last = 4.5;
+    side.Store(live);
+    QTRY_VERIFY(side.settled());
+    const TrendData& data = side.trend().chart().data();
+    QVERIFY(data.samples.size() > 2 * 3600);
+    QCOMPARE(data.samples.front().utcMs, shift.startMs - 5 * 60 * 1000);  // 07:55
+    QCOMPARE(data.samples.back().utcMs, now);
+    QCOMPARE(data.samples.back().last, 4.5);
+    // The night shift's batch and those every 20 minutes from 08:20 to 10:40; alarm 3's
+    // episode at 10:00.
+    QCOMPARE(data.batches.size(), std::size_t(9));
+    QCOMPARE(data.alarms.size(), std::size_t(1));
+    QCOMPARE(data.alarms.front().code, 3);
+
+    // A commit's new records come in through a read of their own.
+    JournalStore store(path, QStringLiteral("later"));
+    QVERIFY(store.Open().ok);
+    std::vector<JournalRecord> records = {
+        {0, WallTime{now - 30 * 1000, shift.offsetS}, "batch", {{"net_kg", 7.5}}, {}}};
+    JournalFault fault;
+    QVERIFY(store.Append(records, fault));
+    store.Close();
+    QVERIFY(records.front().seq > 0);
+    side.committed(records.front().seq);
+    QTRY_COMPARE(data.batches.size(), std::size_t(10));
+    QCOMPARE(data.batches.back().netKg, 7.5);
+    QTRY_VERIFY(side.settled());
+  }
+
   void doubleClickOnABatchShowsTheTrendAroundIt() {
     SideArea side(journal_);
     side.resize(900, 700);
@@ -362,7 +406,9 @@ class TstSideArea : public QObject {
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, centre);
     TrendChart& chart = side.trend().chart();
-    QVERIFY(!chart.following());
+    // Read on the long work pool: shown when the read is in.
+    QTRY_VERIFY(!chart.following());
+    QTRY_VERIFY(side.settled());
     QCOMPARE(chart.spanMs(), 10 * 60 * 1000LL);
     QCOMPARE(chart.viewEndMs(), at + 5 * 60 * 1000LL);
     // The fixture's trend is there: the batch's cycle fills to the Доза of 12 kg.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -157,8 +158,9 @@ int main(int argc, char* argv[]) {
   ormik::MainWindow& window = program->window();
   if (alarm >= 0) program->console().AvarWarning(static_cast<std::uint8_t>(alarm));
   ormik::SideAreaPlacement* placement = nullptr;
+  ormik::SideArea* side = nullptr;
   if (parser.isSet(journalOption)) {
-    auto* side = new ormik::SideArea(parser.value(journalOption), &window);
+    side = new ormik::SideArea(parser.value(journalOption), &window);
     side->trend().setSpanMinutes(parser.value(spanOption).toInt());
     side->journal().tabs().setCurrentIndex(parser.value(tabOption).toInt());
     if (parser.isSet(alarmsOption)) {
@@ -188,5 +190,12 @@ int main(int argc, char* argv[]) {
   return GrabAfter(
       window, output, parser.isSet(portOption) ? runMs : kSettleMs,
       [&]() -> QWidget* { return ownWindow ? placement->ownWindow() : nullptr; },
-      [&] { program->StopPolling(); });
+      [&] {
+        program->StopPolling();
+        // The trend's history is read on a worker: drawn once it is in.
+        QDeadlineTimer deadline(10000);
+        while (side && !side->settled() && !deadline.hasExpired()) {
+          QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+      });
 }

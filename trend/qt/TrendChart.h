@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -28,6 +30,8 @@ namespace ormik {
 // an hour, 50 s at 8 hours, on a 600-column chart), and within half a second of a new alarm
 // or batch; never while hidden.
 class TrendChart : public QWidget {
+  Q_OBJECT
+
  public:
   explicit TrendChart(QWidget* parent = nullptr);
 
@@ -47,8 +51,6 @@ class TrendChart : public QWidget {
   void showPast(TrendData past, std::int64_t centreMs);
   bool following() const { return window_.following; }
   std::int64_t viewEndMs() const;
-  // Told whenever the window in time changes (span, live or history, the place in history).
-  std::function<void()> onWindowChanged;
 
   // Where "now" comes from (UTC milliseconds); the system clock unless set.
   void setClock(std::function<std::int64_t()> clock);
@@ -69,6 +71,10 @@ class TrendChart : public QWidget {
   QSize sizeHint() const override { return {640, 220}; }
   QSize minimumSizeHint() const override { return {240, 120}; }
 
+ signals:
+  // The window in time changed (span, live or history, the place in history).
+  void windowChanged();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -78,6 +84,29 @@ class TrendChart : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
+  struct Frame;
+  // The legend's picture is drawn again only when one of these changes.
+  struct LegendKey {
+    QRect strip;
+    double dpr = 0.0;
+    QFont font;
+    bool operator==(const LegendKey& other) const {
+      return strip == other.strip && dpr == other.dpr && font == other.font;
+    }
+  };
+
+  // Where this paint puts the plot, the span in view, the columns and the scales.
+  Frame layFrame(QPainter& painter, const QRect& rect, const QRect& plot);
+  // The paint's steps, in the order they are drawn.
+  void paintBands(QPainter& painter, const Frame& f) const;  // dosing and alarms
+  void paintGrid(QPainter& painter, const Frame& f) const;
+  void paintLines(QPainter& painter, const Frame& f) const;  // weight, Доза, sum
+  void paintAxes(QPainter& painter, const Frame& f) const;   // the frame and the labels
+  void paintBatches(QPainter& painter, const Frame& f) const;
+  void paintLegend(QPainter& painter, const Frame& f);  // from the cached picture
+  void drawLegend(QPainter& painter, const Frame& f) const;
+  void paintCursor(QPainter& painter, const Frame& f) const;
+
   std::int64_t nowMs() const;
   // The margins around the plot for the labels of `rect`'s chart.
   QRect plotRect(const QRect& rect) const;
@@ -104,6 +133,8 @@ class TrendChart : public QWidget {
   // A drag: where it began and the window then.
   std::optional<int> dragFromX_;
   TrendWindow dragWindow_;
+  QPixmap legend_;  // the legend, the chart's static layer
+  LegendKey legendKey_;
 };
 
 }  // namespace ormik

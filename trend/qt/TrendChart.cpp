@@ -10,8 +10,8 @@
 
 #include "ParamEntryText.h"
 #include "TrendDoseLine.h"
+#include "TrendScales.h"
 #include "TrendTimeAxis.h"
-#include "TrendValueAxis.h"
 
 namespace ormik {
 
@@ -67,16 +67,6 @@ QPen CosmeticPen(const QColor& colour) {
   return pen;
 }
 
-// A value axis mapped onto the plot's device rows.
-struct Scale {
-  ValueAxis axis;
-  double top = 0.0;
-  double bottom = 1.0;
-  double toY(double v) const {
-    return bottom - (v - axis.low) / (axis.high - axis.low) * (bottom - top);
-  }
-};
-
 }  // namespace
 
 TrendChart::TrendChart(QWidget* parent) : QWidget(parent) {
@@ -121,7 +111,7 @@ void TrendChart::dataChanged(bool urgent) {
 void TrendChart::setWindow(const TrendWindow& window) {
   window_ = window;
   if (window_.following) past_.reset();
-  if (onWindowChanged) onWindowChanged();
+  emit windowChanged();
   update();
 }
 
@@ -187,118 +177,141 @@ void TrendChart::paintEvent(QPaintEvent*) {
   scheduleClockTick();
 }
 
+// What one paint works with: where the plot lies, in the widget's and in device pixels, the
+// span of time in view and the scales.
+struct TrendChart::Frame {
+  QRect rect;
+  QRect plot;
+  QRect device;  // the plot in device pixels
+  double dpr = 1.0;
+  int width = 0;  // device pixel columns
+  std::int64_t nowMs = 0;
+  std::int64_t fromMs = 0;
+  std::int64_t toMs = 0;
+  std::vector<DoseLevel> doses;
+  TrendScales scales;
+  TimeAxis times;
+  QFont font;  // the labels'
+  // In device pixels, the place of a moment.
+  double xOfMs(std::int64_t ms) const {
+    return device.left() +
+           static_cast<double>(ms - fromMs) / static_cast<double>(toMs - fromMs) * width;
+  }
+};
+
 void TrendChart::paintChart(QPainter& painter, const QRect& rect) {
   painter.fillRect(rect, Qt::white);
   const QRect plot = plotRect(rect);
   if (plot.width() < 2 || plot.height() < 2) return;
-  const std::int64_t nowMs = this->nowMs();
-  const std::int64_t toMs = window_.EndAt(nowMs);
-  const std::int64_t fromMs = toMs - window_.spanMs;
-  // The data are drawn a device pixel a column, so that nothing is left between columns on
-  // a scaled screen.
-  const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  const QRect device(static_cast<int>(std::lround(plot.left() * dpr)),
-                     static_cast<int>(std::lround(plot.top() * dpr)),
-                     static_cast<int>(std::lround(plot.width() * dpr)),
-                     static_cast<int>(std::lround(plot.height() * dpr)));
-  const int width = device.width();
-  lastPlot_ = plot;
-  lastFromMs_ = fromMs;
-  lastToMs_ = toMs;
-  lastDpr_ = dpr;
-  const TrendData& data = shown();
-  columns_ = DecimateTrend(data.samples, fromMs, toMs, width);
-  const auto xOfMs = [&](std::int64_t ms) {  // in device pixels
-    return device.left() +
-           static_cast<double>(ms - fromMs) / static_cast<double>(window_.spanMs) * width;
-  };
-  const std::vector<DoseLevel> doses =
-      DoseLevels(data.batches, data.samples.empty() ? fromMs : data.samples.front().utcMs, nowMs);
-
-  // Scales from what is in view; the Доза's line stays on the weight's scale.
-  double wLow = INFINITY, wHigh = -INFINITY, sLow = INFINITY, sHigh = -INFINITY;
-  for (const TrendColumn& c : columns_) {
-    if (c.hasWeight) {
-      wLow = std::min(wLow, c.min);
-      wHigh = std::max(wHigh, c.max);
-    }
-    if (c.hasSum) {
-      sLow = std::min(sLow, c.sum);
-      sHigh = std::max(sHigh, c.sum);
-    }
-  }
-  for (const DoseLevel& d : doses) {
-    if (d.toMs <= fromMs || d.fromMs >= toMs) continue;
-    wLow = std::min(wLow, d.kg);
-    wHigh = std::max(wHigh, d.kg);
-  }
-  const int intervals = std::max(2, plot.height() / kValueTickGap);
-  Scale weight{std::isfinite(wLow) ? RoundValueAxis(wLow, wHigh, intervals, false)
-                                   : RoundValueAxis(0.0, 10.0, intervals, false)};
-  Scale sum{std::isfinite(sLow) ? RoundValueAxis(sLow, sHigh, intervals, true)
-                                : RoundValueAxis(0.0, 100.0, intervals, true)};
-  // A little inside the frame, so that a weight of zero is not hidden under it.
-  weight.top = sum.top = device.top() + kInset * dpr;
-  weight.bottom = sum.bottom = device.bottom() - kInset * dpr;
-
-  QFont small = font();
-  small.setPixelSize(kLabelPx);
-  painter.setFont(small);
-  const QFontMetrics metrics(small);
-  const TimeAxis times = RoundTimeAxis(
-      fromMs, toMs, plot.width(),
-      std::max(kTimeTickGap, metrics.horizontalAdvance(QStringLiteral("00:00:00")) + 16),
-      QDateTime::fromMSecsSinceEpoch(toMs).offsetFromUtc());
-
+  const Frame frame = layFrame(painter, rect, plot);
+  painter.setFont(frame.font);
   // In device pixels: the bands, the grid and the lines.
   painter.save();
-  painter.scale(1.0 / dpr, 1.0 / dpr);
-  for (int x = 0; x < width;) {
+  painter.scale(1.0 / frame.dpr, 1.0 / frame.dpr);
+  paintBands(painter, frame);
+  paintGrid(painter, frame);
+  paintLines(painter, frame);
+  painter.restore();
+  // In the widget's pixels: the frame and the axes' labels, the batches, the legend, the
+  // cursor.
+  paintAxes(painter, frame);
+  paintBatches(painter, frame);
+  paintLegend(painter, frame);
+  paintCursor(painter, frame);
+}
+
+TrendChart::Frame TrendChart::layFrame(QPainter& painter, const QRect& rect, const QRect& plot) {
+  Frame f;
+  f.rect = rect;
+  f.plot = plot;
+  f.nowMs = nowMs();
+  f.toMs = window_.EndAt(f.nowMs);
+  f.fromMs = f.toMs - window_.spanMs;
+  // The data are drawn a device pixel a column, so that nothing is left between columns on
+  // a scaled screen.
+  f.dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  f.device = QRect(static_cast<int>(std::lround(plot.left() * f.dpr)),
+                   static_cast<int>(std::lround(plot.top() * f.dpr)),
+                   static_cast<int>(std::lround(plot.width() * f.dpr)),
+                   static_cast<int>(std::lround(plot.height() * f.dpr)));
+  f.width = f.device.width();
+  lastPlot_ = plot;
+  lastFromMs_ = f.fromMs;
+  lastToMs_ = f.toMs;
+  lastDpr_ = f.dpr;
+  const TrendData& data = shown();
+  columns_ = DecimateTrend(data.samples, f.fromMs, f.toMs, f.width);
+  f.doses = DoseLevels(data.batches, data.samples.empty() ? f.fromMs : data.samples.front().utcMs,
+                       f.nowMs);
+  // A little inside the frame, so that a weight of zero is not hidden under it.
+  f.scales =
+      ScalesInView(columns_, f.doses, f.fromMs, f.toMs, std::max(2, plot.height() / kValueTickGap),
+                   f.device.top() + kInset * f.dpr, f.device.bottom() - kInset * f.dpr);
+  f.font = font();
+  f.font.setPixelSize(kLabelPx);
+  const QFontMetrics metrics(f.font);
+  f.times = RoundTimeAxis(
+      f.fromMs, f.toMs, plot.width(),
+      std::max(kTimeTickGap, metrics.horizontalAdvance(QStringLiteral("00:00:00")) + 16),
+      QDateTime::fromMSecsSinceEpoch(f.toMs).offsetFromUtc());
+  return f;
+}
+
+void TrendChart::paintBands(QPainter& painter, const Frame& f) const {
+  const QRect& device = f.device;
+  for (int x = 0; x < f.width;) {
     if (!columns_[static_cast<std::size_t>(x)].dosing) {
       ++x;
       continue;
     }
     int end = x;
-    while (end < width && columns_[static_cast<std::size_t>(end)].dosing) ++end;
+    while (end < f.width && columns_[static_cast<std::size_t>(end)].dosing) ++end;
     painter.fillRect(QRect(device.left() + x, device.top(), end - x, device.height()),
                      kDosingShade);
     x = end;
   }
-  for (const TrendAlarm& a : data.alarms) {
+  for (const TrendAlarm& a : shown().alarms) {
     // A standing episode lasts until now.
-    const std::int64_t end = a.open ? std::max(a.endMs, nowMs) : a.endMs;
-    const ColumnRun run = ColumnsOfTime(a.beginMs, end, fromMs, toMs, width);
+    const std::int64_t end = a.open ? std::max(a.endMs, f.nowMs) : a.endMs;
+    const ColumnRun run = ColumnsOfTime(a.beginMs, end, f.fromMs, f.toMs, f.width);
     if (run.end <= run.first) continue;
     painter.fillRect(
         QRect(device.left() + run.first, device.top(), run.end - run.first, device.height()),
         kAlarmBand);
   }
+}
+
+void TrendChart::paintGrid(QPainter& painter, const Frame& f) const {
   QVector<QLineF> grid;
-  for (const double v : weight.axis.ticks) {
-    const double y = std::round(weight.toY(v)) + 0.5;
-    grid.append(QLineF(device.left(), y, device.right() + 1, y));
+  for (const double v : f.scales.weight.axis.ticks) {
+    const double y = std::round(f.scales.weight.ToY(v)) + 0.5;
+    grid.append(QLineF(f.device.left(), y, f.device.right() + 1, y));
   }
-  for (const TimeTick& t : times.ticks) {
-    const double x = std::floor(xOfMs(t.utcMs)) + 0.5;
-    grid.append(QLineF(x, device.top(), x, device.bottom() + 1));
+  for (const TimeTick& t : f.times.ticks) {
+    const double x = std::floor(f.xOfMs(t.utcMs)) + 0.5;
+    grid.append(QLineF(x, f.device.top(), x, f.device.bottom() + 1));
   }
   painter.setPen(CosmeticPen(kGridColour));
   painter.drawLines(grid);
+}
 
+void TrendChart::paintLines(QPainter& painter, const Frame& f) const {
+  const QRect& device = f.device;
+  const PlotScale& weight = f.scales.weight;
   // The weight: a bar per column, a line where the next column continues without a gap.
   QVector<QLineF> weightLines;
-  weightLines.reserve(width * 2);
+  weightLines.reserve(f.width * 2);
   int previous = -1;
-  for (int x = 0; x < width; ++x) {
+  for (int x = 0; x < f.width; ++x) {
     const TrendColumn& c = columns_[static_cast<std::size_t>(x)];
     if (!c.hasWeight) continue;
     const double px = device.left() + x + 0.5;
     if (c.joinsPrevious && previous >= 0) {
       const TrendColumn& p = columns_[static_cast<std::size_t>(previous)];
       weightLines.append(
-          QLineF(device.left() + previous + 0.5, weight.toY(p.last), px, weight.toY(c.first)));
+          QLineF(device.left() + previous + 0.5, weight.ToY(p.last), px, weight.ToY(c.first)));
     }
-    weightLines.append(QLineF(px, weight.toY(c.min), px, weight.toY(c.max)));
+    weightLines.append(QLineF(px, weight.ToY(c.min), px, weight.ToY(c.max)));
     previous = x;
   }
   painter.setPen(CosmeticPen(kWeightColour));
@@ -306,15 +319,15 @@ void TrendChart::paintChart(QPainter& painter, const QRect& rect) {
 
   // The Доза: dashed, on the weight's scale.
   QVector<QLineF> doseLines;
-  for (std::size_t i = 0; i < doses.size(); ++i) {
-    const DoseLevel& d = doses[i];
-    if (d.toMs <= fromMs || d.fromMs >= toMs) continue;
-    const double x0 = std::max<double>(device.left(), xOfMs(d.fromMs));
-    const double x1 = std::min<double>(device.right() + 1, xOfMs(d.toMs));
-    const double y = weight.toY(d.kg);
+  for (std::size_t i = 0; i < f.doses.size(); ++i) {
+    const DoseLevel& d = f.doses[i];
+    if (d.toMs <= f.fromMs || d.fromMs >= f.toMs) continue;
+    const double x0 = std::max<double>(device.left(), f.xOfMs(d.fromMs));
+    const double x1 = std::min<double>(device.right() + 1, f.xOfMs(d.toMs));
+    const double y = weight.ToY(d.kg);
     doseLines.append(QLineF(x0, y, x1, y));
-    if (i > 0 && doses[i - 1].toMs == d.fromMs && d.fromMs > fromMs) {
-      doseLines.append(QLineF(x0, weight.toY(doses[i - 1].kg), x0, y));
+    if (i > 0 && f.doses[i - 1].toMs == d.fromMs && d.fromMs > f.fromMs) {
+      doseLines.append(QLineF(x0, weight.ToY(f.doses[i - 1].kg), x0, y));
     }
   }
   QPen dosePen = CosmeticPen(kDoseColour);
@@ -327,11 +340,11 @@ void TrendChart::paintChart(QPainter& painter, const QRect& rect) {
   bool haveSum = false;
   double lastY = 0.0;
   double lastX = 0.0;
-  for (int x = 0; x < width; ++x) {
+  for (int x = 0; x < f.width; ++x) {
     const TrendColumn& c = columns_[static_cast<std::size_t>(x)];
     if (!c.hasSum) continue;
     const double px = device.left() + x + 0.5;
-    const double y = sum.toY(c.sum);
+    const double y = f.scales.sum.ToY(c.sum);
     if (haveSum) {
       sumLines.append(QLineF(lastX, lastY, px, lastY));
       if (y != lastY) sumLines.append(QLineF(px, lastY, px, y));
@@ -342,55 +355,84 @@ void TrendChart::paintChart(QPainter& painter, const QRect& rect) {
   }
   painter.setPen(CosmeticPen(kSumColour));
   painter.drawLines(sumLines);
-  painter.restore();
+}
 
-  // In the widget's pixels: the frame, the axes' labels, the batches, the legend.
+void TrendChart::paintAxes(QPainter& painter, const Frame& f) const {
+  const QRect& plot = f.plot;
+  const QRect& rect = f.rect;
   painter.setPen(QColor(128, 128, 128));
   painter.drawRect(plot.adjusted(0, 0, -1, -1));
+  const double dpr = f.dpr;
   const auto yOfDevice = [dpr](double y) { return static_cast<int>(std::lround(y / dpr)); };
-  for (const double v : weight.axis.ticks) {
-    const int y = yOfDevice(weight.toY(v));
+  for (const double v : f.scales.weight.axis.ticks) {
+    const int y = yOfDevice(f.scales.weight.ToY(v));
     painter.setPen(kWeightColour);
     painter.drawLine(plot.left() - 3, y, plot.left() - 1, y);
     painter.drawText(QRect(rect.left(), y - 6, kLeftAxis - 5, 12),
-                     Qt::AlignRight | Qt::AlignVCenter, Number(v, weight.axis.decimals));
+                     Qt::AlignRight | Qt::AlignVCenter, Number(v, f.scales.weight.axis.decimals));
   }
-  for (const double v : sum.axis.ticks) {
-    const int y = yOfDevice(sum.toY(v));
+  for (const double v : f.scales.sum.axis.ticks) {
+    const int y = yOfDevice(f.scales.sum.ToY(v));
     painter.setPen(kSumColour);
     painter.drawLine(plot.right() + 1, y, plot.right() + 3, y);
     painter.drawText(QRect(plot.right() + 5, y - 6, kRightAxis - 5, 12),
-                     Qt::AlignLeft | Qt::AlignVCenter, Number(v, sum.axis.decimals));
+                     Qt::AlignLeft | Qt::AlignVCenter, Number(v, f.scales.sum.axis.decimals));
   }
   painter.setPen(Qt::black);
-  for (const TimeTick& t : times.ticks) {
-    const int x = static_cast<int>(std::floor(xOfMs(t.utcMs) / dpr));
+  const QFontMetrics metrics(f.font);
+  for (const TimeTick& t : f.times.ticks) {
+    const int x = static_cast<int>(std::floor(f.xOfMs(t.utcMs) / dpr));
     painter.drawLine(x, plot.bottom() + 1, x, plot.bottom() + 3);
     const QString text = QString::fromStdString(t.label);
     const int w = metrics.horizontalAdvance(text);
     const int left = std::clamp(x - w / 2, rect.left(), rect.right() - w);
     painter.drawText(left, rect.bottom() - 2, text);
   }
+}
 
-  // Batches: a small triangle on the top edge.
+void TrendChart::paintBatches(QPainter& painter, const Frame& f) const {
+  // A small triangle on the top edge.
+  const double top = f.plot.top();
   painter.setPen(Qt::NoPen);
   painter.setBrush(kBatchMarker);
-  for (const TrendBatch& b : data.batches) {
-    if (b.atMs < fromMs || b.atMs > toMs) continue;
-    const double x = xOfMs(b.atMs) / dpr;
-    const QPointF triangle[3] = {
-        {x - 4, double(plot.top())}, {x + 4, double(plot.top())}, {x, double(plot.top()) + 7}};
+  for (const TrendBatch& b : shown().batches) {
+    if (b.atMs < f.fromMs || b.atMs > f.toMs) continue;
+    const double x = f.xOfMs(b.atMs) / f.dpr;
+    const QPointF triangle[3] = {{x - 4, top}, {x + 4, top}, {x, top + 7}};
     painter.drawPolygon(triangle, 3);
   }
   painter.setBrush(Qt::NoBrush);
+}
 
-  // The legend over the plot, as much of it as fits.
-  const int legendY = rect.top() + 2;
+void TrendChart::paintLegend(QPainter& painter, const Frame& f) {
+  // The same for every paint of the same width: drawn once into a picture of its own, on the
+  // chart's white, and copied from it after.
+  const QRect strip(f.plot.left(), f.rect.top() + 2, f.plot.width(), kLegendHeight);
+  const LegendKey key{strip, f.dpr, f.font};
+  if (legend_.isNull() || !(legendKey_ == key)) {
+    QPixmap layer((QSizeF(strip.size()) * f.dpr).toSize());
+    layer.setDevicePixelRatio(f.dpr);
+    layer.fill(Qt::white);
+    QPainter on(&layer);
+    on.setFont(f.font);
+    on.translate(-strip.topLeft());
+    drawLegend(on, f);
+    on.end();
+    legend_ = layer;
+    legendKey_ = key;
+  }
+  painter.drawPixmap(strip.topLeft(), legend_);
+}
+
+void TrendChart::drawLegend(QPainter& painter, const Frame& f) const {
+  // As much of it as fits over the plot.
+  const QFontMetrics metrics(f.font);
+  const int legendY = f.rect.top() + 2;
   const int legendMid = legendY + kLegendHeight / 2 - 1;
-  int x = plot.left();
+  int x = f.plot.left();
   const auto item = [&](const QString& text, const std::function<void(int)>& mark) {
     const int w = 16 + metrics.horizontalAdvance(text) + 12;
-    if (x + w - 12 > plot.right()) return;
+    if (x + w - 12 > f.plot.right()) return;
     mark(x);
     painter.setPen(Qt::black);
     painter.drawText(QRect(x + 16, legendY, w, kLegendHeight - 2), Qt::AlignLeft | Qt::AlignVCenter,
@@ -421,28 +463,31 @@ void TrendChart::paintChart(QPainter& painter, const QRect& rect) {
     painter.drawPolygon(triangle, 3);
     painter.setBrush(Qt::NoBrush);
   });
+}
 
-  // The cursor: a line and what lies under it.
-  if (cursorX_ && plot.contains(QPoint(*cursorX_, plot.center().y()))) {
-    painter.setPen(CosmeticPen(kCursorColour));
-    painter.drawLine(*cursorX_, plot.top(), *cursorX_, plot.bottom());
-    const QStringList lines = readoutLines(*cursorX_);
-    int boxWidth = 0;
-    for (const QString& l : lines) boxWidth = std::max(boxWidth, metrics.horizontalAdvance(l));
-    boxWidth += 10;
-    const int boxHeight = static_cast<int>(lines.size()) * metrics.height() + 6;
-    int left = *cursorX_ + 6;
-    if (left + boxWidth > plot.right()) left = *cursorX_ - 6 - boxWidth;
-    left = std::max(left, plot.left() + 1);
-    const QRect box(left, plot.top() + 10, boxWidth, boxHeight);
-    painter.fillRect(box, QColor(255, 255, 240));
-    painter.setPen(kCursorColour);
-    painter.drawRect(box.adjusted(0, 0, -1, -1));
-    painter.setPen(Qt::black);
-    for (int i = 0; i < lines.size(); ++i) {
-      painter.drawText(box.left() + 5, box.top() + 3 + metrics.ascent() + i * metrics.height(),
-                       lines[i]);
-    }
+void TrendChart::paintCursor(QPainter& painter, const Frame& f) const {
+  // A line and what lies under it.
+  const QRect& plot = f.plot;
+  if (!cursorX_ || !plot.contains(QPoint(*cursorX_, plot.center().y()))) return;
+  const QFontMetrics metrics(f.font);
+  painter.setPen(CosmeticPen(kCursorColour));
+  painter.drawLine(*cursorX_, plot.top(), *cursorX_, plot.bottom());
+  const QStringList lines = readoutLines(*cursorX_);
+  int boxWidth = 0;
+  for (const QString& l : lines) boxWidth = std::max(boxWidth, metrics.horizontalAdvance(l));
+  boxWidth += 10;
+  const int boxHeight = static_cast<int>(lines.size()) * metrics.height() + 6;
+  int left = *cursorX_ + 6;
+  if (left + boxWidth > plot.right()) left = *cursorX_ - 6 - boxWidth;
+  left = std::max(left, plot.left() + 1);
+  const QRect box(left, plot.top() + 10, boxWidth, boxHeight);
+  painter.fillRect(box, QColor(255, 255, 240));
+  painter.setPen(kCursorColour);
+  painter.drawRect(box.adjusted(0, 0, -1, -1));
+  painter.setPen(Qt::black);
+  for (int i = 0; i < lines.size(); ++i) {
+    painter.drawText(box.left() + 5, box.top() + 3 + metrics.ascent() + i * metrics.height(),
+                     lines[i]);
   }
 }
 
