@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "TextConvert.h"
+#include "DecimalText.h"
 #include "WghtMain.h"
 
 namespace ormik {

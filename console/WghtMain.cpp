@@ -1,6 +1,6 @@
 #include "WghtMain.h"
 
-#include "DateTimeText.h"
+#include "DayTime.h"
 
 namespace ormik {
 namespace {

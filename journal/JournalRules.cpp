@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "DecimalText.h"
 #include "JournalKinds.h"
 #include "JournalTime.h"
 #include "SumReading.h"
-#include "TextConvert.h"
+#include "TextTrim.h"
 #include "WghtMain.h"
 
 namespace ormik {
@@ -15,12 +16,6 @@ namespace {
 // Events held while the journal opens: well over the ten seconds an open may take.
 constexpr std::size_t kMaxHeldEvents = 2000;
 
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // A parameter's text as shown, when it has been read.
 JournalValue ShownText(const std::optional<std::string>& shown) {
   if (!shown) return {};
@@ -28,17 +23,11 @@ JournalValue ShownText(const std::optional<std::string>& shown) {
 }
 
 // A parameter's text as a number when it reads as one ("   10,000", "000,10", "10.00").
-JournalValue ShownNumber(const std::optional<std::string>& shown) {
+JournalValue ShownKg(const std::optional<std::string>& shown) {
   if (!shown) return {};
-  std::string text = Trimmed(*shown);
-  for (char& c : text) {
-    if (c == '.') c = ',';
-  }
-  try {
-    return StrToFloat(text);
-  } catch (const ConvertError&) {
-    return {};
-  }
+  const std::optional<double> number = ShownNumber(*shown);
+  if (!number) return {};
+  return *number;
 }
 
 const char* CauseName(AlarmCause cause) {
@@ -353,7 +342,7 @@ void JournalRules::OnParam(const ConsoleEvent& event) {
   const JournalValue* held = heldBatch_ ? heldBatch_->Find(key) : nullptr;
   if (held != nullptr && std::holds_alternative<std::monostate>(*held)) {
     heldBatch_->Set(key, ShownText(*read));
-    heldBatch_->Set(std::string(key) + "_kg", ShownNumber(*read));
+    heldBatch_->Set(std::string(key) + "_kg", ShownKg(*read));
   }
 }
 
@@ -366,9 +355,9 @@ JournalRecord JournalRules::ReadingRecord(const ConsoleEvent& event, bool first)
                    {"sum_before_kg", JournalValue{}},
                    {"sum_after_kg", sum},
                    {"dose", ShownText(readDose_)},
-                   {"dose_kg", ShownNumber(readDose_)},
+                   {"dose_kg", ShownKg(readDose_)},
                    {"residual", ShownText(readResidual_)},
-                   {"residual_kg", ShownNumber(readResidual_)},
+                   {"residual_kg", ShownKg(readResidual_)},
                    {"after_gap", !first && gapSinceSum_},
                    {"unobserved", first}};
   // The places of the sum's reply: every weight of the batch shows as many.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "DecimalText.h"
 #include "JournalKinds.h"
-#include "TextConvert.h"
 
 namespace ormik {
 namespace {
@@ -14,15 +14,6 @@ constexpr std::int64_t kMaxSilenceS = 65535;
 constexpr std::uint8_t kParamResidual = 1;
 constexpr std::uint8_t kParamLimit = 2;
 constexpr std::uint8_t kParamDose = 3;
-
-// A panel's text as a number; none when it is not one.
-std::optional<double> ShownNumber(const std::string& text) {
-  try {
-    return StrToFloat(text);
-  } catch (const ConvertError&) {
-    return std::nullopt;
-  }
-}
 
 // The value as the form shows it, to its places after the comma.
 std::optional<double> AsShown(double value, int decimals) {

@@ -1,6 +1,6 @@
 #include "ScaleState.h"
 
-#include "TextConvert.h"
+#include "DecimalText.h"
 
 namespace ormik {
 
@@ -15,15 +15,6 @@ bool Set(std::optional<double>& field, double value) {
   if (field && *field == value) return false;
   field = value;
   return true;
-}
-
-// The limit comes as the text shown in its panel.
-std::optional<double> FromShown(const std::string& text) {
-  try {
-    return StrToFloat(text);
-  } catch (const ConvertError&) {
-    return std::nullopt;
-  }
 }
 
 }  // namespace
@@ -47,7 +38,7 @@ StateChange ScaleStateTracker::Apply(const ConsoleEvent& event) {
       if (event.code == kResidual) other = Set(state_.residual, event.value);
       if (event.code == kDose) other = Set(state_.dose, event.value);
       if (event.code == kLimit) {
-        const auto limit = FromShown(event.text);
+        const auto limit = ShownNumber(event.text);
         other = limit != state_.limit;
         state_.limit = limit;
       }

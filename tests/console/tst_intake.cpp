@@ -1,8 +1,8 @@
 #include <QtTest>
 #include <algorithm>
 
+#include "DecimalText.h"
 #include "ScriptedController.h"
-#include "TextConvert.h"
 
 using namespace ormik;
 using namespace ormik::testkit;
