@@ -9,11 +9,9 @@ namespace {
 const char* ValueName(std::uint8_t reqCode) {
   switch (reqCode) {
     case ReadMin:
-      return "Остаток";
     case ReadMax:
-      return "Предел";
     case ReadDoza:
-      return "Доза";
+      return MeaningOf(*ParamOfRequest(reqCode)).name;
     case ReadTotal:
       return "Итог";
     case ReadSum:
@@ -79,6 +77,18 @@ int TFrmMainWght::FormClose() {
 void TFrmMainWght::Tell(ConsoleEvent event) {
   if (events_ == nullptr) return;
   event.at = CurTime;
+  // Observers read what a request meant, not its code.
+  switch (event.kind) {
+    case ConsoleEventKind::ParamRead:
+    case ConsoleEventKind::ParamWriteSent:
+    case ConsoleEventKind::CommandSent:
+    case ConsoleEventKind::ClickRefused:
+      event.param = ParamOfRequest(event.code);
+      event.command = CommandOfRequest(event.code);
+      break;
+    default:
+      break;
+  }
   events_->Report(event);
 }
 

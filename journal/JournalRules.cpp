@@ -8,7 +8,6 @@
 #include "JournalTime.h"
 #include "SumReading.h"
 #include "TextTrim.h"
-#include "WghtMain.h"
 
 namespace ormik {
 namespace {
@@ -49,25 +48,11 @@ struct ActionNames {
   const char* name;
 };
 
-ActionNames CommandNames(std::uint8_t code) {
-  switch (code) {
-    case CmdStop:
-      return {"stop", "Стоп"};
-    case CmdStart:
-      return {"start", "Пуск"};
-    case CmdZero:
-      return {"zero", "Обнулить"};
-    case CmdZeroTotal:
-      return {"zero_total", "Обнулить Итог"};
-    case WriteMin:
-      return {"residual", "Остаток"};
-    case WriteDoza:
-      return {"dose", "Доза"};
-    case WriteMax:
-      return {"limit", "Предел"};
-    default:
-      return {"", ""};
-  }
+// What a command, a parameter's write or a refused click names.
+ActionNames ActionNamesOf(const ConsoleEvent& event) {
+  if (event.command) return {MeaningOf(*event.command).id, MeaningOf(*event.command).name};
+  if (event.param) return {MeaningOf(*event.param).id, MeaningOf(*event.param).name};
+  return {"", ""};
 }
 
 // A parameter write's numbers, so that every reader shows "Доза: 100,00 → 0,50 кг" and not
@@ -77,7 +62,7 @@ void AppendParamNumbers(const ConsoleEvent& event, std::vector<JournalField>& fi
       {"before_value", event.valueBefore ? JournalValue(*event.valueBefore) : JournalValue()});
   fields.push_back({"value", event.value});
   fields.push_back({"decimals", std::int64_t{event.decimals}});
-  fields.push_back({"unit", std::string(event.code == WriteMax ? "" : "кг")});
+  fields.push_back({"unit", std::string(event.param ? MeaningOf(*event.param).unit : "кг")});
 }
 
 // Nobody: for rules built without a desktop session.
@@ -255,16 +240,16 @@ void JournalRules::Report(const ConsoleEvent& event) {
       OnAlarm(event);
       break;
     case ConsoleEventKind::CommandSent: {
-      const ActionNames names = CommandNames(event.code);
+      const ActionNames names = ActionNamesOf(event);
       JournalValue totalBefore;
-      if (event.code == CmdZeroTotal) totalBefore = Trimmed(event.shownTotal);
+      if (event.command == Command::ZeroTotal) totalBefore = Trimmed(event.shownTotal);
       EmitAction(kind::kCommand, {{"command", std::string(names.id)},
                                   {"name", std::string(names.name)},
                                   {"total_before", totalBefore}});
       break;
     }
     case ConsoleEventKind::ParamWriteSent: {
-      const ActionNames names = CommandNames(event.code);
+      const ActionNames names = ActionNamesOf(event);
       std::vector<JournalField> fields{{"param", std::string(names.id)},
                                        {"name", std::string(names.name)},
                                        {"before", Trimmed(event.before)},
@@ -274,7 +259,7 @@ void JournalRules::Report(const ConsoleEvent& event) {
       break;
     }
     case ConsoleEventKind::ClickRefused: {
-      const ActionNames names = CommandNames(event.code);
+      const ActionNames names = ActionNamesOf(event);
       EmitAction(kind::kRefused, {{"what", std::string(names.id)},
                                   {"name", std::string(names.name)},
                                   {"reason", std::string("dosing")}});
@@ -329,15 +314,15 @@ void JournalRules::OnSum(const ConsoleEvent& event) {
 void JournalRules::OnParam(const ConsoleEvent& event) {
   std::optional<std::string>* read = nullptr;
   const char* key = nullptr;
-  if (event.code == ReadDoza) {
+  if (event.param == Param::Dose) {
     read = &readDose_;
-    key = "dose";
-  } else if (event.code == ReadMin) {
+  } else if (event.param == Param::Residual) {
     read = &readResidual_;
-    key = "residual";
   } else {
     return;
   }
+  // A batch keeps the parameter's text under its id ("dose", "residual").
+  key = MeaningOf(*event.param).id;
   *read = event.text;
   const JournalValue* held = heldBatch_ ? heldBatch_->Find(key) : nullptr;
   if (held != nullptr && std::holds_alternative<std::monostate>(*held)) {
