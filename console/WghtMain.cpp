@@ -78,17 +78,7 @@ void TFrmMainWght::Tell(ConsoleEvent event) {
   if (events_ == nullptr) return;
   event.at = CurTime;
   // Observers read what a request meant, not its code.
-  switch (event.kind) {
-    case ConsoleEventKind::ParamRead:
-    case ConsoleEventKind::ParamWriteSent:
-    case ConsoleEventKind::CommandSent:
-    case ConsoleEventKind::ClickRefused:
-      event.param = ParamOfRequest(event.code);
-      event.command = CommandOfRequest(event.code);
-      break;
-    default:
-      break;
-  }
+  NameRequest(event);
   events_->Report(event);
 }
 

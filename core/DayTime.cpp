@@ -1,5 +1,6 @@
 #include "DayTime.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "IntegerMath.h"
@@ -43,6 +44,12 @@ std::string ClockText(std::int64_t ms, bool withSeconds) {
     AppendTwo(text, s % 60);
   }
   return text;
+}
+
+std::string DurationText(double seconds) {
+  const auto s = static_cast<std::int64_t>(std::llround(std::max(seconds, 0.0)));
+  // The hours whole, then ":mm:ss" as a clock shows them.
+  return std::to_string(s / 3600) + ClockText(s * 1000).substr(2);
 }
 
 std::string TimeOfDayText(DateTime moment) {

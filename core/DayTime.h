@@ -30,6 +30,9 @@ std::int64_t RecordedLocalMs(const WallTime& at);
 std::int64_t RecordedLocalDay(const WallTime& at);
 std::int64_t RecordedDayStartUtcMs(const WallTime& at);
 
+// Whole seconds as "h:mm:ss" ("0:00:12", "26:03:09"); rounded, none below zero.
+std::string DurationText(double seconds);
+
 // The time of day of milliseconds into a day (or any milliseconds: whole days are
 // dropped) as "HH:MM:SS", or as "HH:MM" without the seconds.
 std::string ClockText(std::int64_t ms, bool withSeconds = true);

@@ -10,15 +10,6 @@
 
 namespace ormik {
 
-namespace {
-
-void AppendTwo(std::string& out, std::int64_t value) {
-  out += static_cast<char>('0' + value / 10 % 10);
-  out += static_cast<char>('0' + value % 10);
-}
-
-}  // namespace
-
 std::string GroupedText(double value, int decimals) {
   std::string text = DecimalText(value, decimals);
   const std::size_t digits = text.find_first_of("0123456789");
@@ -97,16 +88,6 @@ std::string DateTimeText(const WallTime& at) {
 std::string IsoFieldText(const std::string& iso) {
   const auto at = ParseLocalIsoText(iso);
   return at ? DateTimeText(*at) : iso;
-}
-
-std::string DurationText(double seconds) {
-  const auto s = static_cast<std::int64_t>(std::llround(std::max(seconds, 0.0)));
-  std::string text = std::to_string(s / 3600);
-  text += ':';
-  AppendTwo(text, s / 60 % 60);
-  text += ':';
-  AppendTwo(text, s % 60);
-  return text;
 }
 
 std::string ValueText(const JournalValue& value) {

@@ -43,8 +43,6 @@ std::string DateText(const WallTime& at);
 std::string DateTimeText(const WallTime& at);
 // A journal time field (ISO 8601 with offset) as DateTimeText; any other text as it is.
 std::string IsoFieldText(const std::string& iso);
-// Whole seconds as "h:mm:ss" ("0:00:12", "26:03:09").
-std::string DurationText(double seconds);
 // A field's value for a person: "да"/"нет", a number with a decimal comma (a whole number
 // without decimals), a text as it is, nothing for null.
 std::string ValueText(const JournalValue& value);

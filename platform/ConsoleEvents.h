@@ -63,6 +63,22 @@ struct ConsoleEvent {
   std::string shownTotal;
 };
 
+// Names what the request behind a command, a parameter's read or write or a refused click
+// meant (param, command), from its code: the console does it for every event it tells.
+inline void NameRequest(ConsoleEvent& event) {
+  switch (event.kind) {
+    case ConsoleEventKind::ParamRead:
+    case ConsoleEventKind::ParamWriteSent:
+    case ConsoleEventKind::CommandSent:
+    case ConsoleEventKind::ClickRefused:
+      event.param = ParamOfRequest(event.code);
+      event.command = CommandOfRequest(event.code);
+      break;
+    default:
+      break;
+  }
+}
+
 class ConsoleEvents {
  public:
   virtual ~ConsoleEvents() = default;

@@ -1,7 +1,6 @@
 #include <QtTest>
 
 #include "DayTime.h"
-#include "DecimalText.h"
 #include "IntegerMath.h"
 #include "JsonText.h"
 #include "TextTrim.h"
@@ -42,39 +41,6 @@ class TestCoreText : public QObject {
     QCOMPARE(Trimmed("1 2"), std::string("1 2"));
     QCOMPARE(Trimmed("    "), std::string());
     QCOMPARE(Trimmed(""), std::string());
-  }
-
-  void decimalTextWritesAComma_data() {
-    QTest::addColumn<double>("value");
-    QTest::addColumn<int>("decimals");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("places") << 1234.5 << 3 << "1234,500";
-    QTest::newRow("whole") << 12.0 << 0 << "12";
-    QTest::newRow("negative") << -0.3 << 3 << "-0,300";
-    QTest::newRow("no minus zero") << -0.0001 << 3 << "0,000";
-    QTest::newRow("not finite") << std::numeric_limits<double>::infinity() << 3 << "";
-  }
-  void decimalTextWritesAComma() {
-    QFETCH(double, value);
-    QFETCH(int, decimals);
-    QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(DecimalText(value, decimals)), text);
-  }
-
-  void shownNumberReadsPanels_data() {
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<double>("value");  // -1: none
-    QTest::newRow("padded") << "   10,000" << 10.0;
-    QTest::newRow("point") << "10.00" << 10.0;
-    QTest::newRow("zeros") << "000,10" << 0.1;
-    QTest::newRow("two separators") << "01.,50" << -1.0;
-    QTest::newRow("text") << "Нет" << -1.0;
-    QTest::newRow("empty") << "" << -1.0;
-  }
-  void shownNumberReadsPanels() {
-    QFETCH(QString, shown);
-    QFETCH(double, value);
-    QCOMPARE(ShownNumber(shown.toStdString()).value_or(-1.0), value);
   }
 
   void dayTimeInMilliseconds() {

@@ -29,11 +29,8 @@ ConsoleEvent Event(ConsoleEventKind kind, double value = 0.0, std::uint8_t code 
   event.text = std::move(text);
   event.dosing = dosing;
   // What the console tells with a request's code: its meaning, and a parameter as a number.
-  if (kind == ConsoleEventKind::ParamRead || kind == ConsoleEventKind::CommandSent) {
-    event.param = ParamOfRequest(code);
-    event.command = CommandOfRequest(code);
-  }
-  if (event.param) {
+  NameRequest(event);
+  if (kind == ConsoleEventKind::ParamRead && event.param) {
     event.number =
         event.param == Param::Limit ? ShownNumber(event.text) : std::optional<double>(value);
   }

@@ -71,11 +71,8 @@ ConsoleEvent Event(ConsoleEventKind kind, double value = 0.0, std::uint8_t code 
   e.dosing = dosing;
   e.text = std::move(text);
   // What the console tells with a request's code: its meaning, and a parameter as a number.
-  if (kind == ConsoleEventKind::ParamRead || kind == ConsoleEventKind::CommandSent) {
-    e.param = ParamOfRequest(code);
-    e.command = CommandOfRequest(code);
-  }
-  if (e.param) {
+  NameRequest(e);
+  if (kind == ConsoleEventKind::ParamRead && e.param) {
     e.number = e.param == Param::Limit ? ShownNumber(e.text) : std::optional<double>(value);
   }
   return e;
