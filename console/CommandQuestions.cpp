@@ -1,5 +1,7 @@
 #include "CommandQuestions.h"
 
+#include "DecimalText.h"
+
 namespace ormik {
 namespace {
 
@@ -8,10 +10,7 @@ std::string ShownAmount(const std::string& shown) {
   const auto first = shown.find_first_not_of(' ');
   const auto last = shown.find_last_of("0123456789");
   if (first == std::string::npos || last == std::string::npos || last < first) return {};
-  std::string amount = shown.substr(first, last - first + 1);
-  for (char& c : amount) {
-    if (c == '.') c = ',';
-  }
+  const std::string amount = WithDecimalComma(shown.substr(first, last - first + 1));
   if (amount.find_first_not_of("0123456789,-") != std::string::npos) return {};
   return amount;
 }

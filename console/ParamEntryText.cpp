@@ -1,6 +1,6 @@
 #include "ParamEntryText.h"
 
-#include "TextConvert.h"
+#include "DecimalText.h"
 
 namespace ormik {
 namespace {
@@ -84,18 +84,6 @@ std::optional<double> FieldValue(const std::string& field, int decimals) {
   double scale = 1.0;
   for (int i = 0; i < decimals; ++i) scale *= 10.0;
   return StrToInt(field) / scale;
-}
-
-std::optional<double> ShownParamValue(const std::string& shown) {
-  std::string text = shown;
-  for (char& c : text) {
-    if (c == '.') c = ',';
-  }
-  try {
-    return StrToFloat(text);
-  } catch (const ConvertError&) {
-    return std::nullopt;
-  }
 }
 
 }  // namespace ormik

@@ -37,7 +37,5 @@ ParamEntry ReadParamEntry(const std::string& typed, std::optional<int> decimals)
 std::string FieldNumberText(const std::string& field, int decimals);
 // The field's value, or nothing when it is not five digits.
 std::optional<double> FieldValue(const std::string& field, int decimals);
-// A value panel's text as a number ("   10,000", "1.50", "100,00"), or nothing.
-std::optional<double> ShownParamValue(const std::string& shown);
 
 }  // namespace ormik

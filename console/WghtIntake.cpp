@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "TextConvert.h"
+#include "DecimalText.h"
 #include "WghtMain.h"
 
 namespace ormik {
@@ -98,14 +98,14 @@ void TFrmMainWght::ReciveDriver(const WorkBuffer& reply) {
       const double value = StrToFloat(ConvrtStr(reply, 1));
       const std::string shown = " " + FormatFixed(value, 8, 3);
       (ReqCode == ReadMin ? el_.WghtParamMinPanel : el_.WghtParamDozaPanel).SetCaption(shown);
-      TellValue(ConsoleEventKind::ParamRead, value, shown);
+      TellValue(ConsoleEventKind::ParamRead, value, shown, -1, value);
       SetConfirmed(ReqCode == ReadMin ? ShownValue::Residual : ShownValue::Dose, true);
       break;
     }
     case ReadMax: {
       const std::string shown = ConvrtStr(reply, 1);
       el_.WghtParamMaxPanel.SetCaption(shown);
-      TellValue(ConsoleEventKind::ParamRead, 0.0, shown);
+      TellValue(ConsoleEventKind::ParamRead, 0.0, shown, -1, ShownNumber(shown));
       SetConfirmed(ShownValue::Limit, true);
       break;
     }
@@ -121,7 +121,7 @@ void TFrmMainWght::ReciveDriver(const WorkBuffer& reply) {
       const std::string text = ConvrtStr(reply, 1);
       const double sum = StrToFloat(text);
       const double growth = sum - LastSum;
-      if (growth >= 0.01) RestartReadCycleAfterThisReply(ReadDoza);
+      if (growth >= kBatchGrowthKg) RestartReadCycleAfterThisReply(ReadDoza);
       LastSum = sum;
       el_.WeightSPanel.SetCaption(FormatFixed(sum, 8, 2) + "кГ");
       TellValue(ConsoleEventKind::SumRead, sum, {}, PlacesAfterComma(text));
@@ -161,12 +161,13 @@ void TFrmMainWght::ReciveDriver(const WorkBuffer& reply) {
 }
 
 void TFrmMainWght::TellValue(ConsoleEventKind kind, double value, const std::string& shown,
-                             int decimals) {
+                             int decimals, std::optional<double> number) {
   if (events_ == nullptr) return;
   ConsoleEvent event;
   event.kind = kind;
   event.code = ReqCode;
   event.value = value;
+  event.number = number;
   event.dosing = DozaRun == 1;
   event.text = shown;
   event.decimals = decimals;

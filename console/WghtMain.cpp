@@ -1,6 +1,6 @@
 #include "WghtMain.h"
 
-#include "DateTimeText.h"
+#include "DayTime.h"
 
 namespace ormik {
 namespace {
@@ -9,11 +9,9 @@ namespace {
 const char* ValueName(std::uint8_t reqCode) {
   switch (reqCode) {
     case ReadMin:
-      return "Остаток";
     case ReadMax:
-      return "Предел";
     case ReadDoza:
-      return "Доза";
+      return MeaningOf(*ParamOfRequest(reqCode)).name;
     case ReadTotal:
       return "Итог";
     case ReadSum:
@@ -79,6 +77,8 @@ int TFrmMainWght::FormClose() {
 void TFrmMainWght::Tell(ConsoleEvent event) {
   if (events_ == nullptr) return;
   event.at = CurTime;
+  // Observers read what a request meant, not its code.
+  NameRequest(event);
   events_->Report(event);
 }
 

@@ -31,6 +31,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Beeper.h"
@@ -61,6 +62,18 @@ enum ReqCodes : std::uint8_t {
   CmdZeroTotal = 13,
   ReadWeight = 14,
 };
+
+// The requests the events' vocabulary names.
+static_assert(MeaningOf(Param::Residual).readCode == ReadMin &&
+              MeaningOf(Param::Limit).readCode == ReadMax &&
+              MeaningOf(Param::Dose).readCode == ReadDoza);
+static_assert(MeaningOf(Param::Residual).writeCode == WriteMin &&
+              MeaningOf(Param::Limit).writeCode == WriteMax &&
+              MeaningOf(Param::Dose).writeCode == WriteDoza);
+static_assert(MeaningOf(Command::Stop).code == CmdStop &&
+              MeaningOf(Command::Start).code == CmdStart &&
+              MeaningOf(Command::Zero).code == CmdZero &&
+              MeaningOf(Command::ZeroTotal).code == CmdZeroTotal);
 
 // Alarm codes the console raises itself.
 constexpr std::uint8_t kAlarmReceive = 8;
@@ -207,7 +220,8 @@ class TFrmMainWght {
   void StartReadCycleAt(std::uint8_t firstCode);
   void AdvanceReadCycle();
   void RestartReadCycleAfterThisReply(std::uint8_t nextCode);
-  void TellValue(ConsoleEventKind kind, double value, const std::string& shown, int decimals = -1);
+  void TellValue(ConsoleEventKind kind, double value, const std::string& shown, int decimals = -1,
+                 std::optional<double> number = std::nullopt);
   void Tell(ConsoleEvent event);
   DisplayElement& ValuePanel(ShownValue value);
   void SetConfirmed(ShownValue value, bool confirmed);

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "DecimalText.h"
 #include "ParamEntryText.h"
-#include "TextConvert.h"
 #include "WghtMain.h"
 #include "WghtParamRows.h"
 
@@ -214,7 +214,7 @@ void TFrmMainWght::DescribeParamWrite(ConsoleEvent& event) const {
   if (!value) return;
   event.decimals = *decimals;
   event.value = *value;
-  event.valueBefore = ShownParamValue(TakenShownBefore);
+  event.valueBefore = ShownNumber(TakenShownBefore);
 }
 
 }  // namespace ormik

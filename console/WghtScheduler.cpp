@@ -1,7 +1,7 @@
 #include <string>
 #include <utility>
 
-#include "DateTimeText.h"
+#include "DayTime.h"
 #include "WghtMain.h"
 
 namespace ormik {

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <string>
 
-#include "DateTimeText.h"
+#include "DayTime.h"
 #include "WghtMain.h"
 
 namespace ormik {

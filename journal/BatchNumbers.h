@@ -3,18 +3,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "DayTime.h"
 #include "WallClock.h"
 
 namespace ormik {
 
 // A batch's number within its day, shown next to the journal's own sequence number: the
 // day's first batch is 1. The day is the local day where the batch was made (its own UTC
-// offset), the day its time is shown in.
+// offset), the day its time is shown in: RecordedLocalDay and RecordedDayStartUtcMs.
 
-// The local day of `at`, counted from 1970-01-01.
-std::int64_t LocalDayOf(const WallTime& at);
-// The UTC moment the local day of `at` began (in the offset of `at`).
-std::int64_t LocalDayStartUtcMs(const WallTime& at);
 // Numbers batches one at a time, oldest first, no batch left out between them.
 class DayNumbering {
  public:

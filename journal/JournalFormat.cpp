@@ -5,43 +5,10 @@
 #include <cmath>
 #include <system_error>
 
+#include "DecimalText.h"
 #include "JournalTime.h"
-#include "TextConvert.h"
 
 namespace ormik {
-
-namespace {
-
-constexpr std::int64_t kMsPerDay = 86400000;
-
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
-
-void AppendTwo(std::string& out, std::int64_t value) {
-  out += static_cast<char>('0' + value / 10 % 10);
-  out += static_cast<char>('0' + value % 10);
-}
-
-std::string WithComma(std::string text) {
-  for (char& c : text) {
-    if (c == '.') c = ',';
-  }
-  return text;
-}
-
-}  // namespace
-
-std::string DecimalText(double value, int decimals) {
-  if (!std::isfinite(value)) return {};
-  char buffer[64];
-  const auto [end, ec] =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  if (ec != std::errc()) return {};
-  std::string text(buffer, end);
-  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
-  return WithComma(std::move(text));
-}
 
 std::string GroupedText(double value, int decimals) {
   std::string text = DecimalText(value, decimals);
@@ -114,19 +81,6 @@ std::string DateText(const WallTime& at) {
   return text;
 }
 
-std::string TimeOfDayText(const WallTime& at) {
-  const std::int64_t localMs = at.utcMs + std::int64_t{at.utcOffsetS} * 1000;
-  const std::int64_t s = (localMs - FloorDiv(localMs, kMsPerDay) * kMsPerDay) / 1000;
-  std::string text;
-  text.reserve(8);
-  AppendTwo(text, s / 3600);
-  text += ':';
-  AppendTwo(text, s / 60 % 60);
-  text += ':';
-  AppendTwo(text, s % 60);
-  return text;
-}
-
 std::string DateTimeText(const WallTime& at) {
   return DateText(at) + ' ' + TimeOfDayText(at);
 }
@@ -136,23 +90,13 @@ std::string IsoFieldText(const std::string& iso) {
   return at ? DateTimeText(*at) : iso;
 }
 
-std::string DurationText(double seconds) {
-  const auto s = static_cast<std::int64_t>(std::llround(std::max(seconds, 0.0)));
-  std::string text = std::to_string(s / 3600);
-  text += ':';
-  AppendTwo(text, s / 60 % 60);
-  text += ':';
-  AppendTwo(text, s % 60);
-  return text;
-}
-
 std::string ValueText(const JournalValue& value) {
   if (const auto* b = std::get_if<bool>(&value)) return *b ? "да" : "нет";
   if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
   if (const auto* d = std::get_if<double>(&value)) {
     char buffer[64];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, *d);
-    return ec == std::errc() ? WithComma(std::string(buffer, end)) : std::string();
+    return ec == std::errc() ? WithDecimalComma(std::string(buffer, end)) : std::string();
   }
   if (const auto* s = std::get_if<std::string>(&value)) return *s;
   return {};

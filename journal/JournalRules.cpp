@@ -3,23 +3,17 @@
 #include <algorithm>
 #include <utility>
 
+#include "DecimalText.h"
 #include "JournalKinds.h"
 #include "JournalTime.h"
 #include "SumReading.h"
-#include "TextConvert.h"
-#include "WghtMain.h"
+#include "TextTrim.h"
 
 namespace ormik {
 namespace {
 
 // Events held while the journal opens: well over the ten seconds an open may take.
 constexpr std::size_t kMaxHeldEvents = 2000;
-
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // A parameter's text as shown, when it has been read.
 JournalValue ShownText(const std::optional<std::string>& shown) {
@@ -28,17 +22,11 @@ JournalValue ShownText(const std::optional<std::string>& shown) {
 }
 
 // A parameter's text as a number when it reads as one ("   10,000", "000,10", "10.00").
-JournalValue ShownNumber(const std::optional<std::string>& shown) {
+JournalValue ShownKg(const std::optional<std::string>& shown) {
   if (!shown) return {};
-  std::string text = Trimmed(*shown);
-  for (char& c : text) {
-    if (c == '.') c = ',';
-  }
-  try {
-    return StrToFloat(text);
-  } catch (const ConvertError&) {
-    return {};
-  }
+  const std::optional<double> number = ShownNumber(*shown);
+  if (!number) return {};
+  return *number;
 }
 
 const char* CauseName(AlarmCause cause) {
@@ -60,25 +48,11 @@ struct ActionNames {
   const char* name;
 };
 
-ActionNames CommandNames(std::uint8_t code) {
-  switch (code) {
-    case CmdStop:
-      return {"stop", "Стоп"};
-    case CmdStart:
-      return {"start", "Пуск"};
-    case CmdZero:
-      return {"zero", "Обнулить"};
-    case CmdZeroTotal:
-      return {"zero_total", "Обнулить Итог"};
-    case WriteMin:
-      return {"residual", "Остаток"};
-    case WriteDoza:
-      return {"dose", "Доза"};
-    case WriteMax:
-      return {"limit", "Предел"};
-    default:
-      return {"", ""};
-  }
+// What a command, a parameter's write or a refused click names.
+ActionNames ActionNamesOf(const ConsoleEvent& event) {
+  if (event.command) return {MeaningOf(*event.command).id, MeaningOf(*event.command).name};
+  if (event.param) return {MeaningOf(*event.param).id, MeaningOf(*event.param).name};
+  return {"", ""};
 }
 
 // A parameter write's numbers, so that every reader shows "Доза: 100,00 → 0,50 кг" and not
@@ -88,7 +62,7 @@ void AppendParamNumbers(const ConsoleEvent& event, std::vector<JournalField>& fi
       {"before_value", event.valueBefore ? JournalValue(*event.valueBefore) : JournalValue()});
   fields.push_back({"value", event.value});
   fields.push_back({"decimals", std::int64_t{event.decimals}});
-  fields.push_back({"unit", std::string(event.code == WriteMax ? "" : "кг")});
+  fields.push_back({"unit", std::string(event.param ? MeaningOf(*event.param).unit : "кг")});
 }
 
 // Nobody: for rules built without a desktop session.
@@ -269,16 +243,16 @@ void JournalRules::Report(const ConsoleEvent& event) {
       OnAlarm(event);
       break;
     case ConsoleEventKind::CommandSent: {
-      const ActionNames names = CommandNames(event.code);
+      const ActionNames names = ActionNamesOf(event);
       JournalValue totalBefore;
-      if (event.code == CmdZeroTotal) totalBefore = Trimmed(event.shownTotal);
+      if (event.command == Command::ZeroTotal) totalBefore = Trimmed(event.shownTotal);
       EmitAction(kind::kCommand, {{"command", std::string(names.id)},
                                   {"name", std::string(names.name)},
                                   {"total_before", totalBefore}});
       break;
     }
     case ConsoleEventKind::ParamWriteSent: {
-      const ActionNames names = CommandNames(event.code);
+      const ActionNames names = ActionNamesOf(event);
       std::vector<JournalField> fields{{"param", std::string(names.id)},
                                        {"name", std::string(names.name)},
                                        {"before", Trimmed(event.before)},
@@ -288,7 +262,7 @@ void JournalRules::Report(const ConsoleEvent& event) {
       break;
     }
     case ConsoleEventKind::ClickRefused: {
-      const ActionNames names = CommandNames(event.code);
+      const ActionNames names = ActionNamesOf(event);
       EmitAction(kind::kRefused, {{"what", std::string(names.id)},
                                   {"name", std::string(names.name)},
                                   {"reason", std::string("dosing")}});
@@ -343,20 +317,20 @@ void JournalRules::OnSum(const ConsoleEvent& event) {
 void JournalRules::OnParam(const ConsoleEvent& event) {
   std::optional<std::string>* read = nullptr;
   const char* key = nullptr;
-  if (event.code == ReadDoza) {
+  if (event.param == Param::Dose) {
     read = &readDose_;
-    key = "dose";
-  } else if (event.code == ReadMin) {
+  } else if (event.param == Param::Residual) {
     read = &readResidual_;
-    key = "residual";
   } else {
     return;
   }
+  // A batch keeps the parameter's text under its id ("dose", "residual").
+  key = MeaningOf(*event.param).id;
   *read = event.text;
   const JournalValue* held = heldBatch_ ? heldBatch_->Find(key) : nullptr;
   if (held != nullptr && std::holds_alternative<std::monostate>(*held)) {
     heldBatch_->Set(key, ShownText(*read));
-    heldBatch_->Set(std::string(key) + "_kg", ShownNumber(*read));
+    heldBatch_->Set(std::string(key) + "_kg", ShownKg(*read));
   }
 }
 
@@ -369,9 +343,9 @@ JournalRecord JournalRules::ReadingRecord(const ConsoleEvent& event, bool first)
                    {"sum_before_kg", JournalValue{}},
                    {"sum_after_kg", sum},
                    {"dose", ShownText(readDose_)},
-                   {"dose_kg", ShownNumber(readDose_)},
+                   {"dose_kg", ShownKg(readDose_)},
                    {"residual", ShownText(readResidual_)},
-                   {"residual_kg", ShownNumber(readResidual_)},
+                   {"residual_kg", ShownKg(readResidual_)},
                    {"after_gap", !first && gapSinceSum_},
                    {"unobserved", first}};
   // The places of the sum's reply: every weight of the batch shows as many.

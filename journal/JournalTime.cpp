@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "DayTime.h"
+
 namespace ormik {
 namespace {
 
@@ -34,10 +36,6 @@ void AppendPadded(std::string& text, std::int64_t value, int width) {
   text += digits;
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
-  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
-}
-
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's days_from_civil).
 std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
   year -= month <= 2;
@@ -62,10 +60,8 @@ bool Digits(const std::string& text, std::size_t at, std::size_t count, int& val
 }  // namespace
 
 std::string LocalIsoText(const WallTime& at) {
-  constexpr std::int64_t kMsPerDay = 86400000;
-  const std::int64_t localMs = at.utcMs + std::int64_t{at.utcOffsetS} * 1000;
-  const std::int64_t days = FloorDiv(localMs, kMsPerDay);
-  const std::int64_t msOfDay = localMs - days * kMsPerDay;
+  const std::int64_t days = RecordedLocalDay(at);
+  const std::int64_t msOfDay = RecordedLocalMs(at) - days * kMsPerDay;
   const CivilDate date = CivilFromDays(days);
 
   std::string text;

@@ -4,17 +4,11 @@
 
 #include "JournalFormat.h"
 #include "JournalKinds.h"
+#include "TextTrim.h"
 
 namespace ormik {
 
 namespace {
-
-std::string Trimmed(std::string text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
 
 // The field as a person reads it (numbers with a decimal comma), trimmed.
 std::string Field(const JournalRecord& r, const char* key) {

@@ -6,12 +6,10 @@
 #include <utility>
 
 #include "JournalKinds.h"
+#include "ScaleVocabulary.h"
 
 namespace ormik {
 namespace {
-
-// The same growth that makes the console read its values again.
-constexpr double kBatchGrowthKg = 0.01;
 
 constexpr int kGramPlaces = 3;
 

@@ -3,30 +3,20 @@
 #include <algorithm>
 #include <utility>
 
+#include "DecimalText.h"
 #include "JournalKinds.h"
-#include "TextConvert.h"
 
 namespace ormik {
 namespace {
 
 constexpr std::int64_t kMaxSilenceS = 65535;
-// The parameter codes the console reports with ParamRead.
-constexpr std::uint8_t kParamResidual = 1;
-constexpr std::uint8_t kParamLimit = 2;
-constexpr std::uint8_t kParamDose = 3;
-
-// A panel's text as a number; none when it is not one.
-std::optional<double> ShownNumber(const std::string& text) {
-  try {
-    return StrToFloat(text);
-  } catch (const ConvertError&) {
-    return std::nullopt;
-  }
-}
+// The places the form shows Остаток and Доза with (Предел as the controller sent it).
+constexpr int kParamPlaces = 3;
 
 // The value as the form shows it, to its places after the comma.
-std::optional<double> AsShown(double value, int decimals) {
-  return ShownNumber(FormatFixed(value, 1, decimals));
+std::optional<double> AsShown(std::optional<double> value, int decimals) {
+  if (!value) return std::nullopt;
+  return ShownNumber(FormatFixed(*value, 1, decimals));
 }
 
 std::optional<double> Times1000(std::optional<double> value) {
@@ -56,30 +46,34 @@ ScaleRegisters::ScaleRegisters(SteadyClock& clock, BatchSource source)
 }
 
 void ScaleRegisters::Report(const ConsoleEvent& event) {
+  tracker_.Apply(event);
+  const ScaleState& state = tracker_.state();
   switch (event.kind) {
     case ConsoleEventKind::WeightRead: {
-      const std::optional<double> kg = AsShown(event.value, 3);
+      const std::optional<double> kg = AsShown(state.weightKg, 3);
       map_.SetFloat(kRegWeightKg, kg);
       map_.SetInt32(kRegWeightG, Times1000(kg));
-      SetBit(kStatusDosing, event.dosing);
+      SetBit(kStatusDosing, state.dosing);
       break;
     }
     case ConsoleEventKind::SumRead: {
-      const std::optional<double> kg = AsShown(event.value, 2);
+      const std::optional<double> kg = AsShown(state.sumKg, 2);
       map_.SetFloat(kRegSumKg, kg);
       map_.SetInt32(kRegSumG, Times1000(kg));
       break;
     }
     case ConsoleEventKind::TotalRead: {
-      const std::optional<double> tonnes = AsShown(event.value, 3);
+      const std::optional<double> tonnes = AsShown(state.totalT, 3);
       map_.SetFloat(kRegTotalT, tonnes);
       map_.SetInt32(kRegTotalKg, Times1000(tonnes));
       break;
     }
     case ConsoleEventKind::ParamRead:
-      if (event.code == kParamResidual) map_.SetFloat(kRegResidual, ShownNumber(event.text));
-      if (event.code == kParamLimit) map_.SetFloat(kRegLimit, ShownNumber(event.text));
-      if (event.code == kParamDose) map_.SetFloat(kRegDose, ShownNumber(event.text));
+      if (event.param == Param::Residual) {
+        map_.SetFloat(kRegResidual, AsShown(state.residual, kParamPlaces));
+      }
+      if (event.param == Param::Limit) map_.SetFloat(kRegLimit, state.limit);
+      if (event.param == Param::Dose) map_.SetFloat(kRegDose, AsShown(state.dose, kParamPlaces));
       break;
     case ConsoleEventKind::ReplyAccepted:
       // The console takes its banner down at any accepted reply.
@@ -92,12 +86,12 @@ void ScaleRegisters::Report(const ConsoleEvent& event) {
       break;
     case ConsoleEventKind::AlarmRaised:
       SetBit(kStatusAlarm, true);
-      map_.SetWord(kRegAlarmCode, event.code);
+      map_.SetWord(kRegAlarmCode, state.alarm ? state.alarm->code : 0);
       break;
     case ConsoleEventKind::ValuesConfirmed:
       // The value registers keep the last values read; this bit tells whether they are
       // all from since the link came back.
-      SetBit(kStatusConfirmed, event.confirmed);
+      SetBit(kStatusConfirmed, state.confirmed);
       break;
     case ConsoleEventKind::CommandSent:
     case ConsoleEventKind::ParamWriteSent:
@@ -116,7 +110,8 @@ void ScaleRegisters::Tick() {
 }
 
 void ScaleRegisters::LinkChanged(bool up) {
-  SetBit(kStatusLinkUp, up);
+  tracker_.LinkChanged(up);
+  SetBit(kStatusLinkUp, tracker_.state().linkUp);
 }
 
 void ScaleRegisters::JournalChanged(bool writing) {

@@ -9,6 +9,7 @@
 #include "JournalRules.h"
 #include "JournalSink.h"
 #include "ModbusRegisterMap.h"
+#include "ScaleState.h"
 #include "SteadyClock.h"
 #include "WallClock.h"
 
@@ -62,6 +63,7 @@ class ScaleRegisters : public ConsoleEvents {
   void UpdateBatches();
 
   SteadyClock& clock_;
+  ScaleStateTracker tracker_;  // what the scale shows; the registers show it as the form does
   ModbusRegisterMap map_;
   BatchTally tally_;
   NoWallClock noWallClock_;

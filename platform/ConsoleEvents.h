@@ -5,26 +5,28 @@
 #include <string>
 
 #include "Clock.h"
+#include "ScaleVocabulary.h"
 
 namespace ormik {
 
 // What the console tells its observers (the journal, the trend, the plant network). The
 // console only reports; an observer never changes what the console sends or shows.
 enum class ConsoleEventKind : std::uint8_t {
-  WeightRead,  // a weight reply decoded: value (kg), dosing (the state after it),
-               // decimals (the places after the comma in the reply's text, 0 for none)
-  SumRead,     // a sum reply decoded: value (kg), decimals (as for WeightRead)
-  TotalRead,   // a total reply decoded: value (t)
-  ParamRead,  // a parameter reply decoded: code (1 Остаток, 2 Предел, 3 Доза), text shown
-  ReplyAccepted,    // any reply accepted and decoded that is not an alarm: a fault has ended
-  AlarmRaised,      // the banner raised: code, text (empty for a code without one), cause
-  CommandSent,      // code 10 to 13 written; for 13, shownTotal is the total shown before
-                    // it. A Стоп click is told once: when it goes out in place of a weight
-                    // request, the command frame that follows it is not told again
-  ParamWriteSent,   // code 7 to 9 written: text is the field, before the value shown before;
-                    // when the field's comma is known, decimals its places, value the number
-                    // written and valueBefore the number shown before (none if unreadable)
-  ClickRefused,     // code: the command (12, 13) or parameter write (7 to 9) refused while dosing
+  WeightRead,      // a weight reply decoded: value (kg), dosing (the state after it),
+                   // decimals (the places after the comma in the reply's text, 0 for none)
+  SumRead,         // a sum reply decoded: value (kg), decimals (as for WeightRead)
+  TotalRead,       // a total reply decoded: value (t)
+  ParamRead,       // a parameter reply decoded: param, text (as its panel shows it), number
+  ReplyAccepted,   // any reply accepted and decoded that is not an alarm: a fault has ended
+  AlarmRaised,     // the banner raised: code, text (empty for a code without one), cause
+  CommandSent,     // command written; for Обнулить Итог, shownTotal is the total shown
+                   // before it. A Стоп click is told once: when it goes out in place of a
+                   // weight request, the command frame that follows it is not told again
+  ParamWriteSent,  // param written: text is the field, before the value shown before;
+                   // when the field's comma is known, decimals its places, value the number
+                   // written and valueBefore the number shown before (none if unreadable)
+  ClickRefused,  // the command (Обнулить, Обнулить Итог) or the param's write refused
+                 // while dosing
   ValuesConfirmed,  // confirmed: every value served (weight, sum, total, the three
                     // parameters) has been read since the line was last lost, or no longer
 };
@@ -39,7 +41,14 @@ enum class AlarmCause : std::uint8_t {
 struct ConsoleEvent {
   ConsoleEventKind kind = ConsoleEventKind::ReplyAccepted;
   DateTime at = 0.0;  // the console's time of the latest tick
+  // AlarmRaised: the alarm's code. Otherwise the console's own request code, for its tests:
+  // observers read param and command.
   std::uint8_t code = 0;
+  std::optional<Param> param;      // ParamRead, ParamWriteSent, ClickRefused of a write
+  std::optional<Command> command;  // CommandSent, ClickRefused of a command
+  // ParamRead: the parameter as a number (Остаток and Доза as decoded, Предел its panel's
+  // text read), none when the controller's text is no number.
+  std::optional<double> number;
   double value = 0.0;
   bool dosing = false;
   bool confirmed = false;  // ValuesConfirmed only
@@ -53,6 +62,22 @@ struct ConsoleEvent {
   // The total panel as shown before the command (CommandSent, code 13).
   std::string shownTotal;
 };
+
+// Names what the request behind a command, a parameter's read or write or a refused click
+// meant (param, command), from its code: the console does it for every event it tells.
+inline void NameRequest(ConsoleEvent& event) {
+  switch (event.kind) {
+    case ConsoleEventKind::ParamRead:
+    case ConsoleEventKind::ParamWriteSent:
+    case ConsoleEventKind::CommandSent:
+    case ConsoleEventKind::ClickRefused:
+      event.param = ParamOfRequest(event.code);
+      event.command = CommandOfRequest(event.code);
+      break;
+    default:
+      break;
+  }
+}
 
 class ConsoleEvents {
  public:

@@ -255,12 +255,12 @@ void JournalModel::numberBatches(std::vector<JournalRow>& oldestFirst, const Jou
     const JournalRow* previous = older;
     for (JournalRow& row : oldestFirst) {
       std::int64_t before = 0;
-      if (previous && LocalDayOf(previous->at) == LocalDayOf(row.at)) {
+      if (previous && RecordedLocalDay(previous->at) == RecordedLocalDay(row.at)) {
         before = previous->numberInDay +
                  source_->countBetween(kind::kBatch, previous->seq, row.seq).value_or(0);
       } else {
         before =
-            source_->countBefore(kind::kBatch, LocalDayStartUtcMs(row.at), row.at.utcMs, row.seq)
+            source_->countBefore(kind::kBatch, RecordedDayStartUtcMs(row.at), row.at.utcMs, row.seq)
                 .value_or(0);
       }
       row.numberInDay = static_cast<int>(before) + 1;
@@ -273,11 +273,12 @@ void JournalModel::numberBatches(std::vector<JournalRow>& oldestFirst, const Jou
   for (const JournalRow& row : oldestFirst) times.push_back(row.at);
   const JournalRow& first = oldestFirst.front();
   int before = 0;
-  if (older && LocalDayOf(older->at) == LocalDayOf(first.at)) {
+  if (older && RecordedLocalDay(older->at) == RecordedLocalDay(first.at)) {
     before = older->numberInDay;
   } else {
     before = static_cast<int>(
-        source_->countBefore(kind::kBatch, LocalDayStartUtcMs(first.at), first.at.utcMs, first.seq)
+        source_
+            ->countBefore(kind::kBatch, RecordedDayStartUtcMs(first.at), first.at.utcMs, first.seq)
             .value_or(0));
   }
   const std::vector<int> numbers = NumbersInDay(times, before);

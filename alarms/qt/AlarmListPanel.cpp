@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "DayTime.h"
+
 namespace ormik {
 
 namespace {
@@ -28,7 +30,7 @@ const QColor kCleared(90, 90, 90);
 
 QDateTime AlarmListPanel::ToDateTime(DateTime at) {
   const double days = std::floor(at);
-  const auto msOfDay = static_cast<int>(std::llround((at - days) * 86400000.0));
+  const auto msOfDay = static_cast<int>(DayTimeMs(at - days));
   return QDateTime(QDate(1899, 12, 30).addDays(static_cast<qint64>(days)),
                    QTime(0, 0).addMSecs(msOfDay));
 }

@@ -14,7 +14,6 @@ namespace ormik {
 
 namespace {
 
-constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
 constexpr std::int64_t kJulianDayOf1970 = 2440588;
 constexpr int kFlushBytes = 1 << 16;
 constexpr int kProgressEveryRecords = 4096;
@@ -25,8 +24,7 @@ QString Q(const std::string& text) {
 
 // The local day the moment falls on where it was recorded, as a Julian day.
 std::int64_t LocalDay(const WallTime& at) {
-  const std::int64_t ms = at.utcMs + std::int64_t{at.utcOffsetS} * 1000;
-  return (ms >= 0 ? ms / kDayMs : (ms - kDayMs + 1) / kDayMs) + kJulianDayOf1970;
+  return RecordedLocalDay(at) + kJulianDayOf1970;
 }
 
 QString Number(const JournalRecord& r, const char* key, int decimals) {
@@ -113,7 +111,7 @@ bool ExportBatches(ExportRun& run) {
     // one by one.
     if (!numbering) {
       const auto before =
-          run.reader.countBefore(kind::kBatch, LocalDayStartUtcMs(r.at), r.at.utcMs, r.seq);
+          run.reader.countBefore(kind::kBatch, RecordedDayStartUtcMs(r.at), r.at.utcMs, r.seq);
       if (!before) {
         countFailed = true;
         return false;
@@ -222,8 +220,8 @@ ExportResult ExportJournal(const QString& journalPath, const ExportRequest& requ
   // Records carry the offset of where they were made; the query takes a day more on each
   // side and each record is then judged by its own local day.
   JournalReader::Range range;
-  range.fromMs = request.from.startOfDay().toMSecsSinceEpoch() - kDayMs;
-  range.toMs = request.to.addDays(1).startOfDay().toMSecsSinceEpoch() + kDayMs;
+  range.fromMs = request.from.startOfDay().toMSecsSinceEpoch() - kMsPerDay;
+  range.toMs = request.to.addDays(1).startOfDay().toMSecsSinceEpoch() + kMsPerDay;
   const auto firstSeq = reader.firstSeqFrom(range.fromMs);
   const auto lastSeq = reader.lastSeq();
   const auto misstored = reader.misstoredRecords();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "DayTime.h"
 #include "JournalKinds.h"
 #include "JournalStateText.h"
 #include "JournalTime.h"
@@ -64,7 +65,7 @@ JournalWriter::JournalWriter(std::unique_ptr<JournalStorage> storage, QString pa
 }
 
 std::int64_t JournalWriter::NowMs() {
-  return std::llround(clock_.Now() * 86400000.0);
+  return DayTimeMs(clock_.Now());
 }
 
 JournalWriter::~JournalWriter() {

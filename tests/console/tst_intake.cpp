@@ -1,8 +1,9 @@
 #include <QtTest>
 #include <algorithm>
+#include <map>
 
+#include "DecimalText.h"
 #include "ScriptedController.h"
-#include "TextConvert.h"
 
 using namespace ormik;
 using namespace ormik::testkit;
@@ -104,6 +105,34 @@ class TestIntake : public QObject {
              QStringList({"T0B", "T0P", "T0F", "T0D", "T0W", "T0W", "T0W"}));
     QCOMPARE(Q(rig.WeightSsPanel.caption), QString("     0,000т"));
     QVERIFY(ticksUntilRaised > 0 && ticksUntilRaised <= 5);
+  }
+
+  // Observers are told which parameter a reply read and its number, so that none of them
+  // decodes the request or reads the panel's text again; Предел as its text reads, or none.
+  void paramReadsNameTheirParameter_data() {
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<double>("limit");  // -1: none
+    QTest::newRow("a number") << "0000500" << 500.0;
+    QTest::newRow("with a comma") << "080,500" << 80.5;
+  }
+  void paramReadsNameTheirParameter() {
+    QFETCH(QString, max);
+    QFETCH(double, limit);
+    ConsoleRig rig;
+    ScriptedController controller;
+    controller.max = max.toStdString();
+    RunStartUp(rig, controller);
+    std::map<Param, std::optional<double>> told;
+    for (const ConsoleEvent& e : rig.events.Take()) {
+      if (e.kind != ConsoleEventKind::ParamRead) continue;
+      QVERIFY(e.param.has_value());
+      QVERIFY(!e.command.has_value());
+      told[*e.param] = e.number;
+    }
+    QCOMPARE(told.size(), std::size_t{3});
+    QCOMPARE(told[Param::Residual].value_or(-1.0), 1.5);
+    QCOMPARE(told[Param::Dose].value_or(-1.0), 10.0);
+    QCOMPARE(told[Param::Limit].value_or(-1.0), limit);
   }
 
   // A long reply is an alarm too when it starts with "A"; the auxiliary line keeps its text.

@@ -117,7 +117,10 @@ class TestOperatorInput : public QObject {
     if (!frame.isEmpty()) QVERIFY2(sent.contains(frame), qPrintable(sent.join('|')));
     int told = 0;
     for (const ConsoleEvent& e : rig.events.Take()) {
-      told += e.kind == ConsoleEventKind::CommandSent || e.kind == ConsoleEventKind::ClickRefused;
+      const bool command =
+          e.kind == ConsoleEventKind::CommandSent || e.kind == ConsoleEventKind::ClickRefused;
+      told += command;
+      if (command) QVERIFY(e.command == (panel == 0 ? Command::Zero : Command::ZeroTotal));
     }
     QCOMPARE(told, answer ? 1 : 0);
   }
@@ -215,6 +218,7 @@ class TestOperatorInput : public QObject {
     const auto events = rig.events.Take();
     QCOMPARE(events.size(), std::size_t{1});
     QCOMPARE(events[0].kind, ConsoleEventKind::ParamWriteSent);
+    QVERIFY(events[0].param == Param::Dose);
     QCOMPARE(Q(events[0].text), QString("00005"));
     QCOMPARE(events[0].decimals, -1);
   }

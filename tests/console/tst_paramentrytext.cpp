@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "CommandQuestions.h"
+#include "DecimalText.h"
 #include "ParamEntryText.h"
 #include "ScriptedController.h"
 
@@ -118,7 +119,7 @@ class TestParamEntryText : public QObject {
   void shownValues() {
     QFETCH(QString, shown);
     QFETCH(double, value);
-    QCOMPARE(ShownParamValue(shown.toStdString()).value_or(-1.0), value);
+    QCOMPARE(ShownNumber(shown.toStdString()).value_or(-1.0), value);
   }
 
   // The question before zeroing names the count the panel shows, in "т" and "кг".

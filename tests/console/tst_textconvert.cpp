@@ -1,7 +1,7 @@
 #include <QtTest>
 
+#include "DecimalText.h"
 #include "ScriptedController.h"
-#include "TextConvert.h"
 
 using namespace ormik;
 using ormik::testkit::Q;

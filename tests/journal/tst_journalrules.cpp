@@ -851,19 +851,20 @@ class TestJournalRules : public QObject {
     RulesRig rig;
     rig.identity.who = {"ivanov", "Иванов Пётр Сергеевич", "weigh-2"};
     ConsoleEvent e;
-    e.code = CmdStart;
+    e.command = Command::Start;
     if (action == "command") {
       e.kind = ConsoleEventKind::CommandSent;
       rig.rules.Report(e);
     } else if (action == "write") {
       e.kind = ConsoleEventKind::ParamWriteSent;
-      e.code = WriteDoza;
+      e.command.reset();
+      e.param = Param::Dose;
       e.before = "  250,000";
       e.text = "00300";
       rig.rules.Report(e);
     } else if (action == "refused") {
       e.kind = ConsoleEventKind::ClickRefused;
-      e.code = CmdZero;
+      e.command = Command::Zero;
       rig.rules.Report(e);
     } else if (action == "port") {
       rig.rules.PortSwitchedAway({"/dev/ttyUSB0", "/dev/ttyUSB1"});
@@ -944,7 +945,7 @@ class TestJournalRules : public QObject {
     RulesRig rig;
     ConsoleEvent e;
     e.kind = ConsoleEventKind::ParamWriteSent;
-    e.code = WriteDoza;
+    e.param = Param::Dose;
     e.before = "  250,000";
     e.text = "00300";
     rig.rules.Report(e);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "DecimalText.h"
 #include "ModbusEndpoint.h"
 #include "ModbusReadOnlyPdu.h"
 #include "ModbusRegisterMap.h"
@@ -27,6 +28,12 @@ ConsoleEvent Event(ConsoleEventKind kind, double value = 0.0, std::uint8_t code 
   event.code = code;
   event.text = std::move(text);
   event.dosing = dosing;
+  // What the console tells with a request's code: its meaning, and a parameter as a number.
+  NameRequest(event);
+  if (kind == ConsoleEventKind::ParamRead && event.param) {
+    event.number =
+        event.param == Param::Limit ? ShownNumber(event.text) : std::optional<double>(value);
+  }
   return event;
 }
 

@@ -15,10 +15,10 @@
 #include <cstring>
 
 #include "ConsoleApplication.h"
+#include "DecimalText.h"
 #include "ModbusClient.h"
 #include "ModbusRegisterMap.h"
 #include "MqttRig.h"
-#include "TextConvert.h"
 
 using namespace ormik;
 using namespace ormik::test;

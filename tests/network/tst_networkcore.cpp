@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "DecimalText.h"
 #include "EventForwarder.h"
 #include "MemoryEventSource.h"
 #include "MqttTopics.h"
@@ -69,6 +70,11 @@ ConsoleEvent Event(ConsoleEventKind kind, double value = 0.0, std::uint8_t code 
   e.code = code;
   e.dosing = dosing;
   e.text = std::move(text);
+  // What the console tells with a request's code: its meaning, and a parameter as a number.
+  NameRequest(e);
+  if (kind == ConsoleEventKind::ParamRead && e.param) {
+    e.number = e.param == Param::Limit ? ShownNumber(e.text) : std::optional<double>(value);
+  }
   return e;
 }
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <cmath>
 
+#include "DayTime.h"
+
 namespace ormik {
 
 QtBeeper::QtBeeper(Clock& clock, std::function<void()> bell, int spacingMs)
@@ -15,7 +17,7 @@ QtBeeper::QtBeeper(Clock& clock, std::function<void()> bell, int spacingMs)
 }
 
 std::int64_t QtBeeper::NowMs() {
-  return std::llround(clock_.Now() * 86400000.0);
+  return DayTimeMs(clock_.Now());
 }
 
 void QtBeeper::Beep() {

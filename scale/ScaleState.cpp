@@ -1,29 +1,25 @@
 #include "ScaleState.h"
 
-#include "TextConvert.h"
-
 namespace ormik {
 
 namespace {
 
-// Parameter codes of ParamRead.
-constexpr std::uint8_t kResidual = 1;
-constexpr std::uint8_t kLimit = 2;
-constexpr std::uint8_t kDose = 3;
-
-bool Set(std::optional<double>& field, double value) {
-  if (field && *field == value) return false;
+bool Set(std::optional<double>& field, std::optional<double> value) {
+  if (field == value) return false;
   field = value;
   return true;
 }
 
-// The limit comes as the text shown in its panel.
-std::optional<double> FromShown(const std::string& text) {
-  try {
-    return StrToFloat(text);
-  } catch (const ConvertError&) {
-    return std::nullopt;
+std::optional<double>* ParamField(ScaleState& state, Param param) {
+  switch (param) {
+    case Param::Residual:
+      return &state.residual;
+    case Param::Limit:
+      return &state.limit;
+    case Param::Dose:
+      return &state.dose;
   }
+  return nullptr;
 }
 
 }  // namespace
@@ -43,16 +39,9 @@ StateChange ScaleStateTracker::Apply(const ConsoleEvent& event) {
     case ConsoleEventKind::TotalRead:
       other = Set(state_.totalT, event.value);
       break;
-    case ConsoleEventKind::ParamRead: {
-      if (event.code == kResidual) other = Set(state_.residual, event.value);
-      if (event.code == kDose) other = Set(state_.dose, event.value);
-      if (event.code == kLimit) {
-        const auto limit = FromShown(event.text);
-        other = limit != state_.limit;
-        state_.limit = limit;
-      }
+    case ConsoleEventKind::ParamRead:
+      if (event.param) other = Set(*ParamField(state_, *event.param), event.number);
       break;
-    }
     case ConsoleEventKind::ReplyAccepted:
       other = state_.alarm.has_value();
       state_.alarm.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -24,6 +25,17 @@ std::int32_t StrToInt(const std::string& text);
 
 // Fixed-point with `decimals` digits, right-aligned in at least `width` characters.
 std::string FormatFixed(double value, int width, int decimals);
+
+// Fixed decimals with a decimal comma, for a person: DecimalText(1234.5, 3) == "1234,500",
+// never "-0,000"; empty for a value that is not finite.
+std::string DecimalText(double value, int decimals);
+
+// The text with every "." made a ",": a number written by the C++ library, for a person.
+std::string WithDecimalComma(std::string text);
+
+// A panel's or field's text as a number when it reads as one ("   10,000", "000,10", and
+// "10.00" with a point); none otherwise.
+std::optional<double> ShownNumber(const std::string& text);
 
 // The places after the comma in a number's text: PlacesAfterComma("12,50") == 2, 0 for a
 // text without a comma.

@@ -1,22 +1,19 @@
-#include "TextConvert.h"
+#include "DecimalText.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <system_error>
+#include <utility>
+
+#include "TextTrim.h"
 
 namespace ormik {
 namespace {
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
 }
 
 [[noreturn]] void Fail(const std::string& text, const char* what) {
@@ -83,12 +80,35 @@ std::string FormatFixed(double value, int width, int decimals) {
   std::array<char, 400> buffer{};
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                     std::chars_format::fixed, decimals);
-  std::string text(buffer.data(), result.ptr);
-  for (char& ch : text) {
-    if (ch == '.') ch = ',';
-  }
+  std::string text = WithDecimalComma(std::string(buffer.data(), result.ptr));
   if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
   return text;
+}
+
+std::string DecimalText(double value, int decimals) {
+  if (!std::isfinite(value)) return {};
+  char buffer[64];
+  const auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return {};
+  std::string text(buffer, end);
+  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return WithDecimalComma(std::move(text));
+}
+
+std::string WithDecimalComma(std::string text) {
+  for (char& c : text) {
+    if (c == '.') c = ',';
+  }
+  return text;
+}
+
+std::optional<double> ShownNumber(const std::string& text) {
+  try {
+    return StrToFloat(WithDecimalComma(text));
+  } catch (const ConvertError&) {
+    return std::nullopt;
+  }
 }
 
 int PlacesAfterComma(const std::string& text) {

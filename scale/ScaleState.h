@@ -8,8 +8,8 @@
 
 namespace ormik {
 
-// The scale's values as the plant sees them on the state topic. A value not read yet is
-// empty (null in JSON).
+// What the scale shows now, as the plant sees it on the MQTT state topic and in the Modbus
+// registers. A value not read yet is empty (null in JSON).
 struct ScaleState {
   struct Alarm {
     int code = 0;
@@ -26,6 +26,8 @@ struct ScaleState {
   std::optional<Alarm> alarm;
   // Every value has been read since the link last came back (false until the first read).
   bool confirmed = false;
+  // No link fault standing (told by the port, not by an event).
+  bool linkUp = false;
 };
 
 // What a console event changed in the state.
@@ -35,6 +37,7 @@ enum class StateChange : std::uint8_t { None, WeightOnly, Other };
 class ScaleStateTracker {
  public:
   StateChange Apply(const ConsoleEvent& event);
+  void LinkChanged(bool up) { state_.linkUp = up; }
   const ScaleState& state() const { return state_; }
 
  private:
