@@ -154,6 +154,13 @@ class TFrmMainWght {
   // The operator changed the edit's text: its tooltip shows what Enter would write.
   void WghtParamEditChange();
 
+  // Доза written for a production order, as an operator's entry of these five digits would
+  // be: it goes out as the next request, is told as an entry's write, and the panel shows
+  // it unconfirmed until it is read back. Not taken while dosing, while the operator's
+  // entry is open, or while another command or write waits to go out.
+  enum class DoseWrite : std::uint8_t { Taken, Dosing, EntryOpen, Busy };
+  DoseWrite WriteDoseField(const std::string& field);
+
   // Alarm banner.
   void AvarVisible(std::uint8_t value);
   void AvarWarning(std::uint8_t code);
@@ -246,6 +253,7 @@ class TFrmMainWght {
   bool stopToldInPlace_ = false;
   // The caption of the value panel when the open entry began.
   std::string editShownBefore_;
+  bool editOpen_ = false;
   std::array<bool, kShownValueCount> confirmed_{};
   bool allConfirmedTold_ = false;
   bool lineLost_ = false;

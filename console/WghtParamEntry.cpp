@@ -74,6 +74,7 @@ void TFrmMainWght::OpenParamEdit(std::uint8_t param) {
   EditBuf = ParamValuePanel(param)->Text();
   editShownBefore_ = EditBuf;
   ParamEdit = param;
+  editOpen_ = true;
   el_.WghtParamEdit.SetHint(ParamFieldForm());
 }
 
@@ -83,6 +84,7 @@ void TFrmMainWght::WghtParamEditClick() {
 
 void TFrmMainWght::WghtParamEditDblClick() {
   el_.WghtParamEdit.SetVisible(false);
+  editOpen_ = false;
   ReReadReq = 0;
   if (DisplayElement* panel = ParamValuePanel(ParamEdit)) panel->SetVisible(true);
 }
@@ -137,6 +139,7 @@ void TFrmMainWght::EditEnter() {
 
 void TFrmMainWght::EditCommit() {
   el_.WghtParamEdit.SetVisible(false);
+  editOpen_ = false;
   switch (ParamEdit) {
     case 1:
       el_.WghtParamMinPanel.SetCaption(AnalParam(1));
@@ -167,6 +170,17 @@ void TFrmMainWght::EditCommit() {
     default:
       break;
   }
+}
+
+TFrmMainWght::DoseWrite TFrmMainWght::WriteDoseField(const std::string& field) {
+  if (DozaRun == 1) return DoseWrite::Dosing;
+  if (editOpen_) return DoseWrite::EntryOpen;
+  if (PendCmd != 0) return DoseWrite::Busy;
+  EditBuf = field;
+  editShownBefore_ = el_.WghtParamDozaPanel.Text();
+  ParamEdit = 2;
+  EditCommit();
+  return DoseWrite::Taken;
 }
 
 // Composes the five-character field from the end of EditBuf and returns it for display,

@@ -223,6 +223,45 @@ class TestOperatorInput : public QObject {
     QCOMPARE(events[0].decimals, -1);
   }
 
+  // Доза written for an order goes out as an entry's would: the field on the line, told as
+  // a write with its numbers, the panel unconfirmed until read back. Not taken while
+  // dosing, while the operator's entry is open, or while a click waits to go out.
+  void doseWrittenForAnOrder() {
+    ConsoleRig rig;
+    ScriptedController controller;
+    RunStartUp(rig, controller);
+    TickAndAnswer(rig, controller);  // a weight read: two places in Доза
+    rig.events.Take();
+    QCOMPARE(rig.console->WriteDoseField("01200"), TFrmMainWght::DoseWrite::Taken);
+    QCOMPARE(QString::fromStdString(rig.WghtParamDozaPanel.caption),
+             QStringLiteral("012,00"));  // as an entry shows it
+    QVERIFY(!rig.console->Confirmed(ShownValue::Dose));
+    QStringList sent;
+    for (int i = 0; i < 3; ++i) sent << TickAndAnswer(rig, controller);
+    // The request and its field go out as separate pieces.
+    QVERIFY2(sent.join(QString()).contains(QStringLiteral("T0L01200")), qPrintable(sent.join(' ')));
+    const auto events = rig.events.Take();
+    const auto told = std::find_if(events.begin(), events.end(), [](const ConsoleEvent& e) {
+      return e.kind == ConsoleEventKind::ParamWriteSent;
+    });
+    QVERIFY(told != events.end());
+    QVERIFY(told->param == Param::Dose);
+    QCOMPARE(told->value, 12.0);
+    QCOMPARE(*told->valueBefore, 10.0);
+
+    rig.console->WghtParamDesignedInPanelClick();
+    QCOMPARE(rig.console->WriteDoseField("01300"), TFrmMainWght::DoseWrite::Busy);
+    for (int i = 0; i < 8 && rig.console->PendCmd != 0; ++i) TickAndAnswer(rig, controller);
+    QCOMPARE(int(rig.console->PendCmd), 0);  // Пуск went out
+    rig.console->WghtParamDesignedMinPanelClick();
+    QCOMPARE(rig.console->WriteDoseField("01300"), TFrmMainWght::DoseWrite::EntryOpen);
+    rig.console->WghtParamEditKeyUp(kKeyEscape);
+    rig.console->DozaRun = 1;
+    QCOMPARE(rig.console->WriteDoseField("01300"), TFrmMainWght::DoseWrite::Dosing);
+    rig.console->DozaRun = 0;
+    QCOMPARE(rig.console->WriteDoseField("01300"), TFrmMainWght::DoseWrite::Taken);
+  }
+
   void laterClickReplacesQueuedCommand() {
     ConsoleRig rig;
     rig.console->WghtParamDesignedInPanelClick();
