@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "JournalKinds.h"
 #include "JournalPath.h"
 #include "JournalStore.h"
+#include "OrderRecords.h"
 #include "ShiftReportSource.h"
 #include "SystemOperatorIdentity.h"
 
@@ -46,7 +48,17 @@ JournalService::JournalService(const ConsoleOptions& options, QObject* parent) :
   scaleName_ = ScaleName(scaleSetting_, port_, path_);
   writer_ = std::make_unique<JournalWriter>(
       std::make_unique<JournalStore>(path_, QStringLiteral("ormik-journal"), port_), path_, clock_);
-  rules_ = std::make_unique<JournalRules>(*writer_, clock_, identity_);
+  stamp_ = std::make_unique<OrderStamp>(*writer_, orderObserver_, identity_);
+  rules_ = std::make_unique<JournalRules>(*stamp_, clock_, identity_);
+}
+
+void JournalService::OrderStarted(const ProductionOrder& order, const std::string& file) {
+  if (rules_) rules_->OperatorAction(kind::kOrderStart, OrderStartFields(order, file));
+}
+
+void JournalService::OrderEnded(OrderEnd status) {
+  if (!rules_ || !stamp_->running()) return;
+  rules_->OperatorAction(kind::kOrderEnd, OrderEndFields(*stamp_->running(), status));
 }
 
 ConsoleEvents* JournalService::events() {
@@ -75,13 +87,17 @@ JournalWriter::OpenAttempted JournalService::BaselineArrival() {
   return [this, run](const JournalOpened& opened) {
     const bool known = opened.ok;
     const std::optional<double> lastSum = opened.lastSum;
+    auto orderRecords = std::make_shared<std::vector<JournalRecord>>(opened.orderRecords);
     // Posted to the GUI thread, where the rules live; a run ended meanwhile ignores it. A
     // file that could not be opened tells its last sum later, to the writer, which measures
     // the run's first reading from it as it stores it.
     QMetaObject::invokeMethod(
         this,
-        [this, run, known, lastSum] {
+        [this, run, known, lastSum, orderRecords] {
           if (run != run_) return;
+          // The running order first: the readings the rules held make batches of it.
+          stamp_->Resume(*orderRecords);
+          ordersReady_ = known;
           if (known) {
             rules_->Resumed(lastSum);
           } else {

@@ -8,6 +8,7 @@
 #include "JournalRules.h"
 #include "JournalWriter.h"
 #include "LinkStatus.h"
+#include "OrderStamp.h"
 #include "QtWallClock.h"
 #include "SystemOperatorIdentity.h"
 
@@ -44,6 +45,17 @@ class JournalService : public QObject {
   // who did it; nothing when no journal is kept.
   void AlarmAcknowledged(int code, const std::string& text, bool standing);
 
+  // Who hears what the running production order came to; none by default.
+  void SetOrderObserver(OrderObserver* observer) { orderObserver_.to = observer; }
+  // The production order running on this scale, as the journal's records have it; none
+  // until the journal has been read back at the start (ordersReady()).
+  const std::optional<OrderProgress>& runningOrder() const { return stamp_->running(); }
+  bool ordersReady() const { return ordersReady_; }
+  // An order's start or end by the operator, recorded with who did it. The order runs from
+  // its record on: batches before it are not its own.
+  void OrderStarted(const ProductionOrder& order, const std::string& file);
+  void OrderEnded(OrderEnd status);
+
   bool enabled() const { return writer_ != nullptr; }
   QString path() const { return path_; }
   // The scale's name in the shift report (the scale-name setting, or from the port).
@@ -78,7 +90,26 @@ class JournalService : public QObject {
   quint64 run_ = 0;  // which run a late baseline belongs to
   QtWallClock clock_;
   SystemOperatorIdentity identity_;
+  // Passes what the stamp tells on to whoever listens, or to nobody.
+  struct OrderObserverSlot : OrderObserver {
+    OrderObserver* to = nullptr;
+    void OrderStarted(const OrderProgress& p) override {
+      if (to) to->OrderStarted(p);
+    }
+    void OrderBatchCounted(const OrderProgress& p, const OrderBatchCount& c,
+                           const JournalRecord& b) override {
+      if (to) to->OrderBatchCounted(p, c, b);
+    }
+    void OrderEnded(const OrderProgress& p, OrderEnd s) override {
+      if (to) to->OrderEnded(p, s);
+    }
+  };
+
+  OrderObserverSlot orderObserver_;
+  bool ordersReady_ = false;
   std::unique_ptr<JournalWriter> writer_;
+  // Between the rules and the writer: marks the batches of a running order.
+  std::unique_ptr<OrderStamp> stamp_;
   std::unique_ptr<JournalRules> rules_;
 };
 

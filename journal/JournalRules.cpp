@@ -215,6 +215,10 @@ void JournalRules::AlarmAcknowledged(std::int64_t code, const std::string& text,
   EmitAction(kind::kAlarmAck, {{"code", code}, {"text", text}, {"standing", standing}});
 }
 
+void JournalRules::OperatorAction(const char* kind, std::vector<JournalField> fields) {
+  EmitAction(kind, std::move(fields));
+}
+
 void JournalRules::Report(const ConsoleEvent& event) {
   if (awaitingResume_) {
     if (heldEvents_.size() < kMaxHeldEvents) {

@@ -97,6 +97,9 @@ class JournalRules : public ConsoleEvents {
   // The operator acknowledged alarm `code` (its text as shown, from the alarm list);
   // `standing`: its fault still stood.
   void AlarmAcknowledged(std::int64_t code, const std::string& text, bool standing);
+  // An operator's action on something beside the controller (a production order's start or
+  // end): recorded after what came before it, with who did it.
+  void OperatorAction(const char* kind, std::vector<JournalField> fields);
 
   void Report(const ConsoleEvent& event) override;
 

@@ -30,6 +30,9 @@ struct JournalFault {
   QString detail;  // the database's or the system's own words
 };
 
+// More batches than an order ever has; a bound on what an open reads back.
+inline constexpr std::int64_t kMaxOrderRecords = 200000;
+
 struct JournalOpened {
   bool ok = false;
   JournalFault fault;
@@ -46,6 +49,9 @@ struct JournalOpened {
   std::optional<double> lastSum;
   // Alarm episodes begun and never ended: their runs ended uncleanly.
   std::vector<JournalRules::OpenEpisode> openEpisodes;
+  // The last production order's start and what followed it of orders and batches, oldest
+  // first (at most kMaxOrderRecords): the order still running, if it did not end.
+  std::vector<JournalRecord> orderRecords;
 
   JournalRules::Resume resume() const { return {uncleanEnd, lastSum, openEpisodes}; }
 };

@@ -302,7 +302,41 @@ bool JournalStore::ReadLast(JournalOpened& opened) {
     break;
   }
   opened.lastSeq = lastSeq_;
-  return ResumeEpisodes(opened);
+  return ResumeEpisodes(opened) && ResumeOrder(opened);
+}
+
+bool JournalStore::ResumeOrder(JournalOpened& opened) {
+  QSqlQuery query(db());
+  query.setForwardOnly(true);
+  query.prepare(QStringLiteral("SELECT coalesce(max(seq), 0) FROM records WHERE kind = ?"));
+  BindKinds(query, {kind::kOrderStart});
+  if (!query.exec() || !query.next()) {
+    opened.fault = FaultOf(query.lastError());
+    return false;
+  }
+  const std::int64_t lastStart = query.value(0).toLongLong();
+  query.finish();
+  if (lastStart == 0) return true;
+  // The last order's records, so that one still running is taken up with its batches.
+  query.prepare(
+      QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields FROM records WHERE "
+                     "kind IN (?, ?, ?) AND seq >= ? ORDER BY seq LIMIT ?"));
+  BindKinds(query, {kind::kOrderStart, kind::kOrderEnd, kind::kBatch});
+  query.bindValue(3, QVariant::fromValue<qlonglong>(lastStart));
+  query.bindValue(4, QVariant::fromValue<qlonglong>(kMaxOrderRecords));
+  if (!query.exec()) {
+    opened.fault = FaultOf(query.lastError());
+    return false;
+  }
+  while (query.next()) {
+    JournalRecord r;
+    r.seq = query.value(0).toLongLong();
+    r.at = {query.value(1).toLongLong(), query.value(2).toInt()};
+    r.kind = query.value(3).toString().toStdString();
+    FieldsFromJson(query.value(4).toString().toStdString(), r.fields);
+    opened.orderRecords.push_back(std::move(r));
+  }
+  return true;
 }
 
 bool JournalStore::ResumeEpisodes(JournalOpened& opened) {

@@ -71,6 +71,7 @@ class JournalStore : public JournalStorage {
   // The alarm episodes open in the last run, so that an end stored now names its beginning,
   // and after an unclean end those its runs left open (opened.openEpisodes).
   bool ResumeEpisodes(JournalOpened& opened);
+  bool ResumeOrder(JournalOpened& opened);
 
   QString path_;
   QString file_;  // the real file: path_ with symbolic links resolved

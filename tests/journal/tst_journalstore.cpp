@@ -430,6 +430,35 @@ class TstJournalStore : public QObject {
   // Episodes left open by runs that ended uncleanly, since the last clean stop: one an older
   // run left open ended with that run's last record, as its unclean_stop tells; one ended by
   // its alarm record, named or not, is not open; the last run's ended with its last record.
+  // The last production order's records come back at an open, for a running order to be
+  // taken up; nothing before its start.
+  void theLastOrdersRecordsComeBackAtAnOpen() {
+    {
+      JournalStore store(Path(), QStringLiteral("w"));
+      const JournalOpened none = store.Open();
+      QVERIFY(none.ok);
+      QVERIFY(none.orderRecords.empty());
+      std::vector<JournalRecord> records{
+          Record("order_start", 1000, {{"id", std::string("o1")}}),
+          Record("batch", 1100, {{"net_kg", 1.0}, {"order", std::string("o1")}}),
+          Record("order_end", 1200, {{"id", std::string("o1")}}),
+          Record("order_start", 1300, {{"id", std::string("o2")}}),
+          Record("dosing_start", 1350),
+          Record("batch", 1400, {{"net_kg", 2.0}, {"order", std::string("o2")}}),
+      };
+      JournalFault fault;
+      QVERIFY(store.Append(records, fault));
+    }
+    JournalStore again(Path(), QStringLiteral("again"));
+    const JournalOpened opened = again.Open();
+    QVERIFY(opened.ok);
+    QCOMPARE(opened.orderRecords.size(), std::size_t{2});
+    QCOMPARE(opened.orderRecords[0].kind, std::string("order_start"));
+    QCOMPARE(opened.orderRecords[0].Text("id"), std::string("o2"));
+    QCOMPARE(opened.orderRecords[0].seq, std::int64_t{4});
+    QCOMPARE(opened.orderRecords[1].Number("net_kg"), std::optional<double>(2.0));
+  }
+
   void episodesLeftOpenSinceTheLastCleanStop() {
     {
       JournalStore store(Path(), QStringLiteral("w"));
