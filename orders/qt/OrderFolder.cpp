@@ -33,37 +33,37 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QString& problem) 
 
 OrderFolder::OrderFolder(QString dir, QObject* parent) : QObject(parent), dir_(std::move(dir)) {
   rescan_.setInterval(kRescanMs);
-  connect(&rescan_, &QTimer::timeout, this, &OrderFolder::lookNow);
-  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &OrderFolder::lookNow);
+  connect(&rescan_, &QTimer::timeout, this, &OrderFolder::LookNow);
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &OrderFolder::LookNow);
 }
 
 OrderFolder::~OrderFolder() = default;
 
-void OrderFolder::start() {
+void OrderFolder::Start() {
   rescan_.start();
-  lookNow();
+  LookNow();
 }
 
-void OrderFolder::setRunningId(const std::string& id) {
+void OrderFolder::SetRunningId(const std::string& id) {
   runningId_ = id;
 }
 
-void OrderFolder::finish(const QString& file, const std::string& id, const QByteArray& json,
+void OrderFolder::Finish(const QString& file, const std::string& id, const QByteArray& json,
                          const QByteArray& csv) {
   doneIds_.insert(id);
   finishing_.push_back({file, id, json, csv});
-  lookNow();
+  LookNow();
 }
 
-void OrderFolder::lookNow() {
+void OrderFolder::LookNow() {
   if (looking_) {
     lookAgain_ = true;
     return;
   }
-  look();
+  Look();
 }
 
-void OrderFolder::look() {
+void OrderFolder::Look() {
   looking_ = true;
   lookAgain_ = false;
   auto result = std::make_shared<LookResult>();
@@ -97,13 +97,13 @@ void OrderFolder::look() {
     QMetaObject::invokeMethod(
         qApp,
         [result, self] {
-          if (self) self->looked(result);
+          if (self) self->Looked(result);
         },
         Qt::QueuedConnection);
   });
 }
 
-void OrderFolder::looked(const std::shared_ptr<LookResult>& result) {
+void OrderFolder::Looked(const std::shared_ptr<LookResult>& result) {
   looking_ = false;
   OrderFolderLook& seen = result->look;
   if (seen.listDone) {
@@ -131,7 +131,7 @@ void OrderFolder::looked(const std::shared_ptr<LookResult>& result) {
     problem_ = problem;
     emit problemChanged(problem_);
   }
-  if (lookAgain_) look();
+  if (lookAgain_) Look();
 }
 
 }  // namespace ormik

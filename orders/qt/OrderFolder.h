@@ -27,20 +27,20 @@ class OrderFolder : public QObject {
   ~OrderFolder() override;
 
   const QString& dir() const { return dir_; }
-  void start();
+  void Start();
 
   // The orders taken from the inbox, waiting to be started, by file name.
   const std::vector<WaitingOrder>& waiting() const { return waiting_; }
   // The running order's id, never taken again from the inbox while it runs.
-  void setRunningId(const std::string& id);
+  void SetRunningId(const std::string& id);
 
   // Writes done/ID.json and done/ID.csv, each whole or not at all, then takes the order's
   // file out of the inbox. Tried again on later looks until it succeeds.
-  void finish(const QString& file, const std::string& id, const QByteArray& json,
+  void Finish(const QString& file, const std::string& id, const QByteArray& json,
               const QByteArray& csv);
 
   // Looks at the inbox now (after a look under way, if one is).
-  void lookNow();
+  void LookNow();
 
  signals:
   void waitingChanged();
@@ -58,8 +58,8 @@ class OrderFolder : public QObject {
   };
   struct LookResult;
 
-  void look();
-  void looked(const std::shared_ptr<LookResult>& result);
+  void Look();
+  void Looked(const std::shared_ptr<LookResult>& result);
 
   QString dir_;
   QFileSystemWatcher watcher_;

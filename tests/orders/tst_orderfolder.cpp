@@ -57,7 +57,7 @@ class TstOrderFolder : public QObject {
     const QString dir = dir_.filePath(QStringLiteral("a"));
     OrderFolder folder(dir);
     QSignalSpy rejected(&folder, &OrderFolder::rejected);
-    folder.start();
+    folder.Start();
     QTRY_VERIFY(QFileInfo::exists(InboxDir(dir)) && QFileInfo::exists(DoneDir(dir)));
     Drop(dir, QStringLiteral("o1.json"), OrderText(QStringLiteral("O-1")));
     Drop(dir, QStringLiteral("bad.json"), "{ not json");
@@ -68,7 +68,7 @@ class TstOrderFolder : public QObject {
     writing.flush();
     QVERIFY(QFile::link(InboxDir(dir) + "/o1.json", InboxDir(dir) + "/link.json"));
     QVERIFY(::mkfifo(qPrintable(InboxDir(dir) + "/pipe.json"), 0600) == 0);
-    folder.lookNow();
+    folder.LookNow();
 
     QTRY_COMPARE(WaitingFiles(folder), QStringList{QStringLiteral("o1.json")});
     QTRY_COMPARE(rejected.count(), 2);
@@ -85,7 +85,7 @@ class TstOrderFolder : public QObject {
 
     // A second file of the same name is rejected beside the first, not over it.
     Drop(dir, QStringLiteral("bad.json"), "[]");
-    folder.lookNow();
+    folder.LookNow();
     QTRY_COMPARE(rejected.count(), 3);
     QVERIFY(QFileInfo::exists(RejectedDir(dir) + "/bad-2.json.error.txt"));
     QVERIFY(Read(RejectedDir(dir) + "/bad.json").startsWith("{ not json"));
@@ -95,13 +95,13 @@ class TstOrderFolder : public QObject {
   void aWithdrawnOrderStopsWaiting() {
     const QString dir = dir_.filePath(QStringLiteral("b"));
     OrderFolder folder(dir);
-    folder.start();
+    folder.Start();
     QTRY_VERIFY(QFileInfo::exists(InboxDir(dir)));
     Drop(dir, QStringLiteral("o2.json"), OrderText(QStringLiteral("O-2")));
-    folder.lookNow();
+    folder.LookNow();
     QTRY_COMPARE(WaitingFiles(folder).size(), 1);
     QVERIFY(QFile::remove(InboxDir(dir) + "/o2.json"));
-    folder.lookNow();
+    folder.LookNow();
     QTRY_VERIFY(folder.waiting().empty());
   }
 
@@ -112,13 +112,13 @@ class TstOrderFolder : public QObject {
     {
       OrderFolder folder(dir);
       QSignalSpy finished(&folder, &OrderFolder::finished);
-      folder.start();
+      folder.Start();
       QTRY_VERIFY(QFileInfo::exists(InboxDir(dir)));
       Drop(dir, QStringLiteral("o3.json"), OrderText(QStringLiteral("O-3")));
-      folder.lookNow();
+      folder.LookNow();
       QTRY_COMPARE(WaitingFiles(folder).size(), 1);
-      folder.setRunningId("O-3");
-      folder.finish(QStringLiteral("o3.json"), "O-3", R"({"id":"O-3","status":"completed"})",
+      folder.SetRunningId("O-3");
+      folder.Finish(QStringLiteral("o3.json"), "O-3", R"({"id":"O-3","status":"completed"})",
                     "\xEF\xBB\xBF№;Нетто, кг\r\n");
       QTRY_COMPARE(finished.count(), 1);
       QCOMPARE(finished.at(0).at(0).toString(), QStringLiteral("O-3"));
@@ -132,9 +132,9 @@ class TstOrderFolder : public QObject {
 
     OrderFolder later(dir);
     QSignalSpy rejected(&later, &OrderFolder::rejected);
-    later.start();
+    later.Start();
     Drop(dir, QStringLiteral("again.json"), OrderText(QStringLiteral("O-3")));
-    later.lookNow();
+    later.LookNow();
     QTRY_COMPARE(rejected.count(), 1);
     QVERIFY(later.waiting().empty());
   }
@@ -182,7 +182,7 @@ class TstOrderFolder : public QObject {
     blocker.close();
     OrderFolder folder(blocker.fileName() + "/orders");
     QSignalSpy problem(&folder, &OrderFolder::problemChanged);
-    folder.start();
+    folder.Start();
     QTRY_COMPARE(problem.count(), 1);
     QVERIFY(
         problem.at(0).at(0).toString().startsWith(QStringLiteral("Заказы: не создаётся папка")));
