@@ -27,6 +27,19 @@ void AlarmBoard::Report(const ConsoleEvent& event) {
   if (cut.ended || cut.begun) Changed();
 }
 
+void AlarmBoard::ConsoleNotice(const std::string& text, DateTime at) {
+  AlarmEntry entry;
+  entry.episode = ++lastEpisode_;
+  entry.console = true;
+  entry.text = text;
+  entry.since = at;
+  entry.clearedAt = at;
+  entry.raised = 1;
+  entry.state = AlarmState::ClearedUnacknowledged;
+  entries_.insert(entries_.begin(), std::move(entry));
+  Changed();
+}
+
 void AlarmBoard::ConsoleFault(const std::string& text, DateTime at) {
   // The console's own fault standing now, if any; one that is over keeps its row apart.
   auto it = std::find_if(entries_.begin(), entries_.end(), [](const AlarmEntry& e) {

@@ -54,6 +54,9 @@ class AlarmBoard : public ConsoleEvents {
   // beside the controller's alarms at once, or is over (`text` empty): then it stays
   // listed as cleared until acknowledged. It neither sounds nor ends a controller's episode.
   void ConsoleFault(const std::string& text, DateTime at);
+  // An event of the console's own that is over as it happens (a batch out of tolerance):
+  // an episode of its own, listed as cleared until acknowledged.
+  void ConsoleNotice(const std::string& text, DateTime at);
 
   // Acknowledges every unacknowledged alarm: standing ones stay listed as acknowledged,
   // cleared ones leave the list. Returns what it acknowledged, oldest episode first.

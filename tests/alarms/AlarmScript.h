@@ -11,7 +11,8 @@ namespace ormik::test {
 
 // Plays `script` into `board`, its first step at `start`: "r8" the console raises alarm 8
 // (its text "Авария 8"), "ok" a reply is accepted, "ack" the operator acknowledges, "j2"
-// the journal cannot be written (its text "journal 2"), "jok" it can again. Returns what
+// the journal cannot be written (its text "journal 2"), "jok" it can again, "n" an event of
+// the console's own that is over as it happens (its text "notice"). Returns what
 // the acknowledgements acknowledged, in order.
 inline std::vector<AlarmAcknowledgement> PlayAlarmScript(AlarmBoard& board, const QString& script,
                                                          DateTime start) {
@@ -22,6 +23,10 @@ inline std::vector<AlarmAcknowledgement> PlayAlarmScript(AlarmBoard& board, cons
     const DateTime at = start + second++ * kSecond;
     if (step == QLatin1String("ack")) {
       for (AlarmAcknowledgement& a : board.AcknowledgeAll()) acknowledged.push_back(std::move(a));
+      continue;
+    }
+    if (step == QLatin1String("n")) {
+      board.ConsoleNotice("notice", at);
       continue;
     }
     if (step.startsWith(QLatin1Char('j'))) {

@@ -133,6 +133,21 @@ class TstAlarmBoard : public QObject {
     QTest::newRow("the journal over ends no alarm") << "r8 j1 jok"
                                                     << "J:C@1 8:U@0"
                                                     << "";
+    QTest::newRow("a notice is over at once, listed until acknowledged") << "n ok"
+                                                                         << "J:C@0"
+                                                                         << "";
+    QTest::newRow("a notice acknowledged: off") << "n ack"
+                                                << ""
+                                                << "Jc";
+    QTest::newRow("each notice a row of its own") << "n n"
+                                                  << "J:C@1 J:C@0"
+                                                  << "";
+    QTest::newRow("a notice is not the journal fault, nor ends it") << "j1 n jok"
+                                                                    << "J:C@1 J:C@0"
+                                                                    << "";
+    QTest::newRow("a notice leaves the standing alarm and its silence") << "r8 ack n"
+                                                                        << "J:C@2 8:A@0!"
+                                                                        << "8";
   }
   void states() {
     QFETCH(QString, script);
