@@ -50,6 +50,7 @@ std::optional<ProductionOrder> OrderFromStart(const JournalRecord& start) {
   order.customer = start.Text("customer");
   order.note = start.Text("note");
   order.autostart = start.Flag("autostart");
+  order.file = start.Text("file");
   return order;
 }
 

@@ -28,6 +28,8 @@ struct ProductionOrder {
   std::string customer;  // empty when the file has none
   std::string note;
   bool autostart = false;  // started by itself when no order runs
+  // The inbox file it came from (known once it is taken or started; not in the file).
+  std::string file;
 };
 
 }  // namespace ormik

@@ -44,8 +44,9 @@ void OrderFolder::Start() {
   LookNow();
 }
 
-void OrderFolder::SetRunningId(const std::string& id) {
+void OrderFolder::SetRunning(const std::string& id, const QString& file) {
   runningId_ = id;
+  runningFile_ = file;
 }
 
 void OrderFolder::Finish(const QString& file, const std::string& id, const QByteArray& json,
@@ -72,6 +73,7 @@ void OrderFolder::Look() {
   result->look.waiting = waiting_;
   result->look.knownIds = doneIds_;
   if (!runningId_.empty()) result->look.knownIds.insert(runningId_);
+  result->look.leaveAlone = runningFile_;
   result->look.listDone = !doneListed_;
   result->finishing = finishing_;
   result->finishingTaken = finishing_.size();

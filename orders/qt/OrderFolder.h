@@ -31,8 +31,9 @@ class OrderFolder : public QObject {
 
   // The orders taken from the inbox, waiting to be started, by file name.
   const std::vector<WaitingOrder>& waiting() const { return waiting_; }
-  // The running order's id, never taken again from the inbox while it runs.
-  void SetRunningId(const std::string& id);
+  // The running order: its id is never taken again, and its file stays in the inbox unread
+  // until its result is written. Empty for none.
+  void SetRunning(const std::string& id, const QString& file);
 
   // Writes done/ID.json and done/ID.csv, each whole or not at all, then takes the order's
   // file out of the inbox. Tried again on later looks until it succeeds.
@@ -71,6 +72,7 @@ class OrderFolder : public QObject {
   std::vector<WaitingOrder> waiting_;
   std::set<std::string> doneIds_;
   std::string runningId_;
+  QString runningFile_;
   std::vector<Finishing> finishing_;
   QString problem_;
 };

@@ -35,6 +35,7 @@ struct OrderFolderLook {
   std::vector<WaitingOrder> waiting;   // the orders taken before, still waiting
   std::set<std::string> knownIds;      // ids running or done, not to be taken again
   bool listDone = false;               // read done/ for its ids (the first look)
+  QString leaveAlone;                  // the running order's file: not read, not moved
 
   // Out.
   std::set<std::string> doneIds;                      // when listDone: the ids in done/

@@ -117,12 +117,18 @@ class TstOrderFolder : public QObject {
       Drop(dir, QStringLiteral("o3.json"), OrderText(QStringLiteral("O-3")));
       folder.LookNow();
       QTRY_COMPARE(WaitingFiles(folder).size(), 1);
-      folder.SetRunningId("O-3");
+      // Running: no longer waiting, and its file is left in the inbox, not taken for a
+      // second order of the same id.
+      QSignalSpy rejected(&folder, &OrderFolder::rejected);
+      folder.SetRunning("O-3", QStringLiteral("o3.json"));
+      folder.LookNow();
+      QTRY_VERIFY(folder.waiting().empty());
+      QVERIFY(QFileInfo::exists(InboxDir(dir) + "/o3.json"));
+      QCOMPARE(rejected.count(), 0);
       folder.Finish(QStringLiteral("o3.json"), "O-3", R"({"id":"O-3","status":"completed"})",
                     "\xEF\xBB\xBF№;Нетто, кг\r\n");
       QTRY_COMPARE(finished.count(), 1);
       QCOMPARE(finished.at(0).at(0).toString(), QStringLiteral("O-3"));
-      QTRY_VERIFY(folder.waiting().empty());
     }
     QVERIFY(!QFileInfo::exists(InboxDir(dir) + "/o3.json"));
     const QJsonObject done =
