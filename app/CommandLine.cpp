@@ -62,6 +62,12 @@ std::string ApplyJournal(ConsoleOptions& options, const std::string& value) {
   return {};
 }
 
+std::string ApplyOrders(ConsoleOptions& options, const std::string& value) {
+  if (value.empty()) return "требует имя папки, а не пустую строку";
+  options.ordersDir = value;
+  return {};
+}
+
 std::string ApplyNoJournal(ConsoleOptions& options, const std::string&) {
   options.keepJournal = false;
   return {};
@@ -144,6 +150,13 @@ constexpr OptionSpec kOptions[] = {
            "включает журнал, даже если в настройках no-journal=true");
      }},
     {"no-journal", nullptr, ApplyNoJournal, [] { return std::string("не вести журнал"); }},
+    {"orders", "DIR", ApplyOrders,
+     [] {
+       return std::string(
+           "папка заказов весов: inbox/ для новых, done/ для итогов,\n"
+           "rejected/ для непринятых (по умолчанию рядом с журналом:\n"
+           "journal-<порт>-orders)");
+     }},
     {"scale-name", "NAME", ApplyScaleName,
      [] {
        return std::string(
@@ -320,7 +333,7 @@ std::string ConsoleUsage() {
   std::string usage =
       "Использование:\n"
       "  ormik-console [--port DEVICE] [--frame-gap MS] [--journal PATH | --no-journal]\n"
-      "                [--scale-name NAME]\n"
+      "                [--orders DIR] [--scale-name NAME]\n"
       "                [--mqtt URL [--mqtt-name NAME] [--mqtt-ca FILE]\n"
       "                 [--mqtt-credentials FILE]]\n"
       "                [--modbus [ADDRESS:]PORT [--modbus-clients N]]\n"

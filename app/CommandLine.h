@@ -18,6 +18,7 @@ struct ConsoleOptions {
   std::string journalPath = {};  // empty: the default file for the port
   // The scale's name in the shift report (empty: from the port's name).
   std::string scaleName = {};
+  std::string ordersDir = {};  // empty: the default folder beside the journal
   // The plant network's broker (empty: nothing is published), the scale's name in the
   // topics (empty: the host name), a CA file for TLS, the credentials file.
   std::string mqttUrl = {};

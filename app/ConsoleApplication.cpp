@@ -32,6 +32,17 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
     modbus_ = std::make_unique<ModbusService>(options, program_, link_, journal_);
     if (ConsoleEvents* events = modbus_->events()) program_.AddObserver(*events);
   }
+  if (journal_.enabled()) {
+    const QString dir = options.ordersDir.empty() ? OrdersService::DefaultDir(journal_.path())
+                                                  : QString::fromStdString(options.ordersDir);
+    orders_ = std::make_unique<OrdersService>(dir, journal_, program_.console(),
+                                              program_.window().elements(), program_.alarms());
+    QObject::connect(&link_, &QtSerialLink::faultChanged, orders_.get(),
+                     [this](LinkFault fault, const QString&) {
+                       orders_->LinkChanged(fault == LinkFault::None);
+                     });
+    orders_->Start();
+  }
   AttachPortChoice(program_.window(), link_);
 }
 

@@ -9,6 +9,7 @@
 #include "JournalViews.h"
 #include "ModbusService.h"
 #include "NetworkService.h"
+#include "OrdersService.h"
 #include "QtSerialLink.h"
 
 namespace ormik {
@@ -37,6 +38,8 @@ class ConsoleApplication {
   NetworkService* network() { return network_.get(); }
   // Null without --modbus.
   ModbusService* modbus() { return modbus_.get(); }
+  // Null when no journal is kept: an order lives in the journal's records.
+  OrdersService* orders() { return orders_.get(); }
 
  private:
   QtSerialLink link_;
@@ -46,6 +49,7 @@ class ConsoleApplication {
   JournalViews views_;  // taken down before the program, which reports nothing meanwhile
   std::unique_ptr<NetworkService> network_;  // likewise
   std::unique_ptr<ModbusService> modbus_;    // likewise
+  std::unique_ptr<OrdersService> orders_;    // likewise
   QMetaObject::Connection lastWindowClosed_;
 };
 

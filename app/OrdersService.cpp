@@ -1,0 +1,213 @@
+#include "OrdersService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "DecimalText.h"
+#include "JournalKinds.h"
+#include "JournalReader.h"
+#include "LongWorkPool.h"
+#include "OrderRecords.h"
+#include "OrderResultCsv.h"
+#include "OrderTexts.h"
+#include "ParamEntryText.h"
+
+namespace ormik {
+
+namespace {
+
+constexpr int kResultRetryMs = 2000;
+constexpr int kAutostartRetryMs = 2000;
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+// The order's records from its start on, read back newest start first: its result, or
+// nothing while its end is not on disk yet.
+std::optional<OrderResult> ReadResult(const QString& path, const std::string& id) {
+  JournalReader reader(path, "orders");
+  if (!reader.open()) return std::nullopt;
+  const std::optional<std::string> stream = reader.streamId();
+  std::int64_t before = INT64_MAX;
+  for (;;) {
+    const auto starts = reader.pageBefore({kind::kOrderStart}, before, 0, 64);
+    if (!starts || starts->empty()) return std::nullopt;
+    for (const JournalRecord& start : *starts) {
+      if (start.Text("id") != id) continue;
+      const auto records = reader.after({kind::kOrderStart, kind::kOrderEnd, kind::kBatch},
+                                        start.seq - 1, int(kMaxOrderRecords));
+      if (!records) return std::nullopt;
+      return OrderResultFrom(*records, id, stream.value_or(std::string()));
+    }
+    before = starts->back().seq;
+  }
+}
+
+}  // namespace
+
+OrdersService::OrdersService(QString dir, JournalService& journal, Console& console,
+                             WghtElements& form, AlarmBoard& alarms, QObject* parent)
+    : QObject(parent),
+      journal_(journal),
+      console_(console),
+      form_(form),
+      alarms_(alarms),
+      folder_(std::move(dir)) {
+  journal_.SetOrderObserver(this);
+  connect(&folder_, &OrderFolder::waitingChanged, this, [this] {
+    emit changed();
+    TryAutostart();
+  });
+  connect(&folder_, &OrderFolder::problemChanged, this, &OrdersService::problemChanged);
+  if (JournalWriter* writer = journal_.writer()) {
+    connect(writer, &JournalWriter::committed, this, [this] {
+      if (!ended_.empty()) WriteResults();
+    });
+  }
+}
+
+OrdersService::~OrdersService() {
+  journal_.SetOrderObserver(nullptr);
+}
+
+QString OrdersService::DefaultDir(const QString& journalPath) {
+  const QFileInfo journal(journalPath);
+  return journal.dir().filePath(journal.completeBaseName() + QStringLiteral("-orders"));
+}
+
+void OrdersService::Start() {
+  folder_.Start();
+  // An autostart order refused for now (no answer yet, dosing) is tried again.
+  autostart_.setInterval(kAutostartRetryMs);
+  connect(&autostart_, &QTimer::timeout, this, &OrdersService::TryAutostart);
+  autostart_.start();
+}
+
+void OrdersService::LinkChanged(bool up) {
+  linkUp_ = up;
+  if (up) TryAutostart();
+}
+
+OrderStartConditions OrdersService::Conditions() const {
+  OrderStartConditions now;
+  if (const auto& running = journal_.runningOrder()) now.runningOrderId = running->order().id;
+  // The port is open and the controller's weight has been read since the line was last
+  // lost.
+  now.linkUp = linkUp_ && !console_.LineLostSinceReply() && console_.Confirmed(ShownValue::Weight);
+  now.dosing = console_.DozaRun == 1;
+  now.doseDecimals = ParamFieldDecimals(console_.DecScale, false);
+  if (console_.Confirmed(ShownValue::Dose)) {
+    now.doseRead = ShownNumber(form_.WghtParamDozaPanel.Text());
+  }
+  return now;
+}
+
+QString OrdersService::StartOrder(const QString& file) {
+  if (!journal_.enabled()) return QStringLiteral("Заказ не начат: журнал не ведётся");
+  if (!journal_.ordersReady()) return QStringLiteral("Заказ не начат: журнал ещё не прочитан");
+  const WaitingOrder* waiting = nullptr;
+  for (const WaitingOrder& w : folder_.waiting()) {
+    if (w.file == file) waiting = &w;
+  }
+  if (!waiting) return QStringLiteral("Заказ не начат: его файла нет во входящих");
+  const ProductionOrder order = waiting->order;
+  const OrderStartPlan plan = PlanOrderStart(order, Conditions());
+  if (!plan.refusal.empty()) return Q(plan.refusal);
+  if (!plan.doseField.empty()) {
+    switch (console_.WriteDoseField(plan.doseField)) {
+      case Console::DoseWrite::Taken:
+        break;
+      case Console::DoseWrite::Dosing:
+        return QStringLiteral("Заказ не начат: идёт дозирование");
+      case Console::DoseWrite::EntryOpen:
+        return QStringLiteral("Заказ не начат: открыт ввод параметра");
+      case Console::DoseWrite::Busy:
+        return QStringLiteral("Заказ не начат: команда ещё не отправлена, повторите");
+    }
+  }
+  journal_.OrderStarted(order, file.toStdString());
+  return QString();
+}
+
+QString OrdersService::EndOrder(OrderEnd status) {
+  if (!journal_.runningOrder()) return QStringLiteral("Заказ не идёт");
+  journal_.OrderEnded(status);
+  return QString();
+}
+
+void OrdersService::TryAutostart() {
+  if (!journal_.ordersReady() || journal_.runningOrder()) return;
+  for (const WaitingOrder& waiting : folder_.waiting()) {
+    if (!waiting.order.autostart) continue;
+    // Refused now (no link, dosing): tried again when the link or the list changes.
+    StartOrder(waiting.file);
+    return;
+  }
+}
+
+void OrdersService::OrderStarted(const OrderProgress& progress) {
+  folder_.SetRunning(progress.order().id, Q(progress.order().file));
+  emit changed();
+}
+
+void OrdersService::OrderBatchCounted(const OrderProgress& progress, const OrderBatchCount& counted,
+                                      const JournalRecord& batch) {
+  if (counted.verdict && *counted.verdict != BatchVerdict::In) {
+    const int netPlaces = int(batch.Integer("decimals").value_or(3));
+    const int dosePlaces = ParamFieldDecimals(console_.DecScale, false).value_or(2);
+    alarms_.ConsoleNotice(
+        ToleranceAlarmText(counted.number, batch.Number("net_kg").value_or(0.0), netPlaces,
+                           progress.order().doseKg, dosePlaces, progress.toleranceKg()),
+        console_.CurTime);
+  }
+  emit changed();
+}
+
+void OrdersService::OrderEnded(const OrderProgress& progress, OrderEnd) {
+  ended_[progress.order().id] = Q(progress.order().file);
+  folder_.SetRunning({}, QString());
+  emit changed();
+  TryAutostart();
+}
+
+void OrdersService::WriteResults() {
+  if (reading_ || ended_.empty()) return;
+  reading_ = true;
+  const QString path = journal_.path();
+  const std::map<std::string, QString> ended = ended_;
+  QPointer<OrdersService> self(this);
+  (void)QtConcurrent::run(&LongWorkPool(), [path, ended, self] {
+    auto results = std::make_shared<std::vector<std::pair<QString, OrderResult>>>();
+    for (const auto& [id, file] : ended) {
+      if (std::optional<OrderResult> result = ReadResult(path, id)) {
+        results->push_back({file, std::move(*result)});
+      }
+    }
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, results] {
+          if (!self) return;
+          self->reading_ = false;
+          for (const auto& [file, result] : *results) {
+            self->ended_.erase(result.order.id);
+            self->folder_.Finish(file, result.order.id,
+                                 QByteArray::fromStdString(OrderResultJson(result)),
+                                 OrderResultCsv(result));
+          }
+          // An end not on disk yet is looked for again, also when no commit follows.
+          if (!self->ended_.empty()) {
+            QTimer::singleShot(kResultRetryMs, self.data(), [self] {
+              if (self) self->WriteResults();
+            });
+          }
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+}  // namespace ormik
