@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include "OrdersDialog.h"
 #include "PortChoice.h"
 #include "SystemOperatorIdentity.h"
 
@@ -42,6 +43,7 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
                        orders_->LinkChanged(fault == LinkFault::None);
                      });
     orders_->Start();
+    AttachOrdersDialog(program_.window(), *orders_);
   }
   AttachPortChoice(program_.window(), link_);
 }

@@ -34,6 +34,7 @@ class OrdersService : public QObject, public OrderObserver {
 
   void Start();
   OrderFolder& folder() { return folder_; }
+  const std::optional<OrderProgress>& running() const { return journal_.runningOrder(); }
   const QString& dir() const { return folder_.dir(); }
 
   // Starts the waiting order of inbox file `file`: empty when it started, else why not.

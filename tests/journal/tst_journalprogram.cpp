@@ -1,15 +1,19 @@
 // The journal inside the program: what it records of the program and the link, and what
 // the window says about it.
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "ConsoleApplication.h"
 #include "JournalStore.h"
+#include "OrdersDialog.h"
 #include "StoredJournal.h"
 
 using ormik::test::ReadJournal;
@@ -67,6 +71,42 @@ class TstJournalProgram : public QObject {
     QVERIFY(dir_.isValid());
     journal_ = dir_.filePath(QStringLiteral("%1.sqlite").arg(QTest::currentTestFunction()));
     port_ = dir_.filePath(QStringLiteral("ttyUSB7"));  // no such device
+  }
+
+  // The orders folder beside the journal: an order dropped in its inbox waits in the
+  // "Заказы" dialog; with no controller answering it does not start, by itself or by a
+  // click, and the dialog says why. Nothing of it is journaled.
+  void anOrderWaitsAndIsNotStartedWithoutTheController() {
+    const QString orders = dir_.filePath(QStringLiteral("orders"));
+    ormik::ConsoleOptions options = Options();
+    options.ordersDir = orders.toStdString();
+    {
+      ormik::ConsoleApplication program(options);
+      program.Show();
+      QVERIFY(program.orders());
+      QTRY_VERIFY(QFileInfo::exists(orders + "/inbox"));
+      QFile order(orders + "/inbox/.o.tmp");
+      QVERIFY(order.open(QIODevice::WriteOnly));
+      order.write(R"({"id":"O-1","product":"Смесь","lot":"L-1","dose_kg":12,"batches":2,)"
+                  R"("tolerance_kg":0.05,"autostart":true})");
+      order.close();
+      QVERIFY(QFile::rename(order.fileName(), orders + "/inbox/o.json"));
+      ormik::OrdersDialog dialog(*program.orders());
+      QTRY_COMPARE(dialog.waitingTable().rowCount(), 1);
+      QCOMPARE(dialog.waitingTable().item(0, 0)->text(), QStringLiteral("O-1"));
+      QCOMPARE(dialog.runningLine().text(), QStringLiteral("Заказ не идёт."));
+      QVERIFY(!dialog.closeButton().isEnabled());
+      QTRY_VERIFY(program.journal().ordersReady());  // the journal has been read back
+      dialog.waitingTable().selectRow(0);
+      QVERIFY(dialog.startButton().isEnabled());
+      dialog.startButton().click();
+      QCOMPARE(dialog.answerLine().text(),
+               QStringLiteral("Заказ не начат: нет связи с контроллером"));
+      QVERIFY(!program.journal().runningOrder());
+      QTRY_VERIFY(program.journal().writer()->lastCommittedSeq() >= 2);
+    }
+    QVERIFY(!Kinds(ReadJournal(journal_)).contains(QStringLiteral("order_start")));
+    QVERIFY(QFileInfo::exists(orders + "/inbox/o.json"));
   }
 
   void recordsTheStartTheLinkAndTheCleanStop() {

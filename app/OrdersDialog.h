@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace ormik {
+
+class OrdersService;
+
+// "Заказы" (Ctrl+O): the orders waiting in the scale's inbox and the running one. The
+// operator starts a waiting order, closes the running one early or calls it off; every
+// refusal is said in the dialog, every action goes to the journal with the login.
+class OrdersDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  OrdersDialog(OrdersService& orders, QWidget* parent = nullptr);
+
+  QTableWidget& waitingTable() { return *waiting_; }
+  QLabel& runningLine() { return *running_; }
+  QLabel& answerLine() { return *answer_; }
+  QPushButton& startButton() { return *start_; }
+  QPushButton& closeButton() { return *close_; }
+  QPushButton& cancelButton() { return *cancel_; }
+
+ private:
+  void refresh();
+  void startSelected();
+  void endRunning(bool cancel);
+
+  OrdersService& orders_;
+  QTableWidget* waiting_;
+  QLabel* running_;
+  QLabel* answer_;
+  QPushButton* start_;
+  QPushButton* close_;
+  QPushButton* cancel_;
+};
+
+// Opens the dialog from the window with Ctrl+O.
+void AttachOrdersDialog(QWidget& window, OrdersService& orders);
+
+}  // namespace ormik
