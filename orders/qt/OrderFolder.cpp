@@ -124,7 +124,9 @@ void OrderFolder::Looked(const std::shared_ptr<LookResult>& result) {
     changed = seen.waiting[i].file != waiting_[i].file;
   }
   waiting_ = std::move(seen.waiting);
-  if (watcher_.directories().isEmpty()) watcher_.addPath(InboxDir(dir_));
+  // Watched once the look has made the folder; what came between the look and the watch is
+  // found by one more look.
+  if (watcher_.directories().isEmpty() && watcher_.addPath(InboxDir(dir_))) lookAgain_ = true;
   for (const auto& [file, reason] : seen.rejected) emit rejected(file, reason);
   for (const QString& id : result->finished) emit finished(id);
   if (changed) emit waitingChanged();

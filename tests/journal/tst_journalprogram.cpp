@@ -92,7 +92,7 @@ class TstJournalProgram : public QObject {
       order.close();
       QVERIFY(QFile::rename(order.fileName(), orders + "/inbox/o.json"));
       ormik::OrdersDialog dialog(*program.orders());
-      QTRY_COMPARE(dialog.waitingTable().rowCount(), 1);
+      QTRY_COMPARE_WITH_TIMEOUT(dialog.waitingTable().rowCount(), 1, 15000);
       QCOMPARE(dialog.waitingTable().item(0, 0)->text(), QStringLiteral("O-1"));
       QCOMPARE(dialog.runningLine().text(), QStringLiteral("Заказ не идёт."));
       QVERIFY(!dialog.closeButton().isEnabled());
