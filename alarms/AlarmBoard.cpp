@@ -28,14 +28,18 @@ void AlarmBoard::Report(const ConsoleEvent& event) {
 }
 
 void AlarmBoard::ConsoleNotice(const std::string& text, DateTime at) {
+  AddConsoleEntry(text, at, AlarmState::ClearedUnacknowledged);
+}
+
+void AlarmBoard::AddConsoleEntry(const std::string& text, DateTime at, AlarmState state) {
   AlarmEntry entry;
   entry.episode = ++lastEpisode_;
   entry.console = true;
   entry.text = text;
   entry.since = at;
-  entry.clearedAt = at;
+  if (state == AlarmState::ClearedUnacknowledged) entry.clearedAt = at;
   entry.raised = 1;
-  entry.state = AlarmState::ClearedUnacknowledged;
+  entry.state = state;
   entries_.insert(entries_.begin(), std::move(entry));
   Changed();
 }
@@ -63,15 +67,7 @@ void AlarmBoard::ConsoleFault(const std::string& text, DateTime at) {
     Changed();
     return;
   }
-  AlarmEntry entry;
-  entry.episode = ++lastEpisode_;
-  entry.console = true;
-  entry.text = text;
-  entry.since = at;
-  entry.raised = 1;
-  entry.state = AlarmState::Unacknowledged;
-  entries_.insert(entries_.begin(), std::move(entry));
-  Changed();
+  AddConsoleEntry(text, at, AlarmState::Unacknowledged);
 }
 
 std::vector<AlarmAcknowledgement> AlarmBoard::AcknowledgeAll() {

@@ -74,6 +74,8 @@ class AlarmBoard : public ConsoleEvents {
  private:
   AlarmEntry* Standing();
   void EndStanding(DateTime at);
+  // A new row of the console's own, newest first.
+  void AddConsoleEntry(const std::string& text, DateTime at, AlarmState state);
   void Changed();
 
   AlarmEpisodeCutter cutter_;        // where the console's events begin and end episodes

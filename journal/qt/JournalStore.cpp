@@ -33,6 +33,16 @@ namespace ormik {
 
 namespace {
 
+// A row of "seq, utc_ms, utc_offset_s, kind, fields" as a record.
+JournalRecord RecordOfRow(const QSqlQuery& query) {
+  JournalRecord r;
+  r.seq = query.value(0).toLongLong();
+  r.at = {query.value(1).toLongLong(), query.value(2).toInt()};
+  r.kind = query.value(3).toString().toStdString();
+  FieldsFromJson(query.value(4).toString().toStdString(), r.fields);
+  return r;
+}
+
 // Binds the kinds to a prepared statement's places, in order.
 void BindKinds(QSqlQuery& query, std::initializer_list<const char*> kinds) {
   int place = 0;
@@ -328,14 +338,7 @@ bool JournalStore::ResumeOrder(JournalOpened& opened) {
     opened.fault = FaultOf(query.lastError());
     return false;
   }
-  while (query.next()) {
-    JournalRecord r;
-    r.seq = query.value(0).toLongLong();
-    r.at = {query.value(1).toLongLong(), query.value(2).toInt()};
-    r.kind = query.value(3).toString().toStdString();
-    FieldsFromJson(query.value(4).toString().toStdString(), r.fields);
-    opened.orderRecords.push_back(std::move(r));
-  }
+  while (query.next()) opened.orderRecords.push_back(RecordOfRow(query));
   return true;
 }
 
@@ -382,11 +385,7 @@ bool JournalStore::ResumeEpisodes(JournalOpened& opened) {
     }
   };
   while (query.next()) {
-    JournalRecord r;
-    r.seq = query.value(0).toLongLong();
-    r.at = {query.value(1).toLongLong(), query.value(2).toInt()};
-    r.kind = query.value(3).toString().toStdString();
-    FieldsFromJson(query.value(4).toString().toStdString(), r.fields);
+    JournalRecord r = RecordOfRow(query);
     if (opened.uncleanEnd && r.seq > lastStop) {
       if (r.kind == kind::kUncleanStop) {
         endLeftOpen(ParseLocalIsoText(r.Text("last_at")).value_or(r.at));
