@@ -28,6 +28,18 @@ inline constexpr char kOrderStart[] = "order_start";
 inline constexpr char kOrderEnd[] = "order_end";
 }  // namespace kind
 
+// A batch's `verdict` and an order_end's `status`, as records hold them.
+namespace verdict {
+inline constexpr char kIn[] = "in";
+inline constexpr char kUnder[] = "under";
+inline constexpr char kOver[] = "over";
+}  // namespace verdict
+namespace order_status {
+inline constexpr char kCompleted[] = "completed";
+inline constexpr char kClosed[] = "closed";
+inline constexpr char kCancelled[] = "cancelled";
+}  // namespace order_status
+
 // Where a record is shown: each kind belongs to exactly one tab of the journal, and a tab's
 // CSV export holds exactly the kinds the tab shows.
 enum class JournalTab { Batches, Alarms, Actions };

@@ -224,16 +224,16 @@ std::string RecordText(const JournalRecord& r) {
 }
 
 std::string OrderStatusText(const std::string& status) {
-  if (status == "completed") return "выполнен";
-  if (status == "closed") return "закрыт досрочно";
-  if (status == "cancelled") return "отменён";
+  if (status == order_status::kCompleted) return "выполнен";
+  if (status == order_status::kClosed) return "закрыт досрочно";
+  if (status == order_status::kCancelled) return "отменён";
   return status;
 }
 
 std::string VerdictText(const std::string& verdict) {
-  if (verdict == "in") return "в допуске";
-  if (verdict == "under") return "недовес";
-  if (verdict == "over") return "перевес";
+  if (verdict == verdict::kIn) return "в допуске";
+  if (verdict == verdict::kUnder) return "недовес";
+  if (verdict == verdict::kOver) return "перевес";
   return "—";
 }
 

@@ -2,15 +2,13 @@
 
 #include <cmath>
 
-namespace ormik {
+#include "JournalKinds.h"
 
-namespace {
+namespace ormik {
 
 std::int64_t Micrograms(double kg) {
   return std::llround(kg * 1e6);
 }
-
-}  // namespace
 
 BatchVerdict JudgeBatch(double netKg, double doseKg, double toleranceKg) {
   const std::int64_t net = Micrograms(netKg);
@@ -24,13 +22,13 @@ BatchVerdict JudgeBatch(double netKg, double doseKg, double toleranceKg) {
 std::string VerdictName(BatchVerdict verdict) {
   switch (verdict) {
     case BatchVerdict::In:
-      return "in";
+      return verdict::kIn;
     case BatchVerdict::Under:
-      return "under";
+      return verdict::kUnder;
     case BatchVerdict::Over:
-      return "over";
+      return verdict::kOver;
   }
-  return "in";
+  return verdict::kIn;
 }
 
 std::optional<BatchVerdict> VerdictFromName(const std::string& name) {

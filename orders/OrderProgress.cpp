@@ -25,7 +25,7 @@ bool OrderProgress::Complete() const {
   if (order_.batches) return batchesDone_ >= *order_.batches;
   if (!order_.totalKg) return false;
   // In micrograms, as the verdict compares, so that sums of binary fractions do not decide.
-  return std::llround(kgDone_ * 1e6) >= std::llround((*order_.totalKg - toleranceKg()) * 1e6);
+  return Micrograms(kgDone_) >= Micrograms(*order_.totalKg - toleranceKg());
 }
 
 std::string OrderProgress::NumberText(std::int64_t number) const {

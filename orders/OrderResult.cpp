@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "JournalFormat.h"
 #include "JournalJson.h"
+#include "JournalKinds.h"
 
 namespace ormik {
 
@@ -11,12 +13,6 @@ namespace {
 double Rounded(double kg, int places) {
   const double scale = std::pow(10.0, places);
   return std::round(kg * scale) / scale;
-}
-
-int MostPlaces(const std::vector<OrderBatch>& batches) {
-  int places = 0;
-  for (const OrderBatch& batch : batches) places = std::max(places, batch.places);
-  return batches.empty() ? 3 : places;
 }
 
 std::vector<JournalField> OrderFields(const ProductionOrder& order) {
@@ -53,13 +49,13 @@ std::string BatchJson(const OrderBatch& batch) {
 std::string OrderEndName(OrderEnd end) {
   switch (end) {
     case OrderEnd::Completed:
-      return "completed";
+      return order_status::kCompleted;
     case OrderEnd::Closed:
-      return "closed";
+      return order_status::kClosed;
     case OrderEnd::Cancelled:
-      return "cancelled";
+      return order_status::kCancelled;
   }
-  return "completed";
+  return order_status::kCompleted;
 }
 
 std::optional<OrderEnd> OrderEndFromName(const std::string& name) {
@@ -69,10 +65,17 @@ std::optional<OrderEnd> OrderEndFromName(const std::string& name) {
   return std::nullopt;
 }
 
+int OrderResult::KgPlaces() const {
+  if (batches.empty()) return kDefaultKgPlaces;
+  int places = 0;
+  for (const OrderBatch& batch : batches) places = std::max(places, batch.places);
+  return places;
+}
+
 double OrderResult::KgDone() const {
   double kg = 0.0;
   for (const OrderBatch& batch : batches) kg += batch.netKg;
-  return Rounded(kg, MostPlaces(batches));
+  return Rounded(kg, KgPlaces());
 }
 
 std::int64_t OrderResult::InTolerance() const {

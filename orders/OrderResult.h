@@ -43,6 +43,8 @@ struct OrderResult {
   std::string stream;  // the journal's stream id
   std::vector<OrderBatch> batches;
 
+  // The most places after the comma among its batches' nets: what the total is shown with.
+  int KgPlaces() const;
   double KgDone() const;
   std::int64_t InTolerance() const;
   std::int64_t OutOfTolerance() const;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "BatchVerdict.h"
 #include "OrderDose.h"
 
 namespace ormik {
@@ -11,7 +12,7 @@ namespace {
 constexpr char kNotStarted[] = "Заказ не начат: ";
 
 bool SameKg(double a, double b) {
-  return std::llround(a * 1e6) == std::llround(b * 1e6);
+  return Micrograms(a) == Micrograms(b);
 }
 
 }  // namespace

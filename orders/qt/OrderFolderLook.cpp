@@ -12,8 +12,12 @@ namespace ormik {
 
 namespace {
 
-// More names than this in the inbox are left for later looks; the listing stays bounded.
+// ".json" entries one look visits in the inbox (other names are passed over as the folder is
+// read): a flood cannot hold a look; what is beyond waits until the files before it have
+// been taken or moved out.
 constexpr int kMaxListed = 4096;
+// Result files whose ids the first look reads from done/.
+constexpr int kMaxDoneListed = 100000;
 
 std::optional<std::string> ReadBounded(const QString& path) {
   QFile file(path);
@@ -69,7 +73,7 @@ void LookAtOrderFolder(OrderFolderLook& look) {
   }
   if (look.listDone) {
     QDirIterator done(DoneDir(look.dir), {QStringLiteral("*.json")}, QDir::Files);
-    while (done.hasNext()) {
+    for (int n = 0; done.hasNext() && n < kMaxDoneListed; ++n) {
       look.doneIds.insert(QFileInfo(done.next()).completeBaseName().toStdString());
     }
   }
@@ -79,8 +83,8 @@ void LookAtOrderFolder(OrderFolderLook& look) {
   // The listing, bounded; files changed since they were decided for are decided again.
   QHash<QString, InboxStamp> present;
   std::vector<InboxEntry> listing;
-  QDirIterator inbox(InboxDir(look.dir), QDir::Files | QDir::Hidden);
-  while (inbox.hasNext() && int(listing.size()) < kMaxListed) {
+  QDirIterator inbox(InboxDir(look.dir), {QStringLiteral("*.json")}, QDir::Files | QDir::Hidden);
+  for (int visited = 0; inbox.hasNext() && visited < kMaxListed; ++visited) {
     inbox.next();
     const QFileInfo info = inbox.fileInfo();
     // Only plain files: a link could point anywhere, and a pipe would never end its read.

@@ -22,9 +22,6 @@ QString Outside(const std::string& text) {
 
 QByteArray OrderResultCsv(const OrderResult& result) {
   const ProductionOrder& order = result.order;
-  int places = 0;
-  for (const OrderBatch& batch : result.batches) places = std::max(places, batch.places);
-  if (result.batches.empty()) places = kDefaultKgPlaces;
   const QString tolerance = order.tolerance.unit == Tolerance::Unit::Kg
                                 ? Q(DecimalText(order.tolerance.value, 3)) + QStringLiteral(" кг")
                                 : Q(DecimalText(order.tolerance.value, 2)) + QStringLiteral(" %");
@@ -45,7 +42,7 @@ QByteArray OrderResultCsv(const OrderResult& result) {
   line({QStringLiteral("Статус"), Q(OrderStatusText(OrderEndName(result.status)))});
   line({QStringLiteral("Начат"), Q(IsoFieldText(result.started)), Outside(result.startedBy)});
   line({QStringLiteral("Окончен"), Q(IsoFieldText(result.ended)), Outside(result.endedBy)});
-  line({QStringLiteral("Итого, кг"), Q(DecimalText(result.KgDone(), places))});
+  line({QStringLiteral("Итого, кг"), Q(DecimalText(result.KgDone(), result.KgPlaces()))});
   line({QStringLiteral("В допуске"), QString::number(result.InTolerance())});
   line({QStringLiteral("Вне допуска"), QString::number(result.OutOfTolerance())});
   line({QStringLiteral("Журнал"), Outside(result.stream)});
