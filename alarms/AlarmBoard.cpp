@@ -28,13 +28,16 @@ void AlarmBoard::Report(const ConsoleEvent& event) {
 }
 
 void AlarmBoard::ConsoleNotice(const std::string& text, DateTime at) {
-  AddConsoleEntry(text, at, AlarmState::ClearedUnacknowledged);
+  AddConsoleEntry(text, at, AlarmState::ClearedUnacknowledged, true);
+  if (noticeBell_) noticeBell_->Beep();
 }
 
-void AlarmBoard::AddConsoleEntry(const std::string& text, DateTime at, AlarmState state) {
+void AlarmBoard::AddConsoleEntry(const std::string& text, DateTime at, AlarmState state,
+                                 bool notice) {
   AlarmEntry entry;
   entry.episode = ++lastEpisode_;
   entry.console = true;
+  entry.notice = notice;
   entry.text = text;
   entry.since = at;
   if (state == AlarmState::ClearedUnacknowledged) entry.clearedAt = at;
@@ -67,7 +70,7 @@ void AlarmBoard::ConsoleFault(const std::string& text, DateTime at) {
     Changed();
     return;
   }
-  AddConsoleEntry(text, at, AlarmState::Unacknowledged);
+  AddConsoleEntry(text, at, AlarmState::Unacknowledged, false);
 }
 
 std::vector<AlarmAcknowledgement> AlarmBoard::AcknowledgeAll() {
@@ -76,7 +79,7 @@ std::vector<AlarmAcknowledgement> AlarmBoard::AcknowledgeAll() {
     AlarmEntry& e = *it;
     if (e.state == AlarmState::Acknowledged) continue;
     const bool standing = e.state == AlarmState::Unacknowledged;
-    done.push_back({e.code, e.text, e.since, standing, e.console});
+    done.push_back({e.code, e.text, e.since, standing, e.console, e.notice});
     e.state = standing ? AlarmState::Acknowledged : AlarmState::ClearedUnacknowledged;
   }
   // Acknowledged and over: back to normal, off the list.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AlarmEpisodeCutter.h"
+#include "Beeper.h"
 #include "ConsoleEvents.h"
 
 namespace ormik {
@@ -28,6 +29,7 @@ struct AlarmEntry {
   std::int64_t raised = 0;   // times the console raised it in this episode
   AlarmState state = AlarmState::Unacknowledged;
   bool console = false;  // the console's own fault (its journal), not a controller's code
+  bool notice = false;   // the console's own notice (a batch out of tolerance)
 };
 
 // What one acknowledgement took off the operator's hands.
@@ -37,6 +39,7 @@ struct AlarmAcknowledgement {
   DateTime since = 0.0;
   bool standing = false;  // the fault still stood when acknowledged
   bool console = false;   // the console's own fault, not the controller's
+  bool notice = false;    // the console's own notice: its acknowledgement is the operator's
 };
 
 // The alarms the operator has to see, from what the console reports. One episode per
@@ -55,8 +58,10 @@ class AlarmBoard : public ConsoleEvents {
   // listed as cleared until acknowledged. It neither sounds nor ends a controller's episode.
   void ConsoleFault(const std::string& text, DateTime at);
   // An event of the console's own that is over as it happens (a batch out of tolerance):
-  // an episode of its own, listed as cleared until acknowledged.
+  // an episode of its own, listed as cleared until acknowledged, announced by one short
+  // beep of the notice bell. The controller's silence does not mute it: it is news.
   void ConsoleNotice(const std::string& text, DateTime at);
+  void SetNoticeBell(Beeper* bell) { noticeBell_ = bell; }
 
   // Acknowledges every unacknowledged alarm: standing ones stay listed as acknowledged,
   // cleared ones leave the list. Returns what it acknowledged, oldest episode first.
@@ -75,13 +80,14 @@ class AlarmBoard : public ConsoleEvents {
   AlarmEntry* Standing();
   void EndStanding(DateTime at);
   // A new row of the console's own, newest first.
-  void AddConsoleEntry(const std::string& text, DateTime at, AlarmState state);
+  void AddConsoleEntry(const std::string& text, DateTime at, AlarmState state, bool notice);
   void Changed();
 
   AlarmEpisodeCutter cutter_;        // where the console's events begin and end episodes
   std::vector<AlarmEntry> entries_;  // newest first
   std::uint64_t standing_ = 0;       // the standing episode, 0 for none
   std::uint64_t lastEpisode_ = 0;
+  Beeper* noticeBell_ = nullptr;
 };
 
 }  // namespace ormik

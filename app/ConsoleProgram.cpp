@@ -12,6 +12,7 @@ ConsoleProgram::ConsoleProgram(SerialPort& port)
   window_.bindConsole(console_);
   console_.SetConfirmation(&confirmation_);
   AddObserver(alarms_);
+  alarms_.SetNoticeBell(&speaker_);
 
   tick_.setTimerType(Qt::PreciseTimer);
   tick_.setInterval(kTickIntervalMs);

@@ -103,6 +103,9 @@ class JournalService : public QObject {
     void OrderEnded(const OrderProgress& p, OrderEnd s) override {
       if (to) to->OrderEnded(p, s);
     }
+    void OrderEndedBefore(const OrderProgress& p) override {
+      if (to) to->OrderEndedBefore(p);
+    }
   };
 
   OrderObserverSlot orderObserver_;

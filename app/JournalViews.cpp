@@ -41,7 +41,8 @@ JournalViews::JournalViews(JournalService& journal, MainWindow& window, AlarmBoa
   alarmList_->onAcknowledge = [this] {
     for (const AlarmAcknowledgement& a : alarms_.AcknowledgeAll()) {
       // The journal's own fault is no alarm of the controller's: its record is the state's.
-      if (!a.console) journal_.AlarmAcknowledged(a.code, a.text, a.standing);
+      // A notice (a batch out of tolerance) is the operator's to acknowledge, as an alarm.
+      if (!a.console || a.notice) journal_.AlarmAcknowledged(a.code, a.text, a.standing);
     }
   };
   new SideAreaPlacement(window, *side_);

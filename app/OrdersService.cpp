@@ -151,7 +151,7 @@ void OrdersService::TryAutostart() {
 }
 
 void OrdersService::OrderStarted(const OrderProgress& progress) {
-  folder_.SetRunning(progress.order().id, Q(progress.order().file));
+  folder_.Keep(progress.order().id, Q(progress.order().file));
   emit changed();
 }
 
@@ -169,10 +169,18 @@ void OrdersService::OrderBatchCounted(const OrderProgress& progress, const Order
 }
 
 void OrdersService::OrderEnded(const OrderProgress& progress, OrderEnd) {
+  // Its file stays kept by the folder until the result is written.
   ended_[progress.order().id] = Q(progress.order().file);
-  folder_.SetRunning({}, QString());
   emit changed();
   TryAutostart();
+}
+
+void OrdersService::OrderEndedBefore(const OrderProgress& progress) {
+  const std::string& id = progress.order().id;
+  if (QFileInfo::exists(QDir(DoneDir(folder_.dir())).filePath(Q(id) + ".json"))) return;
+  folder_.Keep(id, Q(progress.order().file));
+  ended_[id] = Q(progress.order().file);
+  WriteResults();
 }
 
 void OrdersService::WriteResults() {

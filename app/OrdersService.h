@@ -58,6 +58,7 @@ class OrdersService : public QObject, public OrderObserver {
   void OrderBatchCounted(const OrderProgress& progress, const OrderBatchCount& counted,
                          const JournalRecord& batch) override;
   void OrderEnded(const OrderProgress& progress, OrderEnd status) override;
+  void OrderEndedBefore(const OrderProgress& progress) override;
 
   OrderStartConditions Conditions() const;
   void TryAutostart();

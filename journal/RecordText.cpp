@@ -173,6 +173,8 @@ std::string RecordText(const JournalRecord& r) {
   }
   if (k == kind::kPortSwitch) return "Порт: " + Field(r, "from") + " → " + Field(r, "to");
   if (k == kind::kAlarmAck) {
+    // Code 0: a notice of the console's own, such as a batch out of tolerance.
+    if (r.Integer("code").value_or(0) == 0) return "Квитировано: " + Field(r, "text");
     return "Авария " + Field(r, "code") + " квитирована: " + Field(r, "text");
   }
   if (k == kind::kChainStart) {

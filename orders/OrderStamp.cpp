@@ -31,10 +31,13 @@ void OrderStamp::Hold() {
 
 void OrderStamp::Resume(const std::vector<JournalRecord>& stored) {
   running_.reset();
+  storedEnded_.reset();
   for (const JournalRecord& record : stored) {
     JournalRecord copy = record;
     Take(copy, false);
   }
+  if (storedEnded_) observer_.OrderEndedBefore(*storedEnded_);
+  storedEnded_.reset();
   holding_ = false;
   std::deque<JournalRecord> held = std::move(held_);
   held_.clear();
@@ -49,6 +52,7 @@ void OrderStamp::Resume(const std::vector<JournalRecord>& stored) {
 void OrderStamp::Take(JournalRecord& record, bool live) {
   if (record.kind == kind::kOrderStart) {
     running_.reset();
+    storedEnded_.reset();
     if (std::optional<ProductionOrder> order = OrderFromStart(record)) running_.emplace(*order);
     if (live) {
       next_.Append(record);
@@ -59,12 +63,14 @@ void OrderStamp::Take(JournalRecord& record, bool live) {
   if (record.kind == kind::kOrderEnd) {
     std::optional<OrderProgress> ended;
     if (running_ && running_->order().id == record.Text("id")) ended.swap(running_);
-    if (live) {
-      next_.Append(record);
-      if (ended) {
-        observer_.OrderEnded(*ended,
-                             OrderEndFromName(record.Text("status")).value_or(OrderEnd::Closed));
-      }
+    if (!live) {
+      storedEnded_ = std::move(ended);
+      return;
+    }
+    next_.Append(record);
+    if (ended) {
+      observer_.OrderEnded(*ended,
+                           OrderEndFromName(record.Text("status")).value_or(OrderEnd::Closed));
     }
     return;
   }

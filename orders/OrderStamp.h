@@ -22,6 +22,9 @@ class OrderObserver {
   virtual void OrderBatchCounted(const OrderProgress& progress, const OrderBatchCount& counted,
                                  const JournalRecord& batch) = 0;
   virtual void OrderEnded(const OrderProgress& progress, OrderEnd status) = 0;
+  // At a restart: the journal's last order had ended before, its result possibly not
+  // written yet (a kill between the end and the result).
+  virtual void OrderEndedBefore(const OrderProgress& progress) = 0;
 };
 
 // Stands between the journal's rules and its writer. An order runs from the order_start
@@ -58,6 +61,7 @@ class OrderStamp : public JournalSink {
   OrderObserver& observer_;
   const OperatorIdentitySource& identity_;
   std::optional<OrderProgress> running_;
+  std::optional<OrderProgress> storedEnded_;  // the last order ended among stored records
   bool holding_ = false;
   std::deque<JournalRecord> held_;
 };

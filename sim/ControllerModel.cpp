@@ -192,7 +192,8 @@ void ControllerModel::Advance(int ms) {
       }
       case Phase::Settling: {
         // The material in flight when the inlet closed lands during the settle time.
-        const double target = std::max(weightKg_, params_.doseKg);
+        const double landsAt = queuedBatchKg_.empty() ? params_.doseKg : queuedBatchKg_.front();
+        const double target = std::max(weightKg_, landsAt);
         const double leftS = settleLeftMs_ / 1000.0;
         if (seconds < leftS) {
           weightKg_ += (target - weightKg_) * (seconds / leftS);
@@ -202,6 +203,7 @@ void ControllerModel::Advance(int ms) {
           weightKg_ = target;
           seconds -= leftS;
           batchKg_ = weightKg_;
+          if (!queuedBatchKg_.empty()) queuedBatchKg_.pop_front();
           phase_ = Phase::Emptying;
         }
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ class ControllerModel {
   const Params& params() const { return params_; }
   Params& params() { return params_; }
   void SetWeightKg(double kg) { weightKg_ = kg; }
+  // The next batch weighs `kg` once its material in flight has landed, whatever Доза says,
+  // as when the inlet overshoots or falls short; batches queue in the order given.
+  void QueueBatchKg(double kg) { queuedBatchKg_.push_back(kg); }
   // Requests taken so far, as letters, for logs and tests.
   const std::string& RequestLog() const { return requestLog_; }
 
@@ -81,6 +85,7 @@ class ControllerModel {
   double sumKg_ = 0.0;
   double totalKg_ = 0.0;
   double batchKg_ = 0.0;
+  std::deque<double> queuedBatchKg_;
   int settleLeftMs_ = 0;
   int batches_ = 0;
   int standingAlarm_ = 0;

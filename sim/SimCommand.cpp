@@ -57,6 +57,7 @@ std::string SimCommandHelp() {
          "  clear           no alarm, no line faults\n"
          "  start | stop | zero | zero-total   as the console's commands\n"
          "  weight KG | dose KG | residual KG | limit KG\n"
+         "  next KG         the next batch weighs KG (queued, one per command)\n"
          "  unplug | plug   remove the line and bring it back (pseudo-terminal only)\n"
          "  status | help | quit";
 }
@@ -81,7 +82,7 @@ CommandResult RunCommand(const std::string& line, ControllerModel& controller, L
   const bool needsArg = verb == "alarm" || verb == "alarm-once" || verb == "silence" ||
                         verb == "split" || verb == "garbage" || verb == "pace" ||
                         verb == "badvalue" || verb == "weight" || verb == "dose" ||
-                        verb == "residual" || verb == "limit";
+                        verb == "residual" || verb == "limit" || verb == "next";
   if (needsArg && arg.empty()) return Refused(verb + " needs a value");
   if (!needsArg && !arg.empty()) return Refused(verb + " takes no value");
 
@@ -117,6 +118,10 @@ CommandResult RunCommand(const std::string& line, ControllerModel& controller, L
     controller.Zero();
   } else if (verb == "zero-total") {
     controller.ZeroTotal();
+  } else if (verb == "next") {
+    if (!ParseNumber(arg, kg) || kg <= 0.0 || kg > 999.99)
+      return Refused("next takes 0..999.99 kg");
+    controller.QueueBatchKg(kg);
   } else if (verb == "weight" || verb == "dose" || verb == "residual") {
     if (!ParseNumber(arg, kg) || kg > 999.99) return Refused(verb + " takes 0..999.99 kg");
     if (verb == "weight") controller.SetWeightKg(kg);

@@ -1,5 +1,7 @@
 #include "OrderFolder.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -44,9 +46,14 @@ void OrderFolder::Start() {
   LookNow();
 }
 
-void OrderFolder::SetRunning(const std::string& id, const QString& file) {
-  runningId_ = id;
-  runningFile_ = file;
+void OrderFolder::Keep(const std::string& id, const QString& file) {
+  kept_[id] = file;
+  // No longer waiting from now on, not from the next look on.
+  const auto kept = std::remove_if(waiting_.begin(), waiting_.end(),
+                                   [&](const WaitingOrder& w) { return w.file == file; });
+  if (kept == waiting_.end()) return;
+  waiting_.erase(kept, waiting_.end());
+  emit waitingChanged();
 }
 
 void OrderFolder::Finish(const QString& file, const std::string& id, const QByteArray& json,
@@ -72,8 +79,10 @@ void OrderFolder::Look() {
   result->look.decided = decided_;
   result->look.waiting = waiting_;
   result->look.knownIds = doneIds_;
-  if (!runningId_.empty()) result->look.knownIds.insert(runningId_);
-  result->look.leaveAlone = runningFile_;
+  for (const auto& [id, file] : kept_) {
+    result->look.knownIds.insert(id);
+    result->look.leaveAlone.insert(file);
+  }
   result->look.listDone = !doneListed_;
   result->finishing = finishing_;
   result->finishingTaken = finishing_.size();
@@ -128,7 +137,10 @@ void OrderFolder::Looked(const std::shared_ptr<LookResult>& result) {
   // found by one more look.
   if (watcher_.directories().isEmpty() && watcher_.addPath(InboxDir(dir_))) lookAgain_ = true;
   for (const auto& [file, reason] : seen.rejected) emit rejected(file, reason);
-  for (const QString& id : result->finished) emit finished(id);
+  for (const QString& id : result->finished) {
+    kept_.erase(id.toStdString());
+    emit finished(id);
+  }
   if (changed) emit waitingChanged();
   const QString problem = seen.problems.join(QLatin1Char('\n'));
   if (problem != problem_) {

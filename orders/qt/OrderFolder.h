@@ -3,6 +3,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QTimer>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,9 +32,9 @@ class OrderFolder : public QObject {
 
   // The orders taken from the inbox, waiting to be started, by file name.
   const std::vector<WaitingOrder>& waiting() const { return waiting_; }
-  // The running order: its id is never taken again, and its file stays in the inbox unread
-  // until its result is written. Empty for none.
-  void SetRunning(const std::string& id, const QString& file);
+  // An order started: its id is never taken again, and its file stays in the inbox unread
+  // until Finish() has written its result, however long that takes after its end.
+  void Keep(const std::string& id, const QString& file);
 
   // Writes done/ID.json and done/ID.csv, each whole or not at all, then takes the order's
   // file out of the inbox. Tried again on later looks until it succeeds.
@@ -71,8 +72,7 @@ class OrderFolder : public QObject {
   QHash<QString, InboxStamp> decided_;
   std::vector<WaitingOrder> waiting_;
   std::set<std::string> doneIds_;
-  std::string runningId_;
-  QString runningFile_;
+  std::map<std::string, QString> kept_;  // id → inbox file, until its result is written
   std::vector<Finishing> finishing_;
   QString problem_;
 };

@@ -90,7 +90,7 @@ void LookAtOrderFolder(OrderFolderLook& look) {
     // Only plain files: a link could point anywhere, and a pipe would never end its read.
     if (info.isSymLink() || !info.isFile()) continue;
     if (!IsReadyOrderName(info.fileName().toStdString())) continue;
-    if (info.fileName() == look.leaveAlone) continue;
+    if (look.leaveAlone.contains(info.fileName())) continue;
     present.insert(info.fileName(), {info.size(), info.lastModified()});
     listing.push_back({info.fileName().toStdString(), info.size()});
   }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <set>
 #include <string>
@@ -35,7 +36,7 @@ struct OrderFolderLook {
   std::vector<WaitingOrder> waiting;   // the orders taken before, still waiting
   std::set<std::string> knownIds;      // ids running or done, not to be taken again
   bool listDone = false;               // read done/ for its ids (the first look)
-  QString leaveAlone;                  // the running order's file: not read, not moved
+  QSet<QString> leaveAlone;  // files of orders running or awaiting results: not read, not moved
 
   // Out.
   std::set<std::string> doneIds;                      // when listDone: the ids in done/

@@ -173,6 +173,23 @@ class TstAlarmBoard : public QObject {
     QVERIFY(!board.HasUnacknowledged());
   }
 
+  // A notice beeps once as it is listed; the controller's alarms and the journal's fault
+  // ring through the console's own burst, not through this bell.
+  void aNoticeBeepsOnceAndNothingElseRingsItsBell() {
+    struct CountingBell : Beeper {
+      int beeps = 0;
+      void Beep() override { ++beeps; }
+    } bell;
+    AlarmBoard board;
+    board.SetNoticeBell(&bell);
+    Play(board, "r8 r8 ok j1 jok ack");
+    QCOMPARE(bell.beeps, 0);
+    Play(board, "r5 ack n");
+    QCOMPARE(bell.beeps, 1);  // the acknowledged alarm's silence does not hold it back
+    Play(board, "n n ack");
+    QCOMPARE(bell.beeps, 3);
+  }
+
   void keepsTheTextAndTheEndOfAClearedAlarm() {
     AlarmBoard board;
     Play(board, "r7 r7 r7 ok");

@@ -358,6 +358,11 @@ class TstJournalMeaning : public QObject {
                                       {{"code", std::int64_t{5}},
                                        {"text", std::string("Перегруз")}})
                                << "Авария 5 квитирована: Перегруз";
+    QTest::newRow("alarm_ack of the console's notice")
+        << Rec(1, "alarm_ack",
+               {{"code", std::int64_t{0}},
+                {"text", std::string("Партия 2 вне допуска: 12,10 кг при дозе 12,00 ± 0,05")}})
+        << "Квитировано: Партия 2 вне допуска: 12,10 кг при дозе 12,00 ± 0,05";
     QTest::newRow("chain_start") << Rec(1, "chain_start",
                                         {{"reason", std::string("migration")},
                                          {"last_unchained_seq", std::int64_t{41}}})

@@ -91,6 +91,44 @@ class TstOrderFolder : public QObject {
     QVERIFY(Read(RejectedDir(dir) + "/bad.json").startsWith("{ not json"));
   }
 
+  // Whatever is wrong with a file, it leaves the inbox whole for rejected/, its reason in
+  // Russian beside it, and nothing of it waits.
+  void eachBadFileIsRejectedWithItsReason_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("reason");
+    const auto order = [](const QByteArray& change) {
+      return QByteArray(R"({"product":"p","lot":"l","tolerance_kg":0.05,)") + change + "}";
+    };
+    QTest::newRow("not JSON") << QByteArray("{ not json") << "файл не является JSON-объектом";
+    QTest::newRow("unknown key") << order(R"("id":"a","dose_kg":1,"batches":1,"colour":"red")")
+                                 << "неизвестное поле «colour»";
+    QTest::newRow("id a path") << order(R"("id":"../x","dose_kg":1,"batches":1)")
+                               << "поле «id» может содержать только";
+    QTest::newRow("no dose") << order(R"("id":"a","batches":1)") << "нет поля «dose_kg»";
+    QTest::newRow("batches and total") << order(R"("id":"a","dose_kg":1,"batches":1,"total_kg":5)")
+                                       << "нужно ровно одно из полей «batches» и «total_kg»";
+    QTest::newRow("over 64 kB") << order("\"id\":\"a\",\"dose_kg\":1,\"batches\":1,\"note\":\"" +
+                                         QByteArray(64 * 1024, 'x') + "\"")
+                                << "файл больше 64 КБ";
+  }
+  void eachBadFileIsRejectedWithItsReason() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, reason);
+    const QString dir = dir_.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    OrderFolder folder(dir);
+    QSignalSpy rejected(&folder, &OrderFolder::rejected);
+    folder.Start();
+    QTRY_VERIFY(QFileInfo::exists(InboxDir(dir)));
+    Drop(dir, QStringLiteral("order.json"), text);
+    folder.LookNow();
+    QTRY_COMPARE(rejected.count(), 1);
+    QVERIFY(folder.waiting().empty());
+    QVERIFY(!QFileInfo::exists(InboxDir(dir) + "/order.json"));
+    QCOMPARE(Read(RejectedDir(dir) + "/order.json").toUtf8(), text);
+    const QString error = Read(RejectedDir(dir) + "/order.json.error.txt");
+    QVERIFY2(error.startsWith(reason), qPrintable(error));
+  }
+
   // An order withdrawn from the inbox stops waiting.
   void aWithdrawnOrderStopsWaiting() {
     const QString dir = dir_.filePath(QStringLiteral("b"));
@@ -117,12 +155,14 @@ class TstOrderFolder : public QObject {
       Drop(dir, QStringLiteral("o3.json"), OrderText(QStringLiteral("O-3")));
       folder.LookNow();
       QTRY_COMPARE(WaitingFiles(folder).size(), 1);
-      // Running: no longer waiting, and its file is left in the inbox, not taken for a
-      // second order of the same id.
+      // Started (running, or ended with its result not yet written): no longer waiting,
+      // and its file is left in the inbox, not taken for a second order of the same id.
       QSignalSpy rejected(&folder, &OrderFolder::rejected);
-      folder.SetRunning("O-3", QStringLiteral("o3.json"));
-      folder.LookNow();
-      QTRY_VERIFY(folder.waiting().empty());
+      folder.Keep("O-3", QStringLiteral("o3.json"));
+      QVERIFY(folder.waiting().empty());
+      Drop(dir, QStringLiteral("o4.json"), OrderText(QStringLiteral("O-4")));
+      folder.LookNow();  // the next look takes O-4 and still leaves O-3 alone
+      QTRY_COMPARE(WaitingFiles(folder), QStringList{QStringLiteral("o4.json")});
       QVERIFY(QFileInfo::exists(InboxDir(dir) + "/o3.json"));
       QCOMPARE(rejected.count(), 0);
       folder.Finish(QStringLiteral("o3.json"), "O-3", R"({"id":"O-3","status":"completed"})",
@@ -142,7 +182,7 @@ class TstOrderFolder : public QObject {
     Drop(dir, QStringLiteral("again.json"), OrderText(QStringLiteral("O-3")));
     later.LookNow();
     QTRY_COMPARE(rejected.count(), 1);
-    QVERIFY(later.waiting().empty());
+    QCOMPARE(WaitingFiles(later), QStringList{QStringLiteral("o4.json")});
   }
 
   // The CSV as Russian Excel reads it; an order file's text cannot become a formula.

@@ -30,6 +30,9 @@ struct Told : OrderObserver {
   void OrderEnded(const OrderProgress& p, OrderEnd status) override {
     events.push_back("ended " + p.order().id + " " + OrderEndName(status));
   }
+  void OrderEndedBefore(const OrderProgress& p) override {
+    events.push_back("ended before " + p.order().id);
+  }
 };
 
 struct Operator : OperatorIdentitySource {
@@ -182,6 +185,34 @@ class TstOrderStamp : public QObject {
     stamp.Resume(stored);
     QCOMPARE(Shown(sink.records), (Lines{"order_end o1 completed"}));
     QCOMPARE(sink.records[0].Integer("batches"), std::optional<std::int64_t>(3));
+    QVERIFY(!stamp.running());
+  }
+
+  // The last order had ended before the restart: nothing runs, nothing is written, and the
+  // program is told, so that a result a kill kept from being written is written now.
+  void anOrderEndedBeforeTheRestartIsToldOnce() {
+    std::vector<JournalRecord> stored;
+    {
+      Recorded before;
+      Told toldBefore;
+      Operator who;
+      OrderStamp stamp(before, toldBefore, who);
+      stamp.Append(Start("o1"));
+      stamp.Append(Batch(12.0));
+      stamp.Append(Batch(12.0));
+      stamp.Append(Batch(12.0));
+      stored = before.records;
+    }
+    QCOMPARE(Shown(stored).back(), std::string("order_end o1 completed"));
+    Recorded sink;
+    Told told;
+    Operator who;
+    OrderStamp stamp(sink, told, who);
+    stamp.Hold();
+    stamp.Resume(stored);
+    stamp.Append(Batch(12.0));
+    QCOMPARE(told.events, std::vector<std::string>{"ended before o1"});
+    QCOMPARE(Shown(sink.records), (Lines{"batch"}));
     QVERIFY(!stamp.running());
   }
 

@@ -1,4 +1,5 @@
 #include <QTest>
+#include <vector>
 
 #include "ControllerModel.h"
 
@@ -93,6 +94,24 @@ class TstControllerModel : public QObject {
     QVERIFY(c.InletOpen());  // the next batch begins
     QCOMPARE(Ask(c, "T0F"), std::string("0000010,00"));
     QCOMPARE(Ask(c, "T0P"), std::string("0000000010"));
+  }
+
+  // Queued batch weights stand in for Доза one batch each, in order; then Доза again.
+  void queuedBatchesWeighWhatWasQueued() {
+    ControllerModel c(DemoSettings(), DemoParams());
+    c.QueueBatchKg(10.2);
+    c.QueueBatchKg(9.9);
+    c.Start();
+    std::vector<double> sums;
+    for (int step = 0; step < 10000 && c.Batches() < 3; ++step) {
+      const int before = c.Batches();
+      c.Advance(10);
+      if (c.Batches() > before) sums.push_back(c.SumKg());
+    }
+    QCOMPARE(sums.size(), std::size_t(3));
+    QCOMPARE(sums[0], 10.2);
+    QCOMPARE(sums[1], 10.2 + 9.9);
+    QCOMPARE(sums[2], 10.2 + 9.9 + 10.0);
   }
 
   void theLimitEndsDosing() {

@@ -57,6 +57,7 @@ class TstSimCommand : public QObject {
     QVERIFY(!controller_.Dosing());
     QVERIFY(RunCommand("weight 12.5", controller_, faults_).ok);
     QCOMPARE(controller_.Receive("T0W").front(), std::string("012,500"));
+    QVERIFY(RunCommand("next 12.02", controller_, faults_).ok);
     QCOMPARE(RunCommand("unplug", controller_, faults_).action, SimAction::Unplug);
     QCOMPARE(RunCommand("quit", controller_, faults_).action, SimAction::Quit);
   }
@@ -70,6 +71,8 @@ class TstSimCommand : public QObject {
     QTest::newRow("negative split") << "split -5";
     QTest::newRow("extra word") << "start now please";
     QTest::newRow("dose too big") << "dose 1000";
+    QTest::newRow("next batch of nothing") << "next 0";
+    QTest::newRow("next batch without weight") << "next";
   }
   void badCommandsAreRefused() {
     QFETCH(QString, line);

@@ -26,6 +26,7 @@ class SimRig {
   bool Start(const QString& link, const QStringList& extra = {}, int fillRateKgS = 6) {
     link_ = link;
     said_.clear();
+    log_.clear();
     requests_ = 0;
     counted_ = 0;
     sim_.setProgram(QStringLiteral(ORMIK_SIM_PATH));
@@ -79,7 +80,13 @@ class SimRig {
   qint64 Requests() {
     const QByteArray log = sim_.readAllStandardError();
     requests_ += log.count(" -> ");
+    log_ += log;
     return requests_;
+  }
+  // Every request and reply so far, one "ormik-sim: REQUEST -> REPLY" line each.
+  const QByteArray& RequestLog() {
+    Requests();
+    return log_;
   }
   // Requests answered since the last call.
   int RequestsSinceLastCall() {
@@ -102,6 +109,7 @@ class SimRig {
   QProcess sim_;
   QString link_;
   QByteArray said_;
+  QByteArray log_;
   qint64 requests_ = 0;
   qint64 counted_ = 0;
 };
