@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# One run of tools/bench-orders.sh, in a folder of its own:
+#   bash tools/bench-orders-run.sh order|none CONSOLE SIMULATOR SECONDS
+# The console polls the simulator for SECONDS with its journal and orders folder; the
+# simulator starts dosing 12 kg batches after 3 s. With "order" an autostart order of
+# 12 kg ± 0,05 runs from before the first batch; the run fails when its journal holds fewer
+# than 3 judged batches (or, with "none", any).
+set -euo pipefail
+kind=$1 console=$2 sim=$3 secs=$4
+w=$(mktemp -d)
+simpid=""
+trap 'exec 3>&- 2>/dev/null || true; [ -z "$simpid" ] || kill "$simpid" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$w"' EXIT
+mkdir -p "$w/orders/inbox"
+if [ "$kind" = order ]; then
+  printf '%s' '{"id":"B-1","product":"Смесь","lot":"L-1","dose_kg":12,"batches":100000,"tolerance_kg":0.05,"autostart":true}' \
+    >"$w/orders/inbox/b-1.json"
+fi
+mkfifo "$w/sim.in"
+"$sim" --link "$w/tty" --dose 12 --residual 0.5 --fill-rate 20 --empty-rate 40 \
+  --settle-ms 300 <"$w/sim.in" >/dev/null 2>&1 &
+simpid=$!
+exec 3>"$w/sim.in"
+for _ in $(seq 100); do [ -e "$w/tty" ] && break; sleep 0.05; done
+XDG_DATA_HOME=$w/data XDG_CONFIG_HOME=$w/config QT_QPA_PLATFORM=offscreen \
+  timeout -s TERM -k 5 "$secs" "$console" --port "$w/tty" --journal "$w/journal.sqlite" \
+  --orders "$w/orders" >/dev/null 2>&1 &
+consolepid=$!
+# The order starts only while nothing doses.
+sleep 3
+echo start >&3
+wait "$consolepid" || true
+judged=$(python3 - "$w/journal.sqlite" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+rows = db.execute("select fields from records where kind = ?", ("batch",)).fetchall()
+print(sum(1 for (f,) in rows if '"verdict":"' in f))
+PY
+)
+if [ "$kind" = order ] && [ "$judged" -lt 3 ]; then
+  echo "bench-orders-run.sh: only $judged judged batches with an order running" >&2
+  exit 1
+fi
+if [ "$kind" = none ] && [ "$judged" -ne 0 ]; then
+  echo "bench-orders-run.sh: $judged judged batches with no order" >&2
+  exit 1
+fi
