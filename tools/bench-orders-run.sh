@@ -21,7 +21,10 @@ mkfifo "$w/sim.in"
 simpid=$!
 exec 3>"$w/sim.in"
 for _ in $(seq 100); do [ -e "$w/tty" ] && break; sleep 0.05; done
-XDG_DATA_HOME=$w/data XDG_CONFIG_HOME=$w/config QT_QPA_PLATFORM=offscreen \
+# A 1280 x 1024 screen: the maximised window shows the operator's panel and the side area.
+printf '{"screens":[{"name":"s","x":0,"y":0,"width":1280,"height":1024,"logicalDpi":96,"dpr":1}]}\n' \
+  >"$w/screen.json"
+XDG_DATA_HOME=$w/data XDG_CONFIG_HOME=$w/config QT_QPA_PLATFORM="offscreen:configfile=$w/screen.json" \
   timeout -s TERM -k 5 "$secs" "$console" --port "$w/tty" --journal "$w/journal.sqlite" \
   --orders "$w/orders" >/dev/null 2>&1 &
 consolepid=$!

@@ -2,7 +2,8 @@
 # Benchmark: what a running production order costs the polling console. One run is a
 # console polling a dosing simulator for N seconds with its journal and orders folder; in
 # the "order" runs an autostart order of 12 kg batches runs the whole time (each batch
-# stamped, judged and counted, the order's state told to the window), in the "none" runs
+# stamped, judged and counted, the order's state shown on the panel of a maximised window on
+# a 1280 x 1024 screen), in the "none" runs
 # the folder is empty. farm-bench runs them in turn, A B A B, and takes the CPU ratio pair
 # by pair; the figure is the whole run's CPU, console and simulator together.
 #
