@@ -25,6 +25,8 @@ std::optional<JournalBatchFollower::Read> JournalBatchFollower::Answered(
   if (found && found->lastSeq >= lastSeq_) {
     batches_.count += found->batches.count;
     if (found->batches.lastNetKg) batches_.lastNetKg = found->batches.lastNetKg;
+    // The newest batch's verdict, when the read found one; a batch without one clears it.
+    if (found->batches.count > 0) batches_.lastVerdict = found->batches.lastVerdict;
     lastSeq_ = found->lastSeq;
   }
   if (!again_) return std::nullopt;

@@ -3,12 +3,15 @@
 #include <cstdint>
 #include <optional>
 
+#include "BatchVerdict.h"
+
 namespace ormik {
 
-// The journal's batch records: how many, and the last one's net weight.
+// The journal's batch records: how many, and the last one's net weight and verdict.
 struct JournalBatches {
   std::uint32_t count = 0;
   std::optional<double> lastNetKg;
+  std::optional<BatchVerdict> lastVerdict;  // none outside an order, or for a flagged batch
 };
 
 // Follows the batch records the journal commits to its file, by reads that run elsewhere

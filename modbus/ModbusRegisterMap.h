@@ -24,7 +24,15 @@ enum ModbusAddress : std::uint16_t {
   kRegWeightG = 20,      // int32
   kRegSumG = 22,         // int32
   kRegTotalKg = 24,      // int32
-  kRegisterCount = 26,
+  // The running order, as the journal's records say it; 0 while none runs.
+  kRegOrderRunning = 26,         // uint16, 0 or 1
+  kRegOrderBatchesDone = 27,     // uint32
+  kRegOrderBatchesPlanned = 29,  // uint32, 0 when the order is given in kilograms
+  kRegOrderKgDone = 31,          // float32
+  kRegOrderKgPlanned = 33,       // float32
+  kRegOrderOutOfTolerance = 35,  // uint16, saturating
+  kRegLastVerdict = 36,          // uint16, ModbusVerdict
+  kRegisterCount = 37,
 };
 
 enum ModbusStatusBit : std::uint16_t {
@@ -35,6 +43,14 @@ enum ModbusStatusBit : std::uint16_t {
   kStatusJournalOk = 1u << 4,
   // Every value served has been read since the link last came back (since start before).
   kStatusConfirmed = 1u << 5,
+};
+
+// The last batch's tolerance verdict.
+enum ModbusVerdict : std::uint16_t {
+  kVerdictNone = 0,  // outside an order, flagged after a gap or unobserved, or no batch yet
+  kVerdictIn = 1,
+  kVerdictUnder = 2,
+  kVerdictOver = 3,
 };
 
 // A 32-bit value not read yet.

@@ -1,10 +1,12 @@
 #include "ScaleRegisters.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "DecimalText.h"
 #include "JournalKinds.h"
+#include "OrderFollow.h"
 
 namespace ormik {
 namespace {
@@ -17,6 +19,23 @@ constexpr int kParamPlaces = 3;
 std::optional<double> AsShown(std::optional<double> value, int decimals) {
   if (!value) return std::nullopt;
   return ShownNumber(FormatFixed(*value, 1, decimals));
+}
+
+ModbusVerdict VerdictWord(const std::optional<BatchVerdict>& verdict) {
+  if (!verdict) return kVerdictNone;
+  switch (*verdict) {
+    case BatchVerdict::In:
+      return kVerdictIn;
+    case BatchVerdict::Under:
+      return kVerdictUnder;
+    case BatchVerdict::Over:
+      return kVerdictOver;
+  }
+  return kVerdictNone;
+}
+
+std::uint32_t Uint32Of(std::int64_t count) {
+  return static_cast<std::uint32_t>(std::clamp<std::int64_t>(count, 0, UINT32_MAX));
 }
 
 std::optional<double> Times1000(std::optional<double> value) {
@@ -124,6 +143,18 @@ void ScaleRegisters::JournalBatchesKnown(const JournalBatches& batches) {
   UpdateBatches();
 }
 
+void ScaleRegisters::JournalOrderKnown(const std::optional<OrderProgress>& running) {
+  map_.SetWord(kRegOrderRunning, running ? 1 : 0);
+  map_.SetUint32(kRegOrderBatchesDone, running ? Uint32Of(running->batchesDone()) : 0);
+  map_.SetUint32(kRegOrderBatchesPlanned,
+                 running ? Uint32Of(running->order().batches.value_or(0)) : 0);
+  map_.SetFloat(kRegOrderKgDone, running ? running->kgDone() : 0.0);
+  map_.SetFloat(kRegOrderKgPlanned, running ? PlannedKg(running->order()) : 0.0);
+  map_.SetWord(kRegOrderOutOfTolerance, running ? static_cast<std::uint16_t>(std::min<std::int64_t>(
+                                                      running->outOfTolerance(), UINT16_MAX))
+                                                : 0);
+}
+
 void ScaleRegisters::SetBit(std::uint16_t bit, bool on) {
   const std::uint16_t status = map_.At(kRegStatus);
   map_.SetWord(kRegStatus, static_cast<std::uint16_t>(on ? status | bit : status & ~bit));
@@ -137,9 +168,10 @@ void ScaleRegisters::UpdateSilence() {
 
 void ScaleRegisters::UpdateBatches() {
   const JournalBatches& batches =
-      rules_ ? JournalBatches{tally_.count, tally_.lastNetKg} : journal_;
+      rules_ ? JournalBatches{tally_.count, tally_.lastNetKg, std::nullopt} : journal_;
   map_.SetUint32(kRegBatches, batches.count);
   map_.SetFloat(kRegLastBatchKg, batches.lastNetKg);
+  map_.SetWord(kRegLastVerdict, VerdictWord(batches.lastVerdict));
 }
 
 }  // namespace ormik

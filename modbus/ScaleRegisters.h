@@ -9,6 +9,7 @@
 #include "JournalRules.h"
 #include "JournalSink.h"
 #include "ModbusRegisterMap.h"
+#include "OrderProgress.h"
 #include "ScaleState.h"
 #include "SteadyClock.h"
 #include "WallClock.h"
@@ -43,6 +44,9 @@ class ScaleRegisters : public ConsoleEvents {
   // The journal's batch records committed so far, counted off the GUI thread (with
   // BatchSource::Journal; ignored otherwise).
   void JournalBatchesKnown(const JournalBatches& batches);
+  // The running order as the journal's committed records leave it (none: no order runs),
+  // followed off the GUI thread.
+  void JournalOrderKnown(const std::optional<OrderProgress>& running);
 
   const ModbusRegisterMap& map() const { return map_; }
 

@@ -2,6 +2,7 @@
 
 #include "JournalTime.h"
 #include "JsonText.h"
+#include "OrderFollow.h"
 
 namespace ormik {
 
@@ -19,9 +20,46 @@ void AppendOptional(std::string& out, const char* key, const std::optional<doubl
   out += ',';
 }
 
+// Kilograms to the microgram, as orders compare them: a sum of batches reads 24.12, not
+// 24.119999999999997.
+void AppendKg(std::string& out, double kg) {
+  AppendJsonNumber(out, static_cast<double>(Micrograms(kg)) / 1e6);
+}
+
+void AppendOrder(std::string& out, const std::optional<OrderProgress>& running) {
+  out += "\"order\":";
+  if (!running) {
+    out += "null";
+    return;
+  }
+  const ProductionOrder& order = running->order();
+  out += "{\"id\":";
+  AppendJsonString(out, order.id);
+  out += ",\"product\":";
+  AppendJsonString(out, order.product);
+  out += ",\"lot\":";
+  AppendJsonString(out, order.lot);
+  out += ",\"batches_done\":";
+  AppendJsonNumber(out, running->batchesDone());
+  out += ",\"batches_planned\":";
+  if (order.batches) {
+    AppendJsonNumber(out, *order.batches);
+  } else {
+    out += "null";
+  }
+  out += ",\"kg_done\":";
+  AppendKg(out, running->kgDone());
+  out += ",\"kg_planned\":";
+  AppendKg(out, PlannedKg(order));
+  out += ",\"out_of_tolerance\":";
+  AppendJsonNumber(out, running->outOfTolerance());
+  out += '}';
+}
+
 }  // namespace
 
-std::string StatePayload(const ScaleState& state, const WallTime& at) {
+std::string StatePayload(const ScaleState& state, const WallTime& at,
+                         const std::optional<OrderProgress>& order) {
   std::string out = "{";
   AppendOptional(out, "weight_kg", state.weightKg);
   AppendOptional(out, "sum_kg", state.sumKg);
@@ -41,6 +79,8 @@ std::string StatePayload(const ScaleState& state, const WallTime& at) {
   } else {
     out += "null";
   }
+  out += ',';
+  AppendOrder(out, order);
   out += ",\"at\":";
   AppendJsonString(out, LocalIsoText(at));
   out += '}';

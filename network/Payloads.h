@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "OrderProgress.h"
 #include "ScaleState.h"
 #include "WallClock.h"
 
@@ -10,8 +11,11 @@ namespace ormik {
 
 // The JSON published on the state topic: weight_kg, sum_kg, total_t, residual, dose,
 // limit, dosing, confirmed (every value read since the link last came back), alarm ({"code","text"}
-// or null) and at (local ISO 8601 with its offset).
-std::string StatePayload(const ScaleState& state, const WallTime& at);
+// or null), order (the running order's progress, or null when none runs: id, product, lot,
+// batches_done, batches_planned (null for an order in kilograms), kg_done, kg_planned,
+// out_of_tolerance) and at (local ISO 8601 with its offset).
+std::string StatePayload(const ScaleState& state, const WallTime& at,
+                         const std::optional<OrderProgress>& order = std::nullopt);
 
 // The link topic: the machine-readable state (open, no_device, busy, no_permission,
 // vanished, stuck, error) and the words of status panel 0.

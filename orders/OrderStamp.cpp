@@ -1,6 +1,7 @@
 #include "OrderStamp.h"
 
 #include "JournalKinds.h"
+#include "OrderFollow.h"
 #include "OrderRecords.h"
 
 namespace ormik {
@@ -48,25 +49,26 @@ void OrderStamp::Resume(const std::vector<JournalRecord>& stored) {
 }
 
 // Live records are stamped and passed on; stored ones only move the state, as they did
-// when they were live.
+// when they were live, read as every reader of the journal reads them.
 void OrderStamp::Take(JournalRecord& record, bool live) {
+  if (!live) {
+    if (record.kind == kind::kOrderStart) storedEnded_.reset();
+    if (record.kind == kind::kOrderEnd && running_ && running_->order().id == record.Text("id")) {
+      storedEnded_ = running_;
+    }
+    FollowOrder(running_, record);
+    return;
+  }
   if (record.kind == kind::kOrderStart) {
     running_.reset();
-    storedEnded_.reset();
     if (std::optional<ProductionOrder> order = OrderFromStart(record)) running_.emplace(*order);
-    if (live) {
-      next_.Append(record);
-      if (running_) observer_.OrderStarted(*running_);
-    }
+    next_.Append(record);
+    if (running_) observer_.OrderStarted(*running_);
     return;
   }
   if (record.kind == kind::kOrderEnd) {
     std::optional<OrderProgress> ended;
     if (running_ && running_->order().id == record.Text("id")) ended.swap(running_);
-    if (!live) {
-      storedEnded_ = std::move(ended);
-      return;
-    }
     next_.Append(record);
     if (ended) {
       observer_.OrderEnded(*ended,
@@ -75,14 +77,7 @@ void OrderStamp::Take(JournalRecord& record, bool live) {
     return;
   }
   if (record.kind != kind::kBatch || !running_) {
-    if (live) next_.Append(record);
-    return;
-  }
-  if (!live) {
-    // A stored batch belongs to the order it was stamped with, whatever it was.
-    if (BatchOrderId(record) == running_->order().id) {
-      running_->Count(BatchNetKg(record), BatchFlagged(record));
-    }
+    next_.Append(record);
     return;
   }
   const OrderBatchCount counted = running_->Count(BatchNetKg(record), BatchFlagged(record));

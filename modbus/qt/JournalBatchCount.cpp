@@ -4,6 +4,7 @@
 
 #include "JournalKinds.h"
 #include "JournalReader.h"
+#include "OrderFollow.h"
 
 namespace ormik {
 
@@ -21,7 +22,10 @@ std::optional<JournalBatchFollower::Found> CountJournalBatches(const QString& pa
   if (!newest) return std::nullopt;
   JournalBatchFollower::Found found;
   found.batches.count = static_cast<std::uint32_t>(*count);
-  if (!newest->empty()) found.batches.lastNetKg = newest->front().Number("net_kg");
+  if (!newest->empty()) {
+    found.batches.lastNetKg = newest->front().Number("net_kg");
+    found.batches.lastVerdict = BatchVerdictOf(newest->front());
+  }
   found.lastSeq = *last > 0 ? *last : afterSeq;
   return found;
 }

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "JournalBatchCount.h"
+#include "JournalOrderRead.h"
+#include "JournalReader.h"
 #include "ModbusServerStatus.h"
 
 namespace ormik {
@@ -85,6 +87,7 @@ void ModbusScaleServer::ReportClients() {
 void ModbusScaleServer::JournalCommitted(qint64) {
   if (countContext_ == nullptr) return;
   Count(follower_.Committed());
+  Follow(orders_.Committed());
 }
 
 void ModbusScaleServer::JournalMoved(const QString& path) {
@@ -92,6 +95,8 @@ void ModbusScaleServer::JournalMoved(const QString& path) {
   settings_.journalPath = path;
   registers_.JournalBatchesKnown(JournalBatches{});
   Count(follower_.Moved());
+  registers_.JournalOrderKnown(std::nullopt);
+  Follow(orders_.Moved());
 }
 
 void ModbusScaleServer::Count(const std::optional<JournalBatchFollower::Read>& read) {
@@ -110,6 +115,29 @@ void ModbusScaleServer::Count(const std::optional<JournalBatchFollower::Read>& r
                   follower_.Answered(read, found);
               registers_.JournalBatchesKnown(follower_.batches());
               Count(next);
+            },
+            Qt::QueuedConnection);
+      },
+      Qt::QueuedConnection);
+}
+
+void ModbusScaleServer::Follow(const std::optional<OrderFollower::Read>& read) {
+  if (!read) return;
+  QMetaObject::invokeMethod(
+      countContext_,
+      [this, answers = answers_.get(), read = *read, path = settings_.journalPath] {
+        JournalReader reader(path, "modbus-order");
+        const std::optional<OrderFollower::Found> found = ReadJournalOrder(reader, read);
+        // Handed to the GUI thread; dropped there if the server is gone by then.
+        QMetaObject::invokeMethod(
+            answers,
+            [this, answers, read, found] {
+              if (answers->serverGone) return;
+              bool changed = false;
+              const std::optional<OrderFollower::Read> next =
+                  orders_.Answered(read, found, &changed);
+              if (changed) registers_.JournalOrderKnown(orders_.running());
+              Follow(next);
             },
             Qt::QueuedConnection);
       },

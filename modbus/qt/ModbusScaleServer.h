@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "JournalBatchFollower.h"
+#include "OrderFollow.h"
 #include "ReadOnlyModbusServer.h"
 #include "ScaleModbusModule.h"
 #include "ScaleRegisters.h"
@@ -12,8 +13,8 @@
 namespace ormik {
 
 // The server of the module: the register map kept from the console's events, served by
-// Qt's Modbus TCP server on the event loop; the journal's batch records counted on a
-// thread of their own as the journal commits them.
+// Qt's Modbus TCP server on the event loop; the journal's batch records counted, and its
+// running order followed, on a thread of their own as the journal commits them.
 class ModbusScaleServer : public ScaleModbusServer {
  public:
   ModbusScaleServer(const ModbusServerSettings& settings, StatusHandler onStatus);
@@ -45,6 +46,7 @@ class ModbusScaleServer : public ScaleModbusServer {
   };
 
   void Count(const std::optional<JournalBatchFollower::Read>& read);
+  void Follow(const std::optional<OrderFollower::Read>& read);
   void ReportClients();
 
   ModbusServerSettings settings_;
@@ -54,6 +56,7 @@ class ModbusScaleServer : public ScaleModbusServer {
   ScaleRegisters registers_;
   ReadOnlyModbusServer server_;
   JournalBatchFollower follower_;
+  OrderFollower orders_;
   // Lives on the GUI thread and takes the counts' answers; left behind, marked, when the
   // counter outlives the server.
   struct Answers : QObject {

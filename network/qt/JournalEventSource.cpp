@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include "JournalJson.h"
+#include "JournalOrderRead.h"
 #include "NetworkTrace.h"
 #include "StreamId.h"
 
@@ -42,6 +43,13 @@ std::vector<StoredEvent> JournalEventSource::ReadAfter(std::int64_t afterSeq, st
   });
   if (!read) qCDebug(lcNetwork) << "journal read failed:" << reader_.error();
   return out;
+}
+
+std::optional<OrderFollower::Found> JournalEventSource::FollowOrder(
+    const OrderFollower::Read& read) {
+  std::optional<OrderFollower::Found> found = ReadJournalOrder(reader_, read);
+  if (!found) qCDebug(lcNetwork) << "journal's running order not read:" << reader_.error();
+  return found;
 }
 
 std::optional<std::int64_t> JournalEventSource::LastSeq() {

@@ -38,6 +38,7 @@ class JournalEventSource : public PublisherJournal {
   // The last seq in the file; nothing when it cannot be read.
   std::optional<std::int64_t> LastSeq() override;
   QString error() const override { return reader_.error(); }
+  std::optional<OrderFollower::Found> FollowOrder(const OrderFollower::Read& read) override;
 
  private:
   bool OpenAcks();

@@ -177,6 +177,7 @@ void MqttPublisher::LinkChanged(const std::string& state, const std::string& tex
 
 void MqttPublisher::JournalCommitted(qint64 lastSeq) {
   lastCommitted_ = std::max<std::int64_t>(lastCommitted_, lastSeq);
+  if (journalThread_) followOrder(orders_.Committed());
   if (!begun_) {
     // The file is there now: where the last run got to can be read.
     if (journalThread_) beginFromJournal();
@@ -204,6 +205,18 @@ void MqttPublisher::openJournal() {
   waitingSinceMs_.reset();
   journalWaitShown_ = false;
   lastCommitted_ = 0;
+  followOrder(orders_.Moved());
+}
+
+void MqttPublisher::followOrder(const std::optional<OrderFollower::Read>& read) {
+  if (!read) return;
+  journalThread_->FollowOrder(
+      *read, [this, read = *read](std::optional<OrderFollower::Found> found) {
+        bool changed = false;
+        const std::optional<OrderFollower::Read> next = orders_.Answered(read, found, &changed);
+        if (changed) publishState();
+        followOrder(next);
+      });
 }
 
 void MqttPublisher::PortSwitched(const JournalRules::PortSwitch& change,
@@ -263,7 +276,8 @@ void MqttPublisher::publishState() {
   throttle_.Published(nowMs());
   if (!client_ || !client_->IsConnected()) return;  // sent on connect
   // QoS 0: the newest state is what counts, and it is sent again on every connect.
-  client_->Publish(topics_.state, StatePayload(tracker_.state(), clock_.Now()), 0, true);
+  client_->Publish(topics_.state, StatePayload(tracker_.state(), clock_.Now(), orders_.running()),
+                   0, true);
 }
 
 void MqttPublisher::publishLink() {

@@ -15,6 +15,7 @@
 #include "MqttClient.h"
 #include "MqttPublisherSettings.h"
 #include "MqttTopics.h"
+#include "OrderFollow.h"
 #include "ScaleState.h"
 #include "StateThrottle.h"
 #include "WallClock.h"
@@ -26,7 +27,8 @@ class PublisherJournalThread;
 
 // Publishes the console to the plant's broker under ormik/NAME/: status (online/offline,
 // retained, the last will), link (retained), state (retained JSON, on change, the weight at
-// most twice a second) and event (every journal record, QoS 1, in order, store and
+// most twice a second; with the running order's progress as the journal's file says it)
+// and event (every journal record, QoS 1, in order, store and
 // forward). It only observes: nothing it does reaches the line or the form, and it
 // subscribes to nothing.
 //
@@ -79,6 +81,9 @@ class MqttPublisher : public QObject, public ConsoleEvents {
   void pump();
   void saveAck(bool now);
   void openJournal();
+  // One read of the running order, on the journal's thread; the state is published again
+  // when the order it leaves differs.
+  void followOrder(const std::optional<OrderFollower::Read>& read);
   // Reads where the last run got to, then publishes; tried again later when it cannot be
   // read.
   void beginFromJournal();
@@ -95,6 +100,7 @@ class MqttPublisher : public QObject, public ConsoleEvents {
   std::unique_ptr<PagedEventSource> journalPages_;
   bool saving_ = false;             // an acknowledged seq is on its way to the file
   std::int64_t lastCommitted_ = 0;  // the journal's last seq on disk, as last told
+  OrderFollower orders_;            // the running order, as the journal's file says it
   EventSource* source_ = nullptr;
   std::unique_ptr<EventForwarder> forwarder_;
   std::unique_ptr<MqttClient> client_;

@@ -116,4 +116,15 @@ void PublisherJournalThread::Save(std::int64_t ackedSeq, std::function<void(bool
       std::move(done));
 }
 
+void PublisherJournalThread::FollowOrder(
+    const OrderFollower::Read& read,
+    std::function<void(std::optional<OrderFollower::Found>)> done) {
+  Post<std::optional<OrderFollower::Found>>(
+      [read](PublisherJournal* journal) {
+        return journal != nullptr ? journal->FollowOrder(read)
+                                  : std::optional<OrderFollower::Found>();
+      },
+      std::move(done));
+}
+
 }  // namespace ormik

@@ -50,6 +50,8 @@ class PublisherJournalThread {
   void Read(std::int64_t afterSeq, std::size_t max,
             std::function<void(std::vector<StoredEvent>)> done);
   void Save(std::int64_t ackedSeq, std::function<void(bool saved)> done);
+  void FollowOrder(const OrderFollower::Read& read,
+                   std::function<void(std::optional<OrderFollower::Found>)> done);
 
  private:
   struct Worker;

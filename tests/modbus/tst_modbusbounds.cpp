@@ -171,11 +171,12 @@ class TstModbusBounds : public QObject {
     QVERIFY(!follower.Committed());  // a read runs: one more after it, not two at once
     QVERIFY(!follower.Committed());
     JournalBatchFollower::Found found;
-    found.batches = {15, 40.0};
+    found.batches = {15, 40.0, BatchVerdict::Over};
     found.lastSeq = 120;
     const auto second = follower.Answered(*first, found);
     QCOMPARE(follower.batches().count, 15u);
     QCOMPARE(*follower.batches().lastNetKg, 40.0);
+    QCOMPARE(follower.batches().lastVerdict, std::optional<BatchVerdict>(BatchVerdict::Over));
     QVERIFY(second);
     QCOMPARE(second->afterSeq, std::int64_t(120));
     // Nothing new: the count stands, and no read runs until the next commit.
@@ -184,13 +185,16 @@ class TstModbusBounds : public QObject {
     QVERIFY(!follower.Answered(*second, found));
     QCOMPARE(follower.batches().count, 15u);
     QCOMPARE(*follower.batches().lastNetKg, 40.0);
+    QCOMPARE(follower.batches().lastVerdict, std::optional<BatchVerdict>(BatchVerdict::Over));
     const auto third = follower.Committed();
     QVERIFY(third);
-    found.batches = {2, 55.5};
+    found.batches = {2, 55.5, std::nullopt};
     found.lastSeq = 131;
     QVERIFY(!follower.Answered(*third, found));
     QCOMPARE(follower.batches().count, 17u);
     QCOMPARE(*follower.batches().lastNetKg, 55.5);
+    // The newest batch had no verdict (outside an order, or flagged): none now.
+    QCOMPARE(follower.batches().lastVerdict, std::optional<BatchVerdict>());
     // A read that failed is tried again at the next commit, from where it was.
     const auto fourth = follower.Committed();
     QVERIFY(!follower.Answered(*fourth, std::nullopt));
@@ -210,13 +214,13 @@ class TstModbusBounds : public QObject {
     QCOMPARE(moved.afterSeq, std::int64_t(0));
     QVERIFY(moved.file != old->file);
     JournalBatchFollower::Found oldFound;
-    oldFound.batches = {20, 10.0};
+    oldFound.batches = {20, 10.0, std::nullopt};
     oldFound.lastSeq = 500;
     QVERIFY(!follower.Answered(*old, oldFound));
     QCOMPARE(follower.batches().count, 0u);
     QVERIFY(!follower.Committed());  // the new file's read still runs
     JournalBatchFollower::Found found;
-    found.batches = {3, 25.0};
+    found.batches = {3, 25.0, std::nullopt};
     found.lastSeq = 40;
     const auto again = follower.Answered(moved, found);
     QCOMPARE(follower.batches().count, 3u);

@@ -1,6 +1,7 @@
 // The Modbus server's pure core on fakes, in simulated time: the listening address, the
 // register encoding, the read-only answers and the map kept from the console's events.
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +10,8 @@
 #include "ModbusReadOnlyPdu.h"
 #include "ModbusRegisterMap.h"
 #include "ModbusTcpFrames.h"
+#include "OrderFollow.h"
+#include "OrderJournalKit.h"
 #include "ScaleRegisters.h"
 
 using namespace ormik;
@@ -41,6 +44,28 @@ float Bits(std::uint32_t bits) {
   float value = 0.0f;
   std::memcpy(&value, &bits, sizeof value);
   return value;
+}
+
+// The journal's records as the server's reads of the file take them: its batches counted,
+// the last one's net and verdict, and the running order followed.
+void FromJournal(ScaleRegisters& registers, const std::vector<JournalRecord>& records) {
+  JournalBatches batches;
+  std::optional<OrderProgress> running;
+  for (const JournalRecord& record : records) {
+    FollowOrder(running, record);
+    if (record.kind != kind::kBatch) continue;
+    ++batches.count;
+    batches.lastNetKg = record.Number("net_kg");
+    batches.lastVerdict = BatchVerdictOf(record);
+  }
+  registers.JournalBatchesKnown(batches);
+  registers.JournalOrderKnown(running);
+}
+
+std::uint32_t FloatBits(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
 }
 
 }  // namespace
@@ -125,10 +150,10 @@ class TestModbusCore : public QObject {
     QTest::newRow("03 reads") << 0x03 << QByteArray::fromHex("00020002") << 0x03 << two;
     QTest::newRow("04 reads the same") << 0x04 << QByteArray::fromHex("00020002") << 0x04 << two;
     QTest::newRow("the last register")
-        << 0x03 << QByteArray::fromHex("00190001") << 0x03 << QByteArray::fromHex("020000");
-    QTest::newRow("past the end") << 0x03 << QByteArray::fromHex("00190002") << 0x83
+        << 0x03 << QByteArray::fromHex("00240001") << 0x03 << QByteArray::fromHex("020000");
+    QTest::newRow("past the end") << 0x03 << QByteArray::fromHex("00240002") << 0x83
                                   << QByteArray::fromHex("02");
-    QTest::newRow("outside") << 0x04 << QByteArray::fromHex("001a0001") << 0x84
+    QTest::newRow("outside") << 0x04 << QByteArray::fromHex("00250001") << 0x84
                              << QByteArray::fromHex("02");
     QTest::newRow("far outside") << 0x03 << QByteArray::fromHex("ffff0001") << 0x83
                                  << QByteArray::fromHex("02");
@@ -207,7 +232,7 @@ class TestModbusCore : public QObject {
         << QByteArray::fromHex("0901 0000 0006 01 06 00000001")
         << QByteArray::fromHex("0901 0000 0003 01 86 01") << 12 << false;
     QTest::newRow("read outside the map")
-        << QByteArray::fromHex("0a00 0000 0006 07 04 001a0001")
+        << QByteArray::fromHex("0a00 0000 0006 07 04 00250001")
         << QByteArray::fromHex("0a00 0000 0003 07 84 02") << 12 << false;
     QTest::newRow("function code alone")
         << QByteArray::fromHex("0a01 0000 0002 01 2b")
@@ -391,7 +416,7 @@ class TestModbusCore : public QObject {
     QCOMPARE(count(), 2u);
     QCOMPARE(registers.map().Float(kRegLastBatchKg), 25.0f);
     // A journal's count means nothing to a server that keeps none.
-    registers.JournalBatchesKnown({41, 12.0});
+    registers.JournalBatchesKnown({41, 12.0, std::nullopt});
     QCOMPARE(count(), 2u);
   }
 
@@ -407,16 +432,114 @@ class TestModbusCore : public QObject {
     registers.Report(Event(ConsoleEventKind::TotalRead, 1.5));
     QCOMPARE(count(), 0u);
     QVERIFY(std::isnan(registers.map().Float(kRegLastBatchKg)));
-    registers.JournalBatchesKnown({15, 33.25});
+    registers.JournalBatchesKnown({15, 33.25, std::nullopt});
     QCOMPARE(count(), 15u);
     QCOMPARE(registers.map().Float(kRegLastBatchKg), 33.25f);
-    registers.JournalBatchesKnown({16, 50.5});
+    registers.JournalBatchesKnown({16, 50.5, std::nullopt});
     QCOMPARE(count(), 16u);
     QCOMPARE(registers.map().Float(kRegLastBatchKg), 50.5f);
     // Another file (a port switch) counts from its own records.
     registers.JournalBatchesKnown({});
     QCOMPARE(count(), 0u);
     QVERIFY(std::isnan(registers.map().Float(kRegLastBatchKg)));
+  }
+
+  // Registers 26-36: the running order as the journal's records say it, in the map's own
+  // encoding (32-bit values high word first, floats IEEE 754 single), and the last batch's
+  // verdict.
+  void orderRegisters_data() {
+    QTest::addColumn<QString>("journal");
+    QTest::addColumn<int>("running");
+    QTest::addColumn<uint>("batchesDone");
+    QTest::addColumn<uint>("batchesPlanned");
+    QTest::addColumn<float>("kgDone");
+    QTest::addColumn<float>("kgPlanned");
+    QTest::addColumn<int>("outOfTolerance");
+    QTest::addColumn<int>("verdict");
+    QTest::newRow("no order") << "" << 0 << 0u << 0u << 0.0f << 0.0f << 0 << 0;
+    QTest::newRow("a batch outside an order")
+        << "b12.00" << 0 << 0u << 0u << 0.0f << 0.0f << 0 << 0;
+    QTest::newRow("started, no batch yet") << "s3" << 1 << 0u << 3u << 0.0f << 36.0f << 0 << 0;
+    QTest::newRow("batches planned, in")
+        << "s3 b12.02" << 1 << 1u << 3u << 12.02f << 36.0f << 0 << 1;
+    QTest::newRow("batches planned, over")
+        << "s3 b12.02 b12.10" << 1 << 2u << 3u << float(12.02 + 12.10) << 36.0f << 1 << 3;
+    QTest::newRow("total_kg, under") << "t50 b11.90" << 1 << 1u << 0u << 11.9f << 50.0f << 1 << 2;
+    QTest::newRow("flagged: no verdict")
+        << "s3 b12.10 g30.00" << 1 << 2u << 3u << 42.1f << 36.0f << 1 << 0;
+    QTest::newRow("after the order's end")
+        << "s2 b12.00 b12.10 e" << 0 << 0u << 0u << 0.0f << 0.0f << 0 << 3;
+    QTest::newRow("the next order started")
+        << "s2 b12.00 b11.90 e s3" << 1 << 0u << 3u << 0.0f << 36.0f << 0 << 2;
+  }
+  void orderRegisters() {
+    QFETCH(QString, journal);
+    QFETCH(int, running);
+    QFETCH(uint, batchesDone);
+    QFETCH(uint, batchesPlanned);
+    QFETCH(float, kgDone);
+    QFETCH(float, kgPlanned);
+    QFETCH(int, outOfTolerance);
+    QFETCH(int, verdict);
+    test::OrderJournalKit kit;
+    int orders = 0;
+    for (const QString& step : journal.split(' ', Qt::SkipEmptyParts)) {
+      const double number = step.mid(1).toDouble();
+      const std::string id = "З-" + std::to_string(++orders);
+      switch (step.front().toLatin1()) {
+        case 's':
+          kit.Start(test::TestOrder(id, std::int64_t(number)));
+          break;
+        case 't':
+          kit.Start(test::TestOrder(id, std::nullopt, number));
+          break;
+        case 'b':
+          kit.Batch(number);
+          break;
+        case 'g':
+          kit.Batch(number, true);
+          break;
+        case 'e':
+          kit.End();
+          break;
+        default:
+          QFAIL("unknown step");
+      }
+    }
+    FakeSteadyClock clock;
+    ScaleRegisters registers(clock, BatchSource::Journal);
+    FromJournal(registers, kit.records);
+    const ModbusRegisterMap& map = registers.map();
+    QCOMPARE(int(map.At(kRegOrderRunning)), running);
+    QCOMPARE(int(map.At(kRegOrderBatchesDone)), int(batchesDone >> 16));
+    QCOMPARE(int(map.At(kRegOrderBatchesDone + 1)), int(batchesDone & 0xFFFF));
+    QCOMPARE(map.Uint32(kRegOrderBatchesPlanned), std::uint32_t(batchesPlanned));
+    QCOMPARE(int(map.At(kRegOrderKgDone)), int(FloatBits(kgDone) >> 16));
+    QCOMPARE(int(map.At(kRegOrderKgDone + 1)), int(FloatBits(kgDone) & 0xFFFF));
+    QCOMPARE(map.Float(kRegOrderKgPlanned), kgPlanned);
+    QCOMPARE(int(map.At(kRegOrderOutOfTolerance)), outOfTolerance);
+    QCOMPARE(int(map.At(kRegLastVerdict)), verdict);
+    // The registers before 26 keep their meaning: the journal's batches.
+    QCOMPARE(map.Uint32(kRegBatches),
+             std::uint32_t(
+                 std::count_if(kit.records.begin(), kit.records.end(),
+                               [](const JournalRecord& r) { return r.kind == kind::kBatch; })));
+  }
+
+  // Counts past 16 bits take both words, high first; the out-of-tolerance count saturates.
+  void orderCountsPastSixteenBits() {
+    FakeSteadyClock clock;
+    ScaleRegisters registers(clock, BatchSource::Journal);
+    OrderProgress progress(test::TestOrder("З-1", 100000));
+    for (int n = 0; n < 70000; ++n) progress.Count(13.0, false);
+    registers.JournalOrderKnown(progress);
+    QCOMPARE(int(registers.map().At(kRegOrderBatchesDone)), 1);
+    QCOMPARE(int(registers.map().At(kRegOrderBatchesDone + 1)), 70000 - 65536);
+    QCOMPARE(registers.map().Uint32(kRegOrderBatchesPlanned), 100000u);
+    QCOMPARE(int(registers.map().At(kRegOrderOutOfTolerance)), 65535);
+    registers.JournalOrderKnown(std::nullopt);
+    QCOMPARE(registers.map().Uint32(kRegOrderBatchesDone), 0u);
+    QCOMPARE(int(registers.map().At(kRegOrderRunning)), 0);
   }
 };
 

@@ -232,8 +232,8 @@ class TstModbusServe : public QObject {
     QTest::newRow("16") << QStringList{"write", "16"} << "exception 1";
     QTest::newRow("23") << QStringList{"write", "23"} << "exception 1";
     QTest::newRow("16, unit 7") << QStringList{"write", "16", "7"} << "exception 1";
-    QTest::newRow("03 at 26") << QStringList{"read", "3", "26", "1"} << "exception 2";
-    QTest::newRow("04 across the end") << QStringList{"read", "4", "20", "10"} << "exception 2";
+    QTest::newRow("03 at 37") << QStringList{"read", "3", "37", "1"} << "exception 2";
+    QTest::newRow("04 across the end") << QStringList{"read", "4", "30", "10"} << "exception 2";
     QTest::newRow("03 far out") << QStringList{"read", "3", "1000", "2"} << "exception 2";
   }
   void writesAndAddressesOutsideTheMapAreRefused() {

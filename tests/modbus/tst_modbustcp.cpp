@@ -110,7 +110,7 @@ class TstModbusTcp : public QObject {
         << QList<QByteArray>{QByteArray::fromHex("0901 0000 0006 00 05 000eff00")}
         << QByteArray::fromHex("0901 0000 0003 00 85 01");
     QTest::newRow("read outside the map, unit 99")
-        << QList<QByteArray>{QByteArray::fromHex("0a00 0000 0006 63 04 00190002")}
+        << QList<QByteArray>{QByteArray::fromHex("0a00 0000 0006 63 04 00240002")}
         << QByteArray::fromHex("0a00 0000 0003 63 84 02");
   }
   void answeredOnceEach() {
@@ -163,7 +163,7 @@ class TstModbusTcp : public QObject {
                              << QByteArray::fromHex("043f800000");
     QTest::newRow("06 write") << 0x06 << QByteArray::fromHex("000e0001") << 0x86
                               << QByteArray::fromHex("01");
-    QTest::newRow("outside") << 0x03 << QByteArray::fromHex("001a0001") << 0x83
+    QTest::newRow("outside") << 0x03 << QByteArray::fromHex("00250001") << 0x83
                              << QByteArray::fromHex("02");
   }
   void qtPathAnswersAlike() {

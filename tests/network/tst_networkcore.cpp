@@ -9,6 +9,8 @@
 #include "MemoryEventSource.h"
 #include "MqttTopics.h"
 #include "MqttUrl.h"
+#include "OrderFollow.h"
+#include "OrderJournalKit.h"
 #include "PagedEventSource.h"
 #include "Payloads.h"
 #include "PublisherStatus.h"
@@ -247,12 +249,44 @@ class TestNetworkCore : public QObject {
         std::string("{\"weight_kg\":12.5,\"sum_kg\":1000.25,\"total_t\":123.456,"
                     "\"residual\":0.5,\"dose\":50,\"limit\":-0.001,\"dosing\":true,"
                     "\"confirmed\":true,\"alarm\":{\"code\":3,\"text\":\"ПЕРЕГРУЗ \\\"А\\\"\"},"
-                    "\"at\":\"2025-12-15T08:00:05.100+03:00\"}"));
+                    "\"order\":null,\"at\":\"2025-12-15T08:00:05.100+03:00\"}"));
     QCOMPARE(StatePayload(ScaleState{}, at),
-             std::string(
-                 "{\"weight_kg\":null,\"sum_kg\":null,\"total_t\":null,"
-                 "\"residual\":null,\"dose\":null,\"limit\":null,\"dosing\":false,"
-                 "\"confirmed\":false,\"alarm\":null,\"at\":\"2025-12-15T08:00:05.100+03:00\"}"));
+             std::string("{\"weight_kg\":null,\"sum_kg\":null,\"total_t\":null,"
+                         "\"residual\":null,\"dose\":null,\"limit\":null,\"dosing\":false,"
+                         "\"confirmed\":false,\"alarm\":null,\"order\":null,\"at\":\"2025-12-15T08:"
+                         "00:05.100+03:00\"}"));
+  }
+
+  // The running order in the state: its progress as the journal's records say it (a sum of
+  // batches to the microgram), batches_planned null for an order in kilograms.
+  void statePayloadWithTheRunningOrder_data() {
+    QTest::addColumn<bool>("inKg");
+    QTest::addColumn<QString>("order");
+    QTest::newRow("batches")
+        << false
+        << "{\"id\":\"З-17\",\"product\":\"Смесь «Летняя»\",\"lot\":\"L-17\","
+           "\"batches_done\":2,\"batches_planned\":3,\"kg_done\":24.12,\"kg_planned\":36,"
+           "\"out_of_tolerance\":1}";
+    QTest::newRow("total_kg") << true
+                              << "{\"id\":\"З-17\",\"product\":\"Смесь «Летняя»\",\"lot\":\"L-17\","
+                                 "\"batches_done\":2,\"batches_planned\":null,\"kg_done\":24.12,"
+                                 "\"kg_planned\":100.5,\"out_of_tolerance\":1}";
+  }
+  void statePayloadWithTheRunningOrder() {
+    QFETCH(bool, inKg);
+    QFETCH(QString, order);
+    test::OrderJournalKit kit;
+    kit.Start(inKg ? test::TestOrder("З-17", std::nullopt, 100.5) : test::TestOrder("З-17", 3));
+    kit.Batch(12.02);
+    kit.Batch(12.10);
+    std::optional<OrderProgress> running;
+    for (const JournalRecord& record : kit.records) FollowOrder(running, record);
+    const WallTime at{1765774805100, 10800};
+    QCOMPARE(QString::fromStdString(StatePayload(ScaleState{}, at, running)),
+             QStringLiteral("{\"weight_kg\":null,\"sum_kg\":null,\"total_t\":null,"
+                            "\"residual\":null,\"dose\":null,\"limit\":null,\"dosing\":false,"
+                            "\"confirmed\":false,\"alarm\":null,\"order\":") +
+                 order + QStringLiteral(",\"at\":\"2025-12-15T08:00:05.100+03:00\"}"));
   }
 
   void linkAndEventPayloads() {

@@ -1,5 +1,6 @@
 // The publisher on the journal's file, in this process, against a real broker: the file read
-// and the acknowledged seq kept on the journal's own thread, a page at a time.
+// and the acknowledged seq kept on the journal's own thread, a page at a time; production
+// orders as events and as the running order in the retained state.
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "MqttPublisher.h"
 #include "MqttRig.h"
 #include "MqttUrl.h"
+#include "OrderJournalKit.h"
 #include "QtWallClock.h"
 
 using namespace ormik;
@@ -39,6 +41,15 @@ std::vector<qint64> Seqs(Subscriber& events, const QString& stream = {}) {
     }
   }
   return seqs;
+}
+
+// The last event received with `seq`.
+QJsonObject EventOf(Subscriber& events, qint64 seq) {
+  QJsonObject found;
+  for (const Message& m : events.Messages()) {
+    if (m.json().value("seq").toInteger() == seq) found = m.json();
+  }
+  return found;
 }
 
 std::vector<qint64> OneTo(qint64 last) {
@@ -150,6 +161,109 @@ class TstPublisherJournal : public QObject {
              std::optional<std::int64_t>(3));
     firstStore.Close();
     secondStore.Close();
+  }
+
+  // An order's start, its batches (with the order's fields and verdict) and its end go out
+  // as events from the journal; the retained state carries the running order's progress as
+  // the file says it, again after a restart in the middle of the order, and null once it
+  // has ended.
+  void ordersAsEventsAndInTheState() {
+    const QString path = dir_.filePath(QStringLiteral("orders.sqlite"));
+    JournalStore store(path, QStringLiteral("writer-orders"));
+    QVERIFY(store.Open().ok);
+    OrderJournalKit kit;
+    kit.Start(TestOrder("З-17", 3));
+    kit.Batch(12.02);
+    kit.Batch(12.10);
+    JournalFault fault;
+    std::vector<JournalRecord> firstPart = kit.records;
+    QVERIFY(store.Append(firstPart, fault));
+    MqttPublisherSettings settings = Settings(path);
+    settings.name = "orders";
+    Subscriber events;
+    QVERIFY(events.Start(broker_->port(), QStringLiteral("ormik/orders/event")));
+    Subscriber states;
+    QVERIFY(states.Start(broker_->port(), QStringLiteral("ormik/orders/state")));
+    QtWallClock clock;
+    // The order in the last state message (live ones only: not the broker's retained copy).
+    const auto lastOrder = [](Subscriber& subscriber, bool liveOnly = false) {
+      QJsonValue order = QJsonValue::Undefined;
+      for (const Message& m : subscriber.Messages()) {
+        if (!liveOnly || !m.retained) order = m.json().value("order");
+      }
+      return order;
+    };
+    const auto runningOrder = [](const QJsonValue& order) {
+      const QJsonObject o = order.toObject();
+      return QStringLiteral("%1 %2 %3 %4/%5 %6/%7 %8")
+          .arg(o.value("id").toString(), o.value("product").toString(), o.value("lot").toString())
+          .arg(o.value("batches_done").toInteger())
+          .arg(o.value("batches_planned").isNull()
+                   ? QStringLiteral("null")
+                   : QString::number(o.value("batches_planned").toInteger()))
+          .arg(o.value("kg_done").toDouble())
+          .arg(o.value("kg_planned").toDouble())
+          .arg(o.value("out_of_tolerance").toInteger());
+    };
+    const QString twoDone = QStringLiteral("З-17 Смесь «Летняя» L-17 2/3 24.12/36 1");
+    {
+      MqttPublisher publisher(settings, clock);
+      publisher.Start();
+      QTRY_COMPARE_WITH_TIMEOUT(runningOrder(lastOrder(states)), twoDone, 10000);
+      QTRY_COMPARE_WITH_TIMEOUT(Seqs(events), OneTo(3), 10000);
+      const QJsonObject start = EventOf(events, 1);
+      QCOMPARE(start.value("kind").toString(), QStringLiteral("order_start"));
+      QCOMPARE(start.value("fields").toObject().value("id").toString(), QStringLiteral("З-17"));
+      QCOMPARE(start.value("fields").toObject().value("batches").toInteger(), 3);
+      QCOMPARE(start.value("fields").toObject().value("dose_kg").toDouble(), 12.0);
+      const QJsonObject over = EventOf(events, 3).value("fields").toObject();
+      QCOMPARE(EventOf(events, 3).value("kind").toString(), QStringLiteral("batch"));
+      QCOMPARE(over.value("order").toString(), QStringLiteral("З-17"));
+      QCOMPARE(over.value("product").toString(), QStringLiteral("Смесь «Летняя»"));
+      QCOMPARE(over.value("lot").toString(), QStringLiteral("L-17"));
+      QCOMPARE(over.value("order_batch").toInteger(), 2);
+      QCOMPARE(over.value("order_batches").toInteger(), 3);
+      QCOMPARE(over.value("verdict").toString(), QStringLiteral("over"));
+      QCOMPARE(over.value("net_kg").toDouble(), 12.10);
+      QCOMPARE(EventOf(events, 2).value("fields").toObject().value("verdict").toString(),
+               QStringLiteral("in"));
+      QTRY_COMPARE_WITH_TIMEOUT(publisher.ackedSeq(), std::int64_t{3}, 10000);
+      publisher.Stop();
+    }
+    // A restart in the middle of the order: the new run reads it from the file. What it
+    // publishes live (not the broker's retained copy) shows the order again.
+    Subscriber restarted;
+    QVERIFY(restarted.Start(broker_->port(), QStringLiteral("ormik/orders/state")));
+    {
+      MqttPublisher publisher(settings, clock);
+      publisher.Start();
+      QTRY_COMPARE_WITH_TIMEOUT(runningOrder(lastOrder(restarted, true)), twoDone, 10000);
+      // A flagged batch counts without a verdict; then the last batch and the order's end.
+      kit.Batch(30.0, true);
+      std::vector<JournalRecord> flagged{kit.records.back()};
+      QVERIFY(store.Append(flagged, fault));
+      publisher.JournalCommitted(4);
+      QTRY_COMPARE_WITH_TIMEOUT(runningOrder(lastOrder(restarted, true)),
+                                QStringLiteral("З-17 Смесь «Летняя» L-17 3/3 54.12/36 1"), 10000);
+      kit.End();
+      std::vector<JournalRecord> end{kit.records.back()};
+      QVERIFY(store.Append(end, fault));
+      publisher.JournalCommitted(5);
+      QTRY_VERIFY_WITH_TIMEOUT(lastOrder(restarted, true).isNull(), 10000);
+      // The restart goes on after what the broker acknowledged: nothing twice, nothing lost.
+      QTRY_COMPARE_WITH_TIMEOUT(Seqs(events), OneTo(5), 10000);
+      const QJsonObject flaggedFields = EventOf(events, 4).value("fields").toObject();
+      QVERIFY(flaggedFields.contains("verdict"));
+      QVERIFY(flaggedFields.value("verdict").isNull());
+      QCOMPARE(flaggedFields.value("order_batch").toInteger(), 3);
+      const QJsonObject ended = EventOf(events, 5);
+      QCOMPARE(ended.value("kind").toString(), QStringLiteral("order_end"));
+      QCOMPARE(ended.value("fields").toObject().value("status").toString(),
+               QStringLiteral("completed"));
+      QCOMPARE(ended.value("fields").toObject().value("out_of_tolerance").toInteger(), 1);
+      publisher.Stop();
+    }
+    store.Close();
   }
 };
 

@@ -1,0 +1,81 @@
+#pragma once
+
+// Journal records of production orders as the console writes them: an order's start, its
+// batches stamped with it and judged, its end; each with the next seq. For the tests of
+// those who only read the journal (the publishers).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "JournalKinds.h"
+#include "JournalRecord.h"
+#include "OrderProgress.h"
+#include "OrderRecords.h"
+
+namespace ormik::test {
+
+inline ProductionOrder TestOrder(const std::string& id, std::optional<std::int64_t> batches,
+                                 std::optional<double> totalKg = std::nullopt) {
+  ProductionOrder order;
+  order.id = id;
+  order.product = "Смесь «Летняя»";
+  order.lot = "L-17";
+  order.doseKg = 12.0;
+  order.batches = batches;
+  order.totalKg = totalKg;
+  order.tolerance = {Tolerance::Unit::Kg, 0.05};
+  return order;
+}
+
+class OrderJournalKit {
+ public:
+  explicit OrderJournalKit(std::int64_t firstSeq = 1) : nextSeq_(firstSeq) {}
+
+  std::vector<JournalRecord> records;
+
+  const JournalRecord& Start(const ProductionOrder& order) {
+    JournalRecord& record = Add(kind::kOrderStart);
+    record.fields = OrderStartFields(order, order.id + ".json");
+    record.fields.push_back({"user", std::string("petrov")});
+    running_.emplace(order);
+    return record;
+  }
+  // Stamped and judged when an order runs, as the console does; the order is not ended here
+  // when the batch completes it (End does that).
+  const JournalRecord& Batch(double netKg, bool afterGap = false) {
+    JournalRecord& record = Add(kind::kBatch);
+    record.fields = {{"net_kg", netKg}, {"after_gap", afterGap}, {"unobserved", false}};
+    if (running_) {
+      const OrderBatchCount counted = running_->Count(netKg, afterGap);
+      StampBatch(record, *running_, counted);
+    }
+    return record;
+  }
+  const JournalRecord& End(OrderEnd status = OrderEnd::Completed) {
+    JournalRecord& record = Add(kind::kOrderEnd);
+    record.fields = OrderEndFields(*running_, status);
+    record.fields.push_back({"user", std::string("petrov")});
+    running_.reset();
+    return record;
+  }
+  // A record no order reads.
+  const JournalRecord& Other() {
+    JournalRecord& record = Add(kind::kDosingStart);
+    return record;
+  }
+
+ private:
+  JournalRecord& Add(const char* kind) {
+    JournalRecord record;
+    record.seq = nextSeq_++;
+    record.at = {1'800'000'000'000 + record.seq * 1000, 3 * 3600};
+    record.kind = kind;
+    records.push_back(std::move(record));
+    return records.back();
+  }
+
+  std::int64_t nextSeq_;
+  std::optional<OrderProgress> running_;
+};
+
+}  // namespace ormik::test
