@@ -10,7 +10,8 @@ namespace ormik {
 namespace {
 
 // The ticket's body: what is said, and its value.
-const PaperColumns kTicketColumns = {{0.32, false}, {0.68, false}};
+// The value column holds a chain hash, 64 digits that cannot wrap, on one line.
+const PaperColumns kTicketColumns = {{0.25, false}, {0.75, false}};
 
 std::string OrNoData(const std::string& text) {
   return text.empty() ? "нет данных" : text;

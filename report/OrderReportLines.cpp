@@ -21,7 +21,7 @@ const PaperColumns kOutColumns = {
     {0.14, false}, {0.26, false}, {0.16, true}, {0.18, true}, {0.26, false}};
 // Begin, end, code, alarm, time within the order.
 const PaperColumns kAlarmColumns = {
-    {0.20, false}, {0.20, false}, {0.07, true}, {0.37, false}, {0.16, true}};
+    {0.24, false}, {0.24, false}, {0.07, true}, {0.29, false}, {0.16, true}};
 
 std::string Who(const JournalRecord& r) {
   const std::string who = WhoText(r);

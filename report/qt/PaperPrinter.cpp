@@ -102,12 +102,14 @@ std::vector<std::size_t> PageStarts(const PaperLines& paper, const std::vector<d
   double y = 0;
   for (std::size_t i = 0; i < paper.lines.size(); ++i) {
     const double h = heights[i];
-    // A section heading is not left alone at the foot of a page; the signatures stay
-    // together.
+    // A section heading is not left alone at the foot of a page; a signature stays with
+    // the one after it.
     const Kind kind = paper.lines[i].kind;
-    const double keep = kind == Kind::Section     ? 3 * 6 * setup.mm
-                        : kind == Kind::Signature ? setup.HeightOf(kind)
-                                                  : 0;
+    const bool signatureFollows = kind == Kind::Signature && i + 1 < paper.lines.size() &&
+                                  paper.lines[i + 1].kind == Kind::Signature;
+    const double keep = kind == Kind::Section ? 3 * 6 * setup.mm
+                        : signatureFollows    ? setup.HeightOf(kind)
+                                              : 0;
     if (y + h + keep > setup.body.height() && y > 0) {
       starts.push_back(i);
       y = 0;

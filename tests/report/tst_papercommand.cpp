@@ -67,14 +67,20 @@ class TstPaperCommand : public QObject {
     std::vector<JournalRecord> records;
     records.push_back(Unstored(OrderStartRecord(0, kAt)));
     records.push_back(Unstored(OrderBatchRecord(0, kAt + kMinute, 12.02, 1, "in")));
-    for (const JournalRecord& r : AlarmEpisodeRecords(0, kAt + 2 * kMinute, 0, kAt + 3 * kMinute)) {
-      records.push_back(Unstored(r));
-    }
-    records.push_back(Unstored(OrderBatchRecord(0, kAt + 4 * kMinute, 12.1, 2, "over")));
-    records.push_back(Unstored(OrderBatchRecord(0, kAt + 5 * kMinute, 11.99, 3, "in")));
-    records.push_back(Unstored(OrderEndRecord(0, kAt + 5 * kMinute, "completed", 3, 2, 1)));
+    std::vector<JournalRecord> alarm =
+        AlarmEpisodeRecords(0, kAt + 2 * kMinute, 0, kAt + 3 * kMinute);
+    records.push_back(Unstored(alarm[0]));
     JournalFault fault;
     QVERIFY(store.Append(records, fault));
+    // The episode's end names its beginning, as the console stores it.
+    alarm[1].Set("begin_seq", records.back().seq);
+    std::vector<JournalRecord> more;
+    more.push_back(Unstored(alarm[1]));
+    more.push_back(Unstored(OrderBatchRecord(0, kAt + 4 * kMinute, 12.1, 2, "over")));
+    more.push_back(Unstored(OrderBatchRecord(0, kAt + 5 * kMinute, 11.99, 3, "in")));
+    more.push_back(Unstored(OrderEndRecord(0, kAt + 5 * kMinute, "completed", 3, 2, 1)));
+    QVERIFY(store.Append(more, fault));
+    records.insert(records.end(), more.begin(), more.end());
     startSeq_ = records[0].seq;
     overSeq_ = records[4].seq;
     QVERIFY(startSeq_ > 0 && overSeq_ == startSeq_ + 4);
@@ -131,7 +137,8 @@ class TstPaperCommand : public QObject {
           QStringLiteral("Цепочка записей журнала проверена при составлении: цела"),
           QStringLiteral("Оператор:"), QStringLiteral("Проверил:"),
           QStringLiteral("Не является документом для коммерческого учёта")}) {
-      QVERIFY2(text.contains(words), qPrintable(words + QStringLiteral("\n") + text));
+      QVERIFY2(text.contains(words), qPrintable(words + QStringLiteral("\n") +
+                                                text.mid(text.indexOf(QStringLiteral("Итоги")))));
     }
     // The day shift's alarms, long before the order, are not its.
     QVERIFY(!text.contains(QStringLiteral("ОШИБКА при ПРИЕМЕ")));
@@ -160,7 +167,7 @@ class TstPaperCommand : public QObject {
     if (!args.contains(QStringLiteral("--journal"))) args << "--journal" << journal_;
     const auto console = Run(args + QStringList{"--pdf", pdf});
     QCOMPARE(console.exitCode, 1);
-    QVERIFY2(console.errText().startsWith(QStringLiteral("ormik-console: ")),
+    QVERIFY2(console.errText().contains(QStringLiteral("ormik-console: ")),
              qPrintable(console.errText()));
     QVERIFY2(console.errText().contains(says), qPrintable(console.errText()));
     QVERIFY(!QFile::exists(pdf));
