@@ -6,28 +6,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "JournalFixture.h"
 #include "JournalReader.h"
-#include "JournalStore.h"
-#include "OrderRecordsFixture.h"
+#include "OrderJournalFixture.h"
 #include "ProgramRun.h"
 
 using namespace ormik;
 using namespace ormik::test;
-
-namespace {
-
-// The order is kept after the fixture's day shift: 15.12.2026 21:00, Moscow time.
-constexpr std::int64_t kAt = kShiftEnd + 60 * kMinute;
-
-// As the store gives them: no seq and no hash yet.
-JournalRecord Unstored(JournalRecord r) {
-  r.seq = 0;
-  r.hash.clear();
-  return r;
-}
-
-}  // namespace
 
 class TstPaperCommand : public QObject {
   Q_OBJECT
@@ -36,6 +20,7 @@ class TstPaperCommand : public QObject {
   QString journal_;
   std::int64_t overSeq_ = 0;   // the order's second batch, over its tolerance
   std::int64_t startSeq_ = 0;  // its order_start: no batch
+  std::int64_t endSeq_ = 0;
 
   ProgramRun Run(const QStringList& args) {
     return RunHeadless(QStringLiteral(ORMIK_CONSOLE_PATH), args,
@@ -61,29 +46,12 @@ class TstPaperCommand : public QObject {
   void initTestCase() {
     QVERIFY(dir_.isValid());
     journal_ = dir_.filePath(QStringLiteral("journal-ttyUSB0.sqlite"));
-    QVERIFY(WriteShiftJournal(journal_, DefaultShift()));
-    JournalStore store(journal_, QStringLiteral("orders"));
-    QVERIFY(store.Open().ok);
-    std::vector<JournalRecord> records;
-    records.push_back(Unstored(OrderStartRecord(0, kAt)));
-    records.push_back(Unstored(OrderBatchRecord(0, kAt + kMinute, 12.02, 1, "in")));
-    std::vector<JournalRecord> alarm =
-        AlarmEpisodeRecords(0, kAt + 2 * kMinute, 0, kAt + 3 * kMinute);
-    records.push_back(Unstored(alarm[0]));
-    JournalFault fault;
-    QVERIFY(store.Append(records, fault));
-    // The episode's end names its beginning, as the console stores it.
-    alarm[1].Set("begin_seq", records.back().seq);
-    std::vector<JournalRecord> more;
-    more.push_back(Unstored(alarm[1]));
-    more.push_back(Unstored(OrderBatchRecord(0, kAt + 4 * kMinute, 12.1, 2, "over")));
-    more.push_back(Unstored(OrderBatchRecord(0, kAt + 5 * kMinute, 11.99, 3, "in")));
-    more.push_back(Unstored(OrderEndRecord(0, kAt + 5 * kMinute, "completed", 3, 2, 1)));
-    QVERIFY(store.Append(more, fault));
-    records.insert(records.end(), more.begin(), more.end());
-    startSeq_ = records[0].seq;
-    overSeq_ = records[4].seq;
-    QVERIFY(startSeq_ > 0 && overSeq_ == startSeq_ + 4);
+    OrderJournal kept;
+    QVERIFY(WriteOrderJournal(journal_, kept));
+    startSeq_ = kept.startSeq;
+    overSeq_ = kept.overSeq;
+    endSeq_ = kept.endSeq;
+    QVERIFY(overSeq_ == startSeq_ + 4 && endSeq_ == overSeq_ + 2);
   }
 
   void aBatchsTicket() {
@@ -133,7 +101,7 @@ class TstPaperCommand : public QObject {
           QStringLiteral("В допуске: 2; вне допуска: 1 (недовес 0, перевес 1)"),
           QStringLiteral("2 из 3 15.12.2026 21:04:00 12,100 +0,100 перевес"),
           QStringLiteral("15.12.2026 21:02:00 15.12.2026 21:03:00 3 Авария 3 0:01:00"),
-          QStringLiteral("Последняя запись журнала по заказу: №%1").arg(overSeq_ + 2),
+          QStringLiteral("Последняя запись журнала по заказу: №%1").arg(endSeq_),
           QStringLiteral("Цепочка записей журнала проверена при составлении: цела"),
           QStringLiteral("Оператор:"), QStringLiteral("Проверил:"),
           QStringLiteral("Не является документом для коммерческого учёта")}) {
