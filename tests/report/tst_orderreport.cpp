@@ -217,6 +217,23 @@ class TstOrderReport : public QObject {
              qPrintable(text));
   }
 
+  // A tolerance in percent is shown with what it comes to at the dose, on both papers.
+  void aToleranceInPercent() {
+    JournalRecord start = OrderStartRecord(1, kOrderStart);
+    start.Set("tolerance_kg", JournalValue());
+    start.Set("tolerance_pct", 0.5);
+    const JournalRecord batch = OrderBatchRecord(2, kOrderStart + kMinute, 12.0, 1, "in");
+    const QString text = Lines({start, batch});
+    QVERIFY2(text.contains(QStringLiteral("Доза: 12,00 кг, допуск ± 0,5 % (± 0,06 кг)\n")),
+             qPrintable(text));
+    BatchTicket ticket;
+    ticket.batch = batch;
+    ticket.orderStart = start;
+    const QString ticketText = Plain(BatchTicketLines(ticket));
+    QVERIFY2(ticketText.contains(QStringLiteral("Допуск | ± 0,5 % (± 0,06 кг)\n")),
+             qPrintable(ticketText));
+  }
+
   // The order_end's counts that disagree with the batches read are said, not hidden.
   void anEndThatDisagreesIsSaid() {
     const QString text = Lines({OrderStartRecord(1, kOrderStart),
