@@ -188,6 +188,21 @@ constexpr OptionSpec kOptions[] = {
            "\"15.12.2026 08:00\" или \"2026-12-15 08:00\") в PDF --out и\n"
            "выйти: без окна, без порта, без дисплея");
      }},
+    {"ticket", "SEQ", nullptr,
+     [] {
+       return std::string(
+           "записать талон партии — записи журнала номер SEQ (из\n"
+           "вкладки «Партии») — в PDF --pdf и выйти: без окна, без порта,\n"
+           "без дисплея");
+     }},
+    {"report-order", "ID", nullptr,
+     [] {
+       return std::string(
+           "записать отчёт по заказу ID (партии, итоги, аварии, подписи)\n"
+           "в PDF --pdf и выйти: без окна, без порта, без дисплея");
+     }},
+    {"pdf", "FILE", nullptr,
+     [] { return std::string("куда записать PDF талона партии или отчёта по заказу"); }},
     {"verify-journal", nullptr, nullptr,
      [] {
        return std::string(
@@ -341,6 +356,8 @@ std::string ConsoleUsage() {
       "                [--journal PATH | --port DEVICE] [--out FILE]\n"
       "  ormik-console --report --from \"ДЕНЬ ЧЧ:ММ\" --to \"ДЕНЬ ЧЧ:ММ\"\n"
       "                [--journal PATH | --port DEVICE] --out FILE.pdf\n"
+      "  ormik-console --ticket SEQ | --report-order ID --pdf FILE.pdf\n"
+      "                [--journal PATH | --port DEVICE]\n"
       "  ormik-console --verify-journal [--head [STREAM:]SEQ:HASH]\n"
       "                [--journal PATH | --port DEVICE]\n"
       "Консоль оператора контроллера весового дозирования ОРМИК.\n"
@@ -356,8 +373,8 @@ std::string ConsoleUsage() {
   return usage +
          "\n"
          "Настройки: любой параметр выше, кроме --help, --version и параметров выгрузки,\n"
-         "отчёта и проверки, можно задать в INI-файле ~/.config/ormik/ormik-console.conf под его\n"
-         "именем (port=/dev/ttyUSB0, frame-gap=40, no-journal=true); общие для системы\n"
+         "отчётов, талона и проверки, можно задать в INI-файле ~/.config/ormik/ormik-console.conf\n"
+         "под его именем (port=/dev/ttyUSB0, frame-gap=40, no-journal=true); общие для системы\n"
          "значения берутся из ormik/ormik-console.conf в папках настроек XDG (/etc/xdg).\n"
          "Командная строка главнее файлов на время своего запуска.\n"
          "\n"
@@ -482,6 +499,42 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     }
     result.verifyOptions.head = head;
   }
+  const bool ticketing = parser.isSet(QStringLiteral("ticket"));
+  const bool orderReporting = parser.isSet(QStringLiteral("report-order"));
+  const bool pdfGiven = parser.isSet(QStringLiteral("pdf"));
+  if (ticketing || orderReporting) {
+    const std::string name = ticketing ? "--ticket" : "--report-order";
+    if (ticketing && orderReporting) return fail("--ticket и --report-order вместе не задают");
+    if (exporting || reporting || verifying) {
+      return fail(name + " не задают с --export, --report или --verify-journal");
+    }
+    if (fromGiven || toGiven || outGiven) {
+      return fail("--from, --to и --out задают с --export или --report");
+    }
+    if (!result.options.keepJournal) return fail(name + " нужен журнал, а задан --no-journal");
+    if (!pdfGiven) return fail(name + " нужен --pdf FILE.pdf");
+    const std::string pdf = parser.value(QStringLiteral("pdf")).toStdString();
+    if (pdf.empty()) return fail("--pdf требует имя файла, а не пустую строку");
+    if (orderReporting) {
+      const std::string id = parser.value(QStringLiteral("report-order")).toStdString();
+      if (id.empty()) return fail("--report-order требует номер заказа, а не пустую строку");
+      result.orderReportOptions = {id, pdf};
+      result.outcome = CommandLineResult::Outcome::OrderReport;
+      return result;
+    }
+    const std::string seqText = parser.value(QStringLiteral("ticket")).toStdString();
+    std::int64_t seq = 0;
+    const char* end = seqText.data() + seqText.size();
+    const auto [stop, error] = std::from_chars(seqText.data(), end, seq);
+    if (seqText.empty() || error != std::errc() || stop != end || seq < 1) {
+      return fail("--ticket принимает номер записи журнала (целое число больше нуля), а не " +
+                  Quoted(seqText));
+    }
+    result.ticketOptions = {seq, pdf};
+    result.outcome = CommandLineResult::Outcome::Ticket;
+    return result;
+  }
+  if (pdfGiven) return fail("--pdf задают с --ticket или --report-order");
   if (verifying) {
     if (exporting || reporting) return fail("--verify-journal не задают с --export или --report");
     if (fromGiven || toGiven || outGiven) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,18 @@ struct ReportOptions {
   std::string outPath;
 };
 
+// --ticket: a batch's ticket as PDF, then exit.
+struct TicketOptions {
+  std::int64_t seq = 0;  // the batch's record in the journal
+  std::string pdfPath;
+};
+
+// --report-order: an order's report as PDF, then exit.
+struct OrderReportOptions {
+  std::string id;
+  std::string pdfPath;
+};
+
 // --verify-journal: walks the journal's hash chain, then exit.
 struct VerifyOptions {
   std::string head;  // "S:H": record S must still have hash H; empty: no anchor
@@ -74,10 +87,22 @@ struct SettingEntry {
 };
 
 struct CommandLineResult {
-  enum class Outcome { Run, Help, Version, Export, Report, Verify, Error } outcome = Outcome::Run;
+  enum class Outcome {
+    Run,
+    Help,
+    Version,
+    Export,
+    Report,
+    Ticket,
+    OrderReport,
+    Verify,
+    Error
+  } outcome = Outcome::Run;
   ConsoleOptions options;
   ExportOptions exportOptions;
   ReportOptions reportOptions;
+  TicketOptions ticketOptions;
+  OrderReportOptions orderReportOptions;
   VerifyOptions verifyOptions;
   std::string message;                // what was wrong, for Error
   std::vector<std::string> warnings;  // settings-file keys that were ignored, and why

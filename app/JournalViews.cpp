@@ -3,6 +3,7 @@
 #include <QShortcut>
 
 #include "AlarmListPanel.h"
+#include "BatchTicketDialog.h"
 #include "ShiftReportDialog.h"
 #include "SideArea.h"
 #include "SideAreaPlacement.h"
@@ -48,6 +49,8 @@ JournalViews::JournalViews(JournalService& journal, MainWindow& window, AlarmBoa
   new SideAreaPlacement(window, *side_);
   QObject::connect(side_, &SideArea::reportRequested, side_,
                    [this, &window] { openShiftReport(window); });
+  QObject::connect(side_, &SideArea::ticketRequested, side_,
+                   [this, &window](qint64 seq) { openTicket(window, seq); });
   // After a port switch the views show the new port's journal.
   QObject::connect(&journal, &JournalService::pathChanged, side_, [this](const QString& path) {
     side_->followJournal(path);
@@ -71,6 +74,13 @@ void JournalViews::openShiftReport(MainWindow& window) {
   reportDialog_->show();
   reportDialog_->raise();
   reportDialog_->activateWindow();
+}
+
+void JournalViews::openTicket(MainWindow& window, qint64 seq) {
+  // A dialog per ticket, read from the file the tabs show now; gone once closed.
+  auto* dialog = new BatchTicketDialog(journal_.path(), seq, journal_.scaleName(), &window);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->show();
 }
 
 JournalViews::~JournalViews() {

@@ -18,8 +18,9 @@ class SideArea;
 // What the program shows of its journal: the trend's seconds, sampled from what the console
 // reports and stored by the journal's writer, and the side area with the trend and the
 // journal's tabs, beside the form when the window is wide or in a window of its own (F2),
-// with "Отчёт за смену…" (Ctrl+R) and the alarm list whose acknowledgements are recorded
-// with the operator's login. Nothing of it exists without a journal.
+// with "Отчёт за смену…" (Ctrl+R), a batch's "Талон партии…" and the alarm list whose
+// acknowledgements are recorded with the operator's login. Nothing of it exists without a
+// journal.
 class JournalViews {
  public:
   // Opens "Отчёт за смену…" from any of the program's windows.
@@ -40,6 +41,8 @@ class JournalViews {
  private:
   // "Отчёт за смену…": from the tabs' button or Ctrl+R.
   void openShiftReport(MainWindow& window);
+  // "Талон партии…" on a batch in Партии.
+  void openTicket(MainWindow& window, qint64 seq);
 
   // Hands the sampler's seconds to the journal's writer.
   class ToWriter : public TrendSampleSink {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "DecimalText.h"
+#include "OrderReportDialog.h"
 #include "OrdersService.h"
 
 namespace ormik {
@@ -68,6 +69,9 @@ OrdersDialog::OrdersDialog(OrdersService& orders, QWidget* parent)
   start_ = new QPushButton(QStringLiteral("Начать"), this);
   waitingButtons->addWidget(start_);
   waitingButtons->addStretch();
+  report_ = new QPushButton(QStringLiteral("Отчёт по заказу…"), this);
+  report_->setEnabled(orders_.journal().enabled());
+  waitingButtons->addWidget(report_);
   layout->addLayout(waitingButtons);
   answer_ = new QLabel(this);
   answer_->setWordWrap(true);
@@ -78,6 +82,7 @@ OrdersDialog::OrdersDialog(OrdersService& orders, QWidget* parent)
   connect(waiting_, &QTableWidget::cellDoubleClicked, this, &OrdersDialog::startSelected);
   connect(close_, &QPushButton::clicked, this, [this] { endRunning(false); });
   connect(cancel_, &QPushButton::clicked, this, [this] { endRunning(true); });
+  connect(report_, &QPushButton::clicked, this, &OrdersDialog::openReport);
   connect(waiting_, &QTableWidget::itemSelectionChanged, this, &OrdersDialog::refresh);
   connect(&orders_, &OrdersService::changed, this, &OrdersDialog::refresh);
   refresh();
@@ -152,6 +157,16 @@ void OrdersDialog::endRunning(bool cancel) {
                                                : QStringLiteral("Заказ закрыт."))
                                      : refusal);
   refresh();
+}
+
+void OrdersDialog::openReport() {
+  auto* dialog =
+      new OrderReportDialog(orders_.journal().path(), orders_.journal().scaleName(), this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  if (const std::optional<OrderProgress>& running = orders_.running()) {
+    dialog->preferOrder(Q(running->order().id));
+  }
+  dialog->show();
 }
 
 void AttachOrdersDialog(QWidget& window, OrdersService& orders) {

@@ -12,7 +12,8 @@ class OrdersService;
 
 // "Заказы" (Ctrl+O): the orders waiting in the scale's inbox and the running one. The
 // operator starts a waiting order, closes the running one early or calls it off; every
-// refusal is said in the dialog, every action goes to the journal with the login.
+// refusal is said in the dialog, every action goes to the journal with the login. "Отчёт по
+// заказу…" writes an order's report.
 class OrdersDialog : public QDialog {
   Q_OBJECT
 
@@ -25,11 +26,14 @@ class OrdersDialog : public QDialog {
   QPushButton& startButton() { return *start_; }
   QPushButton& closeButton() { return *close_; }
   QPushButton& cancelButton() { return *cancel_; }
+  QPushButton& reportButton() { return *report_; }
 
  private:
   void refresh();
   void startSelected();
   void endRunning(bool cancel);
+  // "Отчёт по заказу…": the running order's, or another the journal has.
+  void openReport();
 
   OrdersService& orders_;
   QTableWidget* waiting_;
@@ -38,6 +42,7 @@ class OrdersDialog : public QDialog {
   QPushButton* start_;
   QPushButton* close_;
   QPushButton* cancel_;
+  QPushButton* report_;
 };
 
 // Opens the dialog from the window with Ctrl+O.

@@ -36,6 +36,8 @@ class OrdersService : public QObject, public OrderObserver {
   OrderFolder& folder() { return folder_; }
   const std::optional<OrderProgress>& running() const { return journal_.runningOrder(); }
   const QString& dir() const { return folder_.dir(); }
+  // The journal the orders are kept in (their reports read it).
+  JournalService& journal() { return journal_; }
 
   // Starts the waiting order of inbox file `file`: empty when it started, else why not.
   QString StartOrder(const QString& file);

@@ -6,10 +6,12 @@
 #include "CommandLine.h"
 #include "ConsoleApplication.h"
 #include "ExportCommand.h"
+#include "OrderReportCommand.h"
 #include "QtTranslations.h"
 #include "QuitOnTerminationSignals.h"
 #include "ReportCommand.h"
 #include "SettingsFiles.h"
+#include "TicketCommand.h"
 #include "VerifyCommand.h"
 
 int main(int argc, char* argv[]) {
@@ -46,6 +48,16 @@ int main(int argc, char* argv[]) {
     ormik::ChooseReportPlatform();
     QGuiApplication app(argc, argv);  // QPdfWriter draws text: fonts need the GUI part
     return ormik::RunReport(parsed.options, parsed.reportOptions);
+  }
+  if (parsed.outcome == ormik::CommandLineResult::Outcome::Ticket) {
+    ormik::ChooseReportPlatform();
+    QGuiApplication app(argc, argv);
+    return ormik::RunTicket(parsed.options, parsed.ticketOptions);
+  }
+  if (parsed.outcome == ormik::CommandLineResult::Outcome::OrderReport) {
+    ormik::ChooseReportPlatform();
+    QGuiApplication app(argc, argv);
+    return ormik::RunOrderReport(parsed.options, parsed.orderReportOptions);
   }
   warnings.insert(warnings.end(), parsed.warnings.begin(), parsed.warnings.end());
   std::string warningText;

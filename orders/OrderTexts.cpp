@@ -6,9 +6,6 @@
 
 namespace ormik {
 
-namespace {
-
-// The fewest places from `places` up to three that show `value` as it is.
 int PlacesShowing(double value, int places) {
   for (int p = places; p < 3; ++p) {
     const double scale = std::pow(10.0, p);
@@ -19,8 +16,6 @@ int PlacesShowing(double value, int places) {
   }
   return 3;
 }
-
-}  // namespace
 
 std::string ToleranceAlarmText(std::int64_t number, double netKg, int netPlaces, double doseKg,
                                int dosePlaces, double toleranceKg) {

@@ -8,6 +8,10 @@
 
 namespace ormik {
 
+// The fewest places after the comma, from `places` up to three, that show `value` as it is:
+// PlacesShowing(0.05, 2) == 2, PlacesShowing(0.06, 0) == 2, PlacesShowing(0.0605, 2) == 3.
+int PlacesShowing(double value, int places);
+
 // The console's own alarm for a batch out of tolerance: "Партия 3 вне допуска: 12,100 кг
 // при дозе 12,00 ± 0,05". The net with its reply's places, the dose and the tolerance with
 // the dose field's, or more when the tolerance needs them (a percentage of the dose).

@@ -6,6 +6,7 @@
 
 #include "JournalFormat.h"
 #include "JournalRecord.h"
+#include "PaperLines.h"
 
 namespace ormik {
 
@@ -56,15 +57,6 @@ constexpr std::int64_t kShortestListedGapMs = 60 * 1000;
 struct DataGap {
   std::int64_t fromMs = 0;
   std::int64_t toMs = 0;
-};
-
-// The journal's hash chain as the report found it: the paper copy anchors the file.
-struct ReportSeal {
-  bool hasRecord = false;    // the period has a record
-  std::int64_t lastSeq = 0;  // the period's last record
-  std::string lastHash;      // its hash; empty when it is from before the chain
-  bool verified = false;     // the whole chain walked intact when the report was made
-  std::string verdict;       // the walk's words
 };
 
 struct ShiftReport {

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
@@ -97,6 +98,14 @@ JournalPanel::JournalPanel(std::shared_ptr<JournalReader> reader, QWidget* paren
   connect(views_[0], &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     emit batchActivated(models_[0]->row(index.row()).at.utcMs);
   });
+  views_[0]->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(views_[0], &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    const QModelIndex index = views_[0]->indexAt(at);
+    if (!index.isValid()) return;
+    QMenu* menu = batchMenu(index.row());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(views_[0]->viewport()->mapToGlobal(at));
+  });
 
   allDays_ = new QCheckBox(QStringLiteral("Все дни"), this);
   allDays_->setChecked(true);
@@ -153,6 +162,17 @@ JournalPanel::JournalPanel(std::shared_ptr<JournalReader> reader, QWidget* paren
 void JournalPanel::setMisstoredCount(qint64 count) {
   misstoredNote_->setText(count > 0 ? MisstoredRecordsText(count) : QString());
   misstoredNote_->setVisible(count > 0);
+}
+
+QMenu* JournalPanel::batchMenu(int row) {
+  auto* menu = new QMenu(this);
+  QAction* ticket = menu->addAction(QStringLiteral("Талон партии…"));
+  ticket->setObjectName(QStringLiteral("BatchTicketAction"));
+  const JournalRow& record = models_[0]->row(row);
+  ticket->setEnabled(record.kind == kind::kBatch);
+  connect(ticket, &QAction::triggered, this,
+          [this, seq = record.seq] { emit ticketRequested(seq); });
+  return menu;
 }
 
 JournalModel& JournalPanel::model(JournalTab tab) {

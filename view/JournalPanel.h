@@ -11,6 +11,7 @@
 class QCheckBox;
 class QDateEdit;
 class QLabel;
+class QMenu;
 class QTabWidget;
 class QTableView;
 
@@ -18,8 +19,9 @@ namespace ormik {
 
 // The journal in three tabs (Партии, Аварии, Действия и события) with a filter by days,
 // "Экспорт CSV…" (the current tab's kinds, written on a worker with progress and cancel)
-// and "Отчёт за смену…". Each tab has a filter of its own (JournalFilterBar) and says so
-// when it shows no rows; the batches tab ends with the totals of what it selects.
+// and "Отчёт за смену…"; a batch's context menu in Партии has "Талон партии…". Each tab has
+// a filter of its own (JournalFilterBar) and says so when it shows no rows; the batches tab
+// ends with the totals of what it selects.
 class JournalPanel : public QWidget {
   Q_OBJECT
 
@@ -46,6 +48,9 @@ class JournalPanel : public QWidget {
   // The journal holds `count` records changed outside the program, which no tab shows: said
   // above the tabs for as long as the file holds them.
   void setMisstoredCount(qint64 count);
+  // The context menu of row `row` of Партии, as a right-click opens it: "Талон партии…",
+  // enabled on a batch's row. Owned by the caller.
+  QMenu* batchMenu(int row);
   QLabel& misstoredNote() { return *misstoredNote_; }
 
  signals:
@@ -53,6 +58,8 @@ class JournalPanel : public QWidget {
   void batchActivated(qint64 utcMs);
   // "Отчёт за смену…" was clicked.
   void reportRequested();
+  // "Талон партии…" was chosen on a batch: its record's seq.
+  void ticketRequested(qint64 seq);
   // An export has ended (not when it was cancelled).
   void exportDone(const ormik::ExportResult& result);
 

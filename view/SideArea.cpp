@@ -89,6 +89,7 @@ void SideArea::makeJournalPanel(QSplitter* splitter) {
   splitter->insertWidget(1, journal_);
   connect(journal_, &JournalPanel::batchActivated, this, &SideArea::showBatch);
   connect(journal_, &JournalPanel::reportRequested, this, &SideArea::reportRequested);
+  connect(journal_, &JournalPanel::ticketRequested, this, &SideArea::ticketRequested);
 }
 
 void SideArea::followJournal(const QString& journalPath) {

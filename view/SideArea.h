@@ -46,6 +46,8 @@ class SideArea : public QWidget, public TrendSampleSink {
  signals:
   // The operator asked for the shift report (Отчёт… under the tabs).
   void reportRequested();
+  // The operator asked for a batch's ticket (Талон партии… on a batch in Партии).
+  void ticketRequested(qint64 seq);
   // A read of the trend's has been applied (and settled() tells whether more are to come).
   void trendRead();
 

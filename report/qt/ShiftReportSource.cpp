@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "JournalChainCheck.h"
 #include "JournalKinds.h"
+#include "SealCheck.h"
 
 namespace ormik {
 
@@ -76,12 +76,7 @@ std::optional<ReportSeal> LoadReportSeal(JournalReader& journal, qint64 fromMs, 
     return true;
   });
   if (!read) return std::nullopt;
-  std::optional<ChainAnchor> anchor;
-  if (!seal.lastHash.empty()) anchor = ChainAnchor{seal.lastSeq, seal.lastHash, {}};
-  const ChainCheck check = CheckJournalChain(journal.path(), anchor);
-  seal.verified = check.outcome == ChainCheck::Outcome::Intact;
-  seal.verdict =
-      check.outcome == ChainCheck::Outcome::Intact ? std::string("цела") : check.text.toStdString();
+  CheckSeal(journal.path(), seal);
   return seal;
 }
 

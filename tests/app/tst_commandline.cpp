@@ -183,6 +183,79 @@ class TstCommandLine : public QObject {
     }
   }
 
+  // A batch's ticket and an order's report: their number or id and the PDF, and every
+  // combination they refuse.
+  void ticketAndOrderReport_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("says");  // the error's words, or the PDF's path
+    const int ticket = static_cast<int>(CommandLineResult::Outcome::Ticket);
+    const int order = static_cast<int>(CommandLineResult::Outcome::OrderReport);
+    QTest::newRow("ticket") << QStringList{"--ticket", "42", "--pdf", "t.pdf"} << ticket << "t.pdf";
+    QTest::newRow("order report") << QStringList{"--report-order", "З-17",      "--pdf",
+                                                 "o.pdf",          "--journal", "/j.sqlite"}
+                                  << order << "o.pdf";
+    QTest::newRow("ticket without --pdf")
+        << QStringList{"--ticket", "42"} << kError << "--ticket нужен --pdf FILE.pdf";
+    QTest::newRow("order report without --pdf")
+        << QStringList{"--report-order", "З-17"} << kError << "--report-order нужен --pdf FILE.pdf";
+    QTest::newRow("ticket without a journal")
+        << QStringList{"--ticket", "42", "--pdf", "t.pdf", "--no-journal"} << kError
+        << "--ticket нужен журнал, а задан --no-journal";
+    QTest::newRow("order report without a journal")
+        << QStringList{"--report-order", "З-17", "--pdf", "o.pdf", "--no-journal"} << kError
+        << "--report-order нужен журнал, а задан --no-journal";
+    QTest::newRow("seq zero") << QStringList{"--ticket", "0", "--pdf", "t.pdf"} << kError
+                              << "--ticket принимает номер записи журнала";
+    QTest::newRow("seq not a number")
+        << QStringList{"--ticket", "4x", "--pdf", "t.pdf"} << kError << "а не «4x»";
+    QTest::newRow("seq negative") << QStringList{"--ticket", "-3", "--pdf", "t.pdf"} << kError
+                                  << "а не «-3»";
+    QTest::newRow("empty order id") << QStringList{"--report-order=", "--pdf", "o.pdf"} << kError
+                                    << "--report-order требует номер заказа";
+    QTest::newRow("empty pdf") << QStringList{"--ticket", "4", "--pdf="} << kError
+                               << "--pdf требует имя файла";
+    QTest::newRow("both") << QStringList{"--ticket", "4", "--report-order", "З-17", "--pdf", "x"}
+                          << kError << "--ticket и --report-order вместе не задают";
+    QTest::newRow("ticket with --report")
+        << QStringList{"--ticket",
+                       "4",
+                       "--pdf",
+                       "x",
+                       "--report",
+                       "--from",
+                       "2026-12-15 08:00",
+                       "--to",
+                       "2026-12-15 20:00",
+                       "--out",
+                       "r.pdf"}
+        << kError << "--ticket не задают с --export, --report или --verify-journal";
+    QTest::newRow("ticket with --verify-journal")
+        << QStringList{"--ticket", "4", "--pdf", "x", "--verify-journal"} << kError
+        << "--ticket не задают с --export, --report или --verify-journal";
+    QTest::newRow("ticket with --out") << QStringList{"--ticket", "4", "--pdf", "x", "--out", "y"}
+                                       << kError << "--from, --to и --out задают с --export";
+    QTest::newRow("pdf alone") << QStringList{"--pdf", "x"} << kError
+                               << "--pdf задают с --ticket или --report-order";
+  }
+  void ticketAndOrderReport() {
+    QFETCH(QStringList, args);
+    QFETCH(int, outcome);
+    QFETCH(QString, says);
+    const CommandLineResult r = ormik::ParseCommandLine(ToArgs(args));
+    QCOMPARE(static_cast<int>(r.outcome), outcome);
+    if (outcome == kError) {
+      QVERIFY2(QString::fromStdString(r.message).contains(says), r.message.c_str());
+    } else if (outcome == static_cast<int>(CommandLineResult::Outcome::Ticket)) {
+      QCOMPARE(r.ticketOptions.seq, std::int64_t{42});
+      QCOMPARE(QString::fromStdString(r.ticketOptions.pdfPath), says);
+    } else {
+      QCOMPARE(QString::fromStdString(r.orderReportOptions.id), QStringLiteral("З-17"));
+      QCOMPARE(QString::fromStdString(r.orderReportOptions.pdfPath), says);
+      QCOMPARE(r.options.journalPath, std::string("/j.sqlite"));
+    }
+  }
+
   void theCommandLineKeepsAJournalUnlessToldNot() {
     auto parsed = ormik::ParseCommandLine({});
     QVERIFY(parsed.options.keepJournal);
