@@ -106,6 +106,7 @@ OperatorPanel::OperatorPanel(QWidget* parent) : QWidget(parent) {
   bar_->setFixedHeight(kBarHeight);
   barText_ = text(kLinePx, true, Qt::AlignRight | Qt::AlignVCenter);
   barText_->setObjectName(QStringLiteral("PanelDose"));
+  barText_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   barText_->setFixedWidth(kBarTextWidth);
   barRow->addWidget(bar_, 1);
   barRow->addWidget(barText_);

@@ -4,6 +4,7 @@
 // label, the weight's digits at least 48 pixels tall; hidden when the window is restored.
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -104,7 +105,7 @@ ConsoleEvent Timeout() {
   return e;
 }
 
-// Mid-order: the third of ten batches dosing, one of two out of tolerance.
+// Mid-order: two of ten batches done, one of them out of tolerance, the third dosing.
 void ShowMidOrder(OperatorPanel& panel, const std::string& product) {
   ProductionOrder order;
   order.id = "З-2026-0417";
@@ -190,7 +191,14 @@ class TstOperatorPanel : public QObject {
       const QString name = label->fullText();
       QVERIFY2(!label->elided(), qPrintable(name));
       const QRect inPanel(label->mapTo(panel, QPoint(0, 0)), label->size());
-      QVERIFY2(panel->rect().contains(inPanel), qPrintable(name));
+      QVERIFY2(panel->rect().contains(inPanel),
+               qPrintable(name + QStringLiteral(" at %1,%2 %3x%4 in %5x%6")
+                                     .arg(inPanel.x())
+                                     .arg(inPanel.y())
+                                     .arg(inPanel.width())
+                                     .arg(inPanel.height())
+                                     .arg(panel->width())
+                                     .arg(panel->height())));
       QVERIFY2(
           label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
           qPrintable(name));
@@ -200,7 +208,7 @@ class TstOperatorPanel : public QObject {
     QStringList texts;
     for (const FittedLabel* label : labels) texts << label->text();
     for (const char* expected :
-         {"Дозирование", "Заказ «З-2026-0417»", "Цемент М500", "П-2026-041", "3 из 10",
+         {"Дозирование", "Заказ «З-2026-0417»", "Цемент М500", "П-2026-041", "2 из 10",
           "24,120 из 120,000 кг", "12,100 кг", "перевес", "Доза 12,00 кг"}) {
       QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
     }

@@ -101,7 +101,7 @@ class TstOperatorPanelView : public QObject {
  private slots:
   void scale_data() {
     QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("alarm");
     QTest::addColumn<QString>("weight");
     QTest::addColumn<bool>("grey");
@@ -176,14 +176,19 @@ class TstOperatorPanelView : public QObject {
     OperatorPanelState state;
     for (const QString& step : steps) Step(state, step);
     const OperatorPanelView view = PanelViewOf(state, std::nullopt, std::nullopt);
-    QCOMPARE(QString::fromStdString(view.stateText), QFETCH(QString, state));
-    QCOMPARE(QString::fromStdString(view.alarmText), QFETCH(QString, alarm));
-    QCOMPARE(QString::fromStdString(view.weightText), QFETCH(QString, weight));
-    QCOMPARE(view.weightGrey, QFETCH(bool, grey));
+    QFETCH(QString, word);
+    QCOMPARE(QString::fromStdString(view.stateText), word);
+    QFETCH(QString, alarm);
+    QCOMPARE(QString::fromStdString(view.alarmText), alarm);
+    QFETCH(QString, weight);
+    QCOMPARE(QString::fromStdString(view.weightText), weight);
+    QFETCH(bool, grey);
+    QCOMPARE(view.weightGrey, grey);
     QFETCH(double, bar);
     QCOMPARE(view.barShown, bar >= 0.0);
     if (bar >= 0.0) QCOMPARE(view.barFraction, bar);
-    QCOMPARE(QString::fromStdString(view.barText), QFETCH(QString, barText));
+    QFETCH(QString, barText);
+    QCOMPARE(QString::fromStdString(view.barText), barText);
   }
 
   // A refresh is asked for only when something the panel shows changed.
@@ -209,7 +214,9 @@ class TstOperatorPanelView : public QObject {
     QFETCH(QStringList, before);
     OperatorPanelState state;
     for (const QString& step : before) Step(state, step);
-    QCOMPARE(Step(state, QFETCH(QString, step)), QFETCH(bool, changed));
+    QFETCH(QString, step);
+    QFETCH(bool, changed);
+    QCOMPARE(Step(state, step), changed);
   }
 
   void order_data() {
@@ -245,8 +252,10 @@ class TstOperatorPanelView : public QObject {
     OperatorPanelState state;
     Step(state, "w 0 3");
     const OperatorPanelView view = PanelViewOf(state, running, std::nullopt);
-    QCOMPARE(QString::fromStdString(view.orderTitle), QFETCH(QString, title));
-    QCOMPARE(Lines(view), QFETCH(QStringList, lines));
+    QFETCH(QString, title);
+    QCOMPARE(QString::fromStdString(view.orderTitle), title);
+    QFETCH(QStringList, lines);
+    QCOMPARE(Lines(view), lines);
   }
 
   void noOrderKeepsTheLinesEmpty() {
@@ -287,8 +296,10 @@ class TstOperatorPanelView : public QObject {
     QFETCH(std::optional<BatchVerdict>, verdict);
     OperatorPanelState state;
     const OperatorPanelView view = PanelViewOf(state, std::nullopt, Batch(net, places, verdict));
-    QCOMPARE(QString::fromStdString(view.lastBatchText), QFETCH(QString, text));
-    QCOMPARE(QString::fromStdString(view.verdictText), QFETCH(QString, verdictText));
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(view.lastBatchText), text);
+    QFETCH(QString, verdictText);
+    QCOMPARE(QString::fromStdString(view.verdictText), verdictText);
     QCOMPARE(view.verdict, verdict);
   }
 };
