@@ -62,7 +62,8 @@ OperatorPanelView PanelViewOf(const OperatorPanelState& scale,
 
   if (running) {
     view.orderTitle = "Заказ «" + running->order().id + "»";
-    view.orderLines = OrderLines(*running, places);
+    // The kilograms are a sum of batches' nets: in their places, as the journal's sum.
+    view.orderLines = OrderLines(*running, lastBatch ? lastBatch->places : places);
   } else {
     // The same lines, empty: the panel's rows keep their places.
     view.orderTitle = "Заказ не идёт";

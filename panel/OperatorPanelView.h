@@ -39,7 +39,8 @@ struct OperatorPanelView {
 };
 
 // `lastBatch`: the last batch counted toward an order (the running one, or the one that
-// ended last), none since the program started or since an order started.
+// ended last), none since the program started or since an order started. The order's
+// kilograms are shown in its places (the weight's before the first batch).
 OperatorPanelView PanelViewOf(const OperatorPanelState& scale,
                               const std::optional<OrderProgress>& running,
                               const std::optional<OrderBatch>& lastBatch);

@@ -2,11 +2,11 @@
 # Draws the maximised console window with the operator's panel mid-order, without a display:
 #   tools/render-panel.sh [OUTPUT_DIR]     (default: out/)
 #   panel-1280x1024.png, panel-1920x1080.png
-# On each screen: the simulator doses 12 kg batches (Доза 12,00, 2 kg/s in, 40 kg/s out) and
-# an order of ten batches at 12 kg ± 0,05 kg, dropped into the inbox with autostart, runs
-# against it. For the second batch the simulator's Доза is 12,10 for a while, so that batch
-# comes out over tolerance (its alarm in the list). The window is drawn after 30 s of the
-# whole program: the fifth batch filling, four recorded.
+# On each screen: an order of ten batches at 12 kg ± 0,05 kg, dropped into the inbox with
+# autostart, starts by itself; then the simulator doses 12 kg batches (Доза 12, 2 kg/s in,
+# 40 kg/s out). For the second batch the simulator's Доза is 12,10 for a while, so that batch
+# comes out over tolerance (its alarm in the list). The window is drawn after 35 s of the
+# whole program: four batches recorded, the fifth filling.
 # ORMIK_BUILD_DIR names the build directory (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,13 +41,15 @@ for size in 1280x1024 1920x1080; do
 ORDER
   mv "$run/order.tmp" "$run/journal-ttySIM-orders/inbox/z-2026-0417.json"
 
-  (sleep 8; echo "dose 12.1"; sleep 6; echo "dose 12"; sleep 30) |
+  # Stopped at first: an order is not started while dosing. Started once the order has
+  # (it is tried every 2 s); each batch then takes about 6,5 s.
+  (sleep 5; echo start; sleep 8; echo "dose 12.1"; sleep 5.5; echo "dose 12"; sleep 40) |
     "$build_dir/sim/ormik-sim" --link "$run/ttySIM" --dose 12 --residual 0.5 --fill-rate 2 \
-      --do start >"$run/sim.log" 2>&1 &
+      >"$run/sim.log" 2>&1 &
   sim_pid=$!
   for _ in $(seq 50); do [ -e "$run/ttySIM" ] && break; sleep 0.1; done
   QT_QPA_PLATFORM="offscreen:configfile=$run/screen.json" \
-    "$render" "$out_dir/panel-$size.png" --port "$run/ttySIM" --run-ms 30000 \
+    "$render" "$out_dir/panel-$size.png" --port "$run/ttySIM" --run-ms 35000 \
     --record "$run/journal-ttySIM.sqlite" --trend-minutes 10
   kill "$sim_pid" 2>/dev/null || true
   wait "$sim_pid" 2>/dev/null || true

@@ -223,27 +223,34 @@ class TstOperatorPanelView : public QObject {
     QTest::addColumn<std::optional<std::int64_t>>("batches");
     QTest::addColumn<std::optional<double>>("totalKg");
     QTest::addColumn<QList<double>>("nets");  // each counted, none flagged
+    QTest::addColumn<int>("lastPlaces");      // the last batch's places; -1: none seen
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("lines");
 
     QTest::newRow("by batches") << std::optional<std::int64_t>(3) << std::optional<double>()
-                                << QList<double>{12.02, 12.10} << "Заказ «З-17»"
+                                << QList<double>{12.02, 12.10} << -1 << "Заказ «З-17»"
                                 << QStringList{"Продукт: Цемент М500",
                                                "Партия продукта: П-2026-041", "Партий: 2 из 3",
                                                "Масса: 24,120 из 36,000 кг", "Вне допуска: 1"};
     QTest::newRow("by kilograms") << std::optional<std::int64_t>() << std::optional<double>(50.0)
-                                  << QList<double>{11.90} << "Заказ «З-17»"
+                                  << QList<double>{11.90} << -1 << "Заказ «З-17»"
                                   << QStringList{"Продукт: Цемент М500",
                                                  "Партия продукта: П-2026-041", "Партий: 1",
                                                  "Масса: 11,900 из 50,000 кг", "Вне допуска: 1"};
     QTest::newRow("just started") << std::optional<std::int64_t>(10) << std::optional<double>()
-                                  << QList<double>{} << "Заказ «З-17»"
+                                  << QList<double>{} << -1 << "Заказ «З-17»"
                                   << QStringList{"Продукт: Цемент М500",
                                                  "Партия продукта: П-2026-041", "Партий: 0 из 10",
                                                  "Масса: 0,000 из 120,000 кг", "Вне допуска: 0"};
+    QTest::newRow("the batches' places, not the weight's")
+        << std::optional<std::int64_t>(3) << std::optional<double>() << QList<double>{12.02, 12.10}
+        << 2 << "Заказ «З-17»"
+        << QStringList{"Продукт: Цемент М500", "Партия продукта: П-2026-041", "Партий: 2 из 3",
+                       "Масса: 24,12 из 36,00 кг", "Вне допуска: 1"};
   }
 
   void order() {
+    QFETCH(int, lastPlaces);
     QFETCH(std::optional<std::int64_t>, batches);
     QFETCH(std::optional<double>, totalKg);
     QFETCH(QList<double>, nets);
@@ -251,7 +258,10 @@ class TstOperatorPanelView : public QObject {
     for (double net : nets) running->Count(net, false);
     OperatorPanelState state;
     Step(state, "w 0 3");
-    const OperatorPanelView view = PanelViewOf(state, running, std::nullopt);
+    const std::optional<OrderBatch> last =
+        lastPlaces < 0 ? std::nullopt
+                       : std::optional<OrderBatch>(Batch(nets.back(), lastPlaces, std::nullopt));
+    const OperatorPanelView view = PanelViewOf(state, running, last);
     QFETCH(QString, title);
     QCOMPARE(QString::fromStdString(view.orderTitle), title);
     QFETCH(QStringList, lines);
