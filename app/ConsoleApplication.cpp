@@ -53,6 +53,7 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
                      });
     QObject::connect(orders_.get(), &OrdersService::changed, panel_,
                      [this] { panel_->setOrder(orders_->running(), orders_->lastBatch()); });
+    panel_->setOrder(orders_->running(), orders_->lastBatch());
     orders_->Start();
     AttachOrdersDialog(program_.window(), *orders_);
   }

@@ -14,7 +14,7 @@ namespace ormik {
 
 namespace {
 
-// Read from across the room: the weight's digits stand about 70 pixels tall.
+// Read from across the room: the weight's digits stand over 70 pixels tall.
 constexpr int kWeightPx = 100;
 constexpr int kMinWeightPx = 48;
 constexpr int kUnitPx = 40;
@@ -37,8 +37,10 @@ QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
+// Only a change of colour repaints: the weight's refresh comes ten times a second.
 void Paint(QWidget* widget, const QColor& background, const QColor& text) {
   QPalette p = widget->palette();
+  if (p.color(QPalette::Window) == background && p.color(QPalette::WindowText) == text) return;
   p.setColor(QPalette::Window, background);
   p.setColor(QPalette::WindowText, text);
   widget->setPalette(p);
