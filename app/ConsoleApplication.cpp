@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include "OperatorPanel.h"
+#include "OperatorPanelPlacement.h"
 #include "OrdersDialog.h"
 #include "PortChoice.h"
 #include "SystemOperatorIdentity.h"
@@ -33,6 +35,13 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
     modbus_ = std::make_unique<ModbusService>(options, program_, link_, journal_);
     if (ConsoleEvents* events = modbus_->events()) program_.AddObserver(*events);
   }
+  // The operator's panel under the form, beside the side area: the console's state, the
+  // link's, and the running order's.
+  panel_ = new OperatorPanel;
+  new OperatorPanelPlacement(program_.window(), *panel_);
+  program_.AddObserver(*panel_);
+  QObject::connect(&link_, &QtSerialLink::faultChanged, panel_,
+                   [this](LinkFault fault) { panel_->linkChanged(fault == LinkFault::None); });
   if (journal_.enabled()) {
     const QString dir = options.ordersDir.empty() ? OrdersService::DefaultDir(journal_.path())
                                                   : QString::fromStdString(options.ordersDir);
@@ -42,6 +51,9 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
                      [this](LinkFault fault, const QString&) {
                        orders_->LinkChanged(fault == LinkFault::None);
                      });
+    QObject::connect(orders_.get(), &OrdersService::changed, panel_,
+                     [this] { panel_->setOrder(orders_->running(), orders_->lastBatch()); });
+    panel_->setOrder(orders_->running(), orders_->lastBatch());
     orders_->Start();
     AttachOrdersDialog(program_.window(), *orders_);
   }

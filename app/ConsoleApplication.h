@@ -14,6 +14,8 @@
 
 namespace ormik {
 
+class OperatorPanel;
+
 // The whole ormik-console: the console program on the serial link the options name, with
 // the journal, its views (the trend, the journal's tabs, the shift report), the port
 // chooser and, with --mqtt, the plant network's publisher around it.
@@ -40,6 +42,7 @@ class ConsoleApplication {
   ModbusService* modbus() { return modbus_.get(); }
   // Null when no journal is kept: an order lives in the journal's records.
   OrdersService* orders() { return orders_.get(); }
+  OperatorPanel& panel() { return *panel_; }
 
  private:
   QtSerialLink link_;
@@ -50,6 +53,7 @@ class ConsoleApplication {
   std::unique_ptr<NetworkService> network_;  // likewise
   std::unique_ptr<ModbusService> modbus_;    // likewise
   std::unique_ptr<OrdersService> orders_;    // likewise
+  OperatorPanel* panel_ = nullptr;           // a child of the window
   QMetaObject::Connection lastWindowClosed_;
 };
 

@@ -151,12 +151,14 @@ void OrdersService::TryAutostart() {
 }
 
 void OrdersService::OrderStarted(const OrderProgress& progress) {
+  lastBatch_.reset();
   folder_.Keep(progress.order().id, Q(progress.order().file));
   emit changed();
 }
 
 void OrdersService::OrderBatchCounted(const OrderProgress& progress, const OrderBatchCount& counted,
                                       const JournalRecord& batch) {
+  lastBatch_ = OrderBatchFrom(batch);
   if (counted.verdict && *counted.verdict != BatchVerdict::In) {
     const int netPlaces = int(batch.Integer("decimals").value_or(3));
     const int dosePlaces = ParamFieldDecimals(console_.DecScale, false).value_or(2);

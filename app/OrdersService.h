@@ -35,6 +35,9 @@ class OrdersService : public QObject, public OrderObserver {
   void Start();
   OrderFolder& folder() { return folder_; }
   const std::optional<OrderProgress>& running() const { return journal_.runningOrder(); }
+  // The last batch counted toward an order (the running one, or the one that ended last);
+  // none since the program started or the order started.
+  const std::optional<OrderBatch>& lastBatch() const { return lastBatch_; }
   const QString& dir() const { return folder_.dir(); }
   // The journal the orders are kept in (their reports read it).
   JournalService& journal() { return journal_; }
@@ -72,6 +75,7 @@ class OrdersService : public QObject, public OrderObserver {
   WghtElements& form_;
   AlarmBoard& alarms_;
   OrderFolder folder_;
+  std::optional<OrderBatch> lastBatch_;
   bool linkUp_ = true;  // no fault told by the port (none is told while it stays open)
   // Ended orders whose results are still to be written: id → inbox file.
   std::map<std::string, QString> ended_;

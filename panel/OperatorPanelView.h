@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "OperatorPanelState.h"
+#include "OrderProgress.h"
+#include "OrderResult.h"
+
+namespace ormik {
+
+// One named line of the running order: "Партий" — "2 из 3".
+struct PanelLine {
+  std::string name;
+  std::string value;
+};
+
+// Everything the operator's panel shows, as texts and plain values: the widget only lays
+// them out. Pure, so that each word the operator reads is decided and tested here.
+struct OperatorPanelView {
+  ScaleWord word = ScaleWord::NoLink;
+  std::string stateText;  // "Ожидание", "Дозирование", "Авария", "Нет связи"
+  std::string alarmText;   // the standing alarm's banner text, under the state word
+  std::string weightText;  // "12,020" in the controller's places; "—" before the first reading
+  bool weightGrey = true;  // not confirmed by the controller
+  // While dosing with a Доза read: the weight against it, 0 to 1, and what the bar says.
+  bool barShown = false;
+  double barFraction = 0.0;
+  std::string barText;     // "Доза 12,00 кг"
+  std::string orderTitle;  // "Заказ «З-17»", or "Заказ не идёт"
+  // Product, lot, batches, kilograms, out of tolerance: always these five, "—" when no
+  // order runs.
+  std::vector<PanelLine> orderLines;
+  // The last batch counted toward an order: "12,100 кг" and its verdict ("перевес", "—").
+  std::string lastBatchText;
+  std::string verdictText;
+  std::optional<BatchVerdict> verdict;
+};
+
+// `lastBatch`: the last batch counted toward an order (the running one, or the one that
+// ended last), none since the program started or since an order started. The order's
+// kilograms are shown in its places (the weight's before the first batch).
+OperatorPanelView PanelViewOf(const OperatorPanelState& scale,
+                              const std::optional<OrderProgress>& running,
+                              const std::optional<OrderBatch>& lastBatch);
+
+}  // namespace ormik

@@ -1,0 +1,240 @@
+#include "OperatorPanel.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "DoseBar.h"
+#include "FittedLabel.h"
+#include "LayoutFont.h"
+
+namespace ormik {
+
+namespace {
+
+// Read from across the room: the weight's digits stand over 70 pixels tall.
+constexpr int kWeightPx = 100;
+constexpr int kMinWeightPx = 48;
+constexpr int kUnitPx = 40;
+constexpr int kStatePx = 44;
+constexpr int kAlarmPx = 20;
+constexpr int kTitlePx = 26;
+constexpr int kLinePx = 22;
+constexpr int kBarHeight = 36;
+constexpr int kBarTextWidth = 230;
+constexpr int kMargin = 10;
+
+// The form's colours: navy for a value, grey for one not confirmed (as the form's panels).
+const QColor kNavy(0, 0, 128);
+const QColor kGrey(128, 128, 128);
+const QColor kWhite(255, 255, 255);
+const QColor kInTolerance(0, 120, 0);
+const QColor kOutOfTolerance(200, 0, 0);
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+// Only a change of colour repaints: the weight's refresh comes ten times a second.
+void Paint(QWidget* widget, const QColor& background, const QColor& text) {
+  QPalette p = widget->palette();
+  if (p.color(QPalette::Window) == background && p.color(QPalette::WindowText) == text) return;
+  p.setColor(QPalette::Window, background);
+  p.setColor(QPalette::WindowText, text);
+  widget->setPalette(p);
+}
+
+// The state word's colours: the form's aqua while dosing, red for an alarm.
+void PaintState(QWidget* label, ScaleWord word) {
+  switch (word) {
+    case ScaleWord::Idle:
+      Paint(label, QColor(192, 192, 192), kNavy);
+      break;
+    case ScaleWord::Dosing:
+      Paint(label, QColor(0, 255, 255), kNavy);
+      break;
+    case ScaleWord::Alarm:
+      Paint(label, QColor(220, 0, 0), kWhite);
+      break;
+    case ScaleWord::NoLink:
+      Paint(label, QColor(96, 96, 96), kWhite);
+      break;
+  }
+}
+
+}  // namespace
+
+OperatorPanel::OperatorPanel(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("OperatorPanel"));
+  setAutoFillBackground(true);
+  Paint(this, kWhite, kNavy);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  column->setSpacing(4);
+
+  state_ = text(kStatePx, true, Qt::AlignCenter);
+  state_->setObjectName(QStringLiteral("PanelState"));
+  state_->setAutoFillBackground(true);
+  state_->setFixedHeight(state_->fontMetrics().height() + 8);
+  column->addWidget(state_);
+  alarm_ = text(kAlarmPx, true, Qt::AlignCenter);
+  alarm_->setObjectName(QStringLiteral("PanelAlarm"));
+  Paint(alarm_, kWhite, QColor(200, 0, 0));
+  column->addWidget(alarm_);
+
+  auto* weightRow = new QHBoxLayout;
+  weight_ = new QLabel(this);
+  weight_->setObjectName(QStringLiteral("PanelWeight"));
+  weight_->setFont(layoutFont(kWeightPx, true));
+  weight_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  weight_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  weight_->setFixedHeight(weight_->fontMetrics().height());
+  unit_ = new QLabel(QStringLiteral("кг"), this);
+  unit_->setObjectName(QStringLiteral("PanelUnit"));
+  unit_->setFont(layoutFont(kUnitPx, true));
+  unit_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  unit_->setFixedSize(unit_->fontMetrics().horizontalAdvance(unit_->text()) + 12,
+                      weight_->fontMetrics().height() - weight_->fontMetrics().descent());
+  weightRow->addWidget(weight_, 1);
+  weightRow->addWidget(unit_, 0, Qt::AlignBottom);
+  column->addLayout(weightRow);
+
+  auto* barRow = new QHBoxLayout;
+  bar_ = new DoseBar(this);
+  bar_->setObjectName(QStringLiteral("PanelDoseBar"));
+  bar_->setFixedHeight(kBarHeight);
+  barText_ = text(kLinePx, true, Qt::AlignRight | Qt::AlignVCenter);
+  barText_->setObjectName(QStringLiteral("PanelDose"));
+  barText_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  barText_->setFixedWidth(kBarTextWidth);
+  barRow->addWidget(bar_, 1);
+  barRow->addWidget(barText_);
+  column->addLayout(barRow);
+  column->addSpacing(6);
+
+  orderTitle_ = text(kTitlePx, true, Qt::AlignLeft | Qt::AlignVCenter);
+  orderTitle_->setObjectName(QStringLiteral("PanelOrder"));
+  column->addWidget(orderTitle_);
+  orderGrid_ = new QGridLayout;
+  orderGrid_->setHorizontalSpacing(12);
+  orderGrid_->setVerticalSpacing(2);
+  orderGrid_->setColumnStretch(1, 1);
+  column->addLayout(orderGrid_);
+  const auto addRow = [this](int row, FittedLabel* name, QWidget* value) {
+    orderGrid_->addWidget(name, row, 0);
+    orderGrid_->addWidget(value, row, 1);
+  };
+  const int rows = int(PanelViewOf(scale_, std::nullopt, std::nullopt).orderLines.size());
+  for (int row = 0; row < rows; ++row) {
+    lineNames_.push_back(text(kLinePx, false, Qt::AlignLeft | Qt::AlignVCenter));
+    lineValues_.push_back(text(kLinePx, true, Qt::AlignLeft | Qt::AlignVCenter));
+    addRow(row, lineNames_.back(), lineValues_.back());
+  }
+  lastBatchName_ = text(kLinePx, false, Qt::AlignLeft | Qt::AlignVCenter);
+  lastBatchName_->setFullText(QStringLiteral("Последняя партия"));
+  auto* last = new QWidget(this);
+  auto* lastRow = new QHBoxLayout(last);
+  lastRow->setContentsMargins(0, 0, 0, 0);
+  lastBatchValue_ = text(kLinePx, true, Qt::AlignLeft | Qt::AlignVCenter);
+  verdict_ = text(kLinePx, true, Qt::AlignLeft | Qt::AlignVCenter);
+  verdict_->setObjectName(QStringLiteral("PanelVerdict"));
+  lastRow->addWidget(lastBatchValue_, 1);
+  lastRow->addWidget(verdict_, 1);
+  last->setFixedHeight(lastBatchValue_->height());
+  addRow(rows, lastBatchName_, last);
+  // The names' column as wide as its longest name.
+  int nameWidth = lastBatchName_->fontMetrics().horizontalAdvance(lastBatchName_->fullText());
+  for (const PanelLine& line : PanelViewOf(scale_, std::nullopt, std::nullopt).orderLines) {
+    nameWidth =
+        std::max(nameWidth, lineNames_.front()->fontMetrics().horizontalAdvance(Q(line.name)));
+  }
+  orderGrid_->setColumnMinimumWidth(0, nameWidth + 2);
+  column->addStretch(1);
+
+  refresh();
+}
+
+FittedLabel* OperatorPanel::text(int pixelSize, bool bold, Qt::Alignment alignment) {
+  auto* label = new FittedLabel(this);
+  label->setFont(layoutFont(pixelSize, bold));
+  label->setAlignment(alignment);
+  label->setFixedHeight(label->fontMetrics().height() + 2);
+  return label;
+}
+
+void OperatorPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  showWeight();
+}
+
+int OperatorPanel::neededHeight() const {
+  return layout()->minimumSize().height();
+}
+
+void OperatorPanel::Report(const ConsoleEvent& event) {
+  if (scale_.Apply(event)) changed();
+}
+
+void OperatorPanel::linkChanged(bool up) {
+  if (scale_.LinkChanged(up)) changed();
+}
+
+void OperatorPanel::setOrder(const std::optional<OrderProgress>& running,
+                             const std::optional<OrderBatch>& lastBatch) {
+  running_ = running;
+  lastBatch_ = lastBatch;
+  changed();
+}
+
+// Called inside the console's handlers: the widget is refreshed once the handler is done,
+// once for all the events of one reply.
+void OperatorPanel::changed() {
+  if (refreshPosted_) return;
+  refreshPosted_ = true;
+  QMetaObject::invokeMethod(
+      this, [this] { refresh(); }, Qt::QueuedConnection);
+}
+
+void OperatorPanel::refresh() {
+  refreshPosted_ = false;
+  view_ = PanelViewOf(scale_, running_, lastBatch_);
+
+  state_->setFullText(Q(view_.stateText));
+  PaintState(state_, view_.word);
+  alarm_->setFullText(Q(view_.alarmText));
+
+  showWeight();
+
+  bar_->setFraction(view_.barShown ? std::optional<double>(view_.barFraction) : std::nullopt);
+  barText_->setFullText(Q(view_.barText));
+
+  orderTitle_->setFullText(Q(view_.orderTitle));
+  for (std::size_t i = 0; i < lineNames_.size() && i < view_.orderLines.size(); ++i) {
+    lineNames_[i]->setFullText(Q(view_.orderLines[i].name));
+    lineValues_[i]->setFullText(Q(view_.orderLines[i].value));
+  }
+  lastBatchValue_->setFullText(Q(view_.lastBatchText));
+  verdict_->setFullText(Q(view_.verdictText));
+  const bool in = view_.verdict && *view_.verdict == BatchVerdict::In;
+  Paint(verdict_, kWhite, !view_.verdict ? kNavy : in ? kInTolerance : kOutOfTolerance);
+}
+
+// A weight is never shortened: a text wider than its place is drawn smaller instead.
+void OperatorPanel::showWeight() {
+  const QString text = Q(view_.weightText);
+  Paint(weight_, kWhite, view_.weightGrey ? kGrey : kNavy);
+  Paint(unit_, kWhite, view_.weightGrey ? kGrey : kNavy);
+  QFont font = layoutFont(kWeightPx, true);
+  const int room = weight_->contentsRect().width();
+  const int wide = QFontMetrics(font).horizontalAdvance(text);
+  if (room > 0 && wide > room) {
+    font.setPixelSize(std::max(kMinWeightPx, kWeightPx * room / wide));
+  }
+  if (font != weight_->font()) weight_->setFont(font);
+  if (text != weight_->text()) weight_->setText(text);
+}
+
+}  // namespace ormik

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "ConsoleEvents.h"
+#include "OperatorPanelState.h"
+#include "OperatorPanelView.h"
+
+class QGridLayout;
+class QLabel;
+
+namespace ormik {
+
+class DoseBar;
+class FittedLabel;
+
+// The operator's panel under the form, to be read from across the room: the state in
+// words, the weight large (grey while the controller has not confirmed it), the weight
+// against Доза while dosing, the running order and the last batch with its verdict. It
+// observes the console as the trend does and never changes what the console sends or
+// shows; what it shows is decided by PanelViewOf, the widget only lays it out. Events come
+// ten times a second: the widget is refreshed once after a burst, and only when what it
+// shows changed.
+class OperatorPanel : public QWidget, public ConsoleEvents {
+  Q_OBJECT
+
+ public:
+  explicit OperatorPanel(QWidget* parent = nullptr);
+
+  // The console's events (on the GUI thread, inside the console's handlers).
+  void Report(const ConsoleEvent& event) override;
+  // The port's state: up when it reports no fault.
+  void linkChanged(bool up);
+  // The running order (none when none runs) and the last batch counted toward an order.
+  void setOrder(const std::optional<OrderProgress>& running,
+                const std::optional<OrderBatch>& lastBatch);
+
+  // What the panel shows now (after the refresh that follows a change).
+  const OperatorPanelView& view() const { return view_; }
+  // The height under which the panel cannot show all it has.
+  int neededHeight() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void changed();
+  void refresh();
+  void showWeight();
+  FittedLabel* text(int pixelSize, bool bold, Qt::Alignment alignment);
+
+  OperatorPanelState scale_;
+  std::optional<OrderProgress> running_;
+  std::optional<OrderBatch> lastBatch_;
+  OperatorPanelView view_;
+  bool refreshPosted_ = false;
+
+  FittedLabel* state_;
+  FittedLabel* alarm_;
+  QLabel* weight_;
+  QLabel* unit_;
+  DoseBar* bar_;
+  FittedLabel* barText_;
+  FittedLabel* orderTitle_;
+  QGridLayout* orderGrid_;
+  std::vector<FittedLabel*> lineNames_;
+  std::vector<FittedLabel*> lineValues_;
+  FittedLabel* lastBatchName_;
+  FittedLabel* lastBatchValue_;
+  FittedLabel* verdict_;
+};
+
+}  // namespace ormik

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Draws the maximised console window with the operator's panel mid-order, without a display:
+#   tools/render-panel.sh [OUTPUT_DIR]     (default: out/)
+#   panel-1280x1024.png, panel-1920x1080.png
+# On each screen: an order of ten batches at 12 kg ± 0,05 kg, dropped into the inbox with
+# autostart, starts by itself; then the simulator doses 12 kg batches (Доза 12, 2 kg/s in,
+# 40 kg/s out). For the second batch the simulator's Доза is 12,10 for a while, so that batch
+# comes out over tolerance (its alarm in the list). The window is drawn after 35 s of the
+# whole program: four batches recorded, the fifth filling.
+# ORMIK_BUILD_DIR names the build directory (default: build).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+out_dir=${1:-out}
+mkdir -p "$out_dir"
+build_dir=${ORMIK_BUILD_DIR:-build}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build_dir" -j "$jobs" --target ormik_render_window ormik-sim >/dev/null
+
+render="$build_dir/tools/render/ormik_render_window"
+work=$(mktemp -d)
+sim_pid=
+cleanup() {
+  if [ -n "$sim_pid" ]; then kill "$sim_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for size in 1280x1024 1920x1080; do
+  run="$work/$size"
+  mkdir -p "$run/journal-ttySIM-orders/inbox"
+  printf '{"screens":[{"name":"s","x":0,"y":0,"width":%d,"height":%d,"logicalDpi":96,"dpr":1}]}\n' \
+    "${size%x*}" "${size#*x}" >"$run/screen.json"
+  # Written under another name, then renamed into the inbox: the console never reads a
+  # file still being written.
+  cat >"$run/order.tmp" <<'ORDER'
+{"id": "З-2026-0417", "product": "Цемент М500", "lot": "П-2026-041", "dose_kg": 12,
+ "batches": 10, "tolerance_kg": 0.05, "customer": "ООО «Стройбетон»", "autostart": true}
+ORDER
+  mv "$run/order.tmp" "$run/journal-ttySIM-orders/inbox/z-2026-0417.json"
+
+  # Stopped at first: an order is not started while dosing. Started once the order has
+  # (it is tried every 2 s); each batch then takes about 6,5 s.
+  (sleep 5; echo start; sleep 8; echo "dose 12.1"; sleep 5.5; echo "dose 12"; sleep 40) |
+    "$build_dir/sim/ormik-sim" --link "$run/ttySIM" --dose 12 --residual 0.5 --fill-rate 2 \
+      >"$run/sim.log" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 50); do [ -e "$run/ttySIM" ] && break; sleep 0.1; done
+  QT_QPA_PLATFORM="offscreen:configfile=$run/screen.json" \
+    "$render" "$out_dir/panel-$size.png" --port "$run/ttySIM" --run-ms 35000 \
+    --record "$run/journal-ttySIM.sqlite" --trend-minutes 10
+  kill "$sim_pid" 2>/dev/null || true
+  wait "$sim_pid" 2>/dev/null || true
+  sim_pid=
+done
