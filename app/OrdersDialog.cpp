@@ -1,21 +1,32 @@
 #include "OrdersDialog.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <memory>
 
 #include "DecimalText.h"
+#include "JournalReader.h"
+#include "LongWorkPool.h"
 #include "OrderReportDialog.h"
+#include "OrderReportSource.h"
 #include "OrdersService.h"
+#include "RecordText.h"
 
 namespace ormik {
 
 namespace {
+
+// The last ended orders listed: enough for a shift, few enough to read at once.
+constexpr int kFinishedShown = 20;
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
@@ -76,7 +87,16 @@ OrdersDialog::OrdersDialog(OrdersService& orders, QWidget* parent)
   answer_ = new QLabel(this);
   answer_->setWordWrap(true);
   layout->addWidget(answer_);
-  resize(760, 420);
+  layout->addWidget(new QLabel(QStringLiteral("Завершены:"), this));
+  finished_ = new QTableWidget(0, 4, this);
+  finished_->setHorizontalHeaderLabels({QStringLiteral("Заказ"), QStringLiteral("Продукт"),
+                                        QStringLiteral("Партия"), QStringLiteral("Итог")});
+  finished_->setSelectionMode(QAbstractItemView::NoSelection);
+  finished_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  finished_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  finished_->horizontalHeader()->setStretchLastSection(true);
+  layout->addWidget(finished_);
+  resize(760, 560);
 
   connect(start_, &QPushButton::clicked, this, &OrdersDialog::startSelected);
   connect(waiting_, &QTableWidget::cellDoubleClicked, this, &OrdersDialog::startSelected);
@@ -85,7 +105,56 @@ OrdersDialog::OrdersDialog(OrdersService& orders, QWidget* parent)
   connect(report_, &QPushButton::clicked, this, &OrdersDialog::openReport);
   connect(waiting_, &QTableWidget::itemSelectionChanged, this, &OrdersDialog::refresh);
   connect(&orders_, &OrdersService::changed, this, &OrdersDialog::refresh);
+  // An ended order's result is written once its end is on disk: the list then has it.
+  connect(&orders_.folder(), &OrderFolder::finished, this, &OrdersDialog::loadFinished);
   refresh();
+  loadFinished();
+}
+
+void OrdersDialog::loadFinished() {
+  if (!orders_.journal().enabled()) return;
+  if (loadingFinished_) {
+    loadFinishedAgain_ = true;
+    return;
+  }
+  loadingFinished_ = true;
+  loadFinishedAgain_ = false;
+  using Finished = std::optional<std::vector<StartedOrder>>;
+  QPointer<OrdersDialog> self(this);
+  (void)QtConcurrent::run(&LongWorkPool(), [path = orders_.journal().path(), self] {
+    JournalReader journal(path, "orders-dialog");
+    QString error;
+    auto read = std::make_shared<Finished>(LoadStartedOrders(journal, kFinishedShown + 1, &error));
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, read, error] {
+          if (!self) return;
+          self->loadingFinished_ = false;
+          QTableWidget& table = *self->finished_;
+          if (!*read) {
+            table.setRowCount(1);
+            table.setItem(0, 0, new QTableWidgetItem(error));
+          } else {
+            std::vector<StartedOrder> ended;
+            for (const StartedOrder& order : **read) {
+              if (!order.status.empty() && int(ended.size()) < kFinishedShown) {
+                ended.push_back(order);
+              }
+            }
+            table.setRowCount(int(ended.size()));
+            for (int row = 0; row < int(ended.size()); ++row) {
+              const StartedOrder& order = ended[std::size_t(row)];
+              const QStringList cells = {Q(order.id), Q(order.product), Q(order.lot),
+                                         Q(OrderStatusText(order.status))};
+              for (int column = 0; column < cells.size(); ++column) {
+                table.setItem(row, column, new QTableWidgetItem(cells[column]));
+              }
+            }
+          }
+          if (self->loadFinishedAgain_) self->loadFinished();
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void OrdersDialog::refresh() {
@@ -95,7 +164,8 @@ void OrdersDialog::refresh() {
     running_->setText(
         QStringLiteral("Идёт заказ «%1»: %2, партия %3, доза %4 %5. Сделано: %6, %7; вне "
                        "допуска: %8.")
-            .arg(Q(order.id), Q(order.product), Q(order.lot), Kg(order.doseKg), ToleranceText(order),
+            .arg(Q(order.id), Q(order.product), Q(order.lot), Kg(order.doseKg),
+                 ToleranceText(order),
                  order.batches ? Q(running->NumberText(running->batchesDone())) + " партий"
                                : QString::number(running->batchesDone()) + " партий",
                  Kg(running->kgDone()) +
@@ -116,7 +186,7 @@ void OrdersDialog::refresh() {
   waiting_->setRowCount(int(waiting.size()));
   for (int row = 0; row < int(waiting.size()); ++row) {
     const ProductionOrder& order = waiting[std::size_t(row)].order;
-    const QStringList cells = {Q(order.id),      Q(order.product), Q(order.lot),
+    const QStringList cells = {Q(order.id),      Q(order.product),     Q(order.lot),
                                Kg(order.doseKg), ToleranceText(order), Planned(order),
                                Q(order.customer)};
     for (int column = 0; column < cells.size(); ++column) {

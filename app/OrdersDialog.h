@@ -21,6 +21,8 @@ class OrdersDialog : public QDialog {
   OrdersDialog(OrdersService& orders, QWidget* parent = nullptr);
 
   QTableWidget& waitingTable() { return *waiting_; }
+  // The last orders ended, newest first, as the journal has them.
+  QTableWidget& finishedTable() { return *finished_; }
   QLabel& runningLine() { return *running_; }
   QLabel& answerLine() { return *answer_; }
   QPushButton& startButton() { return *start_; }
@@ -30,6 +32,8 @@ class OrdersDialog : public QDialog {
 
  private:
   void refresh();
+  // Reads the last ended orders from the journal on a worker, then lists them.
+  void loadFinished();
   void startSelected();
   void endRunning(bool cancel);
   // "Отчёт по заказу…": the running order's, or another the journal has.
@@ -37,6 +41,9 @@ class OrdersDialog : public QDialog {
 
   OrdersService& orders_;
   QTableWidget* waiting_;
+  QTableWidget* finished_;
+  bool loadingFinished_ = false;
+  bool loadFinishedAgain_ = false;
   QLabel* running_;
   QLabel* answer_;
   QPushButton* start_;

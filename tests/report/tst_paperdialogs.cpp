@@ -5,12 +5,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "BatchTicketDialog.h"
+#include "ConsoleApplication.h"
 #include "OrderJournalFixture.h"
 #include "OrderReportDialog.h"
+#include "OrdersDialog.h"
 
 using namespace ormik;
 using namespace ormik::test;
@@ -102,6 +105,26 @@ class TstPaperDialogs : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty(), kWaitMs);
     QCOMPARE(status, QStringLiteral("В журнале нет заказов"));
     QCOMPARE(dialog.orders().count(), 0);
+  }
+
+  // "Заказы" lists the last ended orders as the journal has them, read on a worker.
+  void theOrdersDialogListsTheFinishedOrders() {
+    QTemporaryDir dir;
+    const QString journal = dir.filePath(QStringLiteral("journal-ttyUSB9.sqlite"));
+    QVERIFY(QFile::copy(journal_, journal));
+    ConsoleOptions options;
+    options.port = dir.filePath(QStringLiteral("ttyUSB9")).toStdString();  // no such device
+    options.keepJournal = true;
+    options.journalPath = journal.toStdString();
+    options.ordersDir = dir.filePath(QStringLiteral("orders")).toStdString();
+    ConsoleApplication program(options);
+    QVERIFY(program.orders());
+    OrdersDialog dialog(*program.orders());
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.finishedTable().rowCount(), 1, kWaitMs);
+    QStringList cells;
+    for (int column = 0; column < dialog.finishedTable().columnCount(); ++column)
+      cells << dialog.finishedTable().item(0, column)->text();
+    QCOMPARE(cells, QStringList({"З-17", "Смесь А", "L-5", "выполнен"}));
   }
 };
 
