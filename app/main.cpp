@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "ConsoleApplication.h"
 #include "ExportCommand.h"
+#include "LongWorkPool.h"
 #include "OrderReportCommand.h"
 #include "QtTranslations.h"
 #include "QuitOnTerminationSignals.h"
@@ -13,6 +14,13 @@
 #include "SettingsFiles.h"
 #include "TicketCommand.h"
 #include "VerifyCommand.h"
+
+namespace {
+
+// Long work is cut off after this at the program's end.
+constexpr int kLongWorkExitWaitMs = 3000;
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   // Read before Qt starts, so that --help, --version and usage errors need no display.
@@ -82,5 +90,9 @@ int main(int argc, char* argv[]) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   }
-  return app.exec();
+  const int code = app.exec();
+  // Long work still reading the journal (a totals line, an export) ends before the
+  // program's statics and its SQL driver go: a read cut off then would crash the exit.
+  ormik::LongWorkPool().waitForDone(kLongWorkExitWaitMs);
+  return code;
 }

@@ -7,6 +7,7 @@
 
 #include "JournalFixture.h"
 #include "JournalPanel.h"
+#include "LongWorkPool.h"
 
 using namespace ormik;
 
@@ -32,6 +33,8 @@ class TstBatchMenu : public QObject {
       QCOMPARE(asked.size(), 1);
       QCOMPARE(asked.takeFirst().at(0).toLongLong(), batches.row(row).seq);
     }
+    // The totals line's read ends before its journal's folder and the program go.
+    QVERIFY(LongWorkPool().waitForDone(30000));
   }
 };
 
