@@ -4,18 +4,13 @@
 #include <QSaveFile>
 #include <cstdio>
 
+#include "CommandJournal.h"
 #include "JournalExport.h"
-#include "JournalPath.h"
 #include "JournalStateText.h"
 
 namespace ormik {
 
 namespace {
-
-int Fail(const QString& message) {
-  std::fprintf(stderr, "ormik-console: %s\n", message.toLocal8Bit().constData());
-  return 1;
-}
 
 // Records the export could not place are never left out unseen.
 void WarnOfMisstored(const ExportResult& result) {
@@ -31,9 +26,7 @@ QDate ToDate(const CalendarDay& day) {
 }  // namespace
 
 int RunExport(const ConsoleOptions& options, const ExportOptions& exportOptions) {
-  const QString journal = options.journalPath.empty()
-                              ? DefaultJournalPath(QString::fromStdString(options.port))
-                              : QString::fromStdString(options.journalPath);
+  const QString journal = CommandJournalPath(options);
   ExportRequest request;
   request.kind =
       ExportKindFromName(QString::fromStdString(exportOptions.kind)).value_or(ExportKind::All);
@@ -42,24 +35,26 @@ int RunExport(const ConsoleOptions& options, const ExportOptions& exportOptions)
 
   if (exportOptions.outPath.empty()) {
     QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly)) return Fail(QStringLiteral("нет вывода"));
+    if (!out.open(stdout, QIODevice::WriteOnly)) return CommandFailed(QStringLiteral("нет вывода"));
     const ExportResult result = ExportJournal(journal, request, out);
     WarnOfMisstored(result);
-    return result.ok ? 0 : Fail(result.error);
+    return result.ok ? 0 : CommandFailed(result.error);
   }
   // Written beside and put in place at the end: a failed export leaves no half file.
   QSaveFile out(QString::fromStdString(exportOptions.outPath));
   if (!out.open(QIODevice::WriteOnly)) {
-    return Fail(QStringLiteral("файл %1 не создаётся: %2").arg(out.fileName(), out.errorString()));
+    return CommandFailed(
+        QStringLiteral("файл %1 не создаётся: %2").arg(out.fileName(), out.errorString()));
   }
   const ExportResult result = ExportJournal(journal, request, out);
   WarnOfMisstored(result);
   if (!result.ok) {
     out.cancelWriting();
-    return Fail(result.error);
+    return CommandFailed(result.error);
   }
   if (!out.commit()) {
-    return Fail(QStringLiteral("файл %1 не записан: %2").arg(out.fileName(), out.errorString()));
+    return CommandFailed(
+        QStringLiteral("файл %1 не записан: %2").arg(out.fileName(), out.errorString()));
   }
   return 0;
 }

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <cstdio>
 
-#include "JournalPath.h"
+#include "CommandJournal.h"
 #include "JournalReader.h"
 #include "ShiftReportDialog.h"
 #include "ShiftReportPrinter.h"
@@ -12,11 +12,6 @@
 namespace ormik {
 
 namespace {
-
-int Fail(const QString& message) {
-  std::fprintf(stderr, "ormik-console: %s\n", message.toLocal8Bit().constData());
-  return 1;
-}
 
 QDateTime ToLocal(const CalendarMinute& m) {
   return QDateTime(QDate(m.day.year, m.day.month, m.day.day), QTime(m.hour, m.minute));
@@ -32,17 +27,15 @@ void ChooseReportPlatform() {
 }
 
 int RunReport(const ConsoleOptions& options, const ReportOptions& reportOptions) {
-  const QString path = options.journalPath.empty()
-                           ? DefaultJournalPath(QString::fromStdString(options.port))
-                           : QString::fromStdString(options.journalPath);
+  const QString path = CommandJournalPath(options);
   JournalReader journal(path, "report");
-  if (!journal.open()) return Fail(journal.error());
+  if (!journal.open()) return CommandFailed(journal.error());
   const QDateTime from = ToLocal(reportOptions.from);
   const QDateTime to = ToLocal(reportOptions.to);
   const std::optional<ShiftReport> report =
       LoadShiftReport(journal, from.toMSecsSinceEpoch(), to.toMSecsSinceEpoch(),
                       QDateTime::currentMSecsSinceEpoch());
-  if (!report) return Fail(journal.error());
+  if (!report) return CommandFailed(journal.error());
   const ShiftReportHeading heading{
       ScaleName(QString::fromStdString(options.scaleName), QString::fromStdString(options.port),
                 path),
@@ -52,7 +45,7 @@ int RunReport(const ConsoleOptions& options, const ReportOptions& reportOptions)
   QString error;
   if (!WriteShiftReportPdf(*report, heading, QString::fromStdString(reportOptions.outPath),
                            &error)) {
-    return Fail(error);
+    return CommandFailed(error);
   }
   return 0;
 }
