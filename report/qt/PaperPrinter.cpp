@@ -37,6 +37,9 @@ struct PageSetup {
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setPixelSize(static_cast<int>(pt * device.logicalDpiY() / 72.0));
     f.setBold(isBold);
+    // No ligatures: a hash or an id copied from the PDF must read back as printed ("ff",
+    // not the one glyph "ﬀ"), so that an auditor can check it against the journal.
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
   }
   // The least a line of the kind takes.

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "PaperPrinter.h"
 #include "ShiftReportPrinter.h"
 #include "ShiftTimes.h"
 
@@ -78,6 +79,26 @@ class TstReportPaper : public QObject {
     // The total line: the same batches, without the Доза in front.
     QVERIFY2(flat.contains(QStringLiteral("Итого ") + doseLine.mid(6)), qPrintable(flat));
     QVERIFY2(flat.contains(totalLine), qPrintable(flat));
+  }
+
+  // What a paper prints of a hash or an id reads back from the PDF letter for letter: no
+  // "ff" or "fi" set as one glyph, which would make a copied hash differ from the journal's.
+  void hashesReadBackLetterForLetter() {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+      QSKIP("pdftotext (poppler-utils) is not installed");
+    }
+    const std::string hash = "78f3826d71b04cff8416bf8061ef928effi0fl5f94e5e16688f5f5dd2011ec";
+    static const PaperColumns columns = {{0.15, false}, {0.85, false}};
+    PaperLines paper;
+    paper.title = "Талон";
+    paper.Text("Хеш SHA-256 " + hash);
+    paper.Add(PaperLine::Kind::Row, {"Хеш", hash}, &columns);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("hash.pdf"));
+    QString error;
+    QVERIFY2(WritePaperPdf(paper, pdf, &error), qPrintable(error));
+    const QString text = PdfText(pdf);
+    QCOMPARE(text.count(QString::fromStdString(hash)), 2);
   }
 };
 
