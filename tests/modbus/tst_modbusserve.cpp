@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -40,13 +41,15 @@ qint32 Int32(const Registers& r, int at) {
   return static_cast<qint32>(Uint32(r, at));
 }
 
-// A panel's number as the operator reads it, without its unit.
+// A panel's number as the operator reads it, without its unit. The weight shows the
+// controller's point while it is not dosing ("0.000") and a comma while it is.
 double Shown(const std::string& text) {
   std::string number = text;
   for (const char* unit : {"кГ", "т"}) {
     const std::size_t at = number.find(unit);
     if (at != std::string::npos) number.erase(at);
   }
+  std::replace(number.begin(), number.end(), '.', ',');
   return StrToFloat(number);
 }
 
