@@ -48,18 +48,48 @@ class FlatObjectReader {
  public:
   explicit FlatObjectReader(const std::string& text) : text_(text) {}
 
-  bool Read(std::vector<JournalField>& fields) {
-    if (!Take('{')) return false;
-    if (Take('}')) return AtEnd();
-    do {
-      JournalField field;
-      if (!String(field.key) || !Take(':') || !Value(field.value)) return false;
-      fields.push_back(std::move(field));
-    } while (Take(','));
-    return Take('}') && AtEnd();
+  // The whole text as one object; with `lists`, a value may also be an array of flat
+  // objects (at most `maxItems` of them in all).
+  bool Read(std::vector<JournalField>& fields, std::vector<JsonObjectList>* lists = nullptr,
+            std::size_t maxItems = 0) {
+    return Object(fields, lists, maxItems) && AtEnd();
   }
 
  private:
+  bool Object(std::vector<JournalField>& fields, std::vector<JsonObjectList>* lists,
+              std::size_t& itemsLeft) {
+    if (!Take('{')) return false;
+    if (Take('}')) return true;
+    do {
+      JournalField field;
+      if (!String(field.key) || !Take(':')) return false;
+      Space();
+      if (lists && at_ < text_.size() && text_[at_] == '[') {
+        JsonObjectList list;
+        list.key = std::move(field.key);
+        if (!List(list.items, itemsLeft)) return false;
+        lists->push_back(std::move(list));
+        continue;
+      }
+      if (!Value(field.value)) return false;
+      fields.push_back(std::move(field));
+    } while (Take(','));
+    return Take('}');
+  }
+  // An array of flat objects.
+  bool List(std::vector<std::vector<JournalField>>& items, std::size_t& itemsLeft) {
+    if (!Take('[')) return false;
+    if (Take(']')) return true;
+    do {
+      if (itemsLeft == 0) return false;
+      --itemsLeft;
+      std::vector<JournalField> item;
+      if (!Object(item, nullptr, itemsLeft)) return false;
+      items.push_back(std::move(item));
+    } while (Take(','));
+    return Take(']');
+  }
+
   void Space() {
     while (at_ < text_.size() &&
            (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) {
@@ -237,6 +267,26 @@ bool FieldsFromJson(const std::string& json, std::vector<JournalField>& fields) 
   if (FlatObjectReader(json).Read(fields)) return true;
   fields.clear();
   return false;
+}
+
+bool ObjectFromJson(const std::string& json, std::vector<JournalField>& fields,
+                    std::vector<JsonObjectList>& lists, std::size_t maxItems) {
+  fields.clear();
+  lists.clear();
+  if (FlatObjectReader(json).Read(fields, &lists, maxItems)) return true;
+  fields.clear();
+  lists.clear();
+  return false;
+}
+
+std::string ListToJson(const std::vector<std::vector<JournalField>>& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ',';
+    out += FieldsToJson(items[i]);
+  }
+  out += ']';
+  return out;
 }
 
 std::string FieldsToJson(const std::vector<JournalField>& fields) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,19 @@ std::string FieldsToJson(const std::vector<JournalField>& fields);
 // texts), keys in their order: a number with a fraction or an exponent is a real number,
 // one without a whole number. False, with `fields` left empty, on anything else.
 bool FieldsFromJson(const std::string& json, std::vector<JournalField>& fields);
+
+// An array of flat objects inside an object: a recipe's components.
+struct JsonObjectList {
+  std::string key;
+  std::vector<std::vector<JournalField>> items;
+};
+
+// As FieldsFromJson, where a value may also be an array of flat objects (one level deep, at
+// most `maxItems` objects in all): those go to `lists`, in their order, the flat values to
+// `fields`. False, with both left empty, on anything else or on more items.
+bool ObjectFromJson(const std::string& json, std::vector<JournalField>& fields,
+                    std::vector<JsonObjectList>& lists, std::size_t maxItems);
+// An array of flat objects, each as FieldsToJson writes it.
+std::string ListToJson(const std::vector<std::vector<JournalField>>& items);
 
 }  // namespace ormik

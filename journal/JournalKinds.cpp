@@ -23,6 +23,10 @@ const std::vector<KindMeaning>& KnownKinds() {
       {kind::kChainStart, JournalTab::Actions, "Начало цепочки", false},
       {kind::kOrderStart, JournalTab::Actions, "Заказ начат", true},
       {kind::kOrderEnd, JournalTab::Actions, "Заказ окончен", true},
+      {kind::kRecipeContinue, JournalTab::Actions, "Рецепт продолжен", true},
+      {kind::kRecipeHalt, JournalTab::Actions, "Рецепт остановлен", false},
+      {kind::kRecipeResume, JournalTab::Actions, "Рецепт возобновлён", true},
+      {kind::kRecipeEdit, JournalTab::Actions, "Рецепт изменён", true},
   };
   return kinds;
 }

@@ -26,6 +26,10 @@ inline constexpr char kAlarmAck[] = "alarm_ack";
 inline constexpr char kChainStart[] = "chain_start";
 inline constexpr char kOrderStart[] = "order_start";
 inline constexpr char kOrderEnd[] = "order_end";
+inline constexpr char kRecipeContinue[] = "recipe_continue";
+inline constexpr char kRecipeHalt[] = "recipe_halt";
+inline constexpr char kRecipeResume[] = "recipe_resume";
+inline constexpr char kRecipeEdit[] = "recipe_edit";
 }  // namespace kind
 
 // A batch's `verdict` and an order_end's `status`, as records hold them.
@@ -39,6 +43,12 @@ inline constexpr char kCompleted[] = "completed";
 inline constexpr char kClosed[] = "closed";
 inline constexpr char kCancelled[] = "cancelled";
 }  // namespace order_status
+// A recipe_edit's `action`.
+namespace recipe_action {
+inline constexpr char kCreated[] = "created";
+inline constexpr char kChanged[] = "changed";
+inline constexpr char kDeleted[] = "deleted";
+}  // namespace recipe_action
 
 // Where a record is shown: each kind belongs to exactly one tab of the journal, and a tab's
 // CSV export holds exactly the kinds the tab shows.

@@ -1,125 +1,74 @@
 #include "OrderFile.h"
 
-#include <cmath>
-#include <set>
-#include <variant>
 #include <vector>
 
+#include "FieldRules.h"
 #include "JournalJson.h"
 
 namespace ormik {
 
 namespace {
 
-const char* const kKnownKeys[] = {"id",       "product",  "lot",          "dose_kg",
-                                  "batches",  "total_kg", "tolerance_kg", "tolerance_pct",
-                                  "customer", "note",     "autostart"};
+const std::vector<const char*> kKnownKeys = {
+    "id",       "product",       "lot",      "dose_kg", "batches",   "total_kg", "tolerance_kg",
+    "tolerance_pct", "customer", "note",     "autostart", "recipe",  "scale"};
 
-constexpr std::size_t kMaxIdBytes = 64;
+// How many batches, and for a recipe how many times it is made, an order may plan.
+constexpr std::int64_t kMaxBatches = 1000000;
+// The most kilograms an order may plan.
+constexpr double kMaxTotalKg = 1e9;
+constexpr double kMinScale = 0.01;
+constexpr double kMaxScale = 100.0;
 
-// The id names the order's result file: no path, no hidden file, nothing a shell or a file
-// system reads specially.
-bool IsFileNameSafe(const std::string& id) {
-  if (id.empty() || id.size() > kMaxIdBytes || id.front() == '.') return false;
-  for (const char c : id) {
-    const auto u = static_cast<unsigned char>(c);
-    const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                       c == '-' || c == '_' || c == '.';
-    if (!plain && u < 0x80) return false;  // UTF-8 letters pass as they are
+// A recipe order: the recipe's id, how many times, and the scale; the doses and tolerances
+// are the recipe's own, so none of the plain order's are taken.
+bool ReadRecipePart(FieldReader& read, const std::vector<JournalField>& fields,
+                    ProductionOrder& order) {
+  const auto has = [&fields](const char* key) {
+    for (const JournalField& field : fields) {
+      if (field.key == key) return true;
+    }
+    return false;
+  };
+  if (has("dose_kg")) return read.Fail("нужно ровно одно из полей «dose_kg» и «recipe»");
+  if (has("total_kg")) {
+    return read.Fail("у заказа по рецепту нет поля «total_kg»: сколько раз сделать рецепт, "
+                     "говорит «batches»");
   }
+  if (has("tolerance_kg") || has("tolerance_pct")) {
+    return read.Fail("у заказа по рецепту допуски заданы в компонентах рецепта: поля "
+                     "«tolerance_kg» и «tolerance_pct» не нужны");
+  }
+  std::optional<double> scale;
+  if (!read.Id("recipe", order.recipeId) || !read.Whole("batches", kMaxBatches, order.batches) ||
+      !read.Number("scale", false, kMaxScale, scale)) {
+    return false;
+  }
+  if (scale && *scale < kMinScale) return read.Fail("поле «scale» должно быть не меньше 0,01");
+  order.batches = order.batches.value_or(1);
+  order.scale = scale.value_or(1.0);
   return true;
 }
 
-std::string Quoted(const std::string& key) {
-  return "«" + key + "»";
-}
-
-const JournalValue* Find(const std::vector<JournalField>& fields, const char* key) {
+bool ReadDosePart(FieldReader& read, const std::vector<JournalField>& fields,
+                  ProductionOrder& order) {
   for (const JournalField& field : fields) {
-    if (field.key == key) return &field.value;
+    if (field.key == "scale") return read.Fail("поле «scale» бывает только у заказа по рецепту");
   }
-  return nullptr;
-}
-
-std::optional<double> NumberOf(const JournalValue& value) {
-  if (const auto* whole = std::get_if<std::int64_t>(&value)) return static_cast<double>(*whole);
-  if (const auto* real = std::get_if<double>(&value)) {
-    if (std::isfinite(*real)) return *real;
-  }
-  return std::nullopt;
-}
-
-// Reads the fields in turn; the first rule broken is the reason given.
-class OrderFields {
- public:
-  explicit OrderFields(const std::vector<JournalField>& fields) : fields_(fields) {}
-
-  const std::string& error() const { return error_; }
-
-  bool Text(const char* key, bool required, std::string& out) {
-    const JournalValue* value = Find(fields_, key);
-    if (!value) return !required || Fail("нет поля " + Quoted(key));
-    const auto* text = std::get_if<std::string>(value);
-    if (!text || (required && text->empty())) {
-      return Fail("поле " + Quoted(key) + " должно быть " +
-                  (required ? "непустой строкой" : "строкой"));
-    }
-    out = *text;
-    return true;
-  }
-
-  // A number above zero, or at least zero when `zeroAllowed`; absent is no error here.
-  bool Number(const char* key, bool zeroAllowed, std::optional<double>& out) {
-    const JournalValue* value = Find(fields_, key);
-    if (!value) return true;
-    const std::optional<double> number = NumberOf(*value);
-    if (!number || (zeroAllowed ? *number < 0.0 : *number <= 0.0)) {
-      return Fail("поле " + Quoted(key) + " должно быть числом " +
-                  (zeroAllowed ? "не меньше 0" : "больше 0"));
-    }
-    out = number;
-    return true;
-  }
-
-  bool Whole(const char* key, std::optional<std::int64_t>& out) {
-    const JournalValue* value = Find(fields_, key);
-    if (!value) return true;
-    const auto* whole = std::get_if<std::int64_t>(value);
-    if (!whole || *whole < 1)
-      return Fail("поле " + Quoted(key) + " должно быть целым числом не меньше 1");
-    out = *whole;
-    return true;
-  }
-
-  bool Flag(const char* key, bool& out) {
-    const JournalValue* value = Find(fields_, key);
-    if (!value) return true;
-    const auto* flag = std::get_if<bool>(value);
-    if (!flag) return Fail("поле " + Quoted(key) + " должно быть true или false");
-    out = *flag;
-    return true;
-  }
-
-  bool Fail(std::string reason) {
-    error_ = std::move(reason);
-    return false;
-  }
-
- private:
-  const std::vector<JournalField>& fields_;
-  std::string error_;
-};
-
-// Every key known and none twice.
-std::string KeysError(const std::vector<JournalField>& fields) {
-  std::set<std::string> seen;
-  for (const JournalField& field : fields) {
-    bool known = false;
-    for (const char* key : kKnownKeys) known = known || field.key == key;
-    if (!known) return "неизвестное поле " + Quoted(field.key);
-    if (!seen.insert(field.key).second) return "поле " + Quoted(field.key) + " повторяется";
-  }
-  return {};
+  std::optional<double> dose;
+  double tolerance = 0.0;
+  bool inPercent = false;
+  const bool ok = read.Number("dose_kg", false, kMaxDoseKg, dose) &&
+                  (dose || read.Fail("нет поля «dose_kg»")) &&
+                  read.Whole("batches", kMaxBatches, order.batches) &&
+                  read.Number("total_kg", false, kMaxTotalKg, order.totalKg) &&
+                  (order.batches.has_value() != order.totalKg.has_value() ||
+                   read.Fail("нужно ровно одно из полей «batches» и «total_kg»")) &&
+                  read.Tolerance(tolerance, inPercent);
+  if (!ok) return false;
+  order.doseKg = *dose;
+  order.tolerance = {inPercent ? Tolerance::Unit::Percent : Tolerance::Unit::Kg, tolerance};
+  return true;
 }
 
 }  // namespace
@@ -135,37 +84,24 @@ OrderFileReading ReadOrderFile(const std::string& text) {
     reading.error = "файл не является JSON-объектом из строк, чисел и true/false";
     return reading;
   }
-  if (std::string keys = KeysError(fields); !keys.empty()) {
+  if (std::string keys = KeysError(fields, kKnownKeys); !keys.empty()) {
     reading.error = std::move(keys);
     return reading;
   }
+  bool byRecipe = false;
+  for (const JournalField& field : fields) byRecipe = byRecipe || field.key == "recipe";
   ProductionOrder order;
-  OrderFields read(fields);
-  std::optional<double> dose, total, toleranceKg, tolerancePct;
-  const bool ok = read.Text("id", true, order.id) &&
-                  (IsFileNameSafe(order.id) ||
-                   read.Fail("поле «id» может содержать только буквы, цифры, «-», «_» и «.», "
-                             "не начинаться с точки и быть не длиннее 64 байт")) &&
-                  read.Text("product", true, order.product) && read.Text("lot", true, order.lot) &&
-                  read.Number("dose_kg", false, dose) &&
-                  (dose || read.Fail("нет поля «dose_kg»")) &&
-                  read.Whole("batches", order.batches) && read.Number("total_kg", false, total) &&
-                  (order.batches.has_value() != total.has_value() ||
-                   read.Fail("нужно ровно одно из полей «batches» и «total_kg»")) &&
-                  read.Number("tolerance_kg", true, toleranceKg) &&
-                  read.Number("tolerance_pct", true, tolerancePct) &&
-                  (toleranceKg.has_value() != tolerancePct.has_value() ||
-                   read.Fail("нужно ровно одно из полей «tolerance_kg» и «tolerance_pct»")) &&
+  FieldReader read(fields);
+  const bool ok = read.Id("id", order.id) && read.Text("product", true, order.product) &&
+                  read.Text("lot", true, order.lot) &&
+                  (byRecipe ? ReadRecipePart(read, fields, order)
+                            : ReadDosePart(read, fields, order)) &&
                   read.Text("customer", false, order.customer) &&
                   read.Text("note", false, order.note) && read.Flag("autostart", order.autostart);
   if (!ok) {
     reading.error = read.error();
     return reading;
   }
-  order.doseKg = *dose;
-  order.totalKg = total;
-  order.tolerance = toleranceKg ? Tolerance{Tolerance::Unit::Kg, *toleranceKg}
-                                : Tolerance{Tolerance::Unit::Percent, *tolerancePct};
   reading.order = std::move(order);
   return reading;
 }

@@ -6,9 +6,29 @@
 namespace ormik {
 
 const std::vector<std::string>& OrderFollowKinds() {
-  static const std::vector<std::string> kinds{kind::kOrderStart, kind::kBatch, kind::kOrderEnd};
+  static const std::vector<std::string> kinds{
+      kind::kOrderStart,     kind::kBatch,      kind::kOrderEnd,    kind::kParamWrite,
+      kind::kRecipeContinue, kind::kRecipeHalt, kind::kRecipeResume};
   return kinds;
 }
+
+namespace {
+
+// A record stamped with the running order: a batch counts toward it; a recipe's Доза
+// write, decision or halt moves its sequence.
+void FollowRunning(OrderProgress& running, const JournalRecord& record) {
+  if (record.kind == kind::kBatch) {
+    running.Count(BatchNetKg(record), BatchFlagged(record));
+  } else if (const std::optional<RecipeDoseWrite> write = DoseWriteOf(record)) {
+    running.DoseWritten(write->step, write->kg, write->correction);
+  } else if (const std::optional<RecipeStep> step = StepOf(record)) {
+    if (record.kind == kind::kRecipeContinue) running.Continued(*step);
+    if (record.kind == kind::kRecipeHalt) running.Halted(*step, record.Text("reason"));
+    if (record.kind == kind::kRecipeResume) running.Resumed(*step);
+  }
+}
+
+}  // namespace
 
 void FollowOrder(std::optional<OrderProgress>& running, const JournalRecord& record) {
   if (record.kind == kind::kOrderStart) {
@@ -16,15 +36,18 @@ void FollowOrder(std::optional<OrderProgress>& running, const JournalRecord& rec
     if (std::optional<ProductionOrder> order = OrderFromStart(record)) running.emplace(*order);
   } else if (record.kind == kind::kOrderEnd) {
     if (running && running->order().id == record.Text("id")) running.reset();
-  } else if (record.kind == kind::kBatch && running) {
-    // A stored batch belongs to the order it was stamped with, whatever it was.
-    if (BatchOrderId(record) == running->order().id) {
-      running->Count(BatchNetKg(record), BatchFlagged(record));
-    }
+  } else if (running && RecordOrderId(record) == running->order().id) {
+    // A stored record belongs to the order it was stamped with, whatever it was.
+    FollowRunning(*running, record);
   }
 }
 
 double PlannedKg(const ProductionOrder& order) {
+  if (order.IsRecipe()) {
+    double kg = 0.0;
+    for (std::int64_t c = 1; c <= ComponentCount(order); ++c) kg += ComponentTargetKg(order, c);
+    return kg * static_cast<double>(RecipeRuns(order));
+  }
   if (order.totalKg) return *order.totalKg;
   return static_cast<double>(order.batches.value_or(0)) * order.doseKg;
 }
@@ -73,9 +96,15 @@ OrderFollower::Read OrderFollower::Next() {
 bool SameProgress(const std::optional<OrderProgress>& a, const std::optional<OrderProgress>& b) {
   if (a.has_value() != b.has_value()) return false;
   if (!a) return true;
+  const auto step = [](const OrderProgress& p) {
+    return p.recipe() ? p.recipe()->step : RecipeStep{0, 0};
+  };
+  const auto halted = [](const OrderProgress& p) { return p.recipe() && !p.recipe()->halt.empty(); };
   return a->order().id == b->order().id && a->batchesDone() == b->batchesDone() &&
          Micrograms(a->kgDone()) == Micrograms(b->kgDone()) &&
-         a->outOfTolerance() == b->outOfTolerance() && a->inTolerance() == b->inTolerance();
+         a->outOfTolerance() == b->outOfTolerance() && a->inTolerance() == b->inTolerance() &&
+         step(*a) == step(*b) && halted(*a) == halted(*b) &&
+         a->AwaitingDecision() == b->AwaitingDecision();
 }
 
 }  // namespace ormik

@@ -15,6 +15,27 @@ JournalValue OrNull(const std::optional<double>& value) {
 }  // namespace
 
 std::vector<JournalField> OrderStartFields(const ProductionOrder& order, const std::string& file) {
+  if (order.IsRecipe()) {
+    // The recipe as copied at the start: what the order's components are, whatever the
+    // recipe's file says later.
+    const OrderRecipe recipe = order.recipe.value_or(OrderRecipe{});
+    return {{"id", order.id},
+            {"product", order.product},
+            {"lot", order.lot},
+            {"dose_kg", JournalValue()},
+            {"batches", order.batches.value_or(1)},
+            {"total_kg", JournalValue()},
+            {"tolerance_kg", JournalValue()},
+            {"tolerance_pct", JournalValue()},
+            {"customer", order.customer},
+            {"note", order.note},
+            {"autostart", order.autostart},
+            {"file", file},
+            {"recipe", order.recipeId},
+            {"recipe_name", recipe.name},
+            {"scale", order.scale},
+            {"components", ComponentsJson(recipe.components)}};
+  }
   const bool inKg = order.tolerance.unit == Tolerance::Unit::Kg;
   return {{"id", order.id},
           {"product", order.product},
@@ -35,6 +56,24 @@ std::optional<ProductionOrder> OrderFromStart(const JournalRecord& start) {
   order.id = start.Text("id");
   order.product = start.Text("product");
   order.lot = start.Text("lot");
+  order.customer = start.Text("customer");
+  order.note = start.Text("note");
+  order.autostart = start.Flag("autostart");
+  order.file = start.Text("file");
+  order.recipeId = start.Text("recipe");
+  if (order.IsRecipe()) {
+    std::optional<std::vector<RecipeComponent>> components =
+        ComponentsFromJson(start.Text("components"));
+    const std::optional<double> scale = start.Number("scale");
+    order.batches = start.Integer("batches");
+    if (order.id.empty() || !components || !scale || !(*scale > 0.0) || !order.batches ||
+        *order.batches < 1) {
+      return std::nullopt;
+    }
+    order.scale = *scale;
+    order.recipe = OrderRecipe{order.recipeId, start.Text("recipe_name"), std::move(*components)};
+    return order;
+  }
   const std::optional<double> dose = start.Number("dose_kg");
   order.batches = start.Integer("batches");
   order.totalKg = start.Number("total_kg");
@@ -47,10 +86,6 @@ std::optional<ProductionOrder> OrderFromStart(const JournalRecord& start) {
   order.doseKg = *dose;
   order.tolerance = toleranceKg ? Tolerance{Tolerance::Unit::Kg, *toleranceKg}
                                 : Tolerance{Tolerance::Unit::Percent, *tolerancePct};
-  order.customer = start.Text("customer");
-  order.note = start.Text("note");
-  order.autostart = start.Flag("autostart");
-  order.file = start.Text("file");
   return order;
 }
 
@@ -73,6 +108,56 @@ void StampBatch(JournalRecord& batch, const OrderProgress& progress,
   batch.Set("order_batches", order.batches ? JournalValue(*order.batches) : JournalValue());
   batch.Set("verdict",
             counted.verdict ? JournalValue(VerdictName(*counted.verdict)) : JournalValue());
+  if (!counted.step) return;
+  const RecipeStep& step = *counted.step;
+  const RecipeComponent* component = ComponentOf(order, step.component);
+  batch.Set("order_batches", JournalValue());
+  batch.Set("recipe_run", step.run);
+  batch.Set("component_no", step.component);
+  batch.Set("component", component ? component->name : std::string());
+  batch.Set("correction", counted.correction);
+  batch.Set("component_kg", counted.componentKg);
+  batch.Set("component_dose_kg", ComponentTargetKg(order, step.component));
+  batch.Set("component_tolerance_kg", ComponentToleranceKg(order, step.component));
+}
+
+std::optional<RecipeStep> StepOf(const JournalRecord& record) {
+  const std::optional<std::int64_t> run = record.Integer("recipe_run");
+  const std::optional<std::int64_t> component = record.Integer("component_no");
+  if (!run || !component) return std::nullopt;
+  return RecipeStep{*run, *component};
+}
+
+void StampDoseWrite(JournalRecord& write, const ProductionOrder& order,
+                    const RecipeDoseWrite& dose) {
+  const RecipeComponent* component = ComponentOf(order, dose.step.component);
+  write.Set("order", order.id);
+  write.Set("recipe_run", dose.step.run);
+  write.Set("component_no", dose.step.component);
+  write.Set("component", component ? component->name : std::string());
+  write.Set("correction", dose.correction);
+}
+
+std::optional<RecipeDoseWrite> DoseWriteOf(const JournalRecord& write) {
+  if (write.kind != kind::kParamWrite || write.Text("param") != "dose" || write.Text("order").empty())
+    return std::nullopt;
+  const std::optional<RecipeStep> step = StepOf(write);
+  const std::optional<double> kg = write.Number("value");
+  if (!step || !kg) return std::nullopt;
+  return RecipeDoseWrite{*step, *kg, write.Flag("correction")};
+}
+
+std::vector<JournalField> RecipeStepFields(const OrderProgress& progress) {
+  const RecipeStep step = progress.recipe() ? progress.recipe()->step : RecipeStep{};
+  const RecipeComponent* component = ComponentOf(progress.order(), step.component);
+  return {{"order", progress.order().id},
+          {"recipe_run", step.run},
+          {"component_no", step.component},
+          {"component", component ? component->name : std::string()}};
+}
+
+std::string RecordOrderId(const JournalRecord& record) {
+  return record.Text("order");
 }
 
 std::string BatchOrderId(const JournalRecord& batch) {
@@ -97,6 +182,11 @@ OrderBatch OrderBatchFrom(const JournalRecord& batch) {
   listed.afterGap = batch.Flag("after_gap");
   listed.unobserved = batch.Flag("unobserved");
   listed.hash = batch.hash;
+  if (const std::optional<RecipeStep> step = StepOf(batch)) {
+    listed.step = *step;
+    listed.component = batch.Text("component");
+    listed.correction = batch.Flag("correction");
+  }
   return listed;
 }
 
@@ -117,6 +207,8 @@ std::optional<OrderResult> OrderResultFrom(const std::vector<JournalRecord>& rec
       continue;
     } else if (record.kind == kind::kBatch && BatchOrderId(record) == id) {
       result->batches.push_back(OrderBatchFrom(record));
+    } else if (record.kind == kind::kRecipeContinue && RecordOrderId(record) == id) {
+      if (const std::optional<RecipeStep> step = StepOf(record)) result->continued.push_back(*step);
     } else if (record.kind == kind::kOrderEnd && record.Text("id") == id) {
       result->status = OrderEndFromName(record.Text("status")).value_or(OrderEnd::Closed);
       result->ended = LocalIsoText(record.at);

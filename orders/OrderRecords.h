@@ -21,7 +21,9 @@ std::optional<ProductionOrder> OrderFromStart(const JournalRecord& start);
 // An order's end with what it came to.
 std::vector<JournalField> OrderEndFields(const OrderProgress& progress, OrderEnd status);
 
-// Marks a batch record with the running order, its number in it and its verdict.
+// Marks a batch record with the running order, its number in it and its verdict; in a
+// recipe order also its component (recipe_run, component_no, component, correction,
+// component_kg, component_dose_kg, component_tolerance_kg), and no planned count.
 void StampBatch(JournalRecord& batch, const OrderProgress& progress,
                 const OrderBatchCount& counted);
 // The id of the order a batch record was made for; empty for none.
@@ -29,6 +31,18 @@ std::string BatchOrderId(const JournalRecord& batch);
 // A batch record's net and flags, for counting it toward its order.
 double BatchNetKg(const JournalRecord& batch);
 bool BatchFlagged(const JournalRecord& batch);
+// The order a record names (a stamped batch, a recipe's Доза write or decision); empty for
+// none.
+std::string RecordOrderId(const JournalRecord& record);
+// The recipe step a record names (recipe_run, component_no); none when it names none.
+std::optional<RecipeStep> StepOf(const JournalRecord& record);
+// Marks a param_write record of Доза as the recipe order's write for a step.
+void StampDoseWrite(JournalRecord& write, const ProductionOrder& order,
+                    const RecipeDoseWrite& dose);
+// The recipe's Доза write a param_write record was stamped as; none for any other record.
+std::optional<RecipeDoseWrite> DoseWriteOf(const JournalRecord& write);
+// What a recipe's decision or halt names: the order, the step and its component's name.
+std::vector<JournalField> RecipeStepFields(const OrderProgress& progress);
 // A stored batch record as the order's result file lists it.
 OrderBatch OrderBatchFrom(const JournalRecord& batch);
 

@@ -1,5 +1,6 @@
 #include "OrderResult.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "JournalFormat.h"
@@ -17,23 +18,42 @@ double Rounded(double kg, int places) {
 
 std::vector<JournalField> OrderFields(const ProductionOrder& order) {
   std::vector<JournalField> fields = {
-      {"id", order.id}, {"product", order.product}, {"lot", order.lot}, {"dose_kg", order.doseKg}};
-  if (order.batches) fields.push_back({"batches_planned", *order.batches});
-  if (order.totalKg) fields.push_back({"total_kg_planned", *order.totalKg});
-  fields.push_back({order.tolerance.unit == Tolerance::Unit::Kg ? "tolerance_kg" : "tolerance_pct",
-                    order.tolerance.value});
+      {"id", order.id}, {"product", order.product}, {"lot", order.lot}};
+  if (order.IsRecipe()) {
+    fields.push_back({"recipe", order.recipeId});
+    fields.push_back({"recipe_name", order.recipe ? order.recipe->name : std::string()});
+    fields.push_back({"scale", order.scale});
+    fields.push_back({"batches_planned", RecipeRuns(order)});
+  } else {
+    fields.push_back({"dose_kg", order.doseKg});
+    if (order.batches) fields.push_back({"batches_planned", *order.batches});
+    if (order.totalKg) fields.push_back({"total_kg_planned", *order.totalKg});
+    fields.push_back(
+        {order.tolerance.unit == Tolerance::Unit::Kg ? "tolerance_kg" : "tolerance_pct",
+         order.tolerance.value});
+  }
   if (!order.customer.empty()) fields.push_back({"customer", order.customer});
   if (!order.note.empty()) fields.push_back({"note", order.note});
   fields.push_back({"autostart", order.autostart});
   return fields;
 }
 
+JournalValue VerdictValue(const std::optional<BatchVerdict>& verdict) {
+  return verdict ? JournalValue(VerdictName(*verdict)) : JournalValue();
+}
+
 std::string BatchJson(const OrderBatch& batch) {
-  std::string json = FieldsToJson(
-      {{"seq", batch.seq},
-       {"at", batch.at},
-       {"net_kg", Rounded(batch.netKg, batch.places)},
-       {"verdict", batch.verdict ? JournalValue(VerdictName(*batch.verdict)) : JournalValue()}});
+  std::vector<JournalField> fields = {{"seq", batch.seq},
+                                      {"at", batch.at},
+                                      {"net_kg", Rounded(batch.netKg, batch.places)},
+                                      {"verdict", VerdictValue(batch.verdict)}};
+  if (batch.step) {
+    fields.push_back({"recipe_run", batch.step->run});
+    fields.push_back({"component_no", batch.step->component});
+    fields.push_back({"component", batch.component});
+    fields.push_back({"correction", batch.correction});
+  }
+  std::string json = FieldsToJson(fields);
   json.pop_back();  // the flags are a list, which flat fields cannot hold
   json += ",\"flags\":[";
   if (batch.afterGap) json += "\"after_gap\"";
@@ -44,7 +64,69 @@ std::string BatchJson(const OrderBatch& batch) {
   return json;
 }
 
+std::string BatchesJson(const std::vector<OrderBatch>& batches,
+                        const std::vector<std::size_t>* only = nullptr) {
+  std::string json = "[";
+  const std::size_t n = only ? only->size() : batches.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) json += ',';
+    json += BatchJson(batches[only ? (*only)[i] : i]);
+  }
+  return json + "]";
+}
+
+std::string ComponentResultsJson(const OrderResult& result) {
+  std::string json = "[";
+  const std::vector<ComponentResult> components = result.Components();
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const ComponentResult& c = components[i];
+    if (i > 0) json += ',';
+    json += FieldsToJson({{"run", c.step.run},
+                          {"number", c.step.component},
+                          {"name", c.name},
+                          {"target_kg", c.targetKg},
+                          {"tolerance_kg", c.toleranceKg},
+                          {"actual_kg", Rounded(c.actualKg, c.places)},
+                          {"deviation_kg", Rounded(c.DeviationKg(), std::max(c.places, 3))},
+                          {"verdict", VerdictValue(c.verdict)},
+                          {"continued", c.continued}});
+    json.pop_back();
+    json += ",\"batches\":" + BatchesJson(result.batches, &c.batches) + "}";
+  }
+  return json + "]";
+}
+
 }  // namespace
+
+std::vector<ComponentResult> ComponentResultsOf(const ProductionOrder& order,
+                                                const std::vector<OrderBatch>& batches,
+                                                const std::vector<RecipeStep>& continued) {
+  std::vector<ComponentResult> components;
+  for (std::optional<RecipeStep> step = RecipeStep{};
+       step && step->component <= ComponentCount(order); step = StepAfter(order, *step)) {
+    ComponentResult c;
+    c.step = *step;
+    c.name = ComponentOf(order, step->component)->name;
+    c.targetKg = ComponentTargetKg(order, step->component);
+    c.toleranceKg = ComponentToleranceKg(order, step->component);
+    bool flagged = false;
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+      const OrderBatch& b = batches[i];
+      if (!b.step || *b.step != *step) continue;
+      c.places = c.batches.empty() ? b.places : std::max(c.places, b.places);
+      c.batches.push_back(i);
+      c.actualKg += b.netKg;
+      flagged = flagged || b.afterGap || b.unobserved;
+    }
+    for (const RecipeStep& s : continued) c.continued = c.continued || s == *step;
+    if (!c.batches.empty()) {
+      c.actualKg = Rounded(c.actualKg, c.places);
+      c.verdict = JudgeComponent(c.actualKg, flagged, c.targetKg, c.toleranceKg);
+    }
+    components.push_back(std::move(c));
+  }
+  return components;
+}
 
 std::string OrderEndName(OrderEnd end) {
   switch (end) {
@@ -105,13 +187,9 @@ std::string OrderResultJson(const OrderResult& result) {
   fields.push_back({"stream", result.stream});
   std::string json = FieldsToJson(fields);
   json.pop_back();
-  json += ",\"batches\":[";
-  for (std::size_t i = 0; i < result.batches.size(); ++i) {
-    if (i > 0) json += ',';
-    json += BatchJson(result.batches[i]);
-  }
-  json += "]}";
-  return json;
+  json += ",\"batches\":" + BatchesJson(result.batches);
+  if (result.order.IsRecipe()) json += ",\"components\":" + ComponentResultsJson(result);
+  return json + "}";
 }
 
 }  // namespace ormik

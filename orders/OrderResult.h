@@ -7,6 +7,7 @@
 
 #include "BatchVerdict.h"
 #include "ProductionOrder.h"
+#include "RecipeComponents.h"
 
 namespace ormik {
 
@@ -30,7 +31,34 @@ struct OrderBatch {
   bool afterGap = false;
   bool unobserved = false;
   std::string hash;  // the record's chain hash: with the stream, the batch's unique id
+  // In a recipe order: its component and whether it was a correction.
+  std::optional<RecipeStep> step = std::nullopt;
+  std::string component = {};
+  bool correction = false;
 };
+
+// One component of a recipe order as its batches came out: each time the recipe was made,
+// each component, in their order, reached or not.
+struct ComponentResult {
+  RecipeStep step;
+  std::string name;
+  double targetKg = 0.0;
+  double toleranceKg = 0.0;
+  double actualKg = 0.0;  // its batches' nets, corrections included
+  int places = 3;         // the most places among them
+  // Its kilograms against its dose; none when it got no batch or a flagged one.
+  std::optional<BatchVerdict> verdict;
+  bool continued = false;             // the operator went on past its deviation
+  std::vector<std::size_t> batches;   // indices into the result's batches
+  double DeviationKg() const { return actualKg - targetKg; }
+};
+
+// The components of `order` (a recipe order) as `batches` stamped with them, in step order,
+// every planned step listed; `continued` the steps the operator went on past. What a
+// component's totals and verdict mean is decided here, for every paper and file.
+std::vector<ComponentResult> ComponentResultsOf(const ProductionOrder& order,
+                                                const std::vector<OrderBatch>& batches,
+                                                const std::vector<RecipeStep>& continued);
 
 // An order as it ended: what the result file holds.
 struct OrderResult {
@@ -42,19 +70,27 @@ struct OrderResult {
   std::string endedBy;
   std::string stream;  // the journal's stream id
   std::vector<OrderBatch> batches;
+  std::vector<RecipeStep> continued;  // a recipe order's steps the operator went on past
 
   // The most places after the comma among its batches' nets: what the total is shown with.
   int KgPlaces() const;
   double KgDone() const;
   std::int64_t InTolerance() const;
   std::int64_t OutOfTolerance() const;
+  std::vector<ComponentResult> Components() const {
+    return ComponentResultsOf(order, batches, continued);
+  }
 };
 
 // The result file's JSON: every field of the order file, then status, started, ended,
 // operator (who started it), ended_by, total_kg (the kilograms dosed), in_tolerance,
 // out_of_tolerance, stream and batches [{seq, at, net_kg, verdict, flags, hash}]. The order
 // file's own `batches` and `total_kg` (what was planned) are kept as batches_planned and
-// total_kg_planned, since the result names what was done with them.
+// total_kg_planned, since the result names what was done with them. A recipe order has
+// recipe, recipe_name, scale and batches_planned (how many times the recipe) in place of
+// dose and tolerance, each batch its component_no, component and correction, and
+// components [{run, number, name, target_kg, tolerance_kg, actual_kg, deviation_kg,
+// verdict, continued, batches: [...]}].
 std::string OrderResultJson(const OrderResult& result);
 
 }  // namespace ormik

@@ -26,6 +26,11 @@ void OrderStamp::Append(JournalRecord record) {
   Take(record, true);
 }
 
+void OrderStamp::ExpectDoseWrite(const RecipeDoseWrite& write, const std::string& field,
+                                 bool asStarter) {
+  expected_ = ExpectedWrite{write, field, asStarter};
+}
+
 void OrderStamp::Hold() {
   holding_ = true;
 }
@@ -51,6 +56,11 @@ void OrderStamp::Resume(const std::vector<JournalRecord>& stored) {
 // Live records are stamped and passed on; stored ones only move the state, as they did
 // when they were live, read as every reader of the journal reads them.
 void OrderStamp::Take(JournalRecord& record, bool live) {
+  if (record.kind == kind::kOrderStart) {
+    startedBy_ = record.Text("user");
+    startedByName_ = record.Text("full_name");
+    expected_.reset();
+  }
   if (!live) {
     if (record.kind == kind::kOrderStart) storedEnded_.reset();
     if (record.kind == kind::kOrderEnd && running_ && running_->order().id == record.Text("id")) {
@@ -68,12 +78,19 @@ void OrderStamp::Take(JournalRecord& record, bool live) {
   }
   if (record.kind == kind::kOrderEnd) {
     std::optional<OrderProgress> ended;
-    if (running_ && running_->order().id == record.Text("id")) ended.swap(running_);
+    if (running_ && running_->order().id == record.Text("id")) {
+      ended.swap(running_);
+      expected_.reset();
+    }
     next_.Append(record);
     if (ended) {
       observer_.OrderEnded(*ended,
                            OrderEndFromName(record.Text("status")).value_or(OrderEnd::Closed));
     }
+    return;
+  }
+  if (running_ && running_->recipe() && record.kind != kind::kBatch) {
+    TakeSequence(record);
     return;
   }
   if (record.kind != kind::kBatch || !running_) {
@@ -88,7 +105,30 @@ void OrderStamp::Take(JournalRecord& record, bool live) {
   if (counted.completesOrder) EndRunning(OrderEnd::Completed, at);
 }
 
+void OrderStamp::TakeSequence(JournalRecord& record) {
+  if (expected_ && record.kind == kind::kParamWrite && record.Text("param") == "dose" &&
+      record.Text("field") == expected_->field) {
+    StampDoseWrite(record, running_->order(), expected_->write);
+    if (expected_->asStarter) {
+      record.Set("user", startedBy_);
+      record.Set("full_name", startedByName_);
+    }
+    expected_.reset();
+  }
+  if (RecordOrderId(record) != running_->order().id) {
+    next_.Append(record);
+    return;
+  }
+  const WallTime at = record.at;
+  FollowOrder(running_, record);
+  next_.Append(record);
+  observer_.OrderMoved(*running_);
+  // "Продолжить" past the last component ends the order.
+  if (running_->Complete()) EndRunning(OrderEnd::Completed, at);
+}
+
 void OrderStamp::EndRunning(OrderEnd status, const WallTime& at) {
+  expected_.reset();
   next_.Append(EndRecord(status, at));
   std::optional<OrderProgress> ended;
   ended.swap(running_);

@@ -22,6 +22,8 @@ class OrderObserver {
   virtual void OrderBatchCounted(const OrderProgress& progress, const OrderBatchCount& counted,
                                  const JournalRecord& batch) = 0;
   virtual void OrderEnded(const OrderProgress& progress, OrderEnd status) = 0;
+  // A recipe order's sequence moved: a Доза written for it, a decision, a halt.
+  virtual void OrderMoved(const OrderProgress& /*progress*/) {}
   // At a restart: the journal's last order had ended before, its result possibly not
   // written yet (a kill between the end and the result).
   virtual void OrderEndedBefore(const OrderProgress& progress) = 0;
@@ -52,8 +54,26 @@ class OrderStamp : public JournalSink {
 
   const std::optional<OrderProgress>& running() const { return running_; }
 
+  // The console was handed the running recipe order's Доза `write` as the five digits
+  // `field`: the param_write record of Доза with that field that comes next is stamped as
+  // that write, and moves the sequence. `asStarter`: the write is the sequence's own, and
+  // names the operator who started the order (a correction or a write after a resume names
+  // whoever asked for it).
+  void ExpectDoseWrite(const RecipeDoseWrite& write, const std::string& field, bool asStarter);
+  // The write will not come (its request was replaced, the order ended).
+  void DropDoseWrite() { expected_.reset(); }
+
  private:
+  struct ExpectedWrite {
+    RecipeDoseWrite write;
+    std::string field;
+    bool asStarter = false;
+  };
+
   void Take(JournalRecord& record, bool live);
+  // A live record of the running order's sequence: stamped when it is the expected Доза
+  // write, passed on, and followed.
+  void TakeSequence(JournalRecord& record);
   JournalRecord EndRecord(OrderEnd status, const WallTime& at) const;
   void EndRunning(OrderEnd status, const WallTime& at);
 
@@ -62,6 +82,10 @@ class OrderStamp : public JournalSink {
   const OperatorIdentitySource& identity_;
   std::optional<OrderProgress> running_;
   std::optional<OrderProgress> storedEnded_;  // the last order ended among stored records
+  // Who started the running order (its order_start's user and full_name).
+  std::string startedBy_;
+  std::string startedByName_;
+  std::optional<ExpectedWrite> expected_;
   bool holding_ = false;
   std::deque<JournalRecord> held_;
 };

@@ -4,6 +4,7 @@
 
 #include "BatchVerdict.h"
 #include "OrderDose.h"
+#include "RecipeComponents.h"
 
 namespace ormik {
 
@@ -25,6 +26,19 @@ OrderStartPlan PlanOrderStart(const ProductionOrder& order, const OrderStartCond
     plan.refusal = kNotStarted + std::string("нет связи с контроллером");
   } else if (now.dosing) {
     plan.refusal = kNotStarted + std::string("идёт дозирование");
+  } else if (order.IsRecipe()) {
+    // Every component's dose is checked now, so that the sequence never stops half-way
+    // on a dose the field cannot hold; the sequence writes them as it goes.
+    if (ComponentCount(order) == 0) {
+      plan.refusal = kNotStarted + std::string("рецепт «") + order.recipeId + "» не прочитан";
+    }
+    for (std::int64_t c = 1; plan.refusal.empty() && c <= ComponentCount(order); ++c) {
+      const OrderDoseField dose = DoseFieldFor(ComponentTargetKg(order, c), now.doseDecimals);
+      if (!dose.error.empty()) {
+        plan.refusal = kNotStarted + std::string("компонент ") + std::to_string(c) + " «" +
+                       ComponentOf(order, c)->name + "»: " + dose.error;
+      }
+    }
   } else {
     const OrderDoseField dose = DoseFieldFor(order.doseKg, now.doseDecimals);
     if (!dose.error.empty()) {

@@ -23,7 +23,9 @@ struct OrderStartPlan {
 
 // Whether the order may start now, and whether Доза must be written first. Refused while
 // another order runs, while the controller does not answer, while dosing, and when the dose
-// cannot be written exactly.
+// cannot be written exactly. A recipe order (its recipe copied into it) writes no Доза
+// here: its sequence writes each component's; it is refused when any of them cannot be
+// written exactly.
 OrderStartPlan PlanOrderStart(const ProductionOrder& order, const OrderStartConditions& now);
 
 }  // namespace ormik

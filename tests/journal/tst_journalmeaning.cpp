@@ -108,6 +108,10 @@ class TstJournalMeaning : public QObject {
     row("chain_start", JournalTab::Actions, false);
     row("order_start", JournalTab::Actions, true);
     row("order_end", JournalTab::Actions, true);
+    row("recipe_continue", JournalTab::Actions, true);
+    row("recipe_halt", JournalTab::Actions, false);
+    row("recipe_resume", JournalTab::Actions, true);
+    row("recipe_edit", JournalTab::Actions, true);
   }
   void kindsPerView() {
     QFETCH(QString, kind);
@@ -124,8 +128,8 @@ class TstJournalMeaning : public QObject {
   }
   void everyKnownKindIsInTheTable() {
     // The table above and the program agree on the set of kinds.
-    QCOMPARE(static_cast<int>(KnownKinds().size()), 19);
-    QCOMPARE(ToStrings(KindsOf(JournalTab::Actions)).size(), 16);
+    QCOMPARE(static_cast<int>(KnownKinds().size()), 23);
+    QCOMPARE(ToStrings(KindsOf(JournalTab::Actions)).size(), 20);
     QCOMPARE(ToStrings(EpisodeKinds()), (QStringList{"alarm_begin", "alarm", "program_start"}));
     QVERIFY(MeaningOf("no_such_kind") == nullptr);
     QCOMPARE(KindTitle("no_such_kind"), std::string("no_such_kind"));
