@@ -51,9 +51,14 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
                      [this](LinkFault fault, const QString&) {
                        orders_->LinkChanged(fault == LinkFault::None);
                      });
-    QObject::connect(orders_.get(), &OrdersService::changed, panel_,
-                     [this] { panel_->setOrder(orders_->running(), orders_->lastBatch()); });
-    panel_->setOrder(orders_->running(), orders_->lastBatch());
+    // After the journal: the sequence acts on batches and writes the journal has taken.
+    program_.AddObserver(orders_->runner());
+    const auto showOrder = [this] {
+      panel_->setOrder(orders_->running(), orders_->lastBatch(),
+                       orders_->runner().stateText().toStdString());
+    };
+    QObject::connect(orders_.get(), &OrdersService::changed, panel_, showOrder);
+    showOrder();
     orders_->Start();
     AttachOrdersDialog(program_.window(), *orders_);
   }

@@ -61,6 +61,23 @@ void JournalService::OrderEnded(OrderEnd status) {
   rules_->OperatorAction(kind::kOrderEnd, OrderEndFields(*stamp_->running(), status));
 }
 
+void JournalService::OperatorAction(const char* kind, std::vector<JournalField> fields) {
+  if (rules_) rules_->OperatorAction(kind, std::move(fields));
+}
+
+void JournalService::ProgramRecord(const char* kind, std::vector<JournalField> fields) {
+  if (rules_) rules_->ProgramRecord(kind, std::move(fields));
+}
+
+void JournalService::ExpectDoseWrite(const RecipeDoseWrite& write, const std::string& field,
+                                     bool asStarter) {
+  if (stamp_) stamp_->ExpectDoseWrite(write, field, asStarter);
+}
+
+void JournalService::DropDoseWrite() {
+  if (stamp_) stamp_->DropDoseWrite();
+}
+
 ConsoleEvents* JournalService::events() {
   return rules_.get();
 }

@@ -55,6 +55,14 @@ class JournalService : public QObject {
   // its record on: batches before it are not its own.
   void OrderStarted(const ProductionOrder& order, const std::string& file);
   void OrderEnded(OrderEnd status);
+  // Another operator's action (a recipe's decision or edit), recorded with who did it; a
+  // record of the program's own (a recipe's halt), recorded with nobody.
+  void OperatorAction(const char* kind, std::vector<JournalField> fields);
+  void ProgramRecord(const char* kind, std::vector<JournalField> fields);
+  // The running recipe order's Доза write handed to the console (OrderStamp::ExpectDoseWrite),
+  // or given up.
+  void ExpectDoseWrite(const RecipeDoseWrite& write, const std::string& field, bool asStarter);
+  void DropDoseWrite();
 
   bool enabled() const { return writer_ != nullptr; }
   QString path() const { return path_; }
@@ -105,6 +113,9 @@ class JournalService : public QObject {
     }
     void OrderEndedBefore(const OrderProgress& p) override {
       if (to) to->OrderEndedBefore(p);
+    }
+    void OrderMoved(const OrderProgress& p) override {
+      if (to) to->OrderMoved(p);
     }
   };
 

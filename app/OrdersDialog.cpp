@@ -15,10 +15,13 @@
 
 #include "DecimalText.h"
 #include "JournalReader.h"
+#include "OrderTexts.h"
 #include "LongWorkPool.h"
 #include "OrderReportDialog.h"
 #include "OrderReportSource.h"
 #include "OrdersService.h"
+#include "RecipeComponents.h"
+#include "RecipesDialog.h"
 #include "RecordText.h"
 
 namespace ormik {
@@ -37,11 +40,22 @@ QString Kg(double kg) {
 }
 
 QString Planned(const ProductionOrder& order) {
+  if (order.IsRecipe()) {
+    return QStringLiteral("%1 раз, масштаб %2")
+        .arg(RecipeRuns(order))
+        .arg(Q(DecimalText(order.scale, PlacesShowing(order.scale, 0))));
+  }
   return order.batches ? QString::number(*order.batches) + QStringLiteral(" партий")
                        : Kg(*order.totalKg);
 }
 
+QString DoseText(const ProductionOrder& order) {
+  return order.IsRecipe() ? QStringLiteral("рецепт «%1»").arg(Q(order.recipeId))
+                          : Kg(order.doseKg);
+}
+
 QString ToleranceText(const ProductionOrder& order) {
+  if (order.IsRecipe()) return QStringLiteral("по компонентам");
   return order.tolerance.unit == Tolerance::Unit::Kg
              ? QStringLiteral("± ") + Kg(order.tolerance.value)
              : QStringLiteral("± ") + Q(DecimalText(order.tolerance.value, 2)) +
@@ -63,6 +77,15 @@ OrdersDialog::OrdersDialog(OrdersService& orders, QWidget* parent)
   runningButtons->addWidget(close_);
   runningButtons->addWidget(cancel_);
   runningButtons->addStretch();
+  continue_ = new QPushButton(QStringLiteral("Продолжить"), this);
+  correct_ = new QPushButton(QStringLiteral("Досыпать"), this);
+  resume_ = new QPushButton(QStringLiteral("Повторить"), this);
+  continue_->setToolTip(QStringLiteral("Принять компонент вне допуска и перейти к следующему"));
+  correct_->setToolTip(QStringLiteral("Записать недостающее как Дозу и досыпать тот же компонент"));
+  resume_->setToolTip(QStringLiteral("Записать Дозу остановленного рецепта ещё раз"));
+  runningButtons->addWidget(continue_);
+  runningButtons->addWidget(correct_);
+  runningButtons->addWidget(resume_);
   layout->addLayout(runningButtons);
   layout->addWidget(new QLabel(QStringLiteral("Ожидают:"), this));
   waiting_ = new QTableWidget(0, 7, this);
@@ -80,6 +103,8 @@ OrdersDialog::OrdersDialog(OrdersService& orders, QWidget* parent)
   start_ = new QPushButton(QStringLiteral("Начать"), this);
   waitingButtons->addWidget(start_);
   waitingButtons->addStretch();
+  recipes_ = new QPushButton(QStringLiteral("Рецепты…"), this);
+  waitingButtons->addWidget(recipes_);
   report_ = new QPushButton(QStringLiteral("Отчёт по заказу…"), this);
   report_->setEnabled(orders_.journal().enabled());
   waitingButtons->addWidget(report_);
@@ -103,6 +128,14 @@ OrdersDialog::OrdersDialog(OrdersService& orders, QWidget* parent)
   connect(close_, &QPushButton::clicked, this, [this] { endRunning(false); });
   connect(cancel_, &QPushButton::clicked, this, [this] { endRunning(true); });
   connect(report_, &QPushButton::clicked, this, &OrdersDialog::openReport);
+  connect(continue_, &QPushButton::clicked, this, [this] { decide(0); });
+  connect(correct_, &QPushButton::clicked, this, [this] { decide(1); });
+  connect(resume_, &QPushButton::clicked, this, [this] { decide(2); });
+  connect(recipes_, &QPushButton::clicked, this, [this] {
+    auto* dialog = new RecipesDialog(orders_.recipes(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+  });
   connect(waiting_, &QTableWidget::itemSelectionChanged, this, &OrdersDialog::refresh);
   connect(&orders_, &OrdersService::changed, this, &OrdersDialog::refresh);
   // An ended order's result is written once its end is on disk: the list then has it.
@@ -159,7 +192,22 @@ void OrdersDialog::loadFinished() {
 
 void OrdersDialog::refresh() {
   const std::optional<OrderProgress>& running = orders_.running();
-  if (running) {
+  const std::optional<RecipeState>* recipe = running ? &running->recipe() : nullptr;
+  if (recipe && *recipe) {
+    const ProductionOrder& order = running->order();
+    const RecipeState& r = **recipe;
+    const std::optional<RecipeStep> next = running->NextStep();
+    running_->setText(
+        QStringLiteral("Идёт заказ «%1» по рецепту «%2»: %3, партия %4. Компонент %5: доза %6 "
+                       "± %7, набрано %8. Следующий: %9. %10")
+            .arg(Q(order.id), Q(order.recipeId), Q(order.product), Q(order.lot),
+                 Q(ComponentStepText(order, r.step)), Kg(running->doseKg()),
+                 Kg(running->toleranceKg()), Kg(r.kg),
+                 next ? Q(ComponentOf(order, next->component)->name) + " " +
+                            Kg(ComponentTargetKg(order, next->component))
+                      : QStringLiteral("нет, последний"),
+                 orders_.runner().stateText()));
+  } else if (running) {
     const ProductionOrder& order = running->order();
     running_->setText(
         QStringLiteral("Идёт заказ «%1»: %2, партия %3, доза %4 %5. Сделано: %6, %7; вне "
@@ -176,6 +224,13 @@ void OrdersDialog::refresh() {
   }
   close_->setEnabled(running.has_value());
   cancel_->setEnabled(running.has_value());
+  const bool byRecipe = recipe && *recipe;
+  continue_->setVisible(byRecipe);
+  correct_->setVisible(byRecipe);
+  resume_->setVisible(byRecipe);
+  continue_->setEnabled(byRecipe && running->AwaitingDecision());
+  correct_->setEnabled(byRecipe && running->CorrectionKg().has_value() && (*recipe)->halt.empty());
+  resume_->setEnabled(byRecipe && !(*recipe)->halt.empty());
 
   const QString selected =
       waiting_->currentRow() >= 0 && waiting_->item(waiting_->currentRow(), 0)
@@ -186,8 +241,8 @@ void OrdersDialog::refresh() {
   waiting_->setRowCount(int(waiting.size()));
   for (int row = 0; row < int(waiting.size()); ++row) {
     const ProductionOrder& order = waiting[std::size_t(row)].order;
-    const QStringList cells = {Q(order.id),      Q(order.product),     Q(order.lot),
-                               Kg(order.doseKg), ToleranceText(order), Planned(order),
+    const QStringList cells = {Q(order.id),     Q(order.product),     Q(order.lot),
+                               DoseText(order), ToleranceText(order), Planned(order),
                                Q(order.customer)};
     for (int column = 0; column < cells.size(); ++column) {
       auto* item = new QTableWidgetItem(cells[column]);
@@ -237,6 +292,41 @@ void OrdersDialog::openReport() {
     dialog->preferOrder(Q(running->order().id));
   }
   dialog->show();
+}
+
+void OrdersDialog::decide(int which) {
+  RecipeRunner& runner = orders_.runner();
+  QString refusal;
+  if (which == 0) {
+    refusal = runner.Continue();
+    answer_->setText(refusal.isEmpty() ? QStringLiteral("Рецепт продолжен: следующий компонент.")
+                                       : QStringLiteral("Не продолжено: ") + refusal);
+  } else if (which == 1) {
+    const std::optional<OrderProgress>& running = orders_.running();
+    const std::optional<double> lacking = running ? running->CorrectionKg() : std::nullopt;
+    if (lacking) {
+      QMessageBox ask(QMessageBox::Question, windowTitle(),
+                      QStringLiteral("Досыпать %1 того же компонента? Доза будет записана.")
+                          .arg(Kg(*lacking)),
+                      QMessageBox::NoButton, this);
+      QPushButton* yes = ask.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+      ask.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+      ask.exec();
+      if (ask.clickedButton() != yes) {
+        answer_->setText(QStringLiteral("Коррекция не заказана."));
+        return;
+      }
+    }
+    QString what;
+    refusal = runner.Correct(&what);
+    answer_->setText(refusal.isEmpty() ? what + QStringLiteral(": Доза записывается, затем Пуск.")
+                                       : QStringLiteral("Коррекции нет: ") + refusal);
+  } else {
+    refusal = runner.Resume();
+    answer_->setText(refusal.isEmpty() ? QStringLiteral("Рецепт возобновлён: Доза записывается.")
+                                       : QStringLiteral("Не возобновлено: ") + refusal);
+  }
+  refresh();
 }
 
 void AttachOrdersDialog(QWidget& window, OrdersService& orders) {

@@ -29,6 +29,11 @@ class OrdersDialog : public QDialog {
   QPushButton& closeButton() { return *close_; }
   QPushButton& cancelButton() { return *cancel_; }
   QPushButton& reportButton() { return *report_; }
+  // A recipe order's decisions, and the recipes' own dialog.
+  QPushButton& continueButton() { return *continue_; }
+  QPushButton& correctButton() { return *correct_; }
+  QPushButton& resumeButton() { return *resume_; }
+  QPushButton& recipesButton() { return *recipes_; }
 
  private:
   void refresh();
@@ -38,6 +43,8 @@ class OrdersDialog : public QDialog {
   void endRunning(bool cancel);
   // "Отчёт по заказу…": the running order's, or another the journal has.
   void openReport();
+  // "Продолжить", "Досыпать" (after asking), "Повторить".
+  void decide(int which);
 
   OrdersService& orders_;
   QTableWidget* waiting_;
@@ -50,6 +57,10 @@ class OrdersDialog : public QDialog {
   QPushButton* close_;
   QPushButton* cancel_;
   QPushButton* report_;
+  QPushButton* continue_;
+  QPushButton* correct_;
+  QPushButton* resume_;
+  QPushButton* recipes_;
 };
 
 // Opens the dialog from the window with Ctrl+O.

@@ -14,7 +14,9 @@
 #include "OrderRecords.h"
 #include "OrderResultCsv.h"
 #include "OrderTexts.h"
+#include "ConsoleNow.h"
 #include "ParamEntryText.h"
+#include "RecipeComponents.h"
 
 namespace ormik {
 
@@ -39,8 +41,9 @@ std::optional<OrderResult> ReadResult(const QString& path, const std::string& id
     if (!starts || starts->empty()) return std::nullopt;
     for (const JournalRecord& start : *starts) {
       if (start.Text("id") != id) continue;
-      const auto records = reader.after({kind::kOrderStart, kind::kOrderEnd, kind::kBatch},
-                                        start.seq - 1, int(kMaxOrderRecords));
+      const auto records = reader.after(
+          {kind::kOrderStart, kind::kOrderEnd, kind::kBatch, kind::kRecipeContinue},
+          start.seq - 1, int(kMaxOrderRecords));
       if (!records) return std::nullopt;
       return OrderResultFrom(*records, id, stream.value_or(std::string()));
     }
@@ -57,8 +60,11 @@ OrdersService::OrdersService(QString dir, JournalService& journal, Console& cons
       console_(console),
       form_(form),
       alarms_(alarms),
-      folder_(std::move(dir)) {
+      folder_(dir),
+      recipes_(dir, journal),
+      runner_(journal, console, form, alarms) {
   journal_.SetOrderObserver(this);
+  connect(&runner_, &RecipeRunner::changed, this, &OrdersService::changed);
   connect(&folder_, &OrderFolder::waitingChanged, this, [this] {
     emit changed();
     TryAutostart();
@@ -82,6 +88,7 @@ QString OrdersService::DefaultDir(const QString& journalPath) {
 
 void OrdersService::Start() {
   folder_.Start();
+  recipes_.Start();
   // An autostart order refused for now (no answer yet, dosing) is tried again.
   autostart_.setInterval(kAutostartRetryMs);
   connect(&autostart_, &QTimer::timeout, this, &OrdersService::TryAutostart);
@@ -90,20 +97,18 @@ void OrdersService::Start() {
 
 void OrdersService::LinkChanged(bool up) {
   linkUp_ = up;
+  runner_.LinkChanged(up);
   if (up) TryAutostart();
 }
 
 OrderStartConditions OrdersService::Conditions() const {
   OrderStartConditions now;
   if (const auto& running = journal_.runningOrder()) now.runningOrderId = running->order().id;
-  // The port is open and the controller's weight has been read since the line was last
-  // lost.
-  now.linkUp = linkUp_ && !console_.LineLostSinceReply() && console_.Confirmed(ShownValue::Weight);
-  now.dosing = console_.DozaRun == 1;
-  now.doseDecimals = ParamFieldDecimals(console_.DecScale, false);
-  if (console_.Confirmed(ShownValue::Dose)) {
-    now.doseRead = ShownNumber(form_.WghtParamDozaPanel.Text());
-  }
+  const ConsoleNow console = ConsoleNowOf(console_, form_, linkUp_);
+  now.linkUp = console.linkUp;
+  now.dosing = console.dosing;
+  now.doseDecimals = console.doseDecimals;
+  now.doseRead = console.doseRead;
   return now;
 }
 
@@ -115,7 +120,16 @@ QString OrdersService::StartOrder(const QString& file) {
     if (w.file == file) waiting = &w;
   }
   if (!waiting) return QStringLiteral("Заказ не начат: его файла нет во входящих");
-  const ProductionOrder order = waiting->order;
+  ProductionOrder order = waiting->order;
+  if (order.IsRecipe()) {
+    // Copied now: a later edit of the recipe never changes the running order.
+    const OrderRecipe* recipe = recipes_.Find(order.recipeId);
+    if (!recipe) {
+      return QStringLiteral("Заказ не начат: рецепта «%1» нет в папке рецептов")
+          .arg(Q(order.recipeId));
+    }
+    order.recipe = *recipe;
+  }
   const OrderStartPlan plan = PlanOrderStart(order, Conditions());
   if (!plan.refusal.empty()) return Q(plan.refusal);
   if (!plan.doseField.empty()) {
@@ -153,18 +167,31 @@ void OrdersService::TryAutostart() {
 void OrdersService::OrderStarted(const OrderProgress& progress) {
   lastBatch_.reset();
   folder_.Keep(progress.order().id, Q(progress.order().file));
+  runner_.OrderChanged();
+  emit changed();
+}
+
+void OrdersService::OrderMoved(const OrderProgress&) {
+  runner_.OrderChanged();
   emit changed();
 }
 
 void OrdersService::OrderBatchCounted(const OrderProgress& progress, const OrderBatchCount& counted,
                                       const JournalRecord& batch) {
   lastBatch_ = OrderBatchFrom(batch);
+  runner_.OrderChanged();
   if (counted.verdict && *counted.verdict != BatchVerdict::In) {
     const int netPlaces = int(batch.Integer("decimals").value_or(3));
     const int dosePlaces = ParamFieldDecimals(console_.DecScale, false).value_or(2);
+    // Judged against what the batch was dosed for: the order's dose, or its component's.
     alarms_.ConsoleNotice(
-        ToleranceAlarmText(counted.number, batch.Number("net_kg").value_or(0.0), netPlaces,
-                           progress.order().doseKg, dosePlaces, progress.toleranceKg()),
+        counted.step ? ComponentToleranceAlarmText(
+                           ComponentStepText(progress.order(), *counted.step),
+                           counted.componentKg, netPlaces, progress.doseKg(), dosePlaces,
+                           progress.toleranceKg())
+                     : ToleranceAlarmText(counted.number, batch.Number("net_kg").value_or(0.0),
+                                          netPlaces, progress.order().doseKg, dosePlaces,
+                                          progress.toleranceKg()),
         console_.CurTime);
   }
   emit changed();
@@ -173,6 +200,7 @@ void OrdersService::OrderBatchCounted(const OrderProgress& progress, const Order
 void OrdersService::OrderEnded(const OrderProgress& progress, OrderEnd) {
   // Its file stays kept by the folder until the result is written.
   ended_[progress.order().id] = Q(progress.order().file);
+  runner_.OrderChanged();
   emit changed();
   TryAutostart();
 }

@@ -14,6 +14,8 @@
 #include "OrderFolder.h"
 #include "OrderStamp.h"
 #include "OrderStart.h"
+#include "RecipeRunner.h"
+#include "RecipesService.h"
 #include "WghtMain.h"
 
 namespace ormik {
@@ -22,8 +24,9 @@ namespace ormik {
 // (or by itself, when its file asks for autostart and none runs) with Доза written first
 // when the controller does not hold the dose, each batch out of tolerance an alarm of the
 // console's own, and an ended order's result written to done/ from the journal's stored
-// records once they are on disk. What an order is lives in the journal's records; this
-// object only acts on them.
+// records once they are on disk. A recipe order copies its recipe from the recipes folder
+// when it starts, and its sequence (RecipeRunner) writes each component's Доза. What an
+// order is lives in the journal's records; this object only acts on them.
 class OrdersService : public QObject, public OrderObserver {
   Q_OBJECT
 
@@ -41,6 +44,10 @@ class OrdersService : public QObject, public OrderObserver {
   const QString& dir() const { return folder_.dir(); }
   // The journal the orders are kept in (their reports read it).
   JournalService& journal() { return journal_; }
+  // The recipes beside the orders, and the running recipe order's sequence (the console's
+  // events go to it).
+  RecipesService& recipes() { return recipes_; }
+  RecipeRunner& runner() { return runner_; }
 
   // Starts the waiting order of inbox file `file`: empty when it started, else why not.
   QString StartOrder(const QString& file);
@@ -64,6 +71,7 @@ class OrdersService : public QObject, public OrderObserver {
                          const JournalRecord& batch) override;
   void OrderEnded(const OrderProgress& progress, OrderEnd status) override;
   void OrderEndedBefore(const OrderProgress& progress) override;
+  void OrderMoved(const OrderProgress& progress) override;
 
   OrderStartConditions Conditions() const;
   void TryAutostart();
@@ -75,6 +83,8 @@ class OrdersService : public QObject, public OrderObserver {
   WghtElements& form_;
   AlarmBoard& alarms_;
   OrderFolder folder_;
+  RecipesService recipes_;
+  RecipeRunner runner_;
   std::optional<OrderBatch> lastBatch_;
   bool linkUp_ = true;  // no fault told by the port (none is told while it stays open)
   // Ended orders whose results are still to be written: id → inbox file.

@@ -219,6 +219,10 @@ void JournalRules::OperatorAction(const char* kind, std::vector<JournalField> fi
   EmitAction(kind, std::move(fields));
 }
 
+void JournalRules::ProgramRecord(const char* kind, std::vector<JournalField> fields) {
+  Emit(kind, std::move(fields));
+}
+
 void JournalRules::Report(const ConsoleEvent& event) {
   if (awaitingResume_) {
     if (heldEvents_.size() < kMaxHeldEvents) {

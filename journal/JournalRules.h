@@ -100,6 +100,9 @@ class JournalRules : public ConsoleEvents {
   // An operator's action on something beside the controller (a production order's start or
   // end): recorded after what came before it, with who did it.
   void OperatorAction(const char* kind, std::vector<JournalField> fields);
+  // A record of the program's own about something beside the controller (a recipe's
+  // sequence stopped): recorded after what came before it, naming nobody.
+  void ProgramRecord(const char* kind, std::vector<JournalField> fields);
 
   void Report(const ConsoleEvent& event) override;
 

@@ -17,11 +17,32 @@ int PlacesShowing(double value, int places) {
   return 3;
 }
 
+namespace {
+
+std::string OutOfToleranceText(double kg, int kgPlaces, double doseKg, int dosePlaces,
+                               double toleranceKg) {
+  return " вне допуска: " + DecimalText(kg, kgPlaces) + " кг при дозе " +
+         DecimalText(doseKg, dosePlaces) + " ± " +
+         DecimalText(toleranceKg, PlacesShowing(toleranceKg, dosePlaces));
+}
+
+}  // namespace
+
 std::string ToleranceAlarmText(std::int64_t number, double netKg, int netPlaces, double doseKg,
                                int dosePlaces, double toleranceKg) {
-  return "Партия " + std::to_string(number) + " вне допуска: " + DecimalText(netKg, netPlaces) +
-         " кг при дозе " + DecimalText(doseKg, dosePlaces) + " ± " +
-         DecimalText(toleranceKg, PlacesShowing(toleranceKg, dosePlaces));
+  return "Партия " + std::to_string(number) +
+         OutOfToleranceText(netKg, netPlaces, doseKg, dosePlaces, toleranceKg);
+}
+
+std::string ComponentToleranceAlarmText(const std::string& stepText, double componentKg,
+                                        int kgPlaces, double doseKg, int dosePlaces,
+                                        double toleranceKg) {
+  return "Компонент " + stepText +
+         OutOfToleranceText(componentKg, kgPlaces, doseKg, dosePlaces, toleranceKg);
+}
+
+std::string RecipeHaltAlarmText(const std::string& stepText, const std::string& reason) {
+  return "Рецепт остановлен, " + stepText + ": " + reason;
 }
 
 }  // namespace ormik

@@ -17,5 +17,12 @@ int PlacesShowing(double value, int places);
 // the dose field's, or more when the tolerance needs them (a percentage of the dose).
 std::string ToleranceAlarmText(std::int64_t number, double netKg, int netPlaces, double doseKg,
                                int dosePlaces, double toleranceKg);
+// The same for a recipe's component, its kilograms so far against its dose: "Компонент B: 2
+// из 3 вне допуска: 34,00 кг при дозе 35,50 ± 0,20" (`stepText` as ComponentStepText).
+std::string ComponentToleranceAlarmText(const std::string& stepText, double componentKg,
+                                        int kgPlaces, double doseKg, int dosePlaces,
+                                        double toleranceKg);
+// A recipe's sequence stopped: "Рецепт остановлен, B: 2 из 3: контроллер не принял Дозу …".
+std::string RecipeHaltAlarmText(const std::string& stepText, const std::string& reason);
 
 }  // namespace ormik

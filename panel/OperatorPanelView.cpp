@@ -4,6 +4,9 @@
 #include <iterator>
 
 #include "DecimalText.h"
+#include "OrderFollow.h"
+#include "OrderTexts.h"
+#include "RecipeComponents.h"
 #include "JournalFormat.h"
 #include "RecordText.h"
 
@@ -15,10 +18,35 @@ constexpr char kNone[] = "—";
 constexpr const char* kOrderLineNames[] = {"Продукт", "Партия продукта", "Партий", "Масса",
                                            "Вне допуска"};
 
-// The order's planned kilograms: its total, or its batches of one dose each.
-double PlannedKg(const ProductionOrder& order) {
-  if (order.totalKg) return *order.totalKg;
-  return order.batches ? double(*order.batches) * order.doseKg : 0.0;
+std::string KgDone(const OrderProgress& running, int kgPlaces) {
+  return DecimalText(running.kgDone(), kgPlaces) + " из " +
+         DecimalText(PlannedKg(running.order()), kgPlaces) + " кг";
+}
+
+// "35,50 кг ± 0,20 кг" in the dose's places (the Доза field's at least).
+std::string DoseAndTolerance(double doseKg, double toleranceKg, int dosePlaces) {
+  const int places = PlacesShowing(doseKg, dosePlaces);
+  return DecimalText(doseKg, places) + " кг ± " +
+         DecimalText(toleranceKg, PlacesShowing(toleranceKg, places)) + " кг";
+}
+
+std::vector<PanelLine> RecipeLines(const OrderProgress& running, int kgPlaces, int dosePlaces,
+                                   const std::string& state) {
+  const ProductionOrder& order = running.order();
+  const RecipeState& r = *running.recipe();
+  std::string next = "нет, последний";
+  if (const std::optional<RecipeStep> step = running.NextStep()) {
+    const double kg = ComponentTargetKg(order, step->component);
+    next = ComponentOf(order, step->component)->name + ": " +
+           DecimalText(kg, PlacesShowing(kg, dosePlaces)) + " кг";
+  }
+  return {{"Продукт", order.product.empty() ? kNone : order.product},
+          {"Партия продукта", order.lot.empty() ? kNone : order.lot},
+          {"Компонент", ComponentStepText(order, r.step)},
+          {"Доза", DoseAndTolerance(running.doseKg(), running.toleranceKg(), dosePlaces)},
+          {"Следующий", next},
+          {"Масса", KgDone(running, kgPlaces)},
+          {"Рецепт", state.empty() ? kNone : state}};
 }
 
 std::vector<PanelLine> OrderLines(const OrderProgress& running, int kgPlaces) {
@@ -28,8 +56,7 @@ std::vector<PanelLine> OrderLines(const OrderProgress& running, int kgPlaces) {
       order.product.empty() ? kNone : order.product,
       order.lot.empty() ? kNone : order.lot,
       running.NumberText(running.batchesDone()),
-      DecimalText(running.kgDone(), kgPlaces) + " из " + DecimalText(PlannedKg(order), kgPlaces) +
-          " кг",
+      KgDone(running, kgPlaces),
       std::to_string(running.outOfTolerance()),
   };
   for (std::size_t i = 0; i < std::size(values); ++i)
@@ -41,7 +68,8 @@ std::vector<PanelLine> OrderLines(const OrderProgress& running, int kgPlaces) {
 
 OperatorPanelView PanelViewOf(const OperatorPanelState& scale,
                               const std::optional<OrderProgress>& running,
-                              const std::optional<OrderBatch>& lastBatch) {
+                              const std::optional<OrderBatch>& lastBatch,
+                              const std::string& recipeState) {
   OperatorPanelView view;
   const ScaleState& now = scale.scale();
   view.word = scale.Word();
@@ -63,7 +91,14 @@ OperatorPanelView PanelViewOf(const OperatorPanelState& scale,
   if (running) {
     view.orderTitle = "Заказ «" + running->order().id + "»";
     // The kilograms are a sum of batches' nets: in their places, as the journal's sum.
-    view.orderLines = OrderLines(*running, lastBatch ? lastBatch->places : places);
+    const int kgPlaces = lastBatch ? lastBatch->places : places;
+    if (running->recipe()) {
+      view.orderTitle += " · рецепт «" + running->order().recipeId + "»";
+      view.orderLines = RecipeLines(*running, kgPlaces, scale.dosePlaces(), recipeState);
+      view.recipeAlert = !running->recipe()->halt.empty() || running->AwaitingDecision();
+    } else {
+      view.orderLines = OrderLines(*running, kgPlaces);
+    }
   } else {
     // The same lines, empty: the panel's rows keep their places.
     view.orderTitle = "Заказ не идёт";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,19 +31,27 @@ struct OperatorPanelView {
   std::string barText;     // "Доза 12,00 кг"
   std::string orderTitle;  // "Заказ «З-17»", or "Заказ не идёт"
   // Product, lot, batches, kilograms, out of tolerance: always these five, "—" when no
-  // order runs.
+  // order runs. A recipe order: product, lot, the component ("B: 2 из 3"), its Доза and
+  // tolerance, the next component, kilograms, and what the sequence does.
   std::vector<PanelLine> orderLines;
+  // The sequence waits for the operator or has stopped: its line is an alert.
+  bool recipeAlert = false;
   // The last batch counted toward an order: "12,100 кг" and its verdict ("перевес", "—").
   std::string lastBatchText;
   std::string verdictText;
   std::optional<BatchVerdict> verdict;
 };
 
+// The most lines of the running order: the panel keeps a row for each.
+constexpr std::size_t kMaxOrderLines = 7;
+
 // `lastBatch`: the last batch counted toward an order (the running one, or the one that
 // ended last), none since the program started or since an order started. The order's
-// kilograms are shown in its places (the weight's before the first batch).
+// kilograms are shown in its places (the weight's before the first batch). `recipeState`:
+// what a running recipe order's sequence does (RecipeSequence::StateText).
 OperatorPanelView PanelViewOf(const OperatorPanelState& scale,
                               const std::optional<OrderProgress>& running,
-                              const std::optional<OrderBatch>& lastBatch);
+                              const std::optional<OrderBatch>& lastBatch,
+                              const std::string& recipeState = {});
 
 }  // namespace ormik

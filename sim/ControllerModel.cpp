@@ -91,7 +91,7 @@ void ControllerModel::Execute(char letter, const std::string& field) {
 }
 
 void ControllerModel::WriteParam(char letter, const std::string& field) {
-  if (field.empty() ||
+  if (readOnly_ || field.empty() ||
       !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return;  // the controller keeps its value when the field is not a number
   }

@@ -42,6 +42,10 @@ class ControllerModel {
   // the 32-bit range), as a faulty controller would.
   void SetBadValues(bool on) { badValues_ = on; }
   bool BadValues() const { return badValues_; }
+  // Parameter writes are answered as usual but not taken, as on a controller whose keypad
+  // lock is on: a read-back shows the old value.
+  void SetReadOnly(bool on) { readOnly_ = on; }
+  bool ReadOnly() const { return readOnly_; }
 
   // Operator actions, also reachable from the line.
   void Start();
@@ -92,6 +96,7 @@ class ControllerModel {
   int onceAlarm_ = 0;
   int lastAlarm_ = 0;
   bool badValues_ = false;
+  bool readOnly_ = false;
   std::string input_;
   std::string requestLog_;
 };

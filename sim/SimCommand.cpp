@@ -54,6 +54,7 @@ std::string SimCommandHelp() {
          "  garbage on|off  answer with noise of the wrong length\n"
          "  pace on|off     send byte by byte at the 4800-baud character time\n"
          "  badvalue on|off number replies carry values that do not convert\n"
+         "  readonly on|off parameter writes are answered but not taken\n"
          "  clear           no alarm, no line faults\n"
          "  start | stop | zero | zero-total   as the console's commands\n"
          "  weight KG | dose KG | residual KG | limit KG\n"
@@ -69,7 +70,7 @@ std::string SimStatus(const ControllerModel& c, const LineFaults& f) {
          std::to_string(c.Batches()) + " | dose " + FixedText(c.params().doseKg, 2) + " residual " +
          FixedText(c.params().residualKg, 2) + " limit " + std::to_string(c.params().limitKg) +
          " | silence " + onOff(f.silent) + " split " + std::to_string(f.splitMs) + " garbage " +
-         onOff(f.garbage) + " pace " + onOff(f.paced) + " badvalue " + onOff(c.BadValues());
+         onOff(f.garbage) + " pace " + onOff(f.paced) + " badvalue " + onOff(c.BadValues()) + " readonly " + onOff(c.ReadOnly());
 }
 
 CommandResult RunCommand(const std::string& line, ControllerModel& controller, LineFaults& faults) {
@@ -81,7 +82,7 @@ CommandResult RunCommand(const std::string& line, ControllerModel& controller, L
 
   const bool needsArg = verb == "alarm" || verb == "alarm-once" || verb == "silence" ||
                         verb == "split" || verb == "garbage" || verb == "pace" ||
-                        verb == "badvalue" || verb == "weight" || verb == "dose" ||
+                        verb == "badvalue" || verb == "readonly" || verb == "weight" || verb == "dose" ||
                         verb == "residual" || verb == "limit" || verb == "next";
   if (needsArg && arg.empty()) return Refused(verb + " needs a value");
   if (!needsArg && !arg.empty()) return Refused(verb + " takes no value");
@@ -99,10 +100,11 @@ CommandResult RunCommand(const std::string& line, ControllerModel& controller, L
                  : verb == "garbage" ? faults.garbage
                                      : faults.paced;
     if (!ParseOnOff(arg, flag)) return Refused(verb + " is on or off");
-  } else if (verb == "badvalue") {
+  } else if (verb == "badvalue" || verb == "readonly") {
     bool on = false;
-    if (!ParseOnOff(arg, on)) return Refused("badvalue is on or off");
-    controller.SetBadValues(on);
+    if (!ParseOnOff(arg, on)) return Refused(verb + " is on or off");
+    if (verb == "badvalue") controller.SetBadValues(on);
+    if (verb == "readonly") controller.SetReadOnly(on);
   } else if (verb == "split") {
     if (!ParseInt(arg, 0, 10000, faults.splitMs)) return Refused("split takes 0..10000 ms");
   } else if (verb == "clear") {
@@ -110,6 +112,7 @@ CommandResult RunCommand(const std::string& line, ControllerModel& controller, L
     controller.SetAlarm(0);
     controller.SetAlarmOnce(0);
     controller.SetBadValues(false);
+    controller.SetReadOnly(false);
   } else if (verb == "start") {
     controller.Start();
   } else if (verb == "stop") {

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "FolderFiles.h"
 #include "LongWorkPool.h"
 
 namespace ormik {
@@ -19,19 +20,6 @@ struct OrderFolder::LookResult {
   std::size_t finishingTaken = 0;    // how many of the owner's list the look took
   QStringList finished;              // ids
 };
-
-namespace {
-
-bool WriteWhole(const QString& path, const QByteArray& bytes, QString& problem) {
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
-    return true;
-  }
-  problem = QStringLiteral("Заказы: не записывается %1: %2").arg(path, file.errorString());
-  return false;
-}
-
-}  // namespace
 
 OrderFolder::OrderFolder(QString dir, QObject* parent) : QObject(parent), dir_(std::move(dir)) {
   rescan_.setInterval(kRescanMs);
@@ -99,7 +87,7 @@ void OrderFolder::Look() {
         QFile::remove(QDir(InboxDir(result->look.dir)).filePath(done.file));
         result->finished << base;
       } else {
-        result->look.problems << problem;
+        result->look.problems << QStringLiteral("Заказы: ") + problem;
         left.push_back(std::move(done));
       }
     }

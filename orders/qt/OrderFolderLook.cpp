@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "FolderFiles.h"
 #include "OrderFile.h"
 
 namespace ormik {
@@ -18,39 +19,6 @@ namespace {
 constexpr int kMaxListed = 4096;
 // Result files whose ids the first look reads from done/.
 constexpr int kMaxDoneListed = 100000;
-
-std::optional<std::string> ReadBounded(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray text = file.read(qint64(kMaxOrderFileBytes) + 1);
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
-  return text.toStdString();
-}
-
-// Moves the file out of the inbox under a name not yet taken in rejected/, with the reason
-// beside it. The reason is written first: a file is never in rejected/ without it.
-bool Reject(const QString& dir, const QString& name, const QString& reason, QString& problem) {
-  const QDir rejected(RejectedDir(dir));
-  QString target = name;
-  for (int n = 2; QFileInfo::exists(rejected.filePath(target)) ||
-                  QFileInfo::exists(rejected.filePath(target + ".error.txt"));
-       ++n) {
-    target = QFileInfo(name).completeBaseName() + "-" + QString::number(n) + ".json";
-  }
-  QSaveFile note(rejected.filePath(target + ".error.txt"));
-  if (!note.open(QIODevice::WriteOnly) || note.write(reason.toUtf8() + "\n") < 0 ||
-      !note.commit()) {
-    problem =
-        QStringLiteral("Заказы: не записывается %1: %2").arg(note.fileName(), note.errorString());
-    return false;
-  }
-  if (!QFile::rename(QDir(InboxDir(dir)).filePath(name), rejected.filePath(target))) {
-    QFile::remove(rejected.filePath(target + ".error.txt"));
-    problem = QStringLiteral("Заказы: не переносится в rejected: %1").arg(name);
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -117,7 +85,7 @@ void LookAtOrderFolder(OrderFolderLook& look) {
   const QDir inboxDir(InboxDir(look.dir));
   const std::vector<InboxDecision> decisions =
       LookAtInbox(listing, decided, known, [&inboxDir](const std::string& name) {
-        return ReadBounded(inboxDir.filePath(QString::fromStdString(name)));
+        return ReadBounded(inboxDir.filePath(QString::fromStdString(name)), kMaxOrderFileBytes);
       });
   for (const InboxDecision& decision : decisions) {
     const QString name = QString::fromStdString(decision.name);
@@ -128,11 +96,11 @@ void LookAtOrderFolder(OrderFolderLook& look) {
     }
     const QString reason = QString::fromStdString(decision.rejection);
     QString problem;
-    if (Reject(look.dir, name, reason, problem)) {
+    if (MoveAside(InboxDir(look.dir), RejectedDir(look.dir), name, reason, problem)) {
       look.rejected.push_back({name, reason});
     } else {
       look.decided.insert(name, present.value(name));  // not tried again until it changes
-      look.problems << problem;
+      look.problems << QStringLiteral("Заказы: ") + problem;
     }
   }
   look.waiting = std::move(waiting);

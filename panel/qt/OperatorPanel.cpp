@@ -127,7 +127,7 @@ OperatorPanel::OperatorPanel(QWidget* parent) : QWidget(parent) {
     orderGrid_->addWidget(name, row, 0);
     orderGrid_->addWidget(value, row, 1);
   };
-  const int rows = int(PanelViewOf(scale_, std::nullopt, std::nullopt).orderLines.size());
+  const int rows = int(kMaxOrderLines);
   for (int row = 0; row < rows; ++row) {
     lineNames_.push_back(text(kLinePx, false, Qt::AlignLeft | Qt::AlignVCenter));
     lineValues_.push_back(text(kLinePx, true, Qt::AlignLeft | Qt::AlignVCenter));
@@ -183,9 +183,11 @@ void OperatorPanel::linkChanged(bool up) {
 }
 
 void OperatorPanel::setOrder(const std::optional<OrderProgress>& running,
-                             const std::optional<OrderBatch>& lastBatch) {
+                             const std::optional<OrderBatch>& lastBatch,
+                             const std::string& recipeState) {
   running_ = running;
   lastBatch_ = lastBatch;
+  recipeState_ = recipeState;
   changed();
 }
 
@@ -200,7 +202,7 @@ void OperatorPanel::changed() {
 
 void OperatorPanel::refresh() {
   refreshPosted_ = false;
-  view_ = PanelViewOf(scale_, running_, lastBatch_);
+  view_ = PanelViewOf(scale_, running_, lastBatch_, recipeState_);
 
   state_->setFullText(Q(view_.stateText));
   PaintState(state_, view_.word);
@@ -212,9 +214,14 @@ void OperatorPanel::refresh() {
   barText_->setFullText(Q(view_.barText));
 
   orderTitle_->setFullText(Q(view_.orderTitle));
-  for (std::size_t i = 0; i < lineNames_.size() && i < view_.orderLines.size(); ++i) {
-    lineNames_[i]->setFullText(Q(view_.orderLines[i].name));
-    lineValues_[i]->setFullText(Q(view_.orderLines[i].value));
+  // Rows the order does not use stay, empty: the rows below keep their places.
+  for (std::size_t i = 0; i < lineNames_.size(); ++i) {
+    const bool used = i < view_.orderLines.size();
+    lineNames_[i]->setFullText(used ? Q(view_.orderLines[i].name) : QString());
+    lineValues_[i]->setFullText(used ? Q(view_.orderLines[i].value) : QString());
+    // A recipe that waits for the operator, or has stopped, says so in red.
+    const bool alert = used && view_.recipeAlert && i + 1 == view_.orderLines.size();
+    Paint(lineValues_[i], kWhite, alert ? kOutOfTolerance : kNavy);
   }
   lastBatchValue_->setFullText(Q(view_.lastBatchText));
   verdict_->setFullText(Q(view_.verdictText));

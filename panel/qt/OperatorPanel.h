@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ConsoleEvents.h"
@@ -33,9 +34,10 @@ class OperatorPanel : public QWidget, public ConsoleEvents {
   void Report(const ConsoleEvent& event) override;
   // The port's state: up when it reports no fault.
   void linkChanged(bool up);
-  // The running order (none when none runs) and the last batch counted toward an order.
+  // The running order (none when none runs), the last batch counted toward an order, and
+  // what a recipe order's sequence does.
   void setOrder(const std::optional<OrderProgress>& running,
-                const std::optional<OrderBatch>& lastBatch);
+                const std::optional<OrderBatch>& lastBatch, const std::string& recipeState = {});
 
   // What the panel shows now (after the refresh that follows a change).
   const OperatorPanelView& view() const { return view_; }
@@ -54,6 +56,7 @@ class OperatorPanel : public QWidget, public ConsoleEvents {
   OperatorPanelState scale_;
   std::optional<OrderProgress> running_;
   std::optional<OrderBatch> lastBatch_;
+  std::string recipeState_;
   OperatorPanelView view_;
   bool refreshPosted_ = false;
 

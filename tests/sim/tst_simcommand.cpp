@@ -49,6 +49,18 @@ class TstSimCommand : public QObject {
     QVERIFY(!RunCommand("badvalue maybe", controller_, faults_).ok);
   }
 
+  // A locked keypad: the write is answered as usual, the read-back shows the old Доза.
+  void readOnlyAnswersWritesButKeepsTheParameters() {
+    QVERIFY(RunCommand("dose 12", controller_, faults_).ok);
+    QVERIFY(RunCommand("readonly on", controller_, faults_).ok);
+    QCOMPARE(controller_.Receive("T0L00850     ").front().size(), std::size_t(7));
+    QCOMPARE(controller_.Receive("T0N").front(), std::string("012,000"));
+    QVERIFY(RunCommand("readonly off", controller_, faults_).ok);
+    controller_.Receive("T0L00850     ");
+    QCOMPARE(controller_.Receive("T0N").front(), std::string("008,500"));
+    QVERIFY(!RunCommand("readonly maybe", controller_, faults_).ok);
+  }
+
   void processCommandsActOnTheController() {
     QVERIFY(RunCommand("dose 5", controller_, faults_).ok);
     QVERIFY(RunCommand("start", controller_, faults_).ok);

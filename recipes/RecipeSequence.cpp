@@ -1,0 +1,208 @@
+#include "RecipeSequence.h"
+
+#include <cmath>
+#include <utility>
+
+#include "DecimalText.h"
+#include "OrderDose.h"
+#include "OrderTexts.h"
+
+namespace ormik {
+
+namespace {
+
+std::string Kg(double kg, int places) {
+  return DecimalText(kg, PlacesShowing(kg, places)) + " кг";
+}
+
+std::string ComponentName(const OrderProgress& running, const RecipeStep& step) {
+  const RecipeComponent* c = ComponentOf(running.order(), step.component);
+  return "компонента " + std::to_string(step.component) + " «" + (c ? c->name : "?") + "»";
+}
+
+bool SameKg(double a, double b) {
+  return Micrograms(a) == Micrograms(b);
+}
+
+}  // namespace
+
+std::optional<RecipeSequence::Write> RecipeSequence::Wanted(const OrderProgress& running) const {
+  const RecipeState& r = *running.recipe();
+  if (requested_ && requested_->dose.step == r.step && running.AwaitingDecision()) return requested_;
+  const std::optional<RecipeDoseWrite> wanted = running.WantedWrite();
+  if (!wanted) return std::nullopt;
+  return Write{*wanted, std::string(), !r.resumed};
+}
+
+RecipeSequence::Decision RecipeSequence::Next(const std::optional<OrderProgress>& running,
+                                              const Now& now) {
+  Decision decision;
+  const bool startSeen = std::exchange(startSeen_, false);
+  if (!running || !running->recipe()) {
+    inFlight_.reset();
+    requested_.reset();
+    return decision;
+  }
+  const RecipeState& r = *running->recipe();
+  const int places = now.doseDecimals.value_or(2);
+  if (inFlight_ && inFlight_->confirmed) inFlight_.reset();
+  if (inFlight_) {
+    const Write& w = inFlight_->write;
+    if (!inFlight_->failure.empty()) {
+      decision.halt = std::move(inFlight_->failure);
+    } else if (now.ms - inFlight_->takenMs >= kConfirmMs) {
+      decision.halt = "Доза " + Kg(w.dose.kg, places) + " для " +
+                      ComponentName(*running, w.dose.step) +
+                      " не подтверждена контроллером за " + std::to_string(kConfirmMs / 1000) +
+                      " с";
+    } else {
+      return decision;
+    }
+    inFlight_.reset();
+    requested_.reset();
+    return decision;
+  }
+  if (!r.halt.empty()) {
+    requested_.reset();
+    return decision;
+  }
+  if (requested_ && (requested_->dose.step != r.step || !running->AwaitingDecision())) {
+    requested_.reset();  // decided otherwise meanwhile
+  }
+  if (std::optional<Write> wanted = Wanted(*running)) {
+    if (startSeen) {
+      decision.halt = "Пуск до записи Дозы " + ComponentName(*running, wanted->dose.step);
+      requested_.reset();
+      return decision;
+    }
+    if (!now.linkUp || now.dosing || !now.doseDecimals) return decision;  // it waits
+    const OrderDoseField field = DoseFieldFor(wanted->dose.kg, now.doseDecimals);
+    if (!field.error.empty()) {
+      decision.halt = ComponentName(*running, wanted->dose.step) + ": " + field.error;
+      requested_.reset();
+      return decision;
+    }
+    wanted->field = field.field;
+    decision.write = std::move(wanted);
+    return decision;
+  }
+  // Waiting for its Пуск, the component's Доза stays what was written for it.
+  if (running->AwaitingBatch() && now.doseRead && !SameKg(*now.doseRead, r.writtenKg)) {
+    decision.halt = "Доза на контроллере " + Kg(*now.doseRead, places) + ", а для " +
+                    ComponentName(*running, r.step) + " записана " + Kg(r.writtenKg, places);
+  }
+  return decision;
+}
+
+void RecipeSequence::Taken(const Write& write, std::int64_t ms) {
+  InFlight taken;
+  taken.write = write;
+  taken.takenMs = ms;
+  inFlight_ = std::move(taken);
+  if (requested_ && requested_->field == write.field) requested_.reset();
+}
+
+void RecipeSequence::Report(const ConsoleEvent& event) {
+  if (event.kind == ConsoleEventKind::CommandSent && event.command == Command::Start) {
+    startSeen_ = true;
+  }
+  if (!inFlight_ || inFlight_->confirmed || !inFlight_->failure.empty()) return;
+  InFlight& w = *inFlight_;
+  switch (event.kind) {
+    case ConsoleEventKind::CommandSent:
+      // The console queues one request: a command that went out first took the write's place.
+      if (!w.sent) {
+        const CommandMeaning& command = MeaningOf(event.command.value_or(Command::Start));
+        w.failure = std::string("запись Дозы не ушла: её место в очереди заняла команда «") +
+                    command.name + "»";
+      }
+      break;
+    case ConsoleEventKind::ParamWriteSent:
+      if (w.sent) break;
+      if (event.param == Param::Dose && event.text == w.write.field) {
+        w.sent = true;
+      } else {
+        const ParamMeaning& param = MeaningOf(event.param.value_or(Param::Dose));
+        w.failure = std::string("запись Дозы не ушла: её место в очереди занял ввод «") +
+                    param.name + "»";
+      }
+      break;
+    case ConsoleEventKind::ParamRead:
+      if (!w.sent || event.param != Param::Dose) break;
+      if (event.number && SameKg(*event.number, w.write.dose.kg)) {
+        w.confirmed = true;
+      } else {
+        w.failure = "контроллер не принял Дозу " + Kg(w.write.dose.kg, 2) + ": прочитано " +
+                    (event.number ? Kg(*event.number, PlacesAfterComma(event.text))
+                                  : "«" + event.text + "»");
+      }
+      break;
+    case ConsoleEventKind::AlarmRaised:
+      if (w.sent) {
+        w.failure = "запись Дозы не подтверждена: авария " + std::to_string(event.code) +
+                    (event.text.empty() ? std::string() : " «" + event.text + "»");
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+RecipeSequence::Correction RecipeSequence::CorrectionFor(const OrderProgress& running,
+                                                         const Now& now) {
+  Correction correction;
+  const std::optional<RecipeState>& r = running.recipe();
+  if (!r) {
+    correction.refusal = "заказ не по рецепту";
+    return correction;
+  }
+  if (!r->halt.empty()) {
+    correction.refusal = "рецепт остановлен: сначала «Повторить»";
+    return correction;
+  }
+  const std::optional<double> lacking = running.CorrectionKg();
+  if (!lacking) {
+    correction.refusal = running.AwaitingDecision()
+                             ? "досыпать можно только при недовесе"
+                             : "компонент не ждёт решения: досыпать нечего";
+    return correction;
+  }
+  if (!now.doseDecimals) {
+    correction.refusal = "место запятой в Дозе ещё не известно: весы не прочитаны";
+    return correction;
+  }
+  const double step = std::pow(10.0, -*now.doseDecimals);
+  const double kg = std::round(*lacking / step) * step;
+  if (Micrograms(kg) <= 0) {
+    correction.refusal = "недостаёт меньше шага поля Дозы";
+    return correction;
+  }
+  const double rounded = static_cast<double>(Micrograms(kg)) / 1e6;
+  const OrderDoseField field = DoseFieldFor(rounded, now.doseDecimals);
+  if (!field.error.empty()) {
+    correction.refusal = field.error;
+    return correction;
+  }
+  correction.write = Write{RecipeDoseWrite{r->step, rounded, true}, field.field, false};
+  return correction;
+}
+
+std::string RecipeSequence::StateText(const OrderProgress& running, const Now& now) const {
+  const std::optional<RecipeState>& r = running.recipe();
+  if (!r) return {};
+  if (!r->halt.empty()) return "остановлен: " + r->halt;
+  if (inFlight_) return inFlight_->sent ? "Доза записана, ждёт подтверждения" : "запись Дозы";
+  if (std::optional<Write> wanted = Wanted(running)) {
+    if (!now.linkUp) return "Доза не записана: нет связи";
+    if (now.dosing) return "ждёт конца дозирования, чтобы записать Дозу";
+    return "запись Дозы";
+  }
+  if (running.AwaitingDecision()) {
+    return r->verdict ? "вне допуска: «Продолжить» или «Досыпать»"
+                      : "без проверки допуска: «Продолжить» или «Досыпать»";
+  }
+  if (running.AwaitingBatch()) return now.dosing ? "дозирование" : "Доза записана: Пуск";
+  return {};
+}
+
+}  // namespace ormik

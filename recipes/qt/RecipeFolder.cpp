@@ -1,0 +1,201 @@
+#include "RecipeFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <set>
+
+#include "FolderFiles.h"
+#include "LongWorkPool.h"
+#include "OrderInbox.h"
+#include "RecipeFile.h"
+
+namespace ormik {
+
+struct RecipeFolder::LookResult {
+  RecipeFolderLook look;
+};
+
+namespace {
+
+QString RejectedDirOf(const QString& dir) {
+  return QDir(dir).filePath(QStringLiteral("rejected"));
+}
+
+// The recipe in `path` now, none when there is no such file or it is not a whole recipe.
+std::optional<OrderRecipe> ReadRecipeAt(const QString& path) {
+  if (!QFileInfo(path).isFile()) return std::nullopt;
+  const std::optional<std::string> text = ReadBounded(path, kMaxRecipeFileBytes);
+  if (!text) return std::nullopt;
+  return ReadRecipeFile(*text, QFileInfo(path).fileName().toStdString()).recipe;
+}
+
+}  // namespace
+
+void LookAtRecipeFolder(RecipeFolderLook& look) {
+  if (!QDir().mkpath(look.dir)) {
+    look.problems << QStringLiteral("Рецепты: не создаётся папка %1").arg(look.dir);
+    return;
+  }
+  std::map<std::string, KnownRecipe> now;
+  QDirIterator files(look.dir, {QStringLiteral("*.json")}, QDir::Files | QDir::Hidden);
+  for (int taken = 0; files.hasNext() && taken < kMaxRecipeFiles;) {
+    files.next();
+    const QFileInfo info = files.fileInfo();
+    // Only plain files named as ready (written under another name, then renamed): a link
+    // could point anywhere, and a pipe would never end its read.
+    if (info.isSymLink() || !info.isFile() || !IsReadyOrderName(info.fileName().toStdString()))
+      continue;
+    ++taken;
+    const std::string name = info.fileName().toStdString();
+    const RecipeStamp stamp{info.size(), info.lastModified()};
+    const std::string id = QFileInfo(info.fileName()).completeBaseName().toStdString();
+    if (const auto known = look.known.find(id);
+        known != look.known.end() && known->second.file == info.fileName() &&
+        known->second.stamp == stamp) {
+      now.insert(*known);
+      continue;
+    }
+    QString reason;
+    if (info.size() > qint64(kMaxRecipeFileBytes)) {
+      reason = QStringLiteral("файл больше 64 КБ");
+    } else if (const std::optional<std::string> text =
+                   ReadBounded(info.filePath(), kMaxRecipeFileBytes);
+               !text) {
+      reason = QStringLiteral("файл не читается");
+    } else {
+      RecipeFileReading reading = ReadRecipeFile(*text, name);
+      if (reading.recipe) {
+        now[reading.recipe->id] = {info.fileName(), stamp, std::move(*reading.recipe)};
+        continue;
+      }
+      reason = QString::fromStdString(reading.error);
+    }
+    QString problem;
+    if (MoveAside(look.dir, RejectedDirOf(look.dir), info.fileName(), reason, problem)) {
+      look.rejected.push_back({info.fileName(), reason});
+    } else {
+      look.problems << QStringLiteral("Рецепты: ") + problem;
+    }
+  }
+  look.known = std::move(now);
+}
+
+RecipeFolder::RecipeFolder(QString dir, QObject* parent) : QObject(parent), dir_(std::move(dir)) {
+  rescan_.setInterval(kRescanMs);
+  connect(&rescan_, &QTimer::timeout, this, &RecipeFolder::LookNow);
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &RecipeFolder::LookNow);
+}
+
+RecipeFolder::~RecipeFolder() = default;
+
+void RecipeFolder::Start() {
+  rescan_.start();
+  LookNow();
+}
+
+const OrderRecipe* RecipeFolder::Find(const std::string& id) const {
+  const auto found = known_.find(id);
+  return found == known_.end() ? nullptr : &found->second.recipe;
+}
+
+void RecipeFolder::LookNow() {
+  if (looking_) {
+    lookAgain_ = true;
+    return;
+  }
+  Look();
+}
+
+void RecipeFolder::Look() {
+  looking_ = true;
+  lookAgain_ = false;
+  auto result = std::make_shared<LookResult>();
+  result->look.dir = dir_;
+  result->look.known = known_;
+  QPointer<RecipeFolder> self(this);
+  (void)QtConcurrent::run(&LongWorkPool(), [result, self] {
+    LookAtRecipeFolder(result->look);
+    QMetaObject::invokeMethod(
+        qApp,
+        [result, self] {
+          if (self) self->Looked(result);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void RecipeFolder::Looked(const std::shared_ptr<LookResult>& result) {
+  looking_ = false;
+  RecipeFolderLook& seen = result->look;
+  bool changed = seen.known.size() != known_.size();
+  for (auto a = seen.known.begin(), b = known_.begin(); !changed && a != seen.known.end();
+       ++a, ++b) {
+    changed = a->first != b->first || !(a->second.stamp == b->second.stamp);
+  }
+  known_ = std::move(seen.known);
+  if (watcher_.directories().isEmpty() && watcher_.addPath(dir_)) lookAgain_ = true;
+  for (const auto& [file, reason] : seen.rejected) {
+    rejected_.push_back({file, reason});
+    if (rejected_.size() > kMaxRejectedShown) rejected_.erase(rejected_.begin());
+    emit rejected(file, reason);
+  }
+  if (changed || !seen.rejected.empty()) emit this->changed();
+  const QString problem = seen.problems.join(QLatin1Char('\n'));
+  if (problem != problem_) {
+    problem_ = problem;
+    emit problemChanged(problem_);
+  }
+  if (lookAgain_) Look();
+}
+
+void RecipeFolder::Save(const OrderRecipe& recipe, Done done) {
+  Edit(recipe.id, recipe, std::move(done));
+}
+
+void RecipeFolder::Delete(const std::string& id, Done done) {
+  Edit(id, std::nullopt, std::move(done));
+}
+
+void RecipeFolder::Edit(const std::string& id, std::optional<OrderRecipe> recipe, Done done) {
+  QPointer<RecipeFolder> self(this);
+  const QString path = QDir(dir_).filePath(QString::fromStdString(RecipeFileName(id)));
+  (void)QtConcurrent::run(&LongWorkPool(), [self, path, id, recipe, done = std::move(done),
+                                            dir = dir_] {
+    // What the file holds now is what the edit replaces, whatever the dialog was shown.
+    const std::optional<OrderRecipe> before = ReadRecipeAt(path);
+    QString error;
+    if (recipe) {
+      if (!QDir().mkpath(dir) ||
+          !WriteWhole(path, QByteArray::fromStdString(RecipeFileText(*recipe)), error)) {
+        if (error.isEmpty()) error = QStringLiteral("не создаётся папка %1").arg(dir);
+      }
+    } else if (!QFileInfo::exists(path)) {
+      error = QStringLiteral("рецепта «%1» нет в папке").arg(QString::fromStdString(id));
+    } else if (!QFile::remove(path)) {
+      error = QStringLiteral("не удаляется %1").arg(path);
+    }
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, id, recipe, before, error, done, path] {
+          if (self && error.isEmpty()) {
+            if (recipe) {
+              const QFileInfo info(path);
+              self->known_[id] = {info.fileName(), {info.size(), info.lastModified()}, *recipe};
+            } else {
+              self->known_.erase(id);
+            }
+            emit self->changed();
+            self->LookNow();
+          }
+          done(error, before);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+}  // namespace ormik
