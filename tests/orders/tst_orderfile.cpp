@@ -45,6 +45,24 @@ class TstOrderFile : public QObject {
     QVERIFY(!reading.order->autostart);
   }
 
+  // An order by a recipe names it in place of a dose and a tolerance: how many times, and
+  // by what factor every dose is multiplied.
+  void aRecipeOrderIsTaken() {
+    const OrderFileReading reading = ReadOrderFile(
+        R"({"id":"З-9","product":"Бетон","lot":"L-9","recipe":"Р-300","batches":2,"scale":1.5})");
+    QVERIFY2(reading.order.has_value(), reading.error.c_str());
+    QVERIFY(reading.order->IsRecipe());
+    QCOMPARE(QString::fromStdString(reading.order->recipeId), QStringLiteral("Р-300"));
+    QCOMPARE(reading.order->batches, std::optional<std::int64_t>(2));
+    QCOMPARE(reading.order->scale, 1.5);
+    QVERIFY(!reading.order->recipe);  // copied when the order starts
+    const OrderFileReading once =
+        ReadOrderFile(R"({"id":"З-9","product":"Бетон","lot":"L-9","recipe":"Р-300"})");
+    QVERIFY2(once.order.has_value(), once.error.c_str());
+    QCOMPARE(once.order->batches, std::optional<std::int64_t>(1));
+    QCOMPARE(once.order->scale, 1.0);
+  }
+
   void badFilesAreRefusedWithTheirReason_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("reason");
@@ -116,6 +134,39 @@ class TstOrderFile : public QObject {
         << order(R"("id":"a","autostart":"yes",)") << "поле «autostart» должно быть true или false";
     QTest::newRow("customer a number")
         << order(R"("id":"a","customer":5,)") << "поле «customer» должно быть строкой";
+    QTest::newRow("dose past the field")
+        << QByteArray(
+               R"({"id":"a","product":"p","lot":"l","dose_kg":100000,"batches":1,"tolerance_kg":0})")
+        << "поле «dose_kg» должно быть не больше 99999";
+    QTest::newRow("tolerance past 100 %")
+        << QByteArray(
+               R"({"id":"a","product":"p","lot":"l","dose_kg":1,"batches":1,"tolerance_pct":1e300})")
+        << "поле «tolerance_pct» должно быть не больше 100";
+    QTest::newRow("batches past a million")
+        << QByteArray(
+               R"({"id":"a","product":"p","lot":"l","dose_kg":1,"batches":1000001,"tolerance_kg":0})")
+        << "поле «batches» должно быть не больше 1000000";
+    const QByteArray byRecipe = R"({"id":"a","product":"p","lot":"l",)";
+    QTest::newRow("recipe and dose") << byRecipe + R"("recipe":"r","dose_kg":1})"
+                                     << "нужно ровно одно из полей «dose_kg» и «recipe»";
+    QTest::newRow("recipe and total") << byRecipe + R"("recipe":"r","total_kg":100})"
+                                      << "у заказа по рецепту нет поля «total_kg»";
+    QTest::newRow("recipe and tolerance") << byRecipe + R"("recipe":"r","tolerance_kg":0.1})"
+                                          << "у заказа по рецепту допуски заданы в компонентах";
+    QTest::newRow("recipe a path") << byRecipe + R"("recipe":"../r"})"
+                                   << "поле «recipe» может содержать только";
+    QTest::newRow("recipe empty") << byRecipe + R"("recipe":""})"
+                                  << "поле «recipe» должно быть непустой строкой";
+    QTest::newRow("scale too small") << byRecipe + R"("recipe":"r","scale":0.009})"
+                                     << "поле «scale» должно быть не меньше 0,01";
+    QTest::newRow("scale too large") << byRecipe + R"("recipe":"r","scale":100.5})"
+                                     << "поле «scale» должно быть не больше 100";
+    QTest::newRow("scale zero") << byRecipe + R"("recipe":"r","scale":0})"
+                                << "поле «scale» должно быть числом больше 0";
+    QTest::newRow("scale without a recipe")
+        << QByteArray(
+               R"({"id":"a","product":"p","lot":"l","dose_kg":1,"batches":1,"tolerance_kg":0,"scale":2})")
+        << "поле «scale» бывает только у заказа по рецепту";
     QTest::newRow("over 64 kB") << order("\"id\":\"a\",\"note\":\"" + QByteArray(64 * 1024, 'x') +
                                          "\",")
                                 << "файл больше 64 КБ";
