@@ -80,6 +80,13 @@ const std::vector<std::string>& ReportPeriodKinds() {
   return kinds;
 }
 
+const std::vector<std::string>& RunningOrderKinds() {
+  static const std::vector<std::string> kinds{
+      kind::kOrderStart,     kind::kBatch,      kind::kOrderEnd,    kind::kParamWrite,
+      kind::kRecipeContinue, kind::kRecipeHalt, kind::kRecipeResume};
+  return kinds;
+}
+
 const std::vector<std::string>& EpisodeKinds() {
   static const std::vector<std::string> kinds{kind::kAlarmBegin, kind::kAlarm, kind::kProgramStart};
   return kinds;

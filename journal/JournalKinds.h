@@ -75,6 +75,9 @@ const std::vector<std::string>& ReportPeriodKinds();
 // The kinds that make up alarm episodes: their beginnings, their ends and the program's
 // starts (an episode not ended when its run ended stops there).
 const std::vector<std::string>& EpisodeKinds();
+// The kinds of record that move the running production order: its start and end, the
+// batches stamped with it, and a recipe order's Доза writes, decisions and halts.
+const std::vector<std::string>& RunningOrderKinds();
 // The records that end a run (where the console stopped running), for the report's gaps.
 const std::vector<std::string>& RunEndKinds();
 

@@ -6,10 +6,7 @@
 namespace ormik {
 
 const std::vector<std::string>& OrderFollowKinds() {
-  static const std::vector<std::string> kinds{
-      kind::kOrderStart,     kind::kBatch,      kind::kOrderEnd,    kind::kParamWrite,
-      kind::kRecipeContinue, kind::kRecipeHalt, kind::kRecipeResume};
-  return kinds;
+  return RunningOrderKinds();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "DayTime.h"
 #include "DecimalText.h"
 #include "OrderDose.h"
 #include "OrderTexts.h"
@@ -99,6 +100,7 @@ void RecipeSequence::Taken(const Write& write, std::int64_t ms) {
   taken.write = write;
   taken.takenMs = ms;
   inFlight_ = std::move(taken);
+  takenMs_ = ms;
   if (requested_ && requested_->field == write.field) requested_.reset();
 }
 
@@ -106,6 +108,7 @@ void RecipeSequence::Report(const ConsoleEvent& event) {
   if (event.kind == ConsoleEventKind::CommandSent && event.command == Command::Start) {
     startSeen_ = true;
   }
+  if (event.kind == ConsoleEventKind::WeightRead && event.dosing) dosingMs_ = DayTimeMs(event.at);
   if (!inFlight_ || inFlight_->confirmed || !inFlight_->failure.empty()) return;
   InFlight& w = *inFlight_;
   switch (event.kind) {
@@ -201,7 +204,14 @@ std::string RecipeSequence::StateText(const OrderProgress& running, const Now& n
     return r->verdict ? "вне допуска: «Продолжить» или «Досыпать»"
                       : "без проверки допуска: «Продолжить» или «Досыпать»";
   }
-  if (running.AwaitingBatch()) return now.dosing ? "дозирование" : "Доза записана: Пуск";
+  if (running.AwaitingBatch()) {
+    if (now.dosing) return "дозирование";
+    // Dosed since the write: its batch is on its way to the journal.
+    if (dosingMs_ && *dosingMs_ > takenMs_ && now.ms - *dosingMs_ < kWeighingMs) {
+      return "партия взвешивается";
+    }
+    return "Доза записана: Пуск";
+  }
   return {};
 }
 

@@ -27,6 +27,9 @@ class RecipeSequence {
   // How long a write may take from the console's taking it to its read-back: the line's
   // own time-out is 5 s, and a read cycle may run before the write goes out.
   static constexpr std::int64_t kConfirmMs = 15000;
+  // How long after dosing ends its batch is awaited before the sequence asks for Пуск
+  // again (a Пуск stopped before any material came makes no batch).
+  static constexpr std::int64_t kWeighingMs = 5000;
 
   struct Now {
     std::int64_t ms = 0;  // the console's clock
@@ -84,6 +87,10 @@ class RecipeSequence {
   std::optional<InFlight> inFlight_;
   std::optional<Write> requested_;
   bool startSeen_ = false;  // Пуск went out since the last Next()
+  // The last weight read while dosing, and the last write taken (console clock, ms): dosing
+  // after the write whose batch is not counted yet is being weighed.
+  std::optional<std::int64_t> dosingMs_;
+  std::int64_t takenMs_ = 0;
 };
 
 }  // namespace ormik

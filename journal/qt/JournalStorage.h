@@ -49,8 +49,9 @@ struct JournalOpened {
   std::optional<double> lastSum;
   // Alarm episodes begun and never ended: their runs ended uncleanly.
   std::vector<JournalRules::OpenEpisode> openEpisodes;
-  // The last production order's start and what followed it of orders and batches, oldest
-  // first (at most kMaxOrderRecords): the order still running, if it did not end.
+  // The last production order's start and what followed it that moves a running order
+  // (RunningOrderKinds), oldest first (at most kMaxOrderRecords): the order still running,
+  // if it did not end.
   std::vector<JournalRecord> orderRecords;
 
   JournalRules::Resume resume() const { return {uncleanEnd, lastSum, openEpisodes}; }

@@ -328,12 +328,16 @@ bool JournalStore::ResumeOrder(JournalOpened& opened) {
   query.finish();
   if (lastStart == 0) return true;
   // The last order's records, so that one still running is taken up with its batches.
-  query.prepare(
-      QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields FROM records WHERE "
-                     "kind IN (?, ?, ?) AND seq >= ? ORDER BY seq LIMIT ?"));
-  BindKinds(query, {kind::kOrderStart, kind::kOrderEnd, kind::kBatch});
-  query.bindValue(3, QVariant::fromValue<qlonglong>(lastStart));
-  query.bindValue(4, QVariant::fromValue<qlonglong>(kMaxOrderRecords));
+  const std::vector<std::string>& kinds = RunningOrderKinds();
+  QStringList places;
+  for (std::size_t i = 0; i < kinds.size(); ++i) places << QStringLiteral("?");
+  query.prepare(QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields FROM records WHERE "
+                               "kind IN (%1) AND seq >= ? ORDER BY seq LIMIT ?")
+                    .arg(places.join(QLatin1Char(','))));
+  int place = 0;
+  for (const std::string& k : kinds) query.bindValue(place++, QString::fromStdString(k));
+  query.bindValue(place++, QVariant::fromValue<qlonglong>(lastStart));
+  query.bindValue(place, QVariant::fromValue<qlonglong>(kMaxOrderRecords));
   if (!query.exec()) {
     opened.fault = FaultOf(query.lastError());
     return false;

@@ -70,7 +70,8 @@ void LookAtRecipeFolder(RecipeFolderLook& look) {
     } else {
       RecipeFileReading reading = ReadRecipeFile(*text, name);
       if (reading.recipe) {
-        now[reading.recipe->id] = {info.fileName(), stamp, std::move(*reading.recipe)};
+        const std::string readId = reading.recipe->id;
+        now[readId] = {info.fileName(), stamp, std::move(*reading.recipe)};
         continue;
       }
       reason = QString::fromStdString(reading.error);
