@@ -99,11 +99,7 @@ QString RecipeRunner::Continue() {
   const std::optional<OrderProgress>& running = journal_.runningOrder();
   if (!running || !running->recipe()) return QString::fromUtf8(kNoRecipe);
   if (!running->AwaitingDecision()) return QStringLiteral("компонент не ждёт решения");
-  const RecipeState& r = *running->recipe();
-  std::vector<JournalField> fields = RecipeStepFields(*running);
-  fields.push_back({"kg", r.kg});
-  fields.push_back({"verdict", r.verdict ? JournalValue(VerdictName(*r.verdict)) : JournalValue()});
-  journal_.OperatorAction(kind::kRecipeContinue, std::move(fields));
+  journal_.OperatorAction(kind::kRecipeContinue, RecipeContinueFields(*running));
   PostStep();
   return {};
 }

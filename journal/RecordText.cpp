@@ -121,7 +121,9 @@ std::string RecordText(const JournalRecord& r) {
   if (k == kind::kBatch) {
     return Joined({"Партия " + Kg(r, "net_kg") + " кг",
                    Labelled("сумма ", Kg(r, "sum_after_kg"), " кг"),
-                   Labelled("итог ", Tonnes(r, "total_t"), " т"), BatchFlagsText(r)});
+                   Labelled("итог ", Tonnes(r, "total_t"), " т"), BatchFlagsText(r),
+                   Labelled("компонент ", Field(r, "component")) +
+                       (r.Flag("correction") ? " (коррекция)" : "")});
   }
   if (k == kind::kAlarmBegin) return kBeginPrefix + AlarmText(r);
   if (k == kind::kAlarm) {
@@ -145,8 +147,14 @@ std::string RecordText(const JournalRecord& r) {
     const int places = static_cast<int>(*decimals);
     const auto before = r.Number("before_value");
     const std::string unit = r.Text("unit");
+    // A recipe's write says whose component it was.
+    const std::string component =
+        r.Text("order").empty()
+            ? std::string()
+            : " (заказ «" + Field(r, "order") + "», компонент " + Field(r, "component_no") + " «" +
+                  Field(r, "component") + "»" + (r.Flag("correction") ? ", коррекция" : "") + ")";
     return Field(r, "name") + ": " + (before ? DecimalText(*before, places) : Field(r, "before")) +
-           " → " + DecimalText(*value, places) + (unit.empty() ? "" : " " + unit);
+           " → " + DecimalText(*value, places) + (unit.empty() ? "" : " " + unit) + component;
   }
   if (k == kind::kRefused) {
     // Dosing is the only reason the program has ever given (older records name none).
@@ -181,6 +189,36 @@ std::string RecordText(const JournalRecord& r) {
     const std::string stream = r.Text("stream").empty() ? "" : ", поток " + r.Text("stream");
     return "Начало цепочки: записи до № " + Field(r, "last_unchained_seq") + " сделаны до неё" +
            stream;
+  }
+  if (k == kind::kOrderStart && !r.Text("recipe").empty()) {
+    const std::string scale = Field(r, "scale");
+    return "Заказ «" + Field(r, "id") + "» начат: " +
+           Joined({Field(r, "product"), Labelled("партия ", Field(r, "lot")),
+                   "рецепт «" + Field(r, "recipe_name") + "» (" + Field(r, "recipe") + ")",
+                   scale == "1" ? std::string() : "масштаб " + scale,
+                   CountText(r.Integer("batches").value_or(1), "раз", "раза", "раз"),
+                   Labelled("заказчик ", Field(r, "customer"))});
+  }
+  if (k == kind::kRecipeContinue) {
+    return "Рецепт заказа «" + Field(r, "order") + "» продолжен после компонента " +
+           Field(r, "component_no") + " «" + Field(r, "component") + "»: " +
+           Labelled("", Kg(r, "kg"), " кг, ") + VerdictText(r.Text("verdict"));
+  }
+  if (k == kind::kRecipeHalt) {
+    return "Рецепт заказа «" + Field(r, "order") + "» остановлен на компоненте " +
+           Field(r, "component_no") + " «" + Field(r, "component") + "»: " + Field(r, "reason");
+  }
+  if (k == kind::kRecipeResume) {
+    return "Рецепт заказа «" + Field(r, "order") + "» возобновлён на компоненте " +
+           Field(r, "component_no") + " «" + Field(r, "component") + "»";
+  }
+  if (k == kind::kRecipeEdit) {
+    const std::string action = r.Text("action");
+    const char* what = action == recipe_action::kCreated   ? "создан"
+                       : action == recipe_action::kDeleted ? "удалён"
+                                                           : "изменён";
+    return "Рецепт «" + Field(r, "recipe") + "» " + what +
+           Labelled(": ", Field(r, "changes"));
   }
   if (k == kind::kOrderStart) {
     const std::string tolerance = r.Find("tolerance_kg") && !Field(r, "tolerance_kg").empty()

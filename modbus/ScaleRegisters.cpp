@@ -147,7 +147,7 @@ void ScaleRegisters::JournalOrderKnown(const std::optional<OrderProgress>& runni
   map_.SetWord(kRegOrderRunning, running ? 1 : 0);
   map_.SetUint32(kRegOrderBatchesDone, running ? Uint32Of(running->batchesDone()) : 0);
   map_.SetUint32(kRegOrderBatchesPlanned,
-                 running ? Uint32Of(running->order().batches.value_or(0)) : 0);
+                 running ? Uint32Of(PlannedBatches(running->order()).value_or(0)) : 0);
   map_.SetFloat(kRegOrderKgDone, running ? running->kgDone() : 0.0);
   map_.SetFloat(kRegOrderKgPlanned, running ? PlannedKg(running->order()) : 0.0);
   map_.SetWord(kRegOrderOutOfTolerance, running ? static_cast<std::uint16_t>(std::min<std::int64_t>(

@@ -26,6 +26,39 @@ void AppendKg(std::string& out, double kg) {
   AppendJsonNumber(out, static_cast<double>(Micrograms(kg)) / 1e6);
 }
 
+// A recipe order's current component, as the running order's records leave it; nothing
+// for an order of one dose, whose state reads as it always has.
+void AppendRecipe(std::string& out, const OrderProgress& running) {
+  const std::optional<RecipeState>& r = running.recipe();
+  if (!r) return;
+  out += ",\"recipe\":";
+  const ProductionOrder& order = running.order();
+  const RecipeComponent* component = ComponentOf(order, r->step.component);
+  out += "{\"id\":";
+  AppendJsonString(out, order.recipeId);
+  out += ",\"run\":";
+  AppendJsonNumber(out, r->step.run);
+  out += ",\"runs\":";
+  AppendJsonNumber(out, RecipeRuns(order));
+  out += ",\"component_no\":";
+  AppendJsonNumber(out, r->step.component);
+  out += ",\"components\":";
+  AppendJsonNumber(out, ComponentCount(order));
+  out += ",\"component\":";
+  AppendJsonString(out, component ? component->name : std::string());
+  out += ",\"dose_kg\":";
+  AppendKg(out, running.doseKg());
+  out += ",\"tolerance_kg\":";
+  AppendKg(out, running.toleranceKg());
+  out += ",\"component_kg\":";
+  AppendKg(out, r->kg);
+  out += ",\"awaiting_decision\":";
+  out += running.AwaitingDecision() ? "true" : "false";
+  out += ",\"halted\":";
+  out += r->halt.empty() ? "false" : "true";
+  out += '}';
+}
+
 void AppendOrder(std::string& out, const std::optional<OrderProgress>& running) {
   out += "\"order\":";
   if (!running) {
@@ -42,8 +75,8 @@ void AppendOrder(std::string& out, const std::optional<OrderProgress>& running) 
   out += ",\"batches_done\":";
   AppendJsonNumber(out, running->batchesDone());
   out += ",\"batches_planned\":";
-  if (order.batches) {
-    AppendJsonNumber(out, *order.batches);
+  if (const std::optional<std::int64_t> planned = PlannedBatches(order)) {
+    AppendJsonNumber(out, *planned);
   } else {
     out += "null";
   }
@@ -53,6 +86,7 @@ void AppendOrder(std::string& out, const std::optional<OrderProgress>& running) 
   AppendKg(out, PlannedKg(order));
   out += ",\"out_of_tolerance\":";
   AppendJsonNumber(out, running->outOfTolerance());
+  AppendRecipe(out, *running);
   out += '}';
 }
 

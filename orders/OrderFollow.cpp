@@ -49,6 +49,11 @@ double PlannedKg(const ProductionOrder& order) {
   return static_cast<double>(order.batches.value_or(0)) * order.doseKg;
 }
 
+std::optional<std::int64_t> PlannedBatches(const ProductionOrder& order) {
+  if (order.IsRecipe()) return std::nullopt;
+  return order.batches;
+}
+
 std::optional<BatchVerdict> BatchVerdictOf(const JournalRecord& batch) {
   return VerdictFromName(batch.Text("verdict"));
 }

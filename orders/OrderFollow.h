@@ -11,8 +11,9 @@
 namespace ormik {
 
 // The running order as the journal's stored records leave it, for those who only read the
-// journal (the publishers): the same reading of order_start, stamped batch and order_end
-// records as the console's own when it takes a running order up after a restart.
+// journal (the publishers): the same reading of order_start, stamped batch, order_end and a
+// recipe's sequence records as the console's own when it takes a running order up after a
+// restart.
 
 // The kinds of record that move the running order.
 const std::vector<std::string>& OrderFollowKinds();
@@ -22,8 +23,12 @@ const std::vector<std::string>& OrderFollowKinds();
 // toward it, the running order's order_end ends it. Other records change nothing.
 void FollowOrder(std::optional<OrderProgress>& running, const JournalRecord& record);
 
-// The kilograms an order plans: its `total_kg`, or its batches at its dose.
+// The kilograms an order plans: its `total_kg`, or its batches at its dose; a recipe
+// order's components' doses, times how many times it is made.
 double PlannedKg(const ProductionOrder& order);
+// The batches an order plans: its `batches`; none for an order in kilograms, and for a
+// recipe order (its corrections are batches too).
+std::optional<std::int64_t> PlannedBatches(const ProductionOrder& order);
 
 // The verdict a batch record was stamped with; none for a batch outside an order, or one
 // flagged after a gap or unobserved.

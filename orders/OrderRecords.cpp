@@ -156,6 +156,15 @@ std::vector<JournalField> RecipeStepFields(const OrderProgress& progress) {
           {"component", component ? component->name : std::string()}};
 }
 
+std::vector<JournalField> RecipeContinueFields(const OrderProgress& progress) {
+  std::vector<JournalField> fields = RecipeStepFields(progress);
+  const std::optional<RecipeState>& r = progress.recipe();
+  fields.push_back({"kg", r ? JournalValue(r->kg) : JournalValue()});
+  fields.push_back({"verdict", r && r->verdict ? JournalValue(VerdictName(*r->verdict))
+                                               : JournalValue()});
+  return fields;
+}
+
 std::string RecordOrderId(const JournalRecord& record) {
   return record.Text("order");
 }

@@ -43,6 +43,8 @@ void StampDoseWrite(JournalRecord& write, const ProductionOrder& order,
 std::optional<RecipeDoseWrite> DoseWriteOf(const JournalRecord& write);
 // What a recipe's decision or halt names: the order, the step and its component's name.
 std::vector<JournalField> RecipeStepFields(const OrderProgress& progress);
+// "Продолжить": the step's fields, then what its component got (kg) and its verdict.
+std::vector<JournalField> RecipeContinueFields(const OrderProgress& progress);
 // A stored batch record as the order's result file lists it.
 OrderBatch OrderBatchFrom(const JournalRecord& batch);
 

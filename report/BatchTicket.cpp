@@ -56,10 +56,21 @@ PaperLines BatchTicketLines(const BatchTicket& ticket) {
     row("Лот", OrNoData(batch.Text("lot")));
     row("Номер в заказе", BatchNumberText(batch));
   }
+  const std::string component = BatchComponentText(batch, order);
+  if (!component.empty()) row("Компонент", component);
   row("Время", DateTimeText(batch.at));
   row("Нетто", BatchNetText(batch));
   row("Доза", DoseText(batch, order));
-  if (!orderId.empty()) {
+  if (!component.empty()) {
+    // Judged as its component: its batches together against the component's dose.
+    const std::optional<double> dose = batch.Number("component_dose_kg");
+    const std::optional<double> tolerance = batch.Number("component_tolerance_kg");
+    const std::optional<double> kg = batch.Number("component_kg");
+    row("Доза компонента", dose ? PaperKgText(*dose) : "нет данных");
+    row("Набрано по компоненту", kg ? KgText(*kg, KgPlaces(batch)) + " кг" : "нет данных");
+    row("Допуск", tolerance ? "± " + PaperKgText(*tolerance) : "нет данных");
+    row("Вердикт", BatchVerdictWords(batch));
+  } else if (!orderId.empty()) {
     row("Допуск", order ? OrderToleranceText(*order) : "нет данных");
     row("Вердикт", BatchVerdictWords(batch));
   }

@@ -27,8 +27,10 @@ struct BatchTicket {
 std::string BatchUniqueId(const std::string& stream, std::int64_t seq);
 
 // "Талон партии": the scale; the order, product, lot and customer; the batch's number in
-// the order ("3 из 10"), its time, net, Доза, the order's tolerance and the verdict; the
-// operator; the batch's unique id and its chain hash; a signature line.
+// the order ("3 из 10"), a recipe's component ("B: 2 из 3", a correction said), its time,
+// net, Доза, the order's tolerance (a component's dose, its kilograms so far and its
+// tolerance) and the verdict; the operator; the batch's unique id and its chain hash; a
+// signature line.
 PaperLines BatchTicketLines(const BatchTicket& ticket);
 
 }  // namespace ormik

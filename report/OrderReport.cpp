@@ -64,6 +64,7 @@ std::optional<OrderReport> BuildOrderReport(const std::vector<JournalRecord>& re
   OrderReport report;
   report.order = std::move(*order);
   report.start = *start;
+  std::vector<RecipeStep> continued;
   for (const JournalRecord& r : records) {
     if (r.seq <= report.start.seq) continue;
     if (r.kind == kind::kBatch && BatchOrderId(r) == id) {
@@ -72,9 +73,19 @@ std::optional<OrderReport> BuildOrderReport(const std::vector<JournalRecord>& re
     } else if (r.kind == kind::kOrderEnd && r.Text("id") == id) {
       report.end = r;
       break;
+    } else if ((r.kind == kind::kRecipeContinue || r.kind == kind::kRecipeHalt ||
+                r.kind == kind::kRecipeResume) &&
+               RecordOrderId(r) == id) {
+      report.recipeEvents.push_back(r);
+      if (r.kind == kind::kRecipeContinue && StepOf(r)) continued.push_back(*StepOf(r));
     }
   }
   report.kg = RoundedKg(report.kg, report.kgPlaces);
+  if (report.order.IsRecipe()) {
+    std::vector<OrderBatch> batches;
+    for (const JournalRecord& b : report.batches) batches.push_back(OrderBatchFrom(b));
+    report.components = ComponentResultsOf(report.order, batches, continued);
+  }
   const JournalRecord& last = report.end               ? *report.end
                               : report.batches.empty() ? report.start
                                                        : report.batches.back();

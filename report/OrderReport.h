@@ -7,6 +7,7 @@
 
 #include "AlarmEpisodes.h"
 #include "JournalRecord.h"
+#include "OrderResult.h"
 #include "PaperLines.h"
 #include "ProductionOrder.h"
 
@@ -25,6 +26,10 @@ struct OrderReport {
   std::optional<JournalRecord> end;    // its order_end; none while it runs
   std::vector<JournalRecord> batches;  // stamped with it, oldest first
   std::vector<OrderAlarm> alarms;      // in the order of their beginnings
+  // A recipe order: its components as its batches came out (OrderResult's meaning), and
+  // its sequence's decisions and halts (recipe_continue, recipe_halt, recipe_resume).
+  std::vector<ComponentResult> components;
+  std::vector<JournalRecord> recipeEvents;
   std::string stream;                  // the journal's stream id
   // Sums over the batches: all of them count toward the kilograms; the judged ones toward
   // in, under and over; the flagged ones (after a gap, unobserved) have no verdict.
@@ -46,7 +51,8 @@ struct OrderReport {
 };
 
 // Gathers order `id` from `records` (in sequence order): its last order_start, the batches
-// stamped with it after that, its order_end, and the alarm episodes (EpisodeKinds records,
+// stamped with it after that (and a recipe order's decisions and halts), its order_end, and
+// the alarm episodes (EpisodeKinds records,
 // from a week before the start to a week after the end) that overlap it, up to `nowMs` for
 // one still running or an episode still standing. Nothing when the records hold no whole
 // order_start of that id. Linear in the records.

@@ -4,7 +4,10 @@
 #include "JournalFormat.h"
 #include "JournalKinds.h"
 #include "OrderPaperTexts.h"
+#include "OrderFollow.h"
 #include "OrderRecords.h"
+#include "OrderTexts.h"
+#include "RecipeComponents.h"
 #include "RecordText.h"
 
 namespace ormik {
@@ -19,6 +22,18 @@ const PaperColumns kBatchColumns = {
 // №, time, net, deviation from Доза, verdict.
 const PaperColumns kOutColumns = {
     {0.14, false}, {0.26, false}, {0.16, true}, {0.18, true}, {0.26, false}};
+// A recipe order's batches: №, component, time, net, verdict, the record's seq.
+const PaperColumns kRecipeBatchColumns = {{0.08, false}, {0.24, false}, {0.22, false},
+                                          {0.13, true},  {0.21, false}, {0.12, true}};
+// №, component, its dose, what it got, the deviation, its verdict.
+const PaperColumns kComponentColumns = {{0.08, false}, {0.26, false}, {0.14, true},
+                                        {0.14, true},  {0.14, true},  {0.24, false}};
+// A recipe order's batches out of tolerance: №, component, net, deviation of its component,
+// verdict.
+const PaperColumns kRecipeOutColumns = {
+    {0.08, false}, {0.34, false}, {0.16, true}, {0.18, true}, {0.24, false}};
+// Time, what, who.
+const PaperColumns kEventColumns = {{0.24, false}, {0.52, false}, {0.24, false}};
 // Begin, end, code, alarm, time within the order.
 const PaperColumns kAlarmColumns = {
     {0.24, false}, {0.24, false}, {0.07, true}, {0.29, false}, {0.16, true}};
@@ -64,10 +79,53 @@ void AddHeader(PaperLines& out, const OrderReport& report, const OrderReportHead
   out.Add(Kind::Gap, {});
 }
 
+std::string ComponentVerdictWords(const ComponentResult& c) {
+  if (c.batches.empty()) return "не дозирован";
+  std::string words = c.verdict ? VerdictText(VerdictName(*c.verdict)) : "нет: после перерыва";
+  if (c.continued) words += ", продолжено";
+  return words;
+}
+
+// A recipe order's components: what each was to get and what it got, with the deviation
+// and the verdict of its batches together.
+void AddComponents(PaperLines& out, const OrderReport& report) {
+  if (!report.order.IsRecipe()) return;
+  out.Add(Kind::Section, {"Компоненты"});
+  out.Add(Kind::Header, {"№", "Компонент", "Доза, кг", "Набрано, кг", "Отклонение, кг", "Вердикт"},
+          &kComponentColumns);
+  const bool runs = RecipeRuns(report.order) > 1;
+  for (const ComponentResult& c : report.components) {
+    const int places = c.batches.empty() ? report.kgPlaces : c.places;
+    out.Add(Kind::Row,
+            {(runs ? std::to_string(c.step.run) + "." : std::string()) +
+                 std::to_string(c.step.component),
+             c.name, Kg(c.targetKg, PlacesShowing(c.targetKg, 2)), Kg(c.actualKg, places),
+             c.batches.empty() ? "—" : SignedText(c.DeviationKg(), places),
+             ComponentVerdictWords(c)},
+            &kComponentColumns);
+  }
+  out.Add(Kind::Gap, {});
+}
+
 void AddBatches(PaperLines& out, const OrderReport& report) {
   out.Add(Kind::Section, {"Партии"});
   if (report.batches.empty()) {
     out.Text("Партий по заказу нет.");
+    out.Add(Kind::Gap, {});
+    return;
+  }
+  const std::string total = CountText(report.batchCount, "партия", "партии", "партий");
+  if (report.order.IsRecipe()) {
+    out.Add(Kind::Header, {"№", "Компонент", "Время", "Нетто, кг", "Вердикт", "Запись"},
+            &kRecipeBatchColumns);
+    for (const JournalRecord& b : report.batches) {
+      out.Add(Kind::Row,
+              {BatchNumberText(b), BatchComponentText(b, report.order), DateTimeText(b.at),
+               Kg(BatchNetKg(b), KgPlaces(b)), BatchVerdictWords(b), "№" + std::to_string(b.seq)},
+              &kRecipeBatchColumns);
+    }
+    out.Add(Kind::Total, {"Итого", total, "", Kg(report.kg, report.kgPlaces), "", ""},
+            &kRecipeBatchColumns);
     out.Add(Kind::Gap, {});
     return;
   }
@@ -78,20 +136,21 @@ void AddBatches(PaperLines& out, const OrderReport& report) {
              BatchVerdictWords(b), "№" + std::to_string(b.seq)},
             &kBatchColumns);
   }
-  out.Add(Kind::Total,
-          {"Итого", CountText(report.batchCount, "партия", "партии", "партий"),
-           Kg(report.kg, report.kgPlaces), "", ""},
-          &kBatchColumns);
+  out.Add(Kind::Total, {"Итого", total, Kg(report.kg, report.kgPlaces), "", ""}, &kBatchColumns);
   out.Add(Kind::Gap, {});
 }
 
 void AddTotals(PaperLines& out, const OrderReport& report) {
   const ProductionOrder& order = report.order;
   out.Add(Kind::Section, {"Итоги"});
+  // A recipe order plans kilograms, not batches: corrections are batches too.
   out.Text("Партий: " + CountOf(report.batchCount) +
-           (order.batches ? " из " + CountOf(*order.batches) : std::string()));
-  out.Text("Всего: " + Kg(report.kg, report.kgPlaces) + " кг" +
-           (order.totalKg ? " из " + OrderPlanText(order) : std::string()) + " (" +
+           (order.batches && !order.IsRecipe() ? " из " + CountOf(*order.batches)
+                                               : std::string()));
+  const std::string planned = order.IsRecipe() ? " из " + Kg(PlannedKg(order), report.kgPlaces) + " кг"
+                              : order.totalKg  ? " из " + OrderPlanText(order)
+                                               : std::string();
+  out.Text("Всего: " + Kg(report.kg, report.kgPlaces) + " кг" + planned + " (" +
            GroupedText(report.kg / 1000.0, 3) + " т)");
   out.Text("В допуске: " + CountOf(report.inTolerance) +
            "; вне допуска: " + CountOf(report.OutOfTolerance()) + " (недовес " +
@@ -110,15 +169,39 @@ void AddOutOfTolerance(PaperLines& out, const OrderReport& report) {
     out.Add(Kind::Gap, {});
     return;
   }
-  out.Add(Kind::Header, {"№", "Время", "Нетто, кг", "От Дозы, кг", "Вердикт"}, &kOutColumns);
+  const bool recipe = report.order.IsRecipe();
+  const PaperColumns* columns = recipe ? &kRecipeOutColumns : &kOutColumns;
+  out.Add(Kind::Header,
+          {"№", recipe ? "Компонент" : "Время", "Нетто, кг",
+           recipe ? "От дозы компонента, кг" : "От Дозы, кг", "Вердикт"},
+          columns);
   for (const JournalRecord& b : report.batches) {
     const std::string verdict = b.Text("verdict");
     if (verdict != verdict::kUnder && verdict != verdict::kOver) continue;
-    const double net = BatchNetKg(b);
+    const std::optional<double> deviation = BatchDeviationKg(b, report.order);
     out.Add(Kind::Row,
-            {BatchNumberText(b), DateTimeText(b.at), Kg(net, KgPlaces(b)),
-             SignedText(net - report.order.doseKg, KgPlaces(b)), VerdictText(verdict)},
-            &kOutColumns);
+            {BatchNumberText(b),
+             recipe ? BatchComponentText(b, report.order) : DateTimeText(b.at),
+             Kg(BatchNetKg(b), KgPlaces(b)),
+             deviation ? SignedText(*deviation, KgPlaces(b)) : std::string("—"),
+             VerdictText(verdict)},
+            columns);
+  }
+  out.Add(Kind::Gap, {});
+}
+
+// A recipe's sequence: the operator's decisions and where it stopped, with who and when.
+void AddRecipeEvents(PaperLines& out, const OrderReport& report) {
+  if (!report.order.IsRecipe()) return;
+  out.Add(Kind::Section, {"Решения и остановки рецепта"});
+  if (report.recipeEvents.empty()) {
+    out.Text("Рецепт не останавливался, отклонений не принимали.");
+    out.Add(Kind::Gap, {});
+    return;
+  }
+  out.Add(Kind::Header, {"Время", "Что", "Кто"}, &kEventColumns);
+  for (const JournalRecord& r : report.recipeEvents) {
+    out.Add(Kind::Row, {DateTimeText(r.at), RecordText(r), Who(r)}, &kEventColumns);
   }
   out.Add(Kind::Gap, {});
 }
@@ -165,9 +248,11 @@ void AddAlarms(PaperLines& out, const OrderReport& report) {
 PaperLines OrderReportLines(const OrderReport& report, const OrderReportHeading& heading) {
   PaperLines out;
   AddHeader(out, report, heading);
+  AddComponents(out, report);
   AddBatches(out, report);
   AddTotals(out, report);
   AddOutOfTolerance(out, report);
+  AddRecipeEvents(out, report);
   AddAlarms(out, report);
   for (std::string& line : SealLines(report.seal, "по заказу")) out.Text(std::move(line));
   out.Add(Kind::Signature, {"Оператор"});

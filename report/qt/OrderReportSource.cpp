@@ -44,9 +44,10 @@ std::optional<OrderReport> LoadOrderReport(JournalReader& journal, const std::st
     return std::nullopt;
   }
   std::vector<JournalRecord> records{*start};
-  // Its batches and its end, up to the end.
+  // Its batches, a recipe's decisions and halts, and its end, up to the end.
   JournalReader::Range after;
-  after.kinds = {kind::kBatch, kind::kOrderEnd};
+  after.kinds = {kind::kBatch, kind::kOrderEnd, kind::kRecipeContinue, kind::kRecipeHalt,
+                 kind::kRecipeResume};
   after.afterSeq = start->seq;
   std::int64_t endMs = nowMs;
   if (!journal.forEach(after, [&](const JournalRecord& r) {

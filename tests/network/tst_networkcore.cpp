@@ -289,6 +289,32 @@ class TestNetworkCore : public QObject {
                  order + QStringLiteral(",\"at\":\"2025-12-15T08:00:05.100+03:00\"}"));
   }
 
+  // A recipe order: no batches planned (corrections are batches too), its components' doses
+  // as the plan, and where its sequence stands.
+  void statePayloadWithARecipeOrder() {
+    ProductionOrder order;
+    order.id = "З-9";
+    order.product = "Бетон";
+    order.lot = "L-9";
+    order.recipeId = "R-1";
+    order.batches = 1;
+    order.recipe = OrderRecipe{"R-1", "Смесь", {{"A", 12.0, {Tolerance::Unit::Kg, 0.05}},
+                                                {"B", 8.5, {Tolerance::Unit::Percent, 2.0}}}};
+    std::optional<OrderProgress> running(order);
+    running->DoseWritten({1, 1}, 12.0, false);
+    running->Count(12.0, false);
+    running->DoseWritten({1, 2}, 8.5, false);
+    running->Count(8.0, false);
+    const std::string payload = StatePayload(ScaleState{}, {1765774805100, 10800}, running);
+    QVERIFY2(payload.find("\"batches_done\":2,\"batches_planned\":null,\"kg_done\":20,"
+                          "\"kg_planned\":20.5,\"out_of_tolerance\":1,\"recipe\":{\"id\":\"R-1\","
+                          "\"run\":1,\"runs\":1,\"component_no\":2,\"components\":2,"
+                          "\"component\":\"B\",\"dose_kg\":8.5,\"tolerance_kg\":0.17,"
+                          "\"component_kg\":8,\"awaiting_decision\":true,\"halted\":false}}") !=
+                 std::string::npos,
+             payload.c_str());
+  }
+
   void linkAndEventPayloads() {
     QCOMPARE(LinkPayload("no_device", "/dev/ttyS0: нет устройства"),
              std::string("{\"state\":\"no_device\",\"text\":\"/dev/ttyS0: нет устройства\"}"));

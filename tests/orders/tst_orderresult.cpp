@@ -1,10 +1,13 @@
 // The result file of an ended order, as ERP reads it back: the order's own fields, how it
-// ended, and each batch with its verdict, flags and chain hash.
+// ended, and each batch with its verdict, flags and chain hash; a recipe order's components
+// with what each was to get and got, and the batches under each.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
+#include "OrderJournalKit.h"
+#include "OrderRecords.h"
 #include "OrderResult.h"
 
 using namespace ormik;
@@ -73,6 +76,58 @@ class TstOrderResult : public QObject {
     QVERIFY(batches[2].toObject().value("verdict").isNull());
     QCOMPARE(batches[2].toObject().value("flags").toArray(),
              (QJsonArray{QStringLiteral("after_gap"), QStringLiteral("unobserved")}));
+  }
+
+  // A recipe order read back from its records: A in tolerance, B under, then in with its
+  // correction; a component never reached is listed with nothing dosed and no verdict.
+  void aRecipeOrdersComponentsWithTheirBatches() {
+    test::OrderJournalKit kit;
+    kit.Start(test::TestRecipeOrder("З-9", 2, 1.0));
+    kit.DoseWrite({1, 1}, 12.0);
+    kit.Batch(12.02);
+    kit.DoseWrite({1, 2}, 8.5);
+    kit.Batch(8.0);  // under 8,5 ± 0,17
+    kit.DoseWrite({1, 2}, 0.5, true);
+    kit.Batch(0.46);
+    kit.DoseWrite({2, 1}, 12.0);
+    kit.Batch(12.2);  // over: the operator goes on
+    kit.Continue();
+    kit.End(OrderEnd::Closed);
+    const std::optional<OrderResult> result = OrderResultFrom(kit.records, "З-9", "s-1");
+    QVERIFY(result.has_value());
+    const std::vector<ComponentResult> components = result->Components();
+    QCOMPARE(components.size(), std::size_t(4));  // made twice, two components each
+    QCOMPARE(components[1].actualKg, 8.46);
+    QCOMPARE(components[1].verdict, std::optional<BatchVerdict>(BatchVerdict::In));
+    QCOMPARE(components[1].batches.size(), std::size_t(2));
+    QVERIFY(components[2].continued);
+    QCOMPARE(components[2].verdict, std::optional<BatchVerdict>(BatchVerdict::Over));
+    QVERIFY(components[3].batches.empty());
+    QVERIFY(!components[3].verdict);
+
+    const QJsonObject json = Parsed(OrderResultJson(*result));
+    QCOMPARE(json.value("recipe").toString(), QStringLiteral("R-1"));
+    QCOMPARE(json.value("batches_planned").toInt(), 2);
+    QVERIFY(!json.contains("dose_kg"));
+    QCOMPARE(json.value("batches").toArray().size(), 4);
+    const QJsonArray list = json.value("components").toArray();
+    QCOMPARE(list.size(), 4);
+    const QJsonObject b = list[1].toObject();
+    QCOMPARE(b.value("name").toString(), QStringLiteral("B"));
+    QCOMPARE(b.value("target_kg").toDouble(), 8.5);
+    QCOMPARE(b.value("tolerance_kg").toDouble(), 0.17);
+    QCOMPARE(b.value("actual_kg").toDouble(), 8.46);
+    QCOMPARE(b.value("deviation_kg").toDouble(), -0.04);
+    QCOMPARE(b.value("verdict").toString(), QStringLiteral("in"));
+    const QJsonArray bBatches = b.value("batches").toArray();
+    QCOMPARE(bBatches.size(), 2);
+    QVERIFY(!bBatches[0].toObject().value("correction").toBool());
+    QVERIFY(bBatches[1].toObject().value("correction").toBool());
+    QCOMPARE(bBatches[1].toObject().value("net_kg").toDouble(), 0.46);
+    QCOMPARE(list[2].toObject().value("run").toInt(), 2);
+    QVERIFY(list[2].toObject().value("continued").toBool());
+    QVERIFY(list[3].toObject().value("verdict").isNull());
+    QCOMPARE(list[3].toObject().value("batches").toArray().size(), 0);
   }
 
   void anOrderInKilogramsKeepsWhatWasPlanned() {

@@ -268,6 +268,47 @@ class TstOperatorPanelView : public QObject {
     QCOMPARE(Lines(view), lines);
   }
 
+  // A recipe order: the component ("B: 2 из 3"), its Доза and tolerance, the next one, the
+  // kilograms, and what the sequence does, said red while it waits for the operator.
+  void aRecipeOrdersComponent() {
+    ProductionOrder order;
+    order.id = "З-9";
+    order.product = "Бетон";
+    order.lot = "L-9";
+    order.recipeId = "R-1";
+    order.batches = 1;
+    order.recipe = OrderRecipe{"R-1",
+                               "Смесь",
+                               {{"A", 120.0, {Tolerance::Unit::Kg, 0.5}},
+                                {"B", 35.5, {Tolerance::Unit::Percent, 1.0}},
+                                {"C", 4.25, {Tolerance::Unit::Kg, 0.05}}}};
+    std::optional<OrderProgress> running(order);
+    running->DoseWritten({1, 1}, 120.0, false);
+    running->Count(120.1, false);
+    running->DoseWritten({1, 2}, 35.5, false);
+    OperatorPanelState state;
+    Step(state, "w 0 3");
+    OperatorPanelView view = PanelViewOf(state, running, std::nullopt, "Доза записана: Пуск");
+    QCOMPARE(QString::fromStdString(view.orderTitle), QStringLiteral("Заказ «З-9» · рецепт «R-1»"));
+    QCOMPARE(Lines(view), (QStringList{"Продукт: Бетон", "Партия продукта: L-9",
+                                       "Компонент: B: 2 из 3", "Доза: 35,50 кг ± 0,355 кг",
+                                       "Следующий: C: 4,25 кг", "Масса: 120,100 из 159,750 кг",
+                                       "Рецепт: Доза записана: Пуск"}));
+    QVERIFY(!view.recipeAlert);
+    QVERIFY(view.orderLines.size() <= kMaxOrderLines);
+
+    running->Count(35.0, false);  // under 35,5 ± 0,355
+    view = PanelViewOf(state, running, std::nullopt, "вне допуска: «Продолжить» или «Досыпать»");
+    QVERIFY(view.recipeAlert);
+    running->Halted({1, 2}, "нет ответа");
+    running->Continued({1, 2});
+    running->DoseWritten({1, 3}, 4.25, false);
+    view = PanelViewOf(state, running, std::nullopt);
+    QCOMPARE(Lines(view).mid(2, 3), (QStringList{"Компонент: C: 3 из 3",
+                                                 "Доза: 4,25 кг ± 0,05 кг",
+                                                 "Следующий: нет, последний"}));
+  }
+
   void noOrderKeepsTheLinesEmpty() {
     OperatorPanelState state;
     const OperatorPanelView view = PanelViewOf(state, std::nullopt, std::nullopt);

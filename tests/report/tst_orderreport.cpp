@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "BatchTicket.h"
+#include "OrderJournalKit.h"
 #include "OrderRecordsFixture.h"
 #include "OrderReport.h"
 #include "OrderReportLines.h"
@@ -243,6 +244,51 @@ class TstOrderReport : public QObject {
                  "Итоги записи об окончании заказа расходятся с партиями журнала: партий 2, в "
                  "журнале 1; в допуске 2, в журнале 1.")),
              qPrintable(text));
+  }
+
+  // A recipe order's report: each component with its dose, what it got, the deviation and
+  // the verdict of its batches together; batches with their component; a batch out of
+  // tolerance against its component's dose; the operator's decision. Its ticket names the
+  // component.
+  void aRecipeOrder() {
+    test::OrderJournalKit kit;
+    kit.Start(test::TestRecipeOrder("З-9"));
+    kit.DoseWrite({1, 1}, 12.0);
+    kit.Batch(12.02);
+    kit.DoseWrite({1, 2}, 8.5);
+    const JournalRecord under = kit.Batch(8.0);  // under 8,5 ± 0,17
+    kit.Continue();
+    kit.End();
+    const std::optional<OrderReport> report = BuildOrderReport(kit.records, "З-9", kShiftEnd);
+    QVERIFY(report.has_value());
+    const QString text = Plain(OrderReportLines(*report, {"ОРМИК, ttyUSB0", "15.12.2026 21:00"}));
+    QVERIFY2(text.contains(QStringLiteral(
+                 "Доза: по рецепту «Смесь двух» (R-1), масштаб 1, допуск по компонентам\n"
+                 "План: рецепт 1 раз\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Компоненты\n№ | Компонент | Доза, кг | Набрано, кг | "
+                                          "Отклонение, кг | Вердикт\n"
+                                          "1 | A | 12,00 | 12,020 | +0,020 | в допуске\n"
+                                          "2 | B | 8,50 | 8,000 | -0,500 | недовес, продолжено\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("2 | B: 2 из 2 | ")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("2 | B: 2 из 2 | 8,000 | -0,500 | недовес\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Партий: 2\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Всего: 20,020 кг из 20,500 кг")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Рецепт заказа «З-9» продолжен после компонента 2 «B»: "
+                                          "8,000 кг, недовес | sidorov")),
+             qPrintable(text));
+
+    BatchTicket ticket;
+    ticket.batch = under;
+    ticket.orderStart = kit.records.front();
+    const QString ticketText = Plain(BatchTicketLines(ticket));
+    for (const char* row : {"Компонент | B: 2 из 2\n", "Доза компонента | 8,50 кг\n",
+                            "Набрано по компоненту | 8,000 кг\n", "Допуск | ± 0,17 кг\n",
+                            "Вердикт | недовес\n", "Номер в заказе | 2\n"}) {
+      QVERIFY2(ticketText.contains(QString::fromUtf8(row)), qPrintable(ticketText));
+    }
   }
 
   void anUnknownOrderGivesNone() {

@@ -27,6 +27,23 @@ inline ProductionOrder TestOrder(const std::string& id, std::optional<std::int64
   return order;
 }
 
+// A recipe order of two components: A 12 kg ± 0,05 kg, B 8,5 kg ± 2 % (0,17 kg).
+inline ProductionOrder TestRecipeOrder(const std::string& id, std::int64_t runs = 1,
+                                       double scale = 1.0) {
+  ProductionOrder order;
+  order.id = id;
+  order.product = "Бетон М300";
+  order.lot = "L-9";
+  order.recipeId = "R-1";
+  order.batches = runs;
+  order.scale = scale;
+  order.recipe = OrderRecipe{"R-1",
+                             "Смесь двух",
+                             {{"A", 12.0, {Tolerance::Unit::Kg, 0.05}},
+                              {"B", 8.5, {Tolerance::Unit::Percent, 2.0}}}};
+  return order;
+}
+
 class OrderJournalKit {
  public:
   explicit OrderJournalKit(std::int64_t firstSeq = 1) : nextSeq_(firstSeq) {}
@@ -56,6 +73,23 @@ class OrderJournalKit {
     record.fields = OrderEndFields(*running_, status);
     record.fields.push_back({"user", std::string("petrov")});
     running_.reset();
+    return record;
+  }
+  // A recipe order's Доза write for `step`, stamped as its sequence stamps it.
+  const JournalRecord& DoseWrite(const RecipeStep& step, double kg, bool correction = false) {
+    JournalRecord& record = Add(kind::kParamWrite);
+    record.fields = {{"param", std::string("dose")}, {"field", std::string("00000")},
+                     {"value", kg}, {"user", std::string("petrov")}};
+    StampDoseWrite(record, running_->order(), {step, kg, correction});
+    running_->DoseWritten(step, kg, correction);
+    return record;
+  }
+  // "Продолжить" past the current component.
+  const JournalRecord& Continue() {
+    JournalRecord& record = Add(kind::kRecipeContinue);
+    record.fields = RecipeContinueFields(*running_);
+    record.fields.push_back({"user", std::string("sidorov")});
+    running_->Continued(running_->recipe()->step);
     return record;
   }
   // A record no order reads.
