@@ -23,7 +23,7 @@ std::string KgDone(const OrderProgress& running, int kgPlaces) {
          DecimalText(PlannedKg(running.order()), kgPlaces) + " кг";
 }
 
-// "35,50 кг ± 0,20 кг" in the dose's places (the Доза field's at least).
+// "35,50 кг ± 0,20 кг" in the dose's places (`dosePlaces` at least).
 std::string DoseAndTolerance(double doseKg, double toleranceKg, int dosePlaces) {
   const int places = PlacesShowing(doseKg, dosePlaces);
   return DecimalText(doseKg, places) + " кг ± " +
@@ -94,7 +94,8 @@ OperatorPanelView PanelViewOf(const OperatorPanelState& scale,
     const int kgPlaces = lastBatch ? lastBatch->places : places;
     if (running->recipe()) {
       view.orderTitle += " · рецепт «" + running->order().recipeId + "»";
-      view.orderLines = RecipeLines(*running, kgPlaces, scale.dosePlaces(), recipeState);
+      // A component's dose as it was written: in the Доза field's two places, or more.
+      view.orderLines = RecipeLines(*running, kgPlaces, 2, recipeState);
       view.recipeAlert = !running->recipe()->halt.empty() || running->AwaitingDecision();
     } else {
       view.orderLines = OrderLines(*running, kgPlaces);
