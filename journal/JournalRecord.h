@@ -88,9 +88,30 @@ struct JournalField {
 //                                                    none; file: the inbox file's name)
 //   order_end        id, status, batches, kg, in_tolerance, out_of_tolerance, user,
 //                    full_name                       (status: completed, closed, cancelled)
+//                    An order by a recipe has dose_kg, total_kg and the tolerances null,
+//                    batches (how many times), and after file: recipe, recipe_name, scale,
+//                    components (the recipe copied at the start: a JSON array of {name,
+//                    dose_kg, tolerance_kg or tolerance_pct})
+//   recipe_continue  order, recipe_run, component_no, component, kg, verdict, user,
+//                    full_name                       (the operator went on past a component
+//                                                    out of tolerance or unjudged)
+//   recipe_halt      order, recipe_run, component_no, component, reason
+//                                                    (the sequence stopped: a Доза write not
+//                                                    confirmed, a Пуск before it, ...)
+//   recipe_resume    order, recipe_run, component_no, component, user, full_name
+//                                                    (the operator resumed it: its Доза goes
+//                                                    again)
+//   recipe_edit      recipe, action, changes, before, after, user, full_name
+//                                                    (action: created, changed, deleted;
+//                                                    changes: every field old → new; before,
+//                                                    after: the recipe's file, null for none)
 // A batch recorded while an order runs ends with: order, product, lot, order_batch (its
 // number in the order), order_batches (the planned count, null for an order in kilograms)
-// and verdict (in, under, over; null for a batch after a gap or unobserved).
+// and verdict (in, under, over; null for a batch after a gap or unobserved). In a recipe
+// order it also ends with recipe_run, component_no, component, correction, component_kg,
+// component_dose_kg and component_tolerance_kg, its verdict being its component's (its
+// kilograms so far against its dose), and order_batches is null. A recipe's Доза write is a
+// param_write ending with order, recipe_run, component_no, component and correction.
 // The first record of a journal begun with the hash chain (seq 1, whatever its kind) ends
 // with `stream`, the journal's stream id, so that the chain covers whose journal it is.
 // Texts are UTF-8; times inside fields are local ISO 8601 with the offset
