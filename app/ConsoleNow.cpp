@@ -11,7 +11,8 @@ ConsoleNow ConsoleNowOf(const Console& console, WghtElements& form, bool portUp)
   now.linkUp = portUp && !console.LineLostSinceReply() && console.Confirmed(ShownValue::Weight);
   now.dosing = console.DozaRun == 1;
   now.doseDecimals = ParamFieldDecimals(console.DecScale, false);
-  if (console.Confirmed(ShownValue::Dose)) now.doseRead = ShownNumber(form.WghtParamDozaPanel.Text());
+  if (console.Confirmed(ShownValue::Dose))
+    now.doseRead = ShownNumber(form.WghtParamDozaPanel.Text());
   now.ms = DayTimeMs(console.CurTime);
   return now;
 }

@@ -16,7 +16,7 @@ struct ConsoleNow {
   bool linkUp = false;
   bool dosing = false;
   std::optional<int> doseDecimals;  // none before a weight has told the comma's place
-  std::optional<double> doseRead;   // none while Доза is not confirmed (just written, line lost)
+  std::optional<double> doseRead;  // none while Доза is not confirmed (just written, line lost)
   std::int64_t ms = 0;
 };
 

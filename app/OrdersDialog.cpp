@@ -15,10 +15,10 @@
 
 #include "DecimalText.h"
 #include "JournalReader.h"
-#include "OrderTexts.h"
 #include "LongWorkPool.h"
 #include "OrderReportDialog.h"
 #include "OrderReportSource.h"
+#include "OrderTexts.h"
 #include "OrdersService.h"
 #include "RecipeComponents.h"
 #include "RecipesDialog.h"
@@ -50,8 +50,7 @@ QString Planned(const ProductionOrder& order) {
 }
 
 QString DoseText(const ProductionOrder& order) {
-  return order.IsRecipe() ? QStringLiteral("рецепт «%1»").arg(Q(order.recipeId))
-                          : Kg(order.doseKg);
+  return order.IsRecipe() ? QStringLiteral("рецепт «%1»").arg(Q(order.recipeId)) : Kg(order.doseKg);
 }
 
 QString ToleranceText(const ProductionOrder& order) {
@@ -241,8 +240,8 @@ void OrdersDialog::refresh() {
   waiting_->setRowCount(int(waiting.size()));
   for (int row = 0; row < int(waiting.size()); ++row) {
     const ProductionOrder& order = waiting[std::size_t(row)].order;
-    const QStringList cells = {Q(order.id),     Q(order.product),     Q(order.lot),
-                               DoseText(order), ToleranceText(order), Planned(order),
+    const QStringList cells = {Q(order.id),      Q(order.product),     Q(order.lot),
+                               DoseText(order),  ToleranceText(order), Planned(order),
                                Q(order.customer)};
     for (int column = 0; column < cells.size(); ++column) {
       auto* item = new QTableWidgetItem(cells[column]);
@@ -305,10 +304,10 @@ void OrdersDialog::decide(int which) {
     const std::optional<OrderProgress>& running = orders_.running();
     const std::optional<double> lacking = running ? running->CorrectionKg() : std::nullopt;
     if (lacking) {
-      QMessageBox ask(QMessageBox::Question, windowTitle(),
-                      QStringLiteral("Досыпать %1 того же компонента? Доза будет записана.")
-                          .arg(Kg(*lacking)),
-                      QMessageBox::NoButton, this);
+      QMessageBox ask(
+          QMessageBox::Question, windowTitle(),
+          QStringLiteral("Досыпать %1 того же компонента? Доза будет записана.").arg(Kg(*lacking)),
+          QMessageBox::NoButton, this);
       QPushButton* yes = ask.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
       ask.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
       ask.exec();

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "ConsoleNow.h"
 #include "DecimalText.h"
 #include "JournalKinds.h"
 #include "JournalReader.h"
@@ -14,7 +15,6 @@
 #include "OrderRecords.h"
 #include "OrderResultCsv.h"
 #include "OrderTexts.h"
-#include "ConsoleNow.h"
 #include "ParamEntryText.h"
 #include "RecipeComponents.h"
 
@@ -41,9 +41,9 @@ std::optional<OrderResult> ReadResult(const QString& path, const std::string& id
     if (!starts || starts->empty()) return std::nullopt;
     for (const JournalRecord& start : *starts) {
       if (start.Text("id") != id) continue;
-      const auto records = reader.after(
-          {kind::kOrderStart, kind::kOrderEnd, kind::kBatch, kind::kRecipeContinue},
-          start.seq - 1, int(kMaxOrderRecords));
+      const auto records =
+          reader.after({kind::kOrderStart, kind::kOrderEnd, kind::kBatch, kind::kRecipeContinue},
+                       start.seq - 1, int(kMaxOrderRecords));
       if (!records) return std::nullopt;
       return OrderResultFrom(*records, id, stream.value_or(std::string()));
     }
@@ -185,13 +185,12 @@ void OrdersService::OrderBatchCounted(const OrderProgress& progress, const Order
     const int dosePlaces = ParamFieldDecimals(console_.DecScale, false).value_or(2);
     // Judged against what the batch was dosed for: the order's dose, or its component's.
     alarms_.ConsoleNotice(
-        counted.step ? ComponentToleranceAlarmText(
-                           ComponentStepText(progress.order(), *counted.step),
-                           counted.componentKg, netPlaces, progress.doseKg(), dosePlaces,
-                           progress.toleranceKg())
-                     : ToleranceAlarmText(counted.number, batch.Number("net_kg").value_or(0.0),
-                                          netPlaces, progress.order().doseKg, dosePlaces,
-                                          progress.toleranceKg()),
+        counted.step
+            ? ComponentToleranceAlarmText(ComponentStepText(progress.order(), *counted.step),
+                                          counted.componentKg, netPlaces, progress.doseKg(),
+                                          dosePlaces, progress.toleranceKg())
+            : ToleranceAlarmText(counted.number, batch.Number("net_kg").value_or(0.0), netPlaces,
+                                 progress.order().doseKg, dosePlaces, progress.toleranceKg()),
         console_.CurTime);
   }
   emit changed();

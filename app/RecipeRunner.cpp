@@ -69,7 +69,7 @@ void RecipeRunner::Step() {
     Take(*decision.write);
   }
   const std::optional<OrderProgress>& running = journal_.runningOrder();
-  const QString text = running ? Q(sequence_.StateText(*running, Now())) : QString();
+  const QString text = running ? Q(sequence_.StateText(*running, now)) : QString();
   if (text != stateText_) {
     stateText_ = text;
     emit changed();

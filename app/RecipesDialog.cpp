@@ -155,8 +155,8 @@ void RecipesDialog::refresh() {
   save_->setEnabled(!busy_);
 }
 
-void RecipesDialog::addComponent(const QString& name, const QString& dose,
-                                 const QString& tolerance, bool inPercent) {
+void RecipesDialog::addComponent(const QString& name, const QString& dose, const QString& tolerance,
+                                 bool inPercent) {
   const int row = components_->rowCount();
   components_->insertRow(row);
   components_->setItem(row, kName, new QTableWidgetItem(name));
@@ -243,9 +243,9 @@ std::optional<OrderRecipe> RecipesDialog::typed(QString& error) const {
     }
     const auto* unit = qobject_cast<const QComboBox*>(components_->cellWidget(row, kUnit));
     c.doseKg = *dose;
-    c.tolerance = {unit && unit->currentIndex() == 1 ? Tolerance::Unit::Percent
-                                                     : Tolerance::Unit::Kg,
-                   *tolerance};
+    c.tolerance = {
+        unit && unit->currentIndex() == 1 ? Tolerance::Unit::Percent : Tolerance::Unit::Kg,
+        *tolerance};
     recipe.components.push_back(std::move(c));
   }
   return recipe;
@@ -280,10 +280,10 @@ void RecipesDialog::remove() {
     answer_->setText(QStringLiteral("Выберите рецепт в списке."));
     return;
   }
-  QMessageBox ask(QMessageBox::Question, windowTitle(),
-                  QStringLiteral("Удалить рецепт «%1»? Идущие заказы его копию сохранят.")
-                      .arg(Q(id)),
-                  QMessageBox::NoButton, this);
+  QMessageBox ask(
+      QMessageBox::Question, windowTitle(),
+      QStringLiteral("Удалить рецепт «%1»? Идущие заказы его копию сохранят.").arg(Q(id)),
+      QMessageBox::NoButton, this);
   QPushButton* yes = ask.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
   ask.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
   ask.exec();

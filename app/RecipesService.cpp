@@ -30,8 +30,7 @@ void RecipesService::Start() {
 
 QString RecipesService::SaveRecipe(const OrderRecipe& recipe, Done done) {
   if (!journal_.enabled()) return QStringLiteral("Рецепт не сохранён: ") + kNoJournal;
-  const RecipeFileReading check =
-      ReadRecipeFile(RecipeFileText(recipe), RecipeFileName(recipe.id));
+  const RecipeFileReading check = ReadRecipeFile(RecipeFileText(recipe), RecipeFileName(recipe.id));
   if (!check.recipe) {
     return QStringLiteral("Рецепт не сохранён: ") + QString::fromStdString(check.error);
   }
@@ -47,7 +46,8 @@ QString RecipesService::SaveRecipe(const OrderRecipe& recipe, Done done) {
 QString RecipesService::DeleteRecipe(const std::string& id, Done done) {
   if (!journal_.enabled()) return QStringLiteral("Рецепт не удалён: ") + kNoJournal;
   if (!Find(id)) {
-    return QStringLiteral("Рецепт не удалён: рецепта «%1» нет в папке").arg(QString::fromStdString(id));
+    return QStringLiteral("Рецепт не удалён: рецепта «%1» нет в папке")
+        .arg(QString::fromStdString(id));
   }
   QPointer<RecipesService> self(this);
   folder_.Delete(id, [self, done](const QString& error, const std::optional<OrderRecipe>& before) {

@@ -201,8 +201,8 @@ std::string RecordText(const JournalRecord& r) {
   }
   if (k == kind::kRecipeContinue) {
     return "Рецепт заказа «" + Field(r, "order") + "» продолжен после компонента " +
-           Field(r, "component_no") + " «" + Field(r, "component") + "»: " +
-           Labelled("", Kg(r, "kg"), " кг, ") + VerdictText(r.Text("verdict"));
+           Field(r, "component_no") + " «" + Field(r, "component") +
+           "»: " + Labelled("", Kg(r, "kg"), " кг, ") + VerdictText(r.Text("verdict"));
   }
   if (k == kind::kRecipeHalt) {
     return "Рецепт заказа «" + Field(r, "order") + "» остановлен на компоненте " +
@@ -217,8 +217,7 @@ std::string RecordText(const JournalRecord& r) {
     const char* what = action == recipe_action::kCreated   ? "создан"
                        : action == recipe_action::kDeleted ? "удалён"
                                                            : "изменён";
-    return "Рецепт «" + Field(r, "recipe") + "» " + what +
-           Labelled(": ", Field(r, "changes"));
+    return "Рецепт «" + Field(r, "recipe") + "» " + what + Labelled(": ", Field(r, "changes"));
   }
   if (k == kind::kOrderStart) {
     const std::string tolerance = r.Find("tolerance_kg") && !Field(r, "tolerance_kg").empty()

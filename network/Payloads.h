@@ -13,8 +13,8 @@ namespace ormik {
 // limit, dosing, confirmed (every value read since the link last came back), alarm ({"code","text"}
 // or null), order (the running order's progress, or null when none runs: id, product, lot,
 // batches_done, batches_planned (null for an order in kilograms or by a recipe), kg_done,
-// kg_planned, out_of_tolerance, and for a recipe order recipe: the current component's {id, run, runs,
-// component_no, components, component, dose_kg, tolerance_kg, component_kg,
+// kg_planned, out_of_tolerance, and for a recipe order recipe: the current component's {id, run,
+// runs, component_no, components, component, dose_kg, tolerance_kg, component_kg,
 // awaiting_decision, halted}) and at (local ISO 8601 with its offset).
 std::string StatePayload(const ScaleState& state, const WallTime& at,
                          const std::optional<OrderProgress>& order = std::nullopt);

@@ -103,7 +103,8 @@ bool FieldReader::Whole(const char* key, std::int64_t max, std::optional<std::in
   const auto* whole = std::get_if<std::int64_t>(value);
   if (!whole || *whole < 1)
     return Fail("поле " + Quoted(key) + " должно быть целым числом не меньше 1");
-  if (*whole > max) return Fail("поле " + Quoted(key) + " должно быть не больше " + Bound(double(max)));
+  if (*whole > max)
+    return Fail("поле " + Quoted(key) + " должно быть не больше " + Bound(double(max)));
   out = *whole;
   return true;
 }

@@ -10,8 +10,9 @@ namespace ormik {
 namespace {
 
 const std::vector<const char*> kKnownKeys = {
-    "id",       "product",       "lot",      "dose_kg", "batches",   "total_kg", "tolerance_kg",
-    "tolerance_pct", "customer", "note",     "autostart", "recipe",  "scale"};
+    "id",        "product",      "lot",           "dose_kg",  "batches",
+    "total_kg",  "tolerance_kg", "tolerance_pct", "customer", "note",
+    "autostart", "recipe",       "scale"};
 
 // How many batches, and for a recipe how many times it is made, an order may plan.
 constexpr std::int64_t kMaxBatches = 1000000;
@@ -32,12 +33,14 @@ bool ReadRecipePart(FieldReader& read, const std::vector<JournalField>& fields,
   };
   if (has("dose_kg")) return read.Fail("нужно ровно одно из полей «dose_kg» и «recipe»");
   if (has("total_kg")) {
-    return read.Fail("у заказа по рецепту нет поля «total_kg»: сколько раз сделать рецепт, "
-                     "говорит «batches»");
+    return read.Fail(
+        "у заказа по рецепту нет поля «total_kg»: сколько раз сделать рецепт, "
+        "говорит «batches»");
   }
   if (has("tolerance_kg") || has("tolerance_pct")) {
-    return read.Fail("у заказа по рецепту допуски заданы в компонентах рецепта: поля "
-                     "«tolerance_kg» и «tolerance_pct» не нужны");
+    return read.Fail(
+        "у заказа по рецепту допуски заданы в компонентах рецепта: поля "
+        "«tolerance_kg» и «tolerance_pct» не нужны");
   }
   std::optional<double> scale;
   if (!read.Id("recipe", order.recipeId) || !read.Whole("batches", kMaxBatches, order.batches) ||
@@ -92,12 +95,12 @@ OrderFileReading ReadOrderFile(const std::string& text) {
   for (const JournalField& field : fields) byRecipe = byRecipe || field.key == "recipe";
   ProductionOrder order;
   FieldReader read(fields);
-  const bool ok = read.Id("id", order.id) && read.Text("product", true, order.product) &&
-                  read.Text("lot", true, order.lot) &&
-                  (byRecipe ? ReadRecipePart(read, fields, order)
-                            : ReadDosePart(read, fields, order)) &&
-                  read.Text("customer", false, order.customer) &&
-                  read.Text("note", false, order.note) && read.Flag("autostart", order.autostart);
+  const bool ok =
+      read.Id("id", order.id) && read.Text("product", true, order.product) &&
+      read.Text("lot", true, order.lot) &&
+      (byRecipe ? ReadRecipePart(read, fields, order) : ReadDosePart(read, fields, order)) &&
+      read.Text("customer", false, order.customer) && read.Text("note", false, order.note) &&
+      read.Flag("autostart", order.autostart);
   if (!ok) {
     reading.error = read.error();
     return reading;

@@ -101,7 +101,9 @@ bool SameProgress(const std::optional<OrderProgress>& a, const std::optional<Ord
   const auto step = [](const OrderProgress& p) {
     return p.recipe() ? p.recipe()->step : RecipeStep{0, 0};
   };
-  const auto halted = [](const OrderProgress& p) { return p.recipe() && !p.recipe()->halt.empty(); };
+  const auto halted = [](const OrderProgress& p) {
+    return p.recipe() && !p.recipe()->halt.empty();
+  };
   return a->order().id == b->order().id && a->batchesDone() == b->batchesDone() &&
          Micrograms(a->kgDone()) == Micrograms(b->kgDone()) &&
          a->outOfTolerance() == b->outOfTolerance() && a->inTolerance() == b->inTolerance() &&

@@ -139,7 +139,8 @@ void StampDoseWrite(JournalRecord& write, const ProductionOrder& order,
 }
 
 std::optional<RecipeDoseWrite> DoseWriteOf(const JournalRecord& write) {
-  if (write.kind != kind::kParamWrite || write.Text("param") != "dose" || write.Text("order").empty())
+  if (write.kind != kind::kParamWrite || write.Text("param") != "dose" ||
+      write.Text("order").empty())
     return std::nullopt;
   const std::optional<RecipeStep> step = StepOf(write);
   const std::optional<double> kg = write.Number("value");
@@ -160,8 +161,8 @@ std::vector<JournalField> RecipeContinueFields(const OrderProgress& progress) {
   std::vector<JournalField> fields = RecipeStepFields(progress);
   const std::optional<RecipeState>& r = progress.recipe();
   fields.push_back({"kg", r ? JournalValue(r->kg) : JournalValue()});
-  fields.push_back({"verdict", r && r->verdict ? JournalValue(VerdictName(*r->verdict))
-                                               : JournalValue()});
+  fields.push_back(
+      {"verdict", r && r->verdict ? JournalValue(VerdictName(*r->verdict)) : JournalValue()});
   return fields;
 }
 

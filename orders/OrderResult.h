@@ -48,8 +48,8 @@ struct ComponentResult {
   int places = 3;         // the most places among them
   // Its kilograms against its dose; none when it got no batch or a flagged one.
   std::optional<BatchVerdict> verdict;
-  bool continued = false;             // the operator went on past its deviation
-  std::vector<std::size_t> batches;   // indices into the result's batches
+  bool continued = false;            // the operator went on past its deviation
+  std::vector<std::size_t> batches;  // indices into the result's batches
   double DeviationKg() const { return actualKg - targetKg; }
 };
 

@@ -43,7 +43,7 @@ struct ProductionOrder {
   // many times the recipe is made, and there is no `totalKg`.
   std::optional<std::int64_t> batches;
   std::optional<double> totalKg;
-  Tolerance tolerance;  // unused by a recipe order
+  Tolerance tolerance;   // unused by a recipe order
   std::string customer;  // empty when the file has none
   std::string note;
   bool autostart = false;  // started by itself when no order runs

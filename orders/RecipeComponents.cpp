@@ -105,8 +105,7 @@ double ComponentTargetKg(const ProductionOrder& order, std::int64_t number) {
 double ComponentToleranceKg(const ProductionOrder& order, std::int64_t number) {
   const RecipeComponent* c = ComponentOf(order, number);
   if (!c) return 0.0;
-  return static_cast<double>(Micrograms(c->tolerance.KgAt(ComponentTargetKg(order, number)))) /
-         1e6;
+  return static_cast<double>(Micrograms(c->tolerance.KgAt(ComponentTargetKg(order, number)))) / 1e6;
 }
 
 std::optional<RecipeStep> StepAfter(const ProductionOrder& order, const RecipeStep& step) {

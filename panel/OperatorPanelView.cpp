@@ -4,10 +4,10 @@
 #include <iterator>
 
 #include "DecimalText.h"
+#include "JournalFormat.h"
 #include "OrderFollow.h"
 #include "OrderTexts.h"
 #include "RecipeComponents.h"
-#include "JournalFormat.h"
 #include "RecordText.h"
 
 namespace ormik {
@@ -53,10 +53,8 @@ std::vector<PanelLine> OrderLines(const OrderProgress& running, int kgPlaces) {
   const ProductionOrder& order = running.order();
   std::vector<PanelLine> lines;
   const std::string values[] = {
-      order.product.empty() ? kNone : order.product,
-      order.lot.empty() ? kNone : order.lot,
-      running.NumberText(running.batchesDone()),
-      KgDone(running, kgPlaces),
+      order.product.empty() ? kNone : order.product, order.lot.empty() ? kNone : order.lot,
+      running.NumberText(running.batchesDone()),     KgDone(running, kgPlaces),
       std::to_string(running.outOfTolerance()),
   };
   for (std::size_t i = 0; i < std::size(values); ++i)

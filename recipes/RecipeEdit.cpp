@@ -71,7 +71,9 @@ std::vector<JournalField> RecipeEditFields(const std::optional<OrderRecipe>& bef
   const auto file = [](const std::optional<OrderRecipe>& r) {
     return r ? JournalValue(RecipeFileText(*r)) : JournalValue();
   };
-  return {{"recipe", after ? after->id : before ? before->id : std::string()},
+  return {{"recipe", after    ? after->id
+                     : before ? before->id
+                              : std::string()},
           {"action", std::string(action)},
           {"changes", changes},
           {"before", file(before)},

@@ -57,8 +57,8 @@ RecipeFileReading ReadRecipeFile(const std::string& text, const std::string& fil
   const bool ok =
       read.Id("id", recipe.id) &&
       (RecipeFileName(recipe.id) == fileName ||
-       read.Fail("рецепт «" + recipe.id + "» должен лежать в файле «" +
-                 RecipeFileName(recipe.id) + "», а не «" + fileName + "»")) &&
+       read.Fail("рецепт «" + recipe.id + "» должен лежать в файле «" + RecipeFileName(recipe.id) +
+                 "», а не «" + fileName + "»")) &&
       read.Text("name", true, recipe.name) &&
       (recipe.name.size() <= kMaxNameBytes || read.Fail("поле «name» длиннее 200 байт")) &&
       (!lists.empty() || read.Fail("нет поля «components»"));

@@ -17,8 +17,9 @@ struct RecipeFileReading {
 };
 
 // A recipe file's text: one JSON object of `id`, `name`, `components` (1 to 32 objects of
-// `name`, `dose_kg` > 0, and `tolerance_kg` or `tolerance_pct`), every rule checked, the first one broken given as the reason. `fileName` is the file's
-// name in the recipes folder: its id names it ("ID.json"), so that one id is one file.
+// `name`, `dose_kg` > 0, and `tolerance_kg` or `tolerance_pct`), every rule checked, the first one
+// broken given as the reason. `fileName` is the file's name in the recipes folder: its id names it
+// ("ID.json"), so that one id is one file.
 RecipeFileReading ReadRecipeFile(const std::string& text, const std::string& fileName);
 
 // The recipe as its file holds it, for the folder; ReadRecipeFile reads it back whole.

@@ -29,7 +29,8 @@ bool SameKg(double a, double b) {
 
 std::optional<RecipeSequence::Write> RecipeSequence::Wanted(const OrderProgress& running) const {
   const RecipeState& r = *running.recipe();
-  if (requested_ && requested_->dose.step == r.step && running.AwaitingDecision()) return requested_;
+  if (requested_ && requested_->dose.step == r.step && running.AwaitingDecision())
+    return requested_;
   const std::optional<RecipeDoseWrite> wanted = running.WantedWrite();
   if (!wanted) return std::nullopt;
   return Write{*wanted, std::string(), !r.resumed};
@@ -53,9 +54,8 @@ RecipeSequence::Decision RecipeSequence::Next(const std::optional<OrderProgress>
       decision.halt = std::move(inFlight_->failure);
     } else if (now.ms - inFlight_->takenMs >= kConfirmMs) {
       decision.halt = "Доза " + Kg(w.dose.kg, places) + " для " +
-                      ComponentName(*running, w.dose.step) +
-                      " не подтверждена контроллером за " + std::to_string(kConfirmMs / 1000) +
-                      " с";
+                      ComponentName(*running, w.dose.step) + " не подтверждена контроллером за " +
+                      std::to_string(kConfirmMs / 1000) + " с";
     } else {
       return decision;
     }
@@ -126,8 +126,8 @@ void RecipeSequence::Report(const ConsoleEvent& event) {
         w.sent = true;
       } else {
         const ParamMeaning& param = MeaningOf(event.param.value_or(Param::Dose));
-        w.failure = std::string("запись Дозы не ушла: её место в очереди занял ввод «") +
-                    param.name + "»";
+        w.failure =
+            std::string("запись Дозы не ушла: её место в очереди занял ввод «") + param.name + "»";
       }
       break;
     case ConsoleEventKind::ParamRead:
@@ -165,9 +165,8 @@ RecipeSequence::Correction RecipeSequence::CorrectionFor(const OrderProgress& ru
   }
   const std::optional<double> lacking = running.CorrectionKg();
   if (!lacking) {
-    correction.refusal = running.AwaitingDecision()
-                             ? "досыпать можно только при недовесе"
-                             : "компонент не ждёт решения: досыпать нечего";
+    correction.refusal = running.AwaitingDecision() ? "досыпать можно только при недовесе"
+                                                    : "компонент не ждёт решения: досыпать нечего";
     return correction;
   }
   if (!now.doseDecimals) {

@@ -30,7 +30,7 @@ struct OrderReport {
   // its sequence's decisions and halts (recipe_continue, recipe_halt, recipe_resume).
   std::vector<ComponentResult> components;
   std::vector<JournalRecord> recipeEvents;
-  std::string stream;                  // the journal's stream id
+  std::string stream;  // the journal's stream id
   // Sums over the batches: all of them count toward the kilograms; the judged ones toward
   // in, under and over; the flagged ones (after a gap, unobserved) have no verdict.
   std::int64_t batchCount = 0;

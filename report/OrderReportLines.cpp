@@ -3,8 +3,8 @@
 #include "DayTime.h"
 #include "JournalFormat.h"
 #include "JournalKinds.h"
-#include "OrderPaperTexts.h"
 #include "OrderFollow.h"
+#include "OrderPaperTexts.h"
 #include "OrderRecords.h"
 #include "OrderTexts.h"
 #include "RecipeComponents.h"
@@ -96,13 +96,13 @@ void AddComponents(PaperLines& out, const OrderReport& report) {
   const bool runs = RecipeRuns(report.order) > 1;
   for (const ComponentResult& c : report.components) {
     const int places = c.batches.empty() ? report.kgPlaces : c.places;
-    out.Add(Kind::Row,
-            {(runs ? std::to_string(c.step.run) + "." : std::string()) +
-                 std::to_string(c.step.component),
-             c.name, Kg(c.targetKg, PlacesShowing(c.targetKg, 2)), Kg(c.actualKg, places),
-             c.batches.empty() ? "—" : SignedText(c.DeviationKg(), places),
-             ComponentVerdictWords(c)},
-            &kComponentColumns);
+    out.Add(
+        Kind::Row,
+        {(runs ? std::to_string(c.step.run) + "." : std::string()) +
+             std::to_string(c.step.component),
+         c.name, Kg(c.targetKg, PlacesShowing(c.targetKg, 2)), Kg(c.actualKg, places),
+         c.batches.empty() ? "—" : SignedText(c.DeviationKg(), places), ComponentVerdictWords(c)},
+        &kComponentColumns);
   }
   out.Add(Kind::Gap, {});
 }
@@ -145,11 +145,11 @@ void AddTotals(PaperLines& out, const OrderReport& report) {
   out.Add(Kind::Section, {"Итоги"});
   // A recipe order plans kilograms, not batches: corrections are batches too.
   out.Text("Партий: " + CountOf(report.batchCount) +
-           (order.batches && !order.IsRecipe() ? " из " + CountOf(*order.batches)
-                                               : std::string()));
-  const std::string planned = order.IsRecipe() ? " из " + Kg(PlannedKg(order), report.kgPlaces) + " кг"
-                              : order.totalKg  ? " из " + OrderPlanText(order)
-                                               : std::string();
+           (order.batches && !order.IsRecipe() ? " из " + CountOf(*order.batches) : std::string()));
+  const std::string planned = order.IsRecipe()
+                                  ? " из " + Kg(PlannedKg(order), report.kgPlaces) + " кг"
+                              : order.totalKg ? " из " + OrderPlanText(order)
+                                              : std::string();
   out.Text("Всего: " + Kg(report.kg, report.kgPlaces) + " кг" + planned + " (" +
            GroupedText(report.kg / 1000.0, 3) + " т)");
   out.Text("В допуске: " + CountOf(report.inTolerance) +
@@ -179,13 +179,12 @@ void AddOutOfTolerance(PaperLines& out, const OrderReport& report) {
     const std::string verdict = b.Text("verdict");
     if (verdict != verdict::kUnder && verdict != verdict::kOver) continue;
     const std::optional<double> deviation = BatchDeviationKg(b, report.order);
-    out.Add(Kind::Row,
-            {BatchNumberText(b),
-             recipe ? BatchComponentText(b, report.order) : DateTimeText(b.at),
-             Kg(BatchNetKg(b), KgPlaces(b)),
-             deviation ? SignedText(*deviation, KgPlaces(b)) : std::string("—"),
-             VerdictText(verdict)},
-            columns);
+    out.Add(
+        Kind::Row,
+        {BatchNumberText(b), recipe ? BatchComponentText(b, report.order) : DateTimeText(b.at),
+         Kg(BatchNetKg(b), KgPlaces(b)),
+         deviation ? SignedText(*deviation, KgPlaces(b)) : std::string("—"), VerdictText(verdict)},
+        columns);
   }
   out.Add(Kind::Gap, {});
 }

@@ -70,7 +70,8 @@ std::string SimStatus(const ControllerModel& c, const LineFaults& f) {
          std::to_string(c.Batches()) + " | dose " + FixedText(c.params().doseKg, 2) + " residual " +
          FixedText(c.params().residualKg, 2) + " limit " + std::to_string(c.params().limitKg) +
          " | silence " + onOff(f.silent) + " split " + std::to_string(f.splitMs) + " garbage " +
-         onOff(f.garbage) + " pace " + onOff(f.paced) + " badvalue " + onOff(c.BadValues()) + " readonly " + onOff(c.ReadOnly());
+         onOff(f.garbage) + " pace " + onOff(f.paced) + " badvalue " + onOff(c.BadValues()) +
+         " readonly " + onOff(c.ReadOnly());
 }
 
 CommandResult RunCommand(const std::string& line, ControllerModel& controller, LineFaults& faults) {
@@ -82,8 +83,8 @@ CommandResult RunCommand(const std::string& line, ControllerModel& controller, L
 
   const bool needsArg = verb == "alarm" || verb == "alarm-once" || verb == "silence" ||
                         verb == "split" || verb == "garbage" || verb == "pace" ||
-                        verb == "badvalue" || verb == "readonly" || verb == "weight" || verb == "dose" ||
-                        verb == "residual" || verb == "limit" || verb == "next";
+                        verb == "badvalue" || verb == "readonly" || verb == "weight" ||
+                        verb == "dose" || verb == "residual" || verb == "limit" || verb == "next";
   if (needsArg && arg.empty()) return Refused(verb + " needs a value");
   if (!needsArg && !arg.empty()) return Refused(verb + " takes no value");
 

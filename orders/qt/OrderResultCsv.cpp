@@ -1,8 +1,8 @@
 #include "OrderResultCsv.h"
 
 #include <QString>
-#include <algorithm>
 #include <QStringList>
+#include <algorithm>
 
 #include "CsvText.h"
 #include "JournalFormat.h"
@@ -28,10 +28,9 @@ QByteArray OrderResultCsv(const OrderResult& result) {
   const QString tolerance = order.tolerance.unit == Tolerance::Unit::Kg
                                 ? Q(DecimalText(order.tolerance.value, 3)) + QStringLiteral(" кг")
                                 : Q(DecimalText(order.tolerance.value, 2)) + QStringLiteral(" %");
-  const QString planned = order.batches
-                              ? QString::number(*order.batches) + QStringLiteral(" партий")
-                              : Q(DecimalText(order.totalKg.value_or(0.0), 3)) +
-                                    QStringLiteral(" кг");
+  const QString planned =
+      order.batches ? QString::number(*order.batches) + QStringLiteral(" партий")
+                    : Q(DecimalText(order.totalKg.value_or(0.0), 3)) + QStringLiteral(" кг");
 
   QByteArray csv(kCsvBom);
   const auto line = [&csv](const QStringList& fields) { AppendCsvLine(csv, fields); };
@@ -77,9 +76,10 @@ QByteArray OrderResultCsv(const OrderResult& result) {
     }
   }
   csv += "\r\n";
-  QStringList header = {QStringLiteral("№"), QStringLiteral("Время"), QStringLiteral("Нетто, кг"),
-                        QStringLiteral("Вердикт"), QStringLiteral("Отметки"),
-                        QStringLiteral("Запись"), QStringLiteral("Хэш")};
+  QStringList header = {QStringLiteral("№"),         QStringLiteral("Время"),
+                        QStringLiteral("Нетто, кг"), QStringLiteral("Вердикт"),
+                        QStringLiteral("Отметки"),   QStringLiteral("Запись"),
+                        QStringLiteral("Хэш")};
   if (recipe) header << QStringLiteral("Компонент") << QStringLiteral("Коррекция");
   line(header);
   std::int64_t number = 0;
@@ -88,10 +88,14 @@ QByteArray OrderResultCsv(const OrderResult& result) {
     const QString flags = batch.unobserved ? QString::fromUtf8(kUnobservedText)
                           : batch.afterGap ? QString::fromUtf8(kAfterGapText)
                                            : QString();
-    QStringList fields = {QString::number(++number), Q(IsoFieldText(batch.at)),
-                          Q(DecimalText(batch.netKg, batch.places)),
-                          Q(VerdictText(batch.verdict ? VerdictName(*batch.verdict) : std::string())),
-                          flags, QString::number(batch.seq), Q(batch.hash)};
+    QStringList fields = {
+        QString::number(++number),
+        Q(IsoFieldText(batch.at)),
+        Q(DecimalText(batch.netKg, batch.places)),
+        Q(VerdictText(batch.verdict ? VerdictName(*batch.verdict) : std::string())),
+        flags,
+        QString::number(batch.seq),
+        Q(batch.hash)};
     if (recipe) {
       fields << (batch.step ? QString::number(batch.step->component) + QStringLiteral(" ") +
                                   Outside(batch.component)

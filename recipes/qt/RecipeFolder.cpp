@@ -54,9 +54,9 @@ void LookAtRecipeFolder(RecipeFolderLook& look) {
     const std::string name = info.fileName().toStdString();
     const RecipeStamp stamp{info.size(), info.lastModified()};
     const std::string id = QFileInfo(info.fileName()).completeBaseName().toStdString();
-    if (const auto known = look.known.find(id);
-        known != look.known.end() && known->second.file == info.fileName() &&
-        known->second.stamp == stamp) {
+    if (const auto known = look.known.find(id); known != look.known.end() &&
+                                                known->second.file == info.fileName() &&
+                                                known->second.stamp == stamp) {
       now.insert(*known);
       continue;
     }
@@ -165,38 +165,38 @@ void RecipeFolder::Delete(const std::string& id, Done done) {
 void RecipeFolder::Edit(const std::string& id, std::optional<OrderRecipe> recipe, Done done) {
   QPointer<RecipeFolder> self(this);
   const QString path = QDir(dir_).filePath(QString::fromStdString(RecipeFileName(id)));
-  (void)QtConcurrent::run(&LongWorkPool(), [self, path, id, recipe, done = std::move(done),
-                                            dir = dir_] {
-    // What the file holds now is what the edit replaces, whatever the dialog was shown.
-    const std::optional<OrderRecipe> before = ReadRecipeAt(path);
-    QString error;
-    if (recipe) {
-      if (!QDir().mkpath(dir) ||
-          !WriteWhole(path, QByteArray::fromStdString(RecipeFileText(*recipe)), error)) {
-        if (error.isEmpty()) error = QStringLiteral("не создаётся папка %1").arg(dir);
-      }
-    } else if (!QFileInfo::exists(path)) {
-      error = QStringLiteral("рецепта «%1» нет в папке").arg(QString::fromStdString(id));
-    } else if (!QFile::remove(path)) {
-      error = QStringLiteral("не удаляется %1").arg(path);
-    }
-    QMetaObject::invokeMethod(
-        qApp,
-        [self, id, recipe, before, error, done, path] {
-          if (self && error.isEmpty()) {
-            if (recipe) {
-              const QFileInfo info(path);
-              self->known_[id] = {info.fileName(), {info.size(), info.lastModified()}, *recipe};
-            } else {
-              self->known_.erase(id);
-            }
-            emit self->changed();
-            self->LookNow();
+  (void)QtConcurrent::run(
+      &LongWorkPool(), [self, path, id, recipe, done = std::move(done), dir = dir_] {
+        // What the file holds now is what the edit replaces, whatever the dialog was shown.
+        const std::optional<OrderRecipe> before = ReadRecipeAt(path);
+        QString error;
+        if (recipe) {
+          if (!QDir().mkpath(dir) ||
+              !WriteWhole(path, QByteArray::fromStdString(RecipeFileText(*recipe)), error)) {
+            if (error.isEmpty()) error = QStringLiteral("не создаётся папка %1").arg(dir);
           }
-          done(error, before);
-        },
-        Qt::QueuedConnection);
-  });
+        } else if (!QFileInfo::exists(path)) {
+          error = QStringLiteral("рецепта «%1» нет в папке").arg(QString::fromStdString(id));
+        } else if (!QFile::remove(path)) {
+          error = QStringLiteral("не удаляется %1").arg(path);
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, id, recipe, before, error, done, path] {
+              if (self && error.isEmpty()) {
+                if (recipe) {
+                  const QFileInfo info(path);
+                  self->known_[id] = {info.fileName(), {info.size(), info.lastModified()}, *recipe};
+                } else {
+                  self->known_.erase(id);
+                }
+                emit self->changed();
+                self->LookNow();
+              }
+              done(error, before);
+            },
+            Qt::QueuedConnection);
+      });
 }
 
 }  // namespace ormik

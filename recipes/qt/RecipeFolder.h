@@ -36,8 +36,8 @@ struct KnownRecipe {
 // One look at a recipes folder, run off the GUI thread: each "ID.json" read (only the ones
 // changed since the look before), a bad one moved to rejected/ with NAME.error.txt.
 struct RecipeFolderLook {
-  QString dir;                               // the recipes folder (DIR/recipes)
-  std::map<std::string, KnownRecipe> known;  // in: as the last look left them; out: now
+  QString dir;                                        // the recipes folder (DIR/recipes)
+  std::map<std::string, KnownRecipe> known;           // in: as the last look left them; out: now
   std::vector<std::pair<QString, QString>> rejected;  // out: file, reason
   QStringList problems;                               // out: what the folder could not do
 };

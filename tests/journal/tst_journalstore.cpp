@@ -467,7 +467,8 @@ class TstJournalStore : public QObject {
       QVERIFY(store.Open().ok);
       std::vector<JournalRecord> records{
           Record("order_start", 1000, {{"id", std::string("o1")}}),
-          Record("param_write", 1100, {{"param", std::string("dose")}, {"order", std::string("o1")}}),
+          Record("param_write", 1100,
+                 {{"param", std::string("dose")}, {"order", std::string("o1")}}),
           Record("link", 1150, {{"state", std::string("open")}}),
           Record("recipe_continue", 1200, {{"order", std::string("o1")}}),
           Record("recipe_halt", 1300, {{"order", std::string("o1")}}),

@@ -298,8 +298,10 @@ class TestNetworkCore : public QObject {
     order.lot = "L-9";
     order.recipeId = "R-1";
     order.batches = 1;
-    order.recipe = OrderRecipe{"R-1", "Смесь", {{"A", 12.0, {Tolerance::Unit::Kg, 0.05}},
-                                                {"B", 8.5, {Tolerance::Unit::Percent, 2.0}}}};
+    order.recipe = OrderRecipe{
+        "R-1",
+        "Смесь",
+        {{"A", 12.0, {Tolerance::Unit::Kg, 0.05}}, {"B", 8.5, {Tolerance::Unit::Percent, 2.0}}}};
     std::optional<OrderProgress> running(order);
     running->DoseWritten({1, 1}, 12.0, false);
     running->Count(12.0, false);

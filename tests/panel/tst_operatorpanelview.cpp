@@ -290,10 +290,10 @@ class TstOperatorPanelView : public QObject {
     Step(state, "w 0 3");
     OperatorPanelView view = PanelViewOf(state, running, std::nullopt, "Доза записана: Пуск");
     QCOMPARE(QString::fromStdString(view.orderTitle), QStringLiteral("Заказ «З-9» · рецепт «R-1»"));
-    QCOMPARE(Lines(view), (QStringList{"Продукт: Бетон", "Партия продукта: L-9",
-                                       "Компонент: B: 2 из 3", "Доза: 35,50 кг ± 0,355 кг",
-                                       "Следующий: C: 4,25 кг", "Масса: 120,100 из 159,750 кг",
-                                       "Рецепт: Доза записана: Пуск"}));
+    QCOMPARE(Lines(view),
+             (QStringList{"Продукт: Бетон", "Партия продукта: L-9", "Компонент: B: 2 из 3",
+                          "Доза: 35,50 кг ± 0,355 кг", "Следующий: C: 4,25 кг",
+                          "Масса: 120,100 из 159,750 кг", "Рецепт: Доза записана: Пуск"}));
     QVERIFY(!view.recipeAlert);
     QVERIFY(view.orderLines.size() <= kMaxOrderLines);
 
@@ -304,8 +304,7 @@ class TstOperatorPanelView : public QObject {
     running->Continued({1, 2});
     running->DoseWritten({1, 3}, 4.25, false);
     view = PanelViewOf(state, running, std::nullopt);
-    QCOMPARE(Lines(view).mid(2, 3), (QStringList{"Компонент: C: 3 из 3",
-                                                 "Доза: 4,25 кг ± 0,05 кг",
+    QCOMPARE(Lines(view).mid(2, 3), (QStringList{"Компонент: C: 3 из 3", "Доза: 4,25 кг ± 0,05 кг",
                                                  "Следующий: нет, последний"}));
   }
 

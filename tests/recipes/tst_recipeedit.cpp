@@ -48,12 +48,12 @@ class TstRecipeEdit : public QObject {
     after.components[1].name = "Песок мытый";
     after.components[1].tolerance = {Tolerance::Unit::Kg, 0.2};
     after.components.push_back({"Добавка", 4.25, {Tolerance::Unit::Kg, 0.05}});
-    QCOMPARE(Changes(Recipe(), after),
-             (QStringList{"название: «Бетон» → «Бетон М300»",
-                          "компонент 1, доза: 120 кг → 121,25 кг",
-                          "компонент 2, название: «Песок» → «Песок мытый»",
-                          "компонент 2, допуск: ± 1 % → ± 0,2 кг",
-                          "компонент 3: — → «Добавка», 4,25 кг ± 0,05 кг"}));
+    QCOMPARE(
+        Changes(Recipe(), after),
+        (QStringList{"название: «Бетон» → «Бетон М300»", "компонент 1, доза: 120 кг → 121,25 кг",
+                     "компонент 2, название: «Песок» → «Песок мытый»",
+                     "компонент 2, допуск: ± 1 % → ± 0,2 кг",
+                     "компонент 3: — → «Добавка», 4,25 кг ± 0,05 кг"}));
     const std::vector<JournalField> fields = RecipeEditFields(Recipe(), after);
     QCOMPARE(Field(fields, "recipe"), QStringLiteral("Р-1"));
     QCOMPARE(Field(fields, "action"), QString::fromLatin1(recipe_action::kChanged));
@@ -61,8 +61,9 @@ class TstRecipeEdit : public QObject {
     // Before and after whole, as the files held them: an auditor can put either back.
     QCOMPARE(ReadRecipeFile(Field(fields, "before").toStdString(), "Р-1.json").recipe->name,
              std::string("Бетон"));
-    QCOMPARE(ReadRecipeFile(Field(fields, "after").toStdString(), "Р-1.json").recipe->components.size(),
-             std::size_t(3));
+    QCOMPARE(
+        ReadRecipeFile(Field(fields, "after").toStdString(), "Р-1.json").recipe->components.size(),
+        std::size_t(3));
   }
 
   void madeAndDeletedRecipesListEveryField() {
@@ -80,8 +81,7 @@ class TstRecipeEdit : public QObject {
   void aComponentTakenOutIsNamed() {
     OrderRecipe after = Recipe();
     after.components.pop_back();
-    QCOMPARE(Changes(Recipe(), after),
-             QStringList{"компонент 2: «Песок», 35,5 кг ± 1 % → —"});
+    QCOMPARE(Changes(Recipe(), after), QStringList{"компонент 2: «Песок», 35,5 кг ± 1 % → —"});
     QVERIFY(Changes(Recipe(), Recipe()).isEmpty());
   }
 };

@@ -63,21 +63,22 @@ class TstRecipeFile : public QObject {
     QTest::newRow("not JSON") << QByteArray("id: r") << "файл не является JSON-объектом";
     QTest::newRow("cut off") << QByteArray(R"({"id":"r","components":[{"name":"A")")
                              << "файл не является JSON-объектом";
-    QTest::newRow("nested deeper") << recipe(R"([{"name":"A","dose_kg":{"kg":1}}])")
-                                   << "файл не является JSON-объектом";
+    QTest::newRow("nested deeper")
+        << recipe(R"([{"name":"A","dose_kg":{"kg":1}}])") << "файл не является JSON-объектом";
     QTest::newRow("a list of numbers") << recipe("[1,2]") << "файл не является JSON-объектом";
     QTest::newRow("33 components") << recipe(Components(33)) << "в рецепте больше 32 компонентов";
     QTest::newRow("a flood of components")
-        << recipe(Components(1000)) << "файл не является JSON-объектом из строк, чисел и списка компонентов (не больше 32)";
+        << recipe(Components(1000))
+        << "файл не является JSON-объектом из строк, чисел и списка компонентов (не больше 32)";
     QTest::newRow("no components") << recipe("[]") << "в рецепте нет компонентов";
     QTest::newRow("components missing")
         << QByteArray(R"({"id":"r","name":"n"})") << "нет поля «components»";
-    QTest::newRow("components a text")
-        << QByteArray(R"({"id":"r","name":"n","components":"A"})")
-        << "поле «components» должно быть списком компонентов";
+    QTest::newRow("components a text") << QByteArray(R"({"id":"r","name":"n","components":"A"})")
+                                       << "поле «components» должно быть списком компонентов";
     QTest::newRow("another list") << recipe(one, R"("tags":[{"a":1}],)")
                                   << "поле «tags» не может быть списком";
-    QTest::newRow("unknown key") << recipe(one, R"("colour":"red",)") << "неизвестное поле «colour»";
+    QTest::newRow("unknown key") << recipe(one, R"("colour":"red",)")
+                                 << "неизвестное поле «colour»";
     QTest::newRow("key twice") << recipe(one, R"("name":"m",)") << "поле «name» повторяется";
     QTest::newRow("no id") << QByteArray(R"({"name":"n","components":)" + one + "}")
                            << "нет поля «id»";
@@ -88,22 +89,22 @@ class TstRecipeFile : public QObject {
         << "рецепт «q» должен лежать в файле «q.json», а не «r.json»";
     QTest::newRow("no name") << QByteArray(R"({"id":"r","components":)" + one + "}")
                              << "нет поля «name»";
-    QTest::newRow("name too long")
-        << QByteArray(R"({"id":"r","name":")" + QByteArray(201, 'x') + R"(","components":)" +
-                      one + "}")
-        << "поле «name» длиннее 200 байт";
+    QTest::newRow("name too long") << QByteArray(R"({"id":"r","name":")" + QByteArray(201, 'x') +
+                                                 R"(","components":)" + one + "}")
+                                   << "поле «name» длиннее 200 байт";
     QTest::newRow("component: unknown key")
         << component(R"("name":"A","dose_kg":1,"tolerance_kg":0,"water":true)")
         << "компонент 1: неизвестное поле «water»";
-    QTest::newRow("component: no name") << component(R"("dose_kg":1,"tolerance_kg":0)")
-                                        << "компонент 1: нет поля «name»";
+    QTest::newRow("component: no name")
+        << component(R"("dose_kg":1,"tolerance_kg":0)") << "компонент 1: нет поля «name»";
     QTest::newRow("component: name too long")
         << component(R"("name":")" + QByteArray(101, 'x') + R"(","dose_kg":1,"tolerance_kg":0)")
         << "компонент 1: поле «name» длиннее 100 байт";
-    QTest::newRow("component: no dose") << component(R"("name":"A","tolerance_kg":0)")
-                                        << "компонент 1: нет поля «dose_kg»";
-    QTest::newRow("component: dose zero") << component(R"("name":"A","dose_kg":0,"tolerance_kg":0)")
-                                          << "компонент 1: поле «dose_kg» должно быть числом больше 0";
+    QTest::newRow("component: no dose")
+        << component(R"("name":"A","tolerance_kg":0)") << "компонент 1: нет поля «dose_kg»";
+    QTest::newRow("component: dose zero")
+        << component(R"("name":"A","dose_kg":0,"tolerance_kg":0)")
+        << "компонент 1: поле «dose_kg» должно быть числом больше 0";
     QTest::newRow("component: dose a text")
         << component(R"("name":"A","dose_kg":"12","tolerance_kg":0)")
         << "компонент 1: поле «dose_kg» должно быть числом больше 0";
@@ -116,8 +117,8 @@ class TstRecipeFile : public QObject {
     QTest::newRow("component: two tolerances")
         << component(R"("name":"A","dose_kg":1,"tolerance_kg":0,"tolerance_pct":1)")
         << "компонент 1: нужно ровно одно из полей «tolerance_kg» и «tolerance_pct»";
-    QTest::newRow("component: no tolerance") << component(R"("name":"A","dose_kg":1)")
-                                             << "компонент 1: нужно ровно одно из полей";
+    QTest::newRow("component: no tolerance")
+        << component(R"("name":"A","dose_kg":1)") << "компонент 1: нужно ровно одно из полей";
     QTest::newRow("component: tolerance negative")
         << component(R"("name":"A","dose_kg":1,"tolerance_kg":-1)")
         << "компонент 1: поле «tolerance_kg» должно быть числом не меньше 0";
@@ -125,10 +126,11 @@ class TstRecipeFile : public QObject {
         << component(R"("name":"A","dose_kg":1,"tolerance_pct":101)")
         << "компонент 1: поле «tolerance_pct» должно быть не больше 100";
     QTest::newRow("the second component")
-        << recipe(R"([{"name":"A","dose_kg":1,"tolerance_kg":0},{"name":"","dose_kg":1,"tolerance_kg":0}])")
+        << recipe(
+               R"([{"name":"A","dose_kg":1,"tolerance_kg":0},{"name":"","dose_kg":1,"tolerance_kg":0}])")
         << "компонент 2: поле «name» должно быть непустой строкой";
-    QTest::newRow("over 64 kB")
-        << recipe(one, "\"x\":\"" + QByteArray(64 * 1024, 'x') + "\",") << "файл больше 64 КБ";
+    QTest::newRow("over 64 kB") << recipe(one, "\"x\":\"" + QByteArray(64 * 1024, 'x') + "\",")
+                                << "файл больше 64 КБ";
   }
   void badFilesAreRefusedWithTheirReason() {
     QFETCH(QByteArray, text);

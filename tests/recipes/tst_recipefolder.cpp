@@ -65,7 +65,8 @@ class TstRecipeFolder : public QObject {
     folder.Start();
     QTRY_COMPARE(Ids(folder), QStringList{"R-1"});
     QTRY_COMPARE(rejected.size(), 2);
-    QCOMPARE(Read(dir + "/rejected/bad.json.error.txt"), QStringLiteral("в рецепте нет компонентов\n"));
+    QCOMPARE(Read(dir + "/rejected/bad.json.error.txt"),
+             QStringLiteral("в рецепте нет компонентов\n"));
     QVERIFY(Read(dir + "/rejected/other.json.error.txt")
                 .startsWith(QStringLiteral("рецепт «R-2» должен лежать в файле «R-2.json»")));
     QVERIFY(QFileInfo::exists(dir + "/link.json"));  // a link is never read nor moved

@@ -93,9 +93,12 @@ class Rig {
     sequence_.Report(sent);
     JournalRecord write;
     write.kind = kind::kParamWrite;
-    write.fields = {{"param", std::string("dose")}, {"name", std::string("Доза")},
-                    {"field", taken_},             {"value", taken_kg_},
-                    {"user", operator_.login},     {"full_name", std::string("Петров П.")}};
+    write.fields = {{"param", std::string("dose")},
+                    {"name", std::string("Доза")},
+                    {"field", taken_},
+                    {"value", taken_kg_},
+                    {"user", operator_.login},
+                    {"full_name", std::string("Петров П.")}};
     Record(std::move(write));
     ++wire_[taken_];
     now.doseRead.reset();  // written: not confirmed until it is read back
@@ -213,9 +216,9 @@ class TstRecipeSequence : public QObject {
     QCOMPARE(batches.size(), std::size_t(3));
     QStringList seen;
     for (const JournalRecord& b : batches) {
-      seen << QString::fromStdString(b.Text("component") + " " +
-                                     std::to_string(*b.Integer("component_no")) + " " +
-                                     b.Text("verdict") + (b.Flag("correction") ? " correction" : ""));
+      seen << QString::fromStdString(
+          b.Text("component") + " " + std::to_string(*b.Integer("component_no")) + " " +
+          b.Text("verdict") + (b.Flag("correction") ? " correction" : ""));
     }
     QCOMPARE(seen, (QStringList{"A 1 in", "B 2 in", "C 3 in"}));
     QCOMPARE(*batches[1].Number("component_dose_kg"), 8.5);
@@ -261,11 +264,15 @@ class TstRecipeSequence : public QObject {
   void aWriteNotConfirmedStops_data() {
     QTest::addColumn<int>("how");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("read back another value") << 0 << "контроллер не принял Дозу 8,50 кг: прочитано 12";
+    QTest::newRow("read back another value")
+        << 0 << "контроллер не принял Дозу 8,50 кг: прочитано 12";
     QTest::newRow("an alarm after it went out") << 1 << "запись Дозы не подтверждена: авария 8";
-    QTest::newRow("no read-back in time") << 2 << "Доза 8,50 кг для компонента 2 «B» не подтверждена";
-    QTest::newRow("a command took its place") << 3 << "запись Дозы не ушла: её место в очереди заняла команда «Стоп»";
-    QTest::newRow("an entry took its place") << 4 << "запись Дозы не ушла: её место в очереди занял ввод «Доза»";
+    QTest::newRow("no read-back in time")
+        << 2 << "Доза 8,50 кг для компонента 2 «B» не подтверждена";
+    QTest::newRow("a command took its place")
+        << 3 << "запись Дозы не ушла: её место в очереди заняла команда «Стоп»";
+    QTest::newRow("an entry took its place")
+        << 4 << "запись Дозы не ушла: её место в очереди занял ввод «Доза»";
   }
   void aWriteNotConfirmedStops() {
     QFETCH(int, how);
@@ -404,8 +411,10 @@ class TstRecipeSequence : public QObject {
     QCOMPARE(rig.Write(), std::string("01200"));
     rig.now.doseRead = 13.0;  // typed in on the controller
     const std::string halt = rig.Step();
-    QVERIFY2(halt.rfind("halt: Доза на контроллере 13,00 кг, а для компонента 1 «A» записана 12,00 кг", 0) == 0,
-             halt.c_str());
+    QVERIFY2(
+        halt.rfind("halt: Доза на контроллере 13,00 кг, а для компонента 1 «A» записана 12,00 кг",
+                   0) == 0,
+        halt.c_str());
   }
 
   // Killed between components, the program takes the sequence up from its records: the

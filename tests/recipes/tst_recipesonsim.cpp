@@ -28,11 +28,10 @@ using ormik::test::StoredRecord;
 namespace {
 
 // A 12,5 kg ± 0,05 kg, B 8,5 kg ± 0,1 kg, C 4,25 kg ± 2 %.
-constexpr char kRecipe[] =
-    R"({"id":"R-1","name":"Смесь трёх","components":[)"
-    R"({"name":"A","dose_kg":12.5,"tolerance_kg":0.05},)"
-    R"({"name":"B","dose_kg":8.5,"tolerance_kg":0.1},)"
-    R"({"name":"C","dose_kg":4.25,"tolerance_pct":2}]})";
+constexpr char kRecipe[] = R"({"id":"R-1","name":"Смесь трёх","components":[)"
+                           R"({"name":"A","dose_kg":12.5,"tolerance_kg":0.05},)"
+                           R"({"name":"B","dose_kg":8.5,"tolerance_kg":0.1},)"
+                           R"({"name":"C","dose_kg":4.25,"tolerance_pct":2}]})";
 constexpr char kOrder[] =
     R"({"id":"O-1","product":"Смесь","lot":"L-7","recipe":"R-1","autostart":true})";
 
@@ -52,7 +51,9 @@ bool DropRecipeAndOrder(const QString& ordersDir) {
 
 QStringList SimArgs(const QStringList& weighed = {}) {
   QStringList args{"--limit", "12"};
-  for (const QString& kg : weighed) args << "--do" << "next " + kg;
+  for (const QString& kg : weighed)
+    args << "--do"
+         << "next " + kg;
   return args;
 }
 
@@ -86,7 +87,8 @@ QStringList DozaWrites(const QByteArray& log, QString* why) {
     if (!e.request.startsWith("T0L")) continue;
     const QString field = QString::fromLatin1(e.request.mid(3, 5));
     if (lastWeight.contains('.')) *why += field + " written while dosing; ";
-    if (sumAtWrite >= 0.0 && sum <= sumAtWrite) *why += field + " written with no batch before it; ";
+    if (sumAtWrite >= 0.0 && sum <= sumAtWrite)
+      *why += field + " written with no batch before it; ";
     sumAtWrite = sum;
     fields << field;
   }
@@ -129,7 +131,9 @@ class TstRecipesOnSim : public QObject {
   // Waits for the sequence to say that the component's Доза is written and confirmed.
   static bool WaitForPusk(ormik::ConsoleApplication& program) {
     return QTest::qWaitFor(
-        [&] { return program.orders()->runner().stateText() == QStringLiteral("Доза записана: Пуск"); },
+        [&] {
+          return program.orders()->runner().stateText() == QStringLiteral("Доза записана: Пуск");
+        },
         20000);
   }
 
@@ -185,8 +189,7 @@ class TstRecipesOnSim : public QObject {
                             "Компонент B: 2 из 3 вне допуска: 8,00 кг при дозе 8,50 ± 0,10")});
     }
     QString why;
-    QCOMPARE(DozaWrites(sim.RequestLog(), &why),
-             (QStringList{"01250", "00850", "00050", "00425"}));
+    QCOMPARE(DozaWrites(sim.RequestLog(), &why), (QStringList{"01250", "00850", "00050", "00425"}));
     QVERIFY2(why.isEmpty(), qPrintable(why));
 
     const QJsonObject result = ReadJson(orders_ + "/done/O-1.json");
@@ -234,8 +237,9 @@ class TstRecipesOnSim : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!program.orders()->running()->recipe()->halt.empty(), 20000);
     QVERIFY(sim.RequestLog().contains("T0L00850"));
     const QString halt = QString::fromStdString(program.orders()->running()->recipe()->halt);
-    QVERIFY2(halt.startsWith(QStringLiteral("контроллер не принял Дозу 8,50 кг: прочитано 12,500 кг")),
-             qPrintable(halt));
+    QVERIFY2(
+        halt.startsWith(QStringLiteral("контроллер не принял Дозу 8,50 кг: прочитано 12,500 кг")),
+        qPrintable(halt));
     bool listed = false;
     for (const ormik::AlarmEntry& e : program.alarms().entries()) {
       listed = listed || (e.notice && QString::fromStdString(e.text).startsWith(
@@ -298,7 +302,8 @@ class TstRecipesOnSim : public QObject {
     QCOMPARE(Of(journal_, "order_start").size(), 1);
     QStringList batches;
     for (const StoredRecord& b : Of(journal_, "batch")) {
-      batches << b.fields.value("component").toString() + " " + b.fields.value("verdict").toString();
+      batches << b.fields.value("component").toString() + " " +
+                     b.fields.value("verdict").toString();
     }
     QCOMPARE(batches, (QStringList{"A in", "B in", "C in"}));
     QString why;

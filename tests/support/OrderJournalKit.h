@@ -37,10 +37,10 @@ inline ProductionOrder TestRecipeOrder(const std::string& id, std::int64_t runs 
   order.recipeId = "R-1";
   order.batches = runs;
   order.scale = scale;
-  order.recipe = OrderRecipe{"R-1",
-                             "Смесь двух",
-                             {{"A", 12.0, {Tolerance::Unit::Kg, 0.05}},
-                              {"B", 8.5, {Tolerance::Unit::Percent, 2.0}}}};
+  order.recipe = OrderRecipe{
+      "R-1",
+      "Смесь двух",
+      {{"A", 12.0, {Tolerance::Unit::Kg, 0.05}}, {"B", 8.5, {Tolerance::Unit::Percent, 2.0}}}};
   return order;
 }
 
@@ -78,8 +78,10 @@ class OrderJournalKit {
   // A recipe order's Доза write for `step`, stamped as its sequence stamps it.
   const JournalRecord& DoseWrite(const RecipeStep& step, double kg, bool correction = false) {
     JournalRecord& record = Add(kind::kParamWrite);
-    record.fields = {{"param", std::string("dose")}, {"field", std::string("00000")},
-                     {"value", kg}, {"user", std::string("petrov")}};
+    record.fields = {{"param", std::string("dose")},
+                     {"field", std::string("00000")},
+                     {"value", kg},
+                     {"user", std::string("petrov")}};
     StampDoseWrite(record, running_->order(), {step, kg, correction});
     running_->DoseWritten(step, kg, correction);
     return record;
