@@ -39,6 +39,22 @@ screen() {
     "${1%x*}" "${1#*x}" >"$2/screen.json"
 }
 
+# Draws PNG: the program in RUN (its screen.json and orders folder) against the simulator,
+# whose commands FEED prints, started with the rest of the arguments; after RUN_MS.
+draw() {
+  local png=$1 run=$2 run_ms=$3 feed=$4
+  shift 4
+  "$feed" | "$build_dir/sim/ormik-sim" --link "$run/ttySIM" "$@" >"$run/sim.log" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 50); do [ -e "$run/ttySIM" ] && break; sleep 0.1; done
+  QT_QPA_PLATFORM="offscreen:configfile=$run/screen.json" \
+    "$render" "$png" --port "$run/ttySIM" --run-ms "$run_ms" \
+    --record "$run/journal-ttySIM.sqlite" --trend-minutes 10
+  kill "$sim_pid" 2>/dev/null || true
+  wait "$sim_pid" 2>/dev/null || true
+  sim_pid=
+}
+
 for size in 1280x1024 1920x1080; do
   run="$work/$size"
   mkdir -p "$run/journal-ttySIM-orders/inbox"
@@ -53,17 +69,8 @@ ORDER
 
   # Stopped at first: an order is not started while dosing. Started once the order has
   # (it is tried every 2 s); each batch then takes about 6,5 s.
-  (sleep 5; echo start; sleep 8; echo "dose 12.1"; sleep 5.5; echo "dose 12"; sleep 40) |
-    "$build_dir/sim/ormik-sim" --link "$run/ttySIM" --dose 12 --residual 0.5 --fill-rate 2 \
-      >"$run/sim.log" 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 50); do [ -e "$run/ttySIM" ] && break; sleep 0.1; done
-  QT_QPA_PLATFORM="offscreen:configfile=$run/screen.json" \
-    "$render" "$out_dir/panel-$size.png" --port "$run/ttySIM" --run-ms 35000 \
-    --record "$run/journal-ttySIM.sqlite" --trend-minutes 10
-  kill "$sim_pid" 2>/dev/null || true
-  wait "$sim_pid" 2>/dev/null || true
-  sim_pid=
+  order_commands() { sleep 5; echo start; sleep 8; echo "dose 12.1"; sleep 5.5; echo "dose 12"; sleep 40; }
+  draw "$out_dir/panel-$size.png" "$run" 35000 order_commands --dose 12 --residual 0.5 --fill-rate 2
 done
 
 size=1280x1024
@@ -83,14 +90,6 @@ cat >"$run/order.tmp" <<'ORDER'
 ORDER
 mv "$run/order.tmp" "$run/journal-ttySIM-orders/inbox/z-2026-0418.json"
 # Цемент from 5 s (12 s in, 0,5 s settling, 3 s out), Песок started at 25 s.
-(sleep 5; echo start; sleep 20; echo "limit 155"; echo start; sleep 40) |
-  "$build_dir/sim/ormik-sim" --link "$run/ttySIM" --dose 100 --residual 0.5 --fill-rate 10 \
-    --limit 120 >"$run/sim.log" 2>&1 &
-sim_pid=$!
-for _ in $(seq 50); do [ -e "$run/ttySIM" ] && break; sleep 0.1; done
-QT_QPA_PLATFORM="offscreen:configfile=$run/screen.json" \
-  "$render" "$out_dir/panel-recipe-$size.png" --port "$run/ttySIM" --run-ms 27500 \
-  --record "$run/journal-ttySIM.sqlite" --trend-minutes 10
-kill "$sim_pid" 2>/dev/null || true
-wait "$sim_pid" 2>/dev/null || true
-sim_pid=
+recipe_commands() { sleep 5; echo start; sleep 20; echo "limit 155"; echo start; sleep 40; }
+draw "$out_dir/panel-recipe-$size.png" "$run" 27500 recipe_commands --dose 100 --residual 0.5 \
+  --fill-rate 10 --limit 120

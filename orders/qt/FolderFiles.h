@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <cstddef>
 #include <optional>
@@ -10,6 +11,15 @@ namespace ormik {
 
 // File work of the folders other programs write into (orders, recipes), run off the GUI
 // thread. Each says what went wrong in Russian through `problem`.
+
+// What a file was when it was read: one replaced under the same name reads otherwise.
+struct FileStamp {
+  qint64 bytes = 0;
+  QDateTime modified;
+  bool operator==(const FileStamp& other) const {
+    return bytes == other.bytes && modified == other.modified;
+  }
+};
 
 // At most `maxBytes` + 1 of the file, so that a caller can tell it is too large; none when
 // it cannot be read.

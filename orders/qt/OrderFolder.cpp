@@ -21,18 +21,10 @@ struct OrderFolder::LookResult {
   QStringList finished;              // ids
 };
 
-OrderFolder::OrderFolder(QString dir, QObject* parent) : QObject(parent), dir_(std::move(dir)) {
-  rescan_.setInterval(kRescanMs);
-  connect(&rescan_, &QTimer::timeout, this, &OrderFolder::LookNow);
-  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &OrderFolder::LookNow);
-}
+OrderFolder::OrderFolder(QString dir, QObject* parent)
+    : WatchedFolder(InboxDir(dir), parent), dir_(std::move(dir)) {}
 
 OrderFolder::~OrderFolder() = default;
-
-void OrderFolder::Start() {
-  rescan_.start();
-  LookNow();
-}
 
 void OrderFolder::Keep(const std::string& id, const QString& file) {
   kept_[id] = file;
@@ -51,17 +43,7 @@ void OrderFolder::Finish(const QString& file, const std::string& id, const QByte
   LookNow();
 }
 
-void OrderFolder::LookNow() {
-  if (looking_) {
-    lookAgain_ = true;
-    return;
-  }
-  Look();
-}
-
 void OrderFolder::Look() {
-  looking_ = true;
-  lookAgain_ = false;
   auto result = std::make_shared<LookResult>();
   result->look.dir = dir_;
   result->look.decided = decided_;
@@ -103,7 +85,6 @@ void OrderFolder::Look() {
 }
 
 void OrderFolder::Looked(const std::shared_ptr<LookResult>& result) {
-  looking_ = false;
   OrderFolderLook& seen = result->look;
   if (seen.listDone) {
     doneListed_ = true;
@@ -121,9 +102,6 @@ void OrderFolder::Looked(const std::shared_ptr<LookResult>& result) {
     changed = seen.waiting[i].file != waiting_[i].file;
   }
   waiting_ = std::move(seen.waiting);
-  // Watched once the look has made the folder; what came between the look and the watch is
-  // found by one more look.
-  if (watcher_.directories().isEmpty() && watcher_.addPath(InboxDir(dir_))) lookAgain_ = true;
   for (const auto& [file, reason] : seen.rejected) emit rejected(file, reason);
   for (const QString& id : result->finished) {
     kept_.erase(id.toStdString());
@@ -135,7 +113,7 @@ void OrderFolder::Looked(const std::shared_ptr<LookResult>& result) {
     problem_ = problem;
     emit problemChanged(problem_);
   }
-  if (lookAgain_) Look();
+  LookDone();
 }
 
 }  // namespace ormik

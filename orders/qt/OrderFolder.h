@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QFileSystemWatcher>
 #include <QObject>
-#include <QTimer>
 #include <map>
 #include <memory>
 #include <set>
@@ -10,25 +8,21 @@
 #include <vector>
 
 #include "OrderFolderLook.h"
+#include "WatchedFolder.h"
 
 namespace ormik {
 
 // One scale's orders folder, watched: inbox/ for new orders, done/ for results, rejected/
 // for files that could not be taken. The file work runs on the long-work pool, one look at a
-// time; the GUI thread only learns what waits.
-class OrderFolder : public QObject {
+// time (the inbox watched); the GUI thread only learns what waits.
+class OrderFolder : public WatchedFolder {
   Q_OBJECT
 
  public:
-  // How often the inbox is looked at when the watcher says nothing (a network folder, a
-  // watcher out of its own resources).
-  static constexpr int kRescanMs = 5000;
-
   explicit OrderFolder(QString dir, QObject* parent = nullptr);
   ~OrderFolder() override;
 
   const QString& dir() const { return dir_; }
-  void Start();
 
   // The orders taken from the inbox, waiting to be started, by file name.
   const std::vector<WaitingOrder>& waiting() const { return waiting_; }
@@ -40,9 +34,6 @@ class OrderFolder : public QObject {
   // file out of the inbox. Tried again on later looks until it succeeds.
   void Finish(const QString& file, const std::string& id, const QByteArray& json,
               const QByteArray& csv);
-
-  // Looks at the inbox now (after a look under way, if one is).
-  void LookNow();
 
  signals:
   void waitingChanged();
@@ -60,16 +51,12 @@ class OrderFolder : public QObject {
   };
   struct LookResult;
 
-  void Look();
+  void Look() override;
   void Looked(const std::shared_ptr<LookResult>& result);
 
   QString dir_;
-  QFileSystemWatcher watcher_;
-  QTimer rescan_;
-  bool looking_ = false;
-  bool lookAgain_ = false;
   bool doneListed_ = false;
-  QHash<QString, InboxStamp> decided_;
+  QHash<QString, FileStamp> decided_;
   std::vector<WaitingOrder> waiting_;
   std::set<std::string> doneIds_;
   std::map<std::string, QString> kept_;  // id → inbox file, until its result is written

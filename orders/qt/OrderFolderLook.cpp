@@ -49,7 +49,7 @@ void LookAtOrderFolder(OrderFolderLook& look) {
   known.insert(look.doneIds.begin(), look.doneIds.end());
 
   // The listing, bounded; files changed since they were decided for are decided again.
-  QHash<QString, InboxStamp> present;
+  QHash<QString, FileStamp> present;
   std::vector<InboxEntry> listing;
   QDirIterator inbox(InboxDir(look.dir), {QStringLiteral("*.json")}, QDir::Files | QDir::Hidden);
   for (int visited = 0; inbox.hasNext() && visited < kMaxListed; ++visited) {

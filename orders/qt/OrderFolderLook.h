@@ -8,19 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "FolderFiles.h"
 #include "OrderInbox.h"
 
 namespace ormik {
 
-// What a file in the inbox was when it was decided for: a file replaced under the same name
-// is decided for again.
-struct InboxStamp {
-  qint64 bytes = 0;
-  QDateTime modified;
-  bool operator==(const InboxStamp& other) const {
-    return bytes == other.bytes && modified == other.modified;
-  }
-};
 
 struct WaitingOrder {
   QString file;  // its name in the inbox
@@ -32,7 +24,9 @@ struct WaitingOrder {
 struct OrderFolderLook {
   // In: what the folder's owner knew before the look.
   QString dir;
-  QHash<QString, InboxStamp> decided;  // inbox files decided for, as they were then
+  // Inbox files decided for, as they were then: one replaced under the same name is decided
+  // for again.
+  QHash<QString, FileStamp> decided;
   std::vector<WaitingOrder> waiting;   // the orders taken before, still waiting
   std::set<std::string> knownIds;      // ids running or done, not to be taken again
   bool listDone = false;               // read done/ for its ids (the first look)

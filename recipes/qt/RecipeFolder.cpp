@@ -52,7 +52,7 @@ void LookAtRecipeFolder(RecipeFolderLook& look) {
       continue;
     ++taken;
     const std::string name = info.fileName().toStdString();
-    const RecipeStamp stamp{info.size(), info.lastModified()};
+    const FileStamp stamp{info.size(), info.lastModified()};
     const std::string id = QFileInfo(info.fileName()).completeBaseName().toStdString();
     if (const auto known = look.known.find(id); known != look.known.end() &&
                                                 known->second.file == info.fileName() &&
@@ -86,35 +86,17 @@ void LookAtRecipeFolder(RecipeFolderLook& look) {
   look.known = std::move(now);
 }
 
-RecipeFolder::RecipeFolder(QString dir, QObject* parent) : QObject(parent), dir_(std::move(dir)) {
-  rescan_.setInterval(kRescanMs);
-  connect(&rescan_, &QTimer::timeout, this, &RecipeFolder::LookNow);
-  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &RecipeFolder::LookNow);
-}
+RecipeFolder::RecipeFolder(QString dir, QObject* parent)
+    : WatchedFolder(dir, parent), dir_(std::move(dir)) {}
 
 RecipeFolder::~RecipeFolder() = default;
-
-void RecipeFolder::Start() {
-  rescan_.start();
-  LookNow();
-}
 
 const OrderRecipe* RecipeFolder::Find(const std::string& id) const {
   const auto found = known_.find(id);
   return found == known_.end() ? nullptr : &found->second.recipe;
 }
 
-void RecipeFolder::LookNow() {
-  if (looking_) {
-    lookAgain_ = true;
-    return;
-  }
-  Look();
-}
-
 void RecipeFolder::Look() {
-  looking_ = true;
-  lookAgain_ = false;
   auto result = std::make_shared<LookResult>();
   result->look.dir = dir_;
   result->look.known = known_;
@@ -131,7 +113,6 @@ void RecipeFolder::Look() {
 }
 
 void RecipeFolder::Looked(const std::shared_ptr<LookResult>& result) {
-  looking_ = false;
   RecipeFolderLook& seen = result->look;
   bool changed = seen.known.size() != known_.size();
   for (auto a = seen.known.begin(), b = known_.begin(); !changed && a != seen.known.end();
@@ -139,7 +120,6 @@ void RecipeFolder::Looked(const std::shared_ptr<LookResult>& result) {
     changed = a->first != b->first || !(a->second.stamp == b->second.stamp);
   }
   known_ = std::move(seen.known);
-  if (watcher_.directories().isEmpty() && watcher_.addPath(dir_)) lookAgain_ = true;
   for (const auto& [file, reason] : seen.rejected) {
     rejected_.push_back({file, reason});
     if (rejected_.size() > kMaxRejectedShown) rejected_.erase(rejected_.begin());
@@ -151,7 +131,7 @@ void RecipeFolder::Looked(const std::shared_ptr<LookResult>& result) {
     problem_ = problem;
     emit problemChanged(problem_);
   }
-  if (lookAgain_) Look();
+  LookDone();
 }
 
 void RecipeFolder::Save(const OrderRecipe& recipe, Done done) {

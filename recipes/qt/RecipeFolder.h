@@ -1,11 +1,6 @@
 #pragma once
 
-#include <QDateTime>
-#include <QFileSystemWatcher>
-#include <QHash>
-#include <QObject>
 #include <QString>
-#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,23 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "FolderFiles.h"
 #include "ProductionOrder.h"
+#include "WatchedFolder.h"
 
 namespace ormik {
 
-// A recipe file as it was when it was read: a file replaced under the same name is read
+// A recipe as its file was when it was read: a file replaced under the same name is read
 // again, one left as it was is not.
-struct RecipeStamp {
-  qint64 bytes = 0;
-  QDateTime modified;
-  bool operator==(const RecipeStamp& other) const {
-    return bytes == other.bytes && modified == other.modified;
-  }
-};
-
 struct KnownRecipe {
   QString file;
-  RecipeStamp stamp;
+  FileStamp stamp;
   OrderRecipe recipe;
 };
 
@@ -50,11 +39,10 @@ void LookAtRecipeFolder(RecipeFolderLook& look);
 // The recipes folder beside a scale's orders (DIR/recipes/), watched like the inbox: the
 // recipes as last read, and their saving and deleting, each file written whole. The file
 // work runs on the long-work pool; the GUI thread only learns what there is.
-class RecipeFolder : public QObject {
+class RecipeFolder : public WatchedFolder {
   Q_OBJECT
 
  public:
-  static constexpr int kRescanMs = 5000;
   // The most refusals kept for the dialog.
   static constexpr std::size_t kMaxRejectedShown = 50;
 
@@ -62,8 +50,6 @@ class RecipeFolder : public QObject {
   ~RecipeFolder() override;
 
   const QString& dir() const { return dir_; }
-  void Start();
-  void LookNow();
 
   // The recipes by id, as the folder held them at the last look (or as saved since).
   const std::map<std::string, KnownRecipe>& recipes() const { return known_; }
@@ -86,15 +72,11 @@ class RecipeFolder : public QObject {
 
  private:
   struct LookResult;
-  void Look();
+  void Look() override;
   void Looked(const std::shared_ptr<LookResult>& result);
   void Edit(const std::string& id, std::optional<OrderRecipe> recipe, Done done);
 
   QString dir_;
-  QFileSystemWatcher watcher_;
-  QTimer rescan_;
-  bool looking_ = false;
-  bool lookAgain_ = false;
   std::map<std::string, KnownRecipe> known_;
   std::vector<std::pair<QString, QString>> rejected_;
   QString problem_;

@@ -292,17 +292,7 @@ class TestNetworkCore : public QObject {
   // A recipe order: no batches planned (corrections are batches too), its components' doses
   // as the plan, and where its sequence stands.
   void statePayloadWithARecipeOrder() {
-    ProductionOrder order;
-    order.id = "З-9";
-    order.product = "Бетон";
-    order.lot = "L-9";
-    order.recipeId = "R-1";
-    order.batches = 1;
-    order.recipe = OrderRecipe{
-        "R-1",
-        "Смесь",
-        {{"A", 12.0, {Tolerance::Unit::Kg, 0.05}}, {"B", 8.5, {Tolerance::Unit::Percent, 2.0}}}};
-    std::optional<OrderProgress> running(order);
+    std::optional<OrderProgress> running(test::TestRecipeOrder("З-9"));
     running->DoseWritten({1, 1}, 12.0, false);
     running->Count(12.0, false);
     running->DoseWritten({1, 2}, 8.5, false);

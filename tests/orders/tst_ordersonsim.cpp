@@ -15,6 +15,7 @@
 
 #include "ConsoleApplication.h"
 #include "ConsoleProcess.h"
+#include "FolderDrop.h"
 #include "SimRig.h"
 #include "StoredJournal.h"
 
@@ -34,17 +35,7 @@ const QStringList kWeighed{"12.02", "12.10", "11.99"};
 
 // Drops an order into the inbox as a writer must: a temporary name, then the rename.
 bool DropOrder(const QString& ordersDir, const QByteArray& json) {
-  if (!QDir().mkpath(ordersDir + "/inbox")) return false;
-  QFile file(ordersDir + "/inbox/.o-1.json.tmp");
-  if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size()) return false;
-  file.close();
-  return QFile::rename(file.fileName(), ordersDir + "/inbox/o-1.json");
-}
-
-QJsonObject ReadJson(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QJsonDocument::fromJson(file.readAll()).object();
+  return ormik::test::DropFile(ordersDir + "/inbox", "o-1.json", json);
 }
 
 // The simulator's arguments: the batches weigh kWeighed, and dosing stops at `limitKg`.
@@ -82,7 +73,7 @@ QList<StoredRecord> BatchesOf(const QString& journal, const QString& order) {
 
 // The done file of O-1: completed, three batches in/over/in with their nets, and the sum.
 void CheckCompletedResult(const QString& ordersDir) {
-  const QJsonObject result = ReadJson(ordersDir + "/done/O-1.json");
+  const QJsonObject result = ormik::test::ReadJsonFile(ordersDir + "/done/O-1.json");
   QCOMPARE(result.value("status").toString(), QStringLiteral("completed"));
   QCOMPARE(result.value("product").toString(), QStringLiteral("Смесь"));
   QCOMPARE(result.value("lot").toString(), QStringLiteral("L-7"));

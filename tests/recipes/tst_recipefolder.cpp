@@ -1,13 +1,12 @@
 // The recipes folder on a real file system: recipes renamed into it are read, a bad one is
 // moved to rejected/ with its reason beside it, a file changed is read again, links are left
 // alone, and a recipe saved or deleted is written whole and known at once.
-#include <cstdio>
-
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "FolderDrop.h"
 #include "RecipeFile.h"
 #include "RecipeFolder.h"
 
@@ -24,15 +23,7 @@ QByteArray RecipeText(const QString& id, const QString& name = QStringLiteral("Ð
 
 // Written as ERP is told to: under a temporary name, then renamed.
 void Drop(const QString& dir, const QString& name, const QByteArray& text) {
-  QVERIFY(QDir().mkpath(dir));
-  QFile temp(dir + "/." + name + ".tmp");
-  QVERIFY(temp.open(QIODevice::WriteOnly));
-  temp.write(text);
-  temp.close();
-  // rename(2), which replaces a file of that name as a writer's rename does.
-  QCOMPARE(std::rename(QFile::encodeName(temp.fileName()).constData(),
-                       QFile::encodeName(dir + "/" + name).constData()),
-           0);
+  QVERIFY(test::DropFile(dir, name, text));
 }
 
 QStringList Ids(const RecipeFolder& folder) {

@@ -17,6 +17,7 @@
 
 #include "ConsoleApplication.h"
 #include "ConsoleProcess.h"
+#include "FolderDrop.h"
 #include "SimRig.h"
 #include "StoredJournal.h"
 
@@ -35,18 +36,9 @@ constexpr char kRecipe[] = R"({"id":"R-1","name":"Смесь трёх","componen
 constexpr char kOrder[] =
     R"({"id":"O-1","product":"Смесь","lot":"L-7","recipe":"R-1","autostart":true})";
 
-// A file put in place as a writer must: a temporary name, then the rename.
-bool Drop(const QString& dir, const QString& name, const QByteArray& json) {
-  if (!QDir().mkpath(dir)) return false;
-  QFile file(dir + "/." + name + ".tmp");
-  if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size()) return false;
-  file.close();
-  return QFile::rename(file.fileName(), dir + "/" + name);
-}
-
 bool DropRecipeAndOrder(const QString& ordersDir) {
-  return Drop(ordersDir + "/recipes", "R-1.json", kRecipe) &&
-         Drop(ordersDir + "/inbox", "o-1.json", kOrder);
+  return ormik::test::DropFile(ordersDir + "/recipes", "R-1.json", kRecipe) &&
+         ormik::test::DropFile(ordersDir + "/inbox", "o-1.json", kOrder);
 }
 
 QStringList SimArgs(const QStringList& weighed = {}) {
@@ -103,11 +95,6 @@ QList<StoredRecord> Of(const QString& journal, const char* kind) {
   return out;
 }
 
-QJsonObject ReadJson(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return QJsonDocument::fromJson(file.readAll()).object();
-}
 
 ormik::ConsoleOptions Options(const SimRig& sim, const QString& journal, const QString& orders) {
   ormik::ConsoleOptions options;
@@ -192,7 +179,7 @@ class TstRecipesOnSim : public QObject {
     QCOMPARE(DozaWrites(sim.RequestLog(), &why), (QStringList{"01250", "00850", "00050", "00425"}));
     QVERIFY2(why.isEmpty(), qPrintable(why));
 
-    const QJsonObject result = ReadJson(orders_ + "/done/O-1.json");
+    const QJsonObject result = ormik::test::ReadJsonFile(orders_ + "/done/O-1.json");
     QCOMPARE(result.value("status").toString(), QStringLiteral("completed"));
     QCOMPARE(result.value("recipe").toString(), QStringLiteral("R-1"));
     const QJsonArray components = result.value("components").toArray();
