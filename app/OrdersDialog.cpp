@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -13,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
+#include "AskYesNo.h"
 #include "DecimalText.h"
 #include "JournalReader.h"
 #include "LongWorkPool.h"
@@ -268,11 +268,7 @@ void OrdersDialog::endRunning(bool cancel) {
   const QString question =
       cancel ? QStringLiteral("Отменить заказ? Сделанные партии останутся в журнале.")
              : QStringLiteral("Закрыть заказ досрочно?");
-  QMessageBox ask(QMessageBox::Question, windowTitle(), question, QMessageBox::NoButton, this);
-  QPushButton* yes = ask.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-  ask.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-  ask.exec();
-  if (ask.clickedButton() != yes) {
+  if (!AskYesNo(this, question)) {
     answer_->setText(QStringLiteral("Заказ продолжается."));
     return;
   }
@@ -303,18 +299,11 @@ void OrdersDialog::decide(int which) {
   } else if (which == 1) {
     const std::optional<OrderProgress>& running = orders_.running();
     const std::optional<double> lacking = running ? running->CorrectionKg() : std::nullopt;
-    if (lacking) {
-      QMessageBox ask(
-          QMessageBox::Question, windowTitle(),
-          QStringLiteral("Досыпать %1 того же компонента? Доза будет записана.").arg(Kg(*lacking)),
-          QMessageBox::NoButton, this);
-      QPushButton* yes = ask.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-      ask.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-      ask.exec();
-      if (ask.clickedButton() != yes) {
-        answer_->setText(QStringLiteral("Коррекция не заказана."));
-        return;
-      }
+    if (lacking &&
+        !AskYesNo(this, QStringLiteral("Досыпать %1 того же компонента? Доза будет записана.")
+                            .arg(Kg(*lacking)))) {
+      answer_->setText(QStringLiteral("Коррекция не заказана."));
+      return;
     }
     QString what;
     refusal = runner.Correct(&what);

@@ -6,12 +6,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "AskYesNo.h"
 #include "DecimalText.h"
 #include "OrderTexts.h"
 #include "RecipesService.h"
@@ -280,14 +280,9 @@ void RecipesDialog::remove() {
     answer_->setText(QStringLiteral("Выберите рецепт в списке."));
     return;
   }
-  QMessageBox ask(
-      QMessageBox::Question, windowTitle(),
-      QStringLiteral("Удалить рецепт «%1»? Идущие заказы его копию сохранят.").arg(Q(id)),
-      QMessageBox::NoButton, this);
-  QPushButton* yes = ask.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-  ask.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-  ask.exec();
-  if (ask.clickedButton() != yes) {
+  if (!AskYesNo(
+          this,
+          QStringLiteral("Удалить рецепт «%1»? Идущие заказы его копию сохранят.").arg(Q(id)))) {
     answer_->setText(QStringLiteral("Рецепт не удалён."));
     return;
   }
