@@ -258,20 +258,8 @@ void RecipesDialog::save() {
     answer_->setText(QStringLiteral("Рецепт не сохранён: ") + error);
     return;
   }
-  QPointer<RecipesDialog> self(this);
-  const QString refusal = recipes_.SaveRecipe(*recipe, [self](const QString& failed) {
-    if (!self) return;
-    self->busy_ = false;
-    self->answer_->setText(failed.isEmpty() ? QStringLiteral("Рецепт сохранён.") : failed);
-    self->refresh();
-  });
-  if (!refusal.isEmpty()) {
-    answer_->setText(refusal);
-    return;
-  }
-  busy_ = true;
-  answer_->setText(QStringLiteral("Рецепт сохраняется…"));
-  refresh();
+  edit(recipes_.SaveRecipe(*recipe, finished(QStringLiteral("Рецепт сохранён."), false)),
+       QStringLiteral("Рецепт сохраняется…"));
 }
 
 void RecipesDialog::remove() {
@@ -286,20 +274,28 @@ void RecipesDialog::remove() {
     answer_->setText(QStringLiteral("Рецепт не удалён."));
     return;
   }
+  edit(recipes_.DeleteRecipe(id, finished(QStringLiteral("Рецепт удалён."), true)),
+       QStringLiteral("Рецепт удаляется…"));
+}
+
+std::function<void(const QString&)> RecipesDialog::finished(const QString& done, bool clear) {
   QPointer<RecipesDialog> self(this);
-  const QString refusal = recipes_.DeleteRecipe(id, [self](const QString& failed) {
+  return [self, done, clear](const QString& failed) {
     if (!self) return;
     self->busy_ = false;
-    self->answer_->setText(failed.isEmpty() ? QStringLiteral("Рецепт удалён.") : failed);
-    if (failed.isEmpty()) self->showRecipe(OrderRecipe{});
+    self->answer_->setText(failed.isEmpty() ? done : failed);
+    if (failed.isEmpty() && clear) self->showRecipe(OrderRecipe{});
     self->refresh();
-  });
+  };
+}
+
+void RecipesDialog::edit(const QString& refusal, const QString& underWay) {
   if (!refusal.isEmpty()) {
     answer_->setText(refusal);
     return;
   }
   busy_ = true;
-  answer_->setText(QStringLiteral("Рецепт удаляется…"));
+  answer_->setText(underWay);
   refresh();
 }
 

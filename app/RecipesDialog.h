@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <optional>
 
 #include "ProductionOrder.h"
@@ -47,6 +48,10 @@ class RecipesDialog : public QDialog {
   void save();
   void remove();
   void moveRow(int by);
+  // A save or delete asked for: refused at once (said), or under way until `finished`'s
+  // callback says how it ended (`clear`: the fields emptied once it is done).
+  void edit(const QString& refusal, const QString& underWay);
+  std::function<void(const QString&)> finished(const QString& done, bool clear);
   // The recipe as the fields say it, or why it cannot be read (a number that is none).
   std::optional<OrderRecipe> typed(QString& error) const;
 
