@@ -63,9 +63,14 @@ struct JournalField {
 //                                                    the comma and its unit ("кг", "" for
 //                                                    the limit); absent in older records and
 //                                                    while no weight told the comma's place)
-//   refused          what, name, reason, user, full_name
-//                                                    (what: zero, zero_total, residual, dose,
-//                                                    limit; reason: dosing)
+//   refused          what, name, reason, role, user, full_name
+//                                                    (what: start, stop, zero, zero_total,
+//                                                    residual, dose, limit, and with reason
+//                                                    role also order_close, order_cancel,
+//                                                    recipe_edit, port, settings; reason:
+//                                                    dosing, or role: the person lacks
+//                                                    `role` (master, admin), absent with
+//                                                    dosing)
 //   port_switch      from, to, user, full_name       (the operator moved the console to
 //                                                    another port: in the old port's file
 //                                                    before its program_stop, in the new

@@ -1,9 +1,11 @@
 #include "RecordText.h"
 
+#include <optional>
 #include <vector>
 
 #include "JournalFormat.h"
 #include "JournalKinds.h"
+#include "RoleVocabulary.h"
 #include "TextTrim.h"
 
 namespace ormik {
@@ -149,10 +151,16 @@ std::string RecordText(const JournalRecord& r) {
            " → " + DecimalText(*value, places) + (unit.empty() ? "" : " " + unit);
   }
   if (k == kind::kRefused) {
-    // Dosing is the only reason the program has ever given (older records name none).
+    // Older records name no reason: dosing was the only one then.
     const std::string reason = r.Text("reason");
-    return "«" + Field(r, "name") + "» не выполнено: " +
-           (reason.empty() || reason == "dosing" ? "идёт дозирование" : reason);
+    std::string why = reason;
+    if (reason.empty() || reason == "dosing") {
+      why = "идёт дозирование";
+    } else if (reason == "role") {
+      const std::optional<Role> role = RoleOfId(r.Text("role"));
+      why = "нужна роль «" + (role ? std::string(MeaningOf(*role).name) : r.Text("role")) + "»";
+    }
+    return "«" + Field(r, "name") + "» не выполнено: " + why;
   }
   if (k == kind::kLink) return "Связь: " + Field(r, "text");
   if (k == kind::kProgramStart) {
