@@ -1,21 +1,31 @@
 #include "ConsoleApplication.h"
 
 #include <QGuiApplication>
+#include <QMessageBox>
 
 #include "OperatorPanel.h"
 #include "OperatorPanelPlacement.h"
 #include "OrdersDialog.h"
 #include "PortChoice.h"
 #include "SystemOperatorIdentity.h"
+#include "SystemRoles.h"
 
 namespace ormik {
 
 ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
+    : ConsoleApplication(options, SystemRoleGrant()) {}
+
+ConsoleApplication::ConsoleApplication(const ConsoleOptions& options, RoleGrant roles)
     : link_(QString::fromStdString(options.port), options.frameGapMs),
       journal_(options),
+      roles_(std::move(roles)),
       program_(link_),
       journalView_(journal_, program_.window(), program_.alarms()),
       views_(journal_, program_.window(), program_.alarms()) {
+  roles_.SetRecord([this](Action action, Role needed) { journal_.ActionRefused(action, needed); });
+  program_.console().SetPermission(&roles_.grant());
+  program_.window().setRolesStatus(QString::fromStdString(roles_.grant().StatusText()),
+                                   QString::fromStdString(roles_.grant().DetailText()));
   if (ConsoleEvents* events = journal_.events()) program_.AddObserver(*events);
   if (ConsoleEvents* sampler = views_.sampler()) program_.AddObserver(*sampler);
   QObject::connect(
@@ -55,9 +65,19 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
                      [this] { panel_->setOrder(orders_->running(), orders_->lastBatch()); });
     panel_->setOrder(orders_->running(), orders_->lastBatch());
     orders_->Start();
-    AttachOrdersDialog(program_.window(), *orders_);
+    AttachOrdersDialog(program_.window(), *orders_, &roles_);
   }
-  AttachPortChoice(program_.window(), link_);
+  AttachPortChoice(program_.window(), link_, SavePortToUserSettings, {}, &roles_);
+}
+
+void ConsoleApplication::Show() {
+  program_.Show();
+  if (roles_.grant().refusal().empty()) return;
+  auto* box = new QMessageBox(QMessageBox::Warning, program_.window().windowTitle(),
+                              QString::fromStdString(roles_.grant().DetailText()), QMessageBox::Ok,
+                              &program_.window());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
 }
 
 ConsoleApplication::~ConsoleApplication() {

@@ -157,6 +157,10 @@ void JournalService::AlarmAcknowledged(int code, const std::string& text, bool s
   if (rules_) rules_->AlarmAcknowledged(code, text, standing);
 }
 
+void JournalService::ActionRefused(Action action, Role needed) {
+  if (rules_) rules_->ActionRefused(MeaningOf(action).id, MeaningOf(action).name, needed);
+}
+
 JournalService::~JournalService() {
   if (!writer_) return;
   if (started_) {

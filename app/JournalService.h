@@ -10,6 +10,7 @@
 #include "LinkStatus.h"
 #include "OrderStamp.h"
 #include "QtWallClock.h"
+#include "RoleActions.h"
 #include "SystemOperatorIdentity.h"
 
 namespace ormik {
@@ -44,6 +45,9 @@ class JournalService : public QObject {
   // The operator acknowledged an alarm (`standing`: its fault still stood): recorded with
   // who did it; nothing when no journal is kept.
   void AlarmAcknowledged(int code, const std::string& text, bool standing);
+  // An action outside the console's panels refused for want of `needed` (RoleGuard):
+  // recorded with who tried it; nothing when no journal is kept.
+  void ActionRefused(Action action, Role needed);
 
   // Who hears what the running production order came to; none by default.
   void SetOrderObserver(OrderObserver* observer) { orderObserver_.to = observer; }

@@ -50,4 +50,13 @@ std::string RoleGrant::StatusText() const {
   return text;
 }
 
+std::string RoleGrant::DetailText() const {
+  const std::string file = kRolesFilePath;
+  if (!refusal_.empty()) {
+    return refusal_ + (root_ ? ". У root все права" : ". Доступно только то, что может Оператор");
+  }
+  if (!configured_) return "Файла " + file + " нет: каждому пользователю доступно всё";
+  return "Роли по группам системы, названным в " + file;
+}
+
 }  // namespace ormik

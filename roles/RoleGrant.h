@@ -49,6 +49,8 @@ class RoleGrant : public ActionPermission {
   // In a few words for the status bar and О программе: "права не настроены", "права:
   // Оператор, Мастер", "права: все (root)", "права: только Оператор (файл ролей не принят)".
   std::string StatusText() const;
+  // Where the roles come from and, for a file not taken, why: for a tooltip.
+  std::string DetailText() const;
 
  private:
   std::array<bool, 3> held_{true, true, true};

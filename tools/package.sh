@@ -46,6 +46,7 @@ expected=(
   ./usr/share/doc/ormik-console/docs/window-side-area.png
   ./usr/lib/ormik-console/libormik-mqtt.so
   ./usr/lib/ormik-console/libormik-modbus.so
+  ./etc/ormik/roles.conf
 )
 for size in 16 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/ormik-console.png")
@@ -68,6 +69,13 @@ check "postinst makes /var/lib/ormik 2770 for group ormik" \
   bash -c 'grep -q "chmod 2770 /var/lib/ormik" "$1" && grep -q "chown root:ormik /var/lib/ormik" "$1" &&
            grep -q "addgroup --system ormik" "$1"' _ "$control/postinst"
 check "postinst is valid sh" sh -n "$control/postinst"
+check "postinst makes the roles' groups ormik-masters and ormik-admins" \
+  bash -c 'grep -q "for group in ormik-masters ormik-admins" "$1" &&
+           grep -q "addgroup --system \"\$group\"" "$1"' _ "$control/postinst"
+check "dpkg keeps an edited roles.conf (a conffile)" grep -qxF /etc/ormik/roles.conf "$control/conffiles"
+# Taken by the console only when root's and written by nobody else; the defaults commented.
+check "roles.conf is root's, 0644" grep -qE '^-rw-r--r-- root/root .* \./etc/ormik/roles\.conf$' \
+  <<<"$(dpkg-deb -c "$deb")"
 rm -rf "$control"
 
 unpacked=$(mktemp -d)
@@ -87,6 +95,9 @@ check "ormik-sim --help" grep -q "ormik-sim" <<<"$(run ormik-sim --help)"
 # the unpacked program names the one in /var/lib/ormik.
 check "installed, the journal is /var/lib/ormik's" grep -qF "/var/lib/ormik/journal-ttyS7.sqlite" \
   <<<"$(run ormik-console --verify-journal --port /dev/ttyS7 2>&1 || true)"
+check "roles.conf has the defaults, commented" bash -c \
+  'grep -qx "# masters = ormik-masters" "$1" && grep -qx "# admins = ormik-admins" "$1" &&
+   ! grep -qvE "^(#.*)?$" "$1"' _ "$unpacked/etc/ormik/roles.conf"
 check "the desktop entry starts ormik-console" \
   grep -qx "Exec=ormik-console" "$unpacked/usr/share/applications/ormik-console.desktop"
 if command -v desktop-file-validate >/dev/null; then
