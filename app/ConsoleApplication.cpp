@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+#include "AboutDialog.h"
+
 #include "OperatorPanel.h"
 #include "OperatorPanelPlacement.h"
 #include "OrdersDialog.h"
@@ -11,6 +13,13 @@
 #include "SystemRoles.h"
 
 namespace ormik {
+
+namespace {
+
+// The hashing is given this long to end at the program's end.
+constexpr int kSoftwareAtEndMs = 3000;
+
+}  // namespace
 
 ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
     : ConsoleApplication(options, SystemRoleGrant()) {}
@@ -31,6 +40,7 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options, RoleGrant 
   QObject::connect(
       &link_, &QtSerialLink::faultChanged, &journal_,
       [this](LinkFault fault, const QString& text) { journal_.LinkChanged(fault, text); });
+  journal_.AwaitSoftware();  // every start is recorded with the sums of the files
   journal_.Start();
   QObject::connect(&link_, &QtSerialLink::portNameChanged, &journal_,
                    [this](const QString& port) { journal_.SwitchPort(port); });
@@ -68,6 +78,11 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options, RoleGrant 
     AttachOrdersDialog(program_.window(), *orders_, &roles_);
   }
   AttachPortChoice(program_.window(), link_, SavePortToUserSettings, {}, &roles_);
+  // The modules are open now: the files are hashed on a worker while polling starts.
+  QObject::connect(&software_, &SoftwareService::known, &journal_,
+                   [this] { journal_.SoftwareKnown(*software_.identity()); });
+  software_.Start();
+  AttachAboutDialog(program_.window(), software_, roles_.grant(), journal_);
 }
 
 void ConsoleApplication::Show() {
@@ -81,6 +96,7 @@ void ConsoleApplication::Show() {
 }
 
 ConsoleApplication::~ConsoleApplication() {
+  software_.Finish(kSoftwareAtEndMs);  // so that this run's start is recorded with its sums
   QObject::disconnect(lastWindowClosed_);
 }
 

@@ -12,6 +12,7 @@
 #include "OrdersService.h"
 #include "QtSerialLink.h"
 #include "RoleGuard.h"
+#include "SoftwareService.h"
 
 namespace ormik {
 
@@ -50,11 +51,14 @@ class ConsoleApplication {
   OperatorPanel& panel() { return *panel_; }
   // Who may do what: the gate of every action (RoleGuard::Permits).
   const RoleGuard& roles() const { return roles_; }
+  // The version and the sums of the program's files, once hashed.
+  SoftwareService& software() { return software_; }
 
  private:
   QtSerialLink link_;
   JournalService journal_;  // outlives the console, which reports to it
-  RoleGuard roles_;         // outlives the console, which asks it
+  SoftwareService software_;  // outlives the window's "О программе", which shows it
+  RoleGuard roles_;            // outlives the console, which asks it
   ConsoleProgram program_;
   JournalStatusView journalView_;
   JournalViews views_;  // taken down before the program, which reports nothing meanwhile

@@ -6,6 +6,7 @@
 #include "JournalFormat.h"
 #include "JournalKinds.h"
 #include "RoleVocabulary.h"
+#include "SoftwareRecords.h"
 #include "TextTrim.h"
 
 namespace ormik {
@@ -163,10 +164,13 @@ std::string RecordText(const JournalRecord& r) {
     return "«" + Field(r, "name") + "» не выполнено: " + why;
   }
   if (k == kind::kLink) return "Связь: " + Field(r, "text");
+  if (k == kind::kSoftwareChanged) return SoftwareChangeText(r);
   if (k == kind::kProgramStart) {
     return "Программа запущена" + [&] {
       const std::string details = Joined(
-          {Labelled("версия ", Field(r, "version")), Labelled("порт ", Field(r, "port")),
+          {Labelled("версия ", Field(r, "version")),
+           Labelled("контрольная сумма ", ShortSum(r.Text(kSoftwareParts[0].key))),
+           Labelled("порт ", Field(r, "port")),
            Labelled("компьютер ", Field(r, "host")),
            // Older records named the login here; newer ones under «Кто».
            r.Find("full_name") ? std::string() : Labelled("пользователь ", Field(r, "user"))});
