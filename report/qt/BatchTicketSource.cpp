@@ -1,6 +1,7 @@
 #include "BatchTicketSource.h"
 
 #include "JournalKinds.h"
+#include "PaperSoftwareSource.h"
 #include "OrderRecords.h"
 #include "RecordText.h"
 
@@ -68,6 +69,12 @@ std::optional<BatchTicket> LoadBatchTicket(JournalReader& journal, qint64 seq, Q
     ticket.operatorName = who.empty() ? run->Text("user") : who;
   }
   ticket.stream = *stream;
+  auto software = LoadPaperSoftware(journal, seq, seq);
+  if (!software) {
+    Fail(journal.error(), error);
+    return std::nullopt;
+  }
+  ticket.software = std::move(*software);
   return ticket;
 }
 
