@@ -56,9 +56,9 @@ class ConsoleApplication {
 
  private:
   QtSerialLink link_;
-  JournalService journal_;  // outlives the console, which reports to it
+  JournalService journal_;    // outlives the console, which reports to it
   SoftwareService software_;  // outlives the window's "О программе", which shows it
-  RoleGuard roles_;            // outlives the console, which asks it
+  RoleGuard roles_;           // outlives the console, which asks it
   ConsoleProgram program_;
   JournalStatusView journalView_;
   JournalViews views_;  // taken down before the program, which reports nothing meanwhile

@@ -170,8 +170,7 @@ std::string RecordText(const JournalRecord& r) {
       const std::string details = Joined(
           {Labelled("версия ", Field(r, "version")),
            Labelled("контрольная сумма ", ShortSum(r.Text(kSoftwareParts[0].key))),
-           Labelled("порт ", Field(r, "port")),
-           Labelled("компьютер ", Field(r, "host")),
+           Labelled("порт ", Field(r, "port")), Labelled("компьютер ", Field(r, "host")),
            // Older records named the login here; newer ones under «Кто».
            r.Find("full_name") ? std::string() : Labelled("пользователь ", Field(r, "user"))});
       return details.empty() ? details : " (" + details + ")";

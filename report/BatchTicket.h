@@ -20,7 +20,7 @@ struct BatchTicket {
   // Who worked the console when the batch was made (WhoText of its run's start); empty
   // when the journal does not say.
   std::string operatorName;
-  std::string madeAt;  // when the ticket was made, as the paper shows it
+  std::string madeAt;      // when the ticket was made, as the paper shows it
   PaperSoftware software;  // that made the batch's record
 };
 

@@ -1,8 +1,8 @@
 #include "BatchTicketSource.h"
 
 #include "JournalKinds.h"
-#include "PaperSoftwareSource.h"
 #include "OrderRecords.h"
+#include "PaperSoftwareSource.h"
 #include "RecordText.h"
 
 namespace ormik {

@@ -75,10 +75,13 @@ class TstPaperCommand : public QObject {
           QStringLiteral("Доза 12,00 кг"), QStringLiteral("Допуск ± 0,05 кг"),
           QStringLiteral("Вердикт перевес"),
           QStringLiteral("Номер записи %1:%2").arg(QString::fromStdString(*stream)).arg(overSeq_),
-          QStringLiteral("Хеш SHA-256"),
-          // The fixture's start names no sums (an older program's); one Доза written before.
-          QStringLiteral("ПО: 1.0, контрольная сумма не записана"),
-          QStringLiteral("Счётчик событий: 1"), QStringLiteral("Оператор:")}) {
+          QStringLiteral("Хеш SHA-256"), QStringLiteral("Оператор:")}) {
+      QVERIFY2(text.contains(words), qPrintable(words + QStringLiteral("\n") + text));
+    }
+    // The software of the fixture's start (an older program's: no sums), and the event
+    // counter after the one Доза written before.
+    for (const QString& words : {QStringLiteral("ПО: 1.0, контрольная сумма не записана"),
+                                 QStringLiteral("Счётчик событий: 1")}) {
       QVERIFY2(text.contains(words), qPrintable(words + QStringLiteral("\n") + text));
     }
   }
@@ -106,12 +109,16 @@ class TstPaperCommand : public QObject {
           QStringLiteral("15.12.2026 21:02:00 15.12.2026 21:03:00 3 Авария 3 0:01:00"),
           QStringLiteral("Последняя запись журнала по заказу: №%1").arg(endSeq_),
           QStringLiteral("Цепочка записей журнала проверена при составлении: цела"),
-          QStringLiteral("ПО: 1.0, контрольная сумма не записана"),
-          QStringLiteral("Счётчик событий: 1"),
           QStringLiteral("Оператор:"), QStringLiteral("Проверил:"),
           QStringLiteral("Не является документом для коммерческого учёта")}) {
       QVERIFY2(text.contains(words), qPrintable(words + QStringLiteral("\n") +
                                                 text.mid(text.indexOf(QStringLiteral("Итоги")))));
+    }
+    // The software of the fixture's start (an older program's: no sums), and the event
+    // counter after the one Доза written before.
+    for (const QString& words : {QStringLiteral("ПО: 1.0, контрольная сумма не записана"),
+                                 QStringLiteral("Счётчик событий: 1")}) {
+      QVERIFY2(text.contains(words), qPrintable(words + QStringLiteral("\n") + text));
     }
     // The day shift's alarms, long before the order, are not its.
     QVERIFY(!text.contains(QStringLiteral("ОШИБКА при ПРИЕМЕ")));
