@@ -41,8 +41,8 @@ QLabel* Selectable(QWidget* parent) {
 
 }  // namespace
 
-AboutDialog::AboutDialog(const SoftwareService& software, const RoleGrant& roles,
-                         JournalService& journal, QWidget* parent)
+AboutDialog::AboutDialog(SoftwareService& software, const RoleGrant& roles, JournalService& journal,
+                         QWidget* parent)
     : QDialog(parent), software_(software), journal_(journal) {
   setWindowTitle(QStringLiteral("О программе"));
   auto* layout = new QVBoxLayout(this);
@@ -84,6 +84,7 @@ QString AboutDialog::text() const {
 
 void AboutDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  software_.Start();  // not hashed yet when no journal keeps the program's start
   loadCount();
 }
 
@@ -142,7 +143,7 @@ void AboutDialog::loadCount() {
   });
 }
 
-void AttachAboutDialog(QWidget& window, const SoftwareService& software, const RoleGrant& roles,
+void AttachAboutDialog(QWidget& window, SoftwareService& software, const RoleGrant& roles,
                        JournalService& journal) {
   auto open = std::make_shared<QPointer<AboutDialog>>();
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), &window);

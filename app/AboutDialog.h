@@ -17,7 +17,7 @@ class AboutDialog : public QDialog {
   Q_OBJECT
 
  public:
-  AboutDialog(const SoftwareService& software, const RoleGrant& roles, JournalService& journal,
+  AboutDialog(SoftwareService& software, const RoleGrant& roles, JournalService& journal,
               QWidget* parent = nullptr);
 
   // What it says now, as plain text.
@@ -30,7 +30,7 @@ class AboutDialog : public QDialog {
   void showSoftware();
   void loadCount();
 
-  const SoftwareService& software_;
+  SoftwareService& software_;
   JournalService& journal_;
   QLabel* softwareText_;
   QLabel* count_;
@@ -40,7 +40,7 @@ class AboutDialog : public QDialog {
 };
 
 // Opens the dialog from the window with F1 (one at a time).
-void AttachAboutDialog(QWidget& window, const SoftwareService& software, const RoleGrant& roles,
+void AttachAboutDialog(QWidget& window, SoftwareService& software, const RoleGrant& roles,
                        JournalService& journal);
 
 }  // namespace ormik

@@ -78,10 +78,12 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options, RoleGrant 
     AttachOrdersDialog(program_.window(), *orders_, &roles_);
   }
   AttachPortChoice(program_.window(), link_, SavePortToUserSettings, {}, &roles_);
-  // The modules are open now: the files are hashed on a worker while polling starts.
+  // The modules are open now: the files are hashed on a worker while polling starts. A
+  // console keeping no journal has no start to record them in: О программе hashes them
+  // when it is first opened.
   QObject::connect(&software_, &SoftwareService::known, &journal_,
                    [this] { journal_.SoftwareKnown(*software_.identity()); });
-  software_.Start();
+  if (journal_.enabled()) software_.Start();
   AttachAboutDialog(program_.window(), software_, roles_.grant(), journal_);
 }
 

@@ -60,6 +60,7 @@ SoftwareService::SoftwareService(QObject* parent) : QObject(parent) {
 }
 
 void SoftwareService::Start() {
+  if (started_) return;
   started_ = true;
   SoftwareIdentity files = ProgramFiles();  // which modules are open: the GUI thread knows
   watcher_.setFuture(QtConcurrent::run(&LongWorkPool(), [files]() mutable {

@@ -24,6 +24,7 @@ class SoftwareService : public QObject {
  public:
   explicit SoftwareService(QObject* parent = nullptr);
 
+  // Starts hashing, once.
   void Start();
   // Known already, or told now if the hashing ends within `waitMs` (at the program's end,
   // so that its start is recorded with the sums); false when it did not.

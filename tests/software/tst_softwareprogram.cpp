@@ -164,6 +164,27 @@ class TstSoftwareProgram : public QObject {
     ormik::JournalReader reader(journal, "software-count");
     QCOMPARE(reader.eventCount(), std::optional<std::int64_t>(4));
   }
+
+  // Without a journal nothing records the start: the files are hashed only when О программе
+  // is first opened, and it says so of the counter.
+  void withoutAJournalTheSumsWaitForAboutDialog() {
+    ormik::ConsoleOptions options;
+    options.port = peer_->DeviceName().toStdString();
+    ormik::ConsoleApplication program(options, Master());
+    program.Show();
+    QTRY_VERIFY_WITH_TIMEOUT(peer_->requests.size() >= 8, 5000);
+    QVERIFY(!program.software().identity());
+    program.window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&program.window()));
+    QTest::keyClick(&program.window(), Qt::Key_F1);
+    ormik::AboutDialog* about = nullptr;
+    QTRY_VERIFY((about = program.window().findChild<ormik::AboutDialog*>()));
+    QString self;
+    ormik::ExecutableToHash(&self);
+    QTRY_VERIFY2(about->text().contains(QStringLiteral("SHA-256 ") + Sum(self)),
+                 qPrintable(about->text()));
+    QVERIFY(about->text().contains(QStringLiteral("Счётчик событий: журнал не ведётся")));
+  }
 };
 
 QTEST_MAIN(TstSoftwareProgram)
