@@ -16,10 +16,11 @@
 #include "BevelPanel.h"
 #include "ConsoleApplication.h"
 #include "ConsoleTicks.h"
+#include "OrderDrop.h"
 #include "OrdersDialog.h"
 #include "OrdersService.h"
+#include "PeerProgram.h"
 #include "PortChooserDialog.h"
-#include "ScriptedPeer.h"
 #include "StoredJournal.h"
 #include "SystemOperatorIdentity.h"
 
@@ -48,11 +49,7 @@ class TstRolesWindow : public QObject {
   std::unique_ptr<ScriptedPeer> peer_;
 
   ormik::ConsoleOptions Options(const char* journal) {
-    ormik::ConsoleOptions options;
-    options.port = peer_->DeviceName().toStdString();
-    options.keepJournal = true;
-    options.journalPath = dir_.filePath(QLatin1String(journal)).toStdString();
-    return options;
+    return ormik::e2e::OnPeer(*peer_, dir_.filePath(QLatin1String(journal)));
   }
 
   static ormik::BevelPanel* Panel(ormik::ConsoleApplication& program, const char* name) {
@@ -67,14 +64,12 @@ class TstRolesWindow : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
-    qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("home")).toLocal8Bit());
-    qputenv("XDG_CONFIG_DIRS", dir_.filePath(QStringLiteral("sys")).toLocal8Bit());
+    ormik::e2e::UseOwnSettings(dir_);
   }
   void init() {
-    peer_ = std::make_unique<ScriptedPeer>();
     QString error;
-    if (!peer_->Plug(&error)) QSKIP(qPrintable("no pseudo-terminal here: " + error));
-    peer_->replies = ormik::e2e::ControllerAtRest();
+    peer_ = ormik::e2e::ControllerOnPty(&error);
+    if (!peer_) QSKIP(qPrintable("no pseudo-terminal here: " + error));
     peer_->replies['H'] = "012,345";  // Пуск answered as a weight
   }
   void cleanup() { peer_.reset(); }
@@ -153,12 +148,10 @@ class TstRolesWindow : public QObject {
       program.Show();
       QTRY_VERIFY_WITH_TIMEOUT(peer_->requests.size() >= 8, 5000);
       QTRY_VERIFY(QFileInfo::exists(orders + "/inbox"));
-      QFile order(orders + "/inbox/.o.tmp");
-      QVERIFY(order.open(QIODevice::WriteOnly));
-      order.write(R"({"id":"O-7","product":"Смесь","lot":"L-7","dose_kg":10,"batches":2,)"
-                  R"("tolerance_kg":0.05,"autostart":false})");
-      order.close();
-      QVERIFY(QFile::rename(order.fileName(), orders + "/inbox/o.json"));
+      QVERIFY(ormik::test::DropOrder(
+          orders, "o.json",
+          R"({"id":"O-7","product":"Смесь","lot":"L-7","dose_kg":10,"batches":2,)"
+          R"("tolerance_kg":0.05,"autostart":false})"));
       ormik::OrdersDialog dialog(*program.orders());
       dialog.setRoles(&program.roles());
       QTRY_COMPARE_WITH_TIMEOUT(dialog.waitingTable().rowCount(), 1, 15000);

@@ -2,15 +2,13 @@
 // gets the count after it as it is stored, the count goes on across restarts (a new open
 // of the file), a journal kept before the counter starts from its number of such records,
 // and it never goes back below what the file holds.
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "JournalKinds.h"
 #include "JournalReader.h"
 #include "JournalStore.h"
+#include "OlderJournal.h"
 #include "StoredJournal.h"
 
 using namespace ormik;
@@ -36,25 +34,6 @@ QList<qint64> Store(JournalStore& store, std::vector<JournalRecord> records) {
   QList<qint64> counts;
   for (const JournalRecord& r : records) counts << r.Integer("event_count").value_or(-1);
   return counts;
-}
-
-// Rows as an older program wrote them: no counter.
-bool Insert(const QString& path, const QStringList& rows) {
-  bool ok = true;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "older");
-    db.setDatabaseName(path);
-    ok = db.open();
-    QSqlQuery query(db);
-    for (const QString& row : rows) {
-      ok = ok && query.exec(QStringLiteral("INSERT INTO records (seq, utc_ms, utc_offset_s, kind, "
-                                           "fields) VALUES (%1)")
-                                .arg(row));
-      if (!ok) qWarning() << query.lastError().text();
-    }
-  }
-  QSqlDatabase::removeDatabase("older");
-  return ok;
 }
 
 }  // namespace
@@ -105,15 +84,12 @@ class TstEventCount : public QObject {
   // An older journal: its records of such changes counted, then counted on from there.
   void anOlderJournalStartsFromItsRecords() {
     const QString path = Path();
-    {
-      JournalStore store(path, "older-1", "");
-      QVERIFY(store.Open().ok);
-    }
-    QVERIFY(Insert(path, {"1, 1, 0, 'program_start', '{\"version\":\"0.9.0\"}'",
-                          "2, 2, 0, 'param_write', '{\"param\":\"dose\"}'",
-                          "3, 3, 0, 'command', '{\"command\":\"zero_total\"}'",
-                          "4, 4, 0, 'command', '{\"command\":\"start\"}'",
-                          "5, 5, 0, 'port_switch', '{}'", "6, 6, 0, 'program_stop', '{}'"}));
+    QVERIFY(test::OlderJournal(
+        path, {"1, 1, 0, 'program_start', '{\"version\":\"0.9.0\"}'",
+               "2, 2, 0, 'param_write', '{\"param\":\"dose\"}'",
+               "3, 3, 0, 'command', '{\"command\":\"zero_total\"}'",
+               "4, 4, 0, 'command', '{\"command\":\"start\"}'", "5, 5, 0, 'port_switch', '{}'",
+               "6, 6, 0, 'program_stop', '{}'"}));
     JournalReader reader(path, "older-reader");
     QCOMPARE(reader.eventCount(), std::optional<std::int64_t>(3));
     JournalStore store(path, "older-2", "");
@@ -125,12 +101,8 @@ class TstEventCount : public QObject {
   // highest count stored stands.
   void neverGoesBack() {
     const QString path = Path();
-    {
-      JournalStore store(path, "back-1", "");
-      QVERIFY(store.Open().ok);
-    }
-    QVERIFY(Insert(path, {"1, 1, 0, 'param_write', '{\"event_count\":41}'",
-                          "2, 2, 0, 'param_write', '{\"event_count\":\"42\"}'"}));
+    QVERIFY(test::OlderJournal(path, {"1, 1, 0, 'param_write', '{\"event_count\":41}'",
+                                      "2, 2, 0, 'param_write', '{\"event_count\":\"42\"}'"}));
     JournalStore store(path, "back-2", "");
     QCOMPARE(store.Open().eventCount, 41);  // a text is no count
     QCOMPARE(Store(store, {Record(kind::kParamWrite)}), QList<qint64>({42}));

@@ -4,8 +4,6 @@
 // counts on, a second start of the same software records no change, and О программе (F1)
 // says the version, the sums and the counter.
 #include <QLineEdit>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,7 +14,8 @@
 #include "FileSha256.h"
 #include "JournalReader.h"
 #include "JournalStore.h"
-#include "ScriptedPeer.h"
+#include "OlderJournal.h"
+#include "PeerProgram.h"
 #include "StoredJournal.h"
 
 using ormik::e2e::ScriptedPeer;
@@ -53,52 +52,30 @@ class TstSoftwareProgram : public QObject {
 
   // A journal an older program kept: a start without sums, a Доза written, the total
   // zeroed, no counter anywhere.
-  bool OlderJournal(const QString& path) {
-    {
-      ormik::JournalStore store(path, "older", "");
-      if (!store.Open().ok) return false;
-    }
-    bool ok = true;
-    {
-      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "older-rows");
-      db.setDatabaseName(path);
-      ok = db.open();
-      QSqlQuery query(db);
-      for (const char* row :
-           {"1, 1765774805100, 10800, 'program_start', '{\"version\":\"0.9.0\",\"port\":\"p\"}'",
-            "2, 1765774806100, 10800, 'param_write', '{\"param\":\"dose\",\"field\":\"01000\"}'",
-            "3, 1765774807100, 10800, 'command', '{\"command\":\"zero_total\"}'",
-            "4, 1765774808100, 10800, 'program_stop', '{}'"}) {
-        ok = ok && query.exec(QStringLiteral("INSERT INTO records (seq, utc_ms, utc_offset_s, "
-                                             "kind, fields) VALUES (%1)")
-                                  .arg(QLatin1String(row)));
-      }
-    }
-    QSqlDatabase::removeDatabase("older-rows");
-    return ok;
+  static bool OlderJournal(const QString& path) {
+    return ormik::test::OlderJournal(
+        path, {"1, 1765774805100, 10800, 'program_start', '{\"version\":\"0.9.0\"}'",
+               "2, 1765774806100, 10800, 'param_write', '{\"param\":\"dose\"}'",
+               "3, 1765774807100, 10800, 'command', '{\"command\":\"zero_total\"}'",
+               "4, 1765774808100, 10800, 'program_stop', '{}'"});
   }
 
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
-    qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("home")).toLocal8Bit());
-    qputenv("XDG_CONFIG_DIRS", dir_.filePath(QStringLiteral("sys")).toLocal8Bit());
+    ormik::e2e::UseOwnSettings(dir_);
   }
   void init() {
-    peer_ = std::make_unique<ScriptedPeer>();
     QString error;
-    if (!peer_->Plug(&error)) QSKIP(qPrintable("no pseudo-terminal here: " + error));
-    peer_->replies = ormik::e2e::ControllerAtRest();
+    peer_ = ormik::e2e::ControllerOnPty(&error);
+    if (!peer_) QSKIP(qPrintable("no pseudo-terminal here: " + error));
   }
   void cleanup() { peer_.reset(); }
 
   void aChangeOfSoftwareIsRecordedOnceAndCounted() {
     const QString journal = dir_.filePath(QStringLiteral("journal.sqlite"));
     QVERIFY(OlderJournal(journal));
-    ormik::ConsoleOptions options;
-    options.port = peer_->DeviceName().toStdString();
-    options.keepJournal = true;
-    options.journalPath = journal.toStdString();
+    const ormik::ConsoleOptions options = ormik::e2e::OnPeer(*peer_, journal);
     QString self;
     ormik::ExecutableToHash(&self);
     const QString line = QStringLiteral("ПО: %1, контрольная сумма %2")
@@ -168,9 +145,7 @@ class TstSoftwareProgram : public QObject {
   // Without a journal nothing records the start: the files are hashed only when О программе
   // is first opened, and it says so of the counter.
   void withoutAJournalTheSumsWaitForAboutDialog() {
-    ormik::ConsoleOptions options;
-    options.port = peer_->DeviceName().toStdString();
-    ormik::ConsoleApplication program(options, Master());
+    ormik::ConsoleApplication program(ormik::e2e::OnPeer(*peer_, {}), Master());
     program.Show();
     QTRY_VERIFY_WITH_TIMEOUT(peer_->requests.size() >= 8, 5000);
     QVERIFY(!program.software().identity());
