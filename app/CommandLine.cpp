@@ -11,6 +11,7 @@
 #include "MqttUrl.h"
 #include "OptionTable.h"
 #include "OrmikVersion.h"
+#include "SealProtocol.h"
 #include "SerialPort.h"
 
 namespace ormik {
@@ -115,6 +116,12 @@ std::string ApplyModbusClients(ConsoleOptions& options, const std::string& value
   return {};
 }
 
+std::string ApplySealer(ConsoleOptions& options, const std::string& value) {
+  if (value.empty() || value[0] != '/') return "требует полный путь сокета (от /), а не " + Quoted(value);
+  options.sealerPath = value;
+  return {};
+}
+
 std::string DescribePort() {
   return "последовательный порт контроллера (по умолчанию " + DefaultPortName() +
          ");\n"
@@ -210,6 +217,14 @@ constexpr OptionSpec kOptions[] = {
            "и не удалена ли запись после записи, и выйти; код выхода\n"
            "0 — цела, 1 — нарушена или не читается, 2 — ошибка вызова");
      }},
+    {"key", "PUBKEY", nullptr,
+     [] {
+       return std::string(
+           "с --verify-journal: проверить и печати журнала открытым ключом\n"
+           "службы печати (64 шестнадцатеричные цифры или файл с ключами,\n"
+           "по ключу в строке, как печатает ormik-sealer --public-key);\n"
+           "можно задать несколько раз, по ключу каждой эпохи");
+     }},
     {"head", "[STREAM:]SEQ:HASH", nullptr,
      [] {
        return std::string(
@@ -250,6 +265,13 @@ constexpr OptionSpec kOptions[] = {
            "0.0.0.0 для всех интерфейсов); карта регистров в README");
      }},
     {"modbus-clients", "N", ApplyModbusClients, DescribeModbusClients},
+    {"sealer", "PATH", ApplySealer,
+     [] {
+       return std::string(
+           "сокет службы печати журнала (по умолчанию " + std::string(kDefaultSealerSocket) +
+           ");\n"
+           "без службы журнал ведётся, но не опечатывается");
+     }},
     {"version", nullptr, nullptr, [] { return std::string("версия программы"); }},
     {"help", nullptr, nullptr, [] { return std::string("эта справка"); }},
 };
@@ -351,14 +373,14 @@ std::string ConsoleUsage() {
       "                [--orders DIR] [--scale-name NAME]\n"
       "                [--mqtt URL [--mqtt-name NAME] [--mqtt-ca FILE]\n"
       "                 [--mqtt-credentials FILE]]\n"
-      "                [--modbus [ADDRESS:]PORT [--modbus-clients N]]\n"
+      "                [--modbus [ADDRESS:]PORT [--modbus-clients N]] [--sealer PATH]\n"
       "  ormik-console --export batches|alarms|actions|all --from ДЕНЬ --to ДЕНЬ\n"
       "                [--journal PATH | --port DEVICE] [--out FILE]\n"
       "  ormik-console --report --from \"ДЕНЬ ЧЧ:ММ\" --to \"ДЕНЬ ЧЧ:ММ\"\n"
       "                [--journal PATH | --port DEVICE] --out FILE.pdf\n"
       "  ormik-console --ticket SEQ | --report-order ID --pdf FILE.pdf\n"
       "                [--journal PATH | --port DEVICE]\n"
-      "  ormik-console --verify-journal [--head [STREAM:]SEQ:HASH]\n"
+      "  ormik-console --verify-journal [--head [STREAM:]SEQ:HASH] [--key PUBKEY]\n"
       "                [--journal PATH | --port DEVICE]\n"
       "Консоль оператора контроллера весового дозирования ОРМИК.\n"
       "\n";
@@ -390,6 +412,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   result.options.port = DefaultPortName();
   result.options.frameGapMs = kDefaultFrameGapMs;
   result.options.keepJournal = true;
+#ifndef _WIN32
+  result.options.sealerPath = kDefaultSealerSocket;
+#endif
 
   bool caFromFile = false;
   for (const SettingEntry& setting : settings) {
@@ -498,6 +523,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
           Quoted(head));
     }
     result.verifyOptions.head = head;
+  }
+  if (parser.isSet(QStringLiteral("key"))) {
+    if (!verifying) return fail("--key задают с --verify-journal");
+    for (const QString& key : parser.values(QStringLiteral("key"))) {
+      if (key.isEmpty()) return fail("--key требует открытый ключ или файл, а не пустую строку");
+      result.verifyOptions.keys.push_back(key.toStdString());
+    }
   }
   const bool ticketing = parser.isSet(QStringLiteral("ticket"));
   const bool orderReporting = parser.isSet(QStringLiteral("report-order"));
