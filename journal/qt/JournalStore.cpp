@@ -571,7 +571,10 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
   auto fail = [&](const QSqlError& error) {
     fault = FaultOf(error);
     if (fault.detail.trimmed().isEmpty()) fault.detail = db.lastError().text();
-    for (JournalRecord& record : records) record.seq = 0;
+    for (JournalRecord& record : records) {
+      record.seq = 0;
+      record.hash.clear();
+    }
     uncertain_ = true;
     return false;
   };

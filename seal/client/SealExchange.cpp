@@ -90,8 +90,8 @@ SealExchangeResult ExchangeWithSealer(const std::string& socketPath, const std::
   const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (socket.get() < 0) return Fail(Outcome::Failed, errno);
   if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    // A listener whose queue is full answers EAGAIN; one being set up, EINPROGRESS.
-    if (errno != EAGAIN && errno != EINPROGRESS) return ConnectFailure(errno);
+    // A listener whose queue is full answers EAGAIN at once: nothing to wait for.
+    if (errno != EINPROGRESS) return ConnectFailure(errno);
     if (!WaitFor(socket.get(), POLLOUT, deadline)) return Fail(Outcome::TimedOut);
     int error = 0;
     socklen_t size = sizeof error;
@@ -162,6 +162,7 @@ std::string SealExchangeProblem(const SealExchangeResult& result, const std::str
     case Outcome::Replied:
       return {};
     case Outcome::Failed:
+      if (result.error == EAGAIN) return "служба печати занята: очередь соединений полна";
       break;
   }
   return "служба печати недоступна: " + std::string(std::strerror(result.error));
