@@ -117,7 +117,8 @@ std::string ApplyModbusClients(ConsoleOptions& options, const std::string& value
 }
 
 std::string ApplySealer(ConsoleOptions& options, const std::string& value) {
-  if (value.empty() || value[0] != '/') return "требует полный путь сокета (от /), а не " + Quoted(value);
+  if (value.empty() || value[0] != '/')
+    return "требует полный путь сокета (от /), а не " + Quoted(value);
   options.sealerPath = value;
   return {};
 }
@@ -267,10 +268,10 @@ constexpr OptionSpec kOptions[] = {
     {"modbus-clients", "N", ApplyModbusClients, DescribeModbusClients},
     {"sealer", "PATH", ApplySealer,
      [] {
-       return std::string(
-           "сокет службы печати журнала (по умолчанию " + std::string(kDefaultSealerSocket) +
-           ");\n"
-           "без службы журнал ведётся, но не опечатывается");
+       return std::string("сокет службы печати журнала (по умолчанию " +
+                          std::string(kDefaultSealerSocket) +
+                          ");\n"
+                          "без службы журнал ведётся, но не опечатывается");
      }},
     {"version", nullptr, nullptr, [] { return std::string("версия программы"); }},
     {"help", nullptr, nullptr, [] { return std::string("эта справка"); }},

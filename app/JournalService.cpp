@@ -58,22 +58,24 @@ void JournalService::StartSealing(const std::string& socketPath) {
   JournalSealer::Settings settings;
   settings.socketPath = socketPath;
   sealer_ = std::make_unique<JournalSealer>(
-      *writer_, sealClock_, clock_, settings, [this](const SealStatus& status) {
-        // On the sealer's thread: the text goes to the GUI thread.
-        const QString text = SealStatusText(status);
-        QMetaObject::invokeMethod(
-            this,
-            [this, text] {
-              sealStatusText_ = text;
-              emit sealStatusChanged(text);
-            },
-            Qt::QueuedConnection);
-      });
+      *writer_, sealClock_, clock_, settings,
+      [this](const SealStatus& status) { PostSealStatus(SealStatusText(status)); });
   JournalSealer* sealer = sealer_.get();
   writer_->SetCommitObserver(
       [sealer](const std::string& stream, const std::vector<JournalRecord>& batch) {
         sealer->Committed(stream, batch);
       });
+}
+
+void JournalService::PostSealStatus(const QString& text) {
+  // Told on the sealer's thread: the text is kept and told on the GUI thread.
+  QMetaObject::invokeMethod(
+      this,
+      [this, text] {
+        sealStatusText_ = text;
+        emit sealStatusChanged(text);
+      },
+      Qt::QueuedConnection);
 }
 
 QString JournalService::SealStatusText(const SealStatus& status) {

@@ -84,6 +84,7 @@ class JournalService : public QObject {
   // Seals the journal's head through the sealer at `socketPath` (JournalSealer).
   void StartSealing(const std::string& socketPath);
   static QString SealStatusText(const SealStatus& status);
+  void PostSealStatus(const QString& text);
   // For the writer's first open of a file: what closes the last run, and the last sum
   // handed to the rules on this thread.
   JournalWriter::FirstOpenRecords ClosingRecords();

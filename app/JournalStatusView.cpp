@@ -19,8 +19,7 @@ JournalStatusView::JournalStatusView(JournalService& journal, MainWindow& window
     path_ = path;
     showStatus(writer->stateText());
   });
-  connect(&journal, &JournalService::sealStatusChanged, this,
-          [this] { showStatus(stateText_); });
+  connect(&journal, &JournalService::sealStatusChanged, this, [this] { showStatus(stateText_); });
   // Emitted on the writer's thread, delivered here on the GUI thread.
   connect(writer, &JournalWriter::stateChanged, this, &JournalStatusView::onState,
           Qt::QueuedConnection);

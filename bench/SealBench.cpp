@@ -22,19 +22,13 @@
 #include "JournalSealer.h"
 #include "JournalStore.h"
 #include "JournalWriter.h"
+#include "Percentile.h"
 #include "QtClock.h"
 #include "QtWallClock.h"
 
 using namespace ormik;
 
 namespace {
-
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-  return values[std::min(index, values.size() - 1)];
-}
 
 double ThreadCpuMs() {
   timespec now{};
@@ -49,9 +43,9 @@ void Print(const char* name, double value) {
 // What the writer's thread saw, under a lock: it is filled there and read at the end.
 struct WriterSide {
   std::mutex mutex;
-  std::vector<double> tellUs;     // the commit observer's call: what sealing adds here
-  std::vector<double> toDiskMs;   // a batch from its record's time to its commit
-  std::vector<double> toSealMs;   // a batch from its record's time to the seal's commit
+  std::vector<double> tellUs;    // the commit observer's call: what sealing adds here
+  std::vector<double> toDiskMs;  // a batch from its record's time to its commit
+  std::vector<double> toSealMs;  // a batch from its record's time to the seal's commit
   std::vector<std::pair<std::int64_t, std::int64_t>> unsealed;  // (seq, utc ms) of batches
   double cpuMs = 0;
   std::int64_t seals = 0;

@@ -31,17 +31,19 @@ std::optional<std::vector<std::string>> SealKeys(const std::vector<std::string>&
     }
     QFile file(QString::fromStdString(each));
     if (!file.open(QIODevice::ReadOnly)) {
-      error = QStringLiteral("--key: «%1» — не открытый ключ (64 шестнадцатеричные цифры) и не "
-                             "файл, который можно прочесть: %2")
+      error = QStringLiteral(
+                  "--key: «%1» — не открытый ключ (64 шестнадцатеричные цифры) и не "
+                  "файл, который можно прочесть: %2")
                   .arg(QString::fromStdString(each), file.errorString());
       return std::nullopt;
     }
     const QByteArray text = file.read(kMaxKeyFile + 1);
-    const auto read = text.size() > kMaxKeyFile
-                          ? std::nullopt
-                          : ReadSealPublicKeys(std::string_view(text.constData(),
-                                                                static_cast<std::size_t>(text.size())),
-                                               reason);
+    const auto read =
+        text.size() > kMaxKeyFile
+            ? std::nullopt
+            : ReadSealPublicKeys(
+                  std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+                  reason);
     if (!read) {
       error = QStringLiteral("--key: в файле %1 %2")
                   .arg(QString::fromStdString(each),
@@ -59,7 +61,8 @@ QString SealSummary(const SealVerdict& seals) {
   if (seals.seals == 0) {
     text = QStringLiteral("\nпечатей нет");
   } else {
-    text = QStringLiteral("\nпечати сходятся: %1, последняя — запись №%2 от %3, опечатаны записи по №%4")
+    text = QStringLiteral(
+               "\nпечати сходятся: %1, последняя — запись №%2 от %3, опечатаны записи по №%4")
                .arg(seals.seals)
                .arg(seals.lastSealSeq)
                .arg(QString::fromStdString(
@@ -67,7 +70,8 @@ QString SealSummary(const SealVerdict& seals) {
                .arg(seals.lastSealedSeq);
   }
   for (const std::string& key : seals.announcedKeys) {
-    text += QStringLiteral("\nновый ключ %1 объявлен прежним ключом").arg(QString::fromStdString(key));
+    text +=
+        QStringLiteral("\nновый ключ %1 объявлен прежним ключом").arg(QString::fromStdString(key));
   }
   if (seals.unsealed > 0) text += QStringLiteral("\nне опечатаны: %1 записей").arg(seals.unsealed);
   return text;

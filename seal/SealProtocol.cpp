@@ -52,8 +52,9 @@ bool ReadSealed(const std::vector<std::string_view>& f, SealGrant& grant) {
       !uid || !logNo || !IsLowerHex(f[8], kKeyDigits) || !IsLowerHex(f[9], kSignatureDigits)) {
     return false;
   }
-  grant = {std::string(f[2]), *seq, std::string(f[4]), *utcMs, *uid, *logNo,
-           std::string(f[8]), std::string(f[9]), std::nullopt};
+  grant = {
+      std::string(f[2]), *seq,        std::string(f[4]), *utcMs, *uid, *logNo, std::string(f[8]),
+      std::string(f[9]), std::nullopt};
   if (f.size() == 10) return true;
   const auto changeMs = Number(f[11], 0);
   if (!IsLowerHex(f[10], kKeyDigits) || !changeMs || !IsLowerHex(f[12], kSignatureDigits)) {
@@ -79,9 +80,9 @@ struct LineOf {
   std::string operator()(const KeyAsk&) const { return std::string(kSealProtocol) + " KEY\n"; }
   std::string operator()(const SealGrant& g) const {
     std::string line = std::string(kSealProtocol) + " SEALED " + g.stream + ' ' +
-                       std::to_string(g.seq) + ' ' + g.hash + ' ' + std::to_string(g.utcMs) +
-                       ' ' + std::to_string(g.uid) + ' ' + std::to_string(g.logNo) + ' ' + g.key +
-                       ' ' + g.signature;
+                       std::to_string(g.seq) + ' ' + g.hash + ' ' + std::to_string(g.utcMs) + ' ' +
+                       std::to_string(g.uid) + ' ' + std::to_string(g.logNo) + ' ' + g.key + ' ' +
+                       g.signature;
     if (g.keyChange) {
       line += ' ' + g.keyChange->previousKey + ' ' + std::to_string(g.keyChange->utcMs) + ' ' +
               g.keyChange->signature;

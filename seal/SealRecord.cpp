@@ -17,14 +17,10 @@ JournalRecord SealRecord(const SealGrant& grant, const WallTime& at, bool withKe
   JournalRecord record;
   record.at = at;
   record.kind = kind::kSeal;
-  record.fields = {{"stream", grant.stream},
-                   {"sealed_seq", grant.seq},
-                   {"sealed_hash", grant.hash},
-                   {"sealer_utc_ms", grant.utcMs},
-                   {"uid", grant.uid},
-                   {"sealer_log_no", grant.logNo},
-                   {"key", grant.key},
-                   {"signature", grant.signature}};
+  record.fields = {{"stream", grant.stream},    {"sealed_seq", grant.seq},
+                   {"sealed_hash", grant.hash}, {"sealer_utc_ms", grant.utcMs},
+                   {"uid", grant.uid},          {"sealer_log_no", grant.logNo},
+                   {"key", grant.key},          {"signature", grant.signature}};
   if (withKeyChange && grant.keyChange) {
     record.fields.push_back({"previous_key", grant.keyChange->previousKey});
     record.fields.push_back({"key_change_utc_ms", grant.keyChange->utcMs});

@@ -69,7 +69,8 @@ bool SealLog::Open(const std::string& path, std::string& error) {
   const std::size_t space = line.find(' ');
   const std::size_t hashAt = line.rfind(' ');
   std::int64_t no = 0;
-  const auto [end, ec] = std::from_chars(line.data(), line.data() + std::min(space, line.size()), no);
+  const auto [end, ec] =
+      std::from_chars(line.data(), line.data() + std::min(space, line.size()), no);
   const std::string hash = hashAt == std::string::npos ? std::string() : line.substr(hashAt + 1);
   if (space == std::string::npos || ec != std::errc() || end != line.data() + space || no < 1 ||
       !IsLowerHex(hash, 64)) {

@@ -22,7 +22,8 @@ SealerOptions ParseSealerOptions(const std::vector<std::string>& args) {
     std::string name = args[i];
     std::string value;
     bool hasValue = false;
-    if (const std::size_t equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+    if (const std::size_t equals = name.find('=');
+        name.rfind("--", 0) == 0 && equals != std::string::npos) {
       value = name.substr(equals + 1);
       name.resize(equals);
       hasValue = true;
@@ -38,7 +39,8 @@ SealerOptions ParseSealerOptions(const std::vector<std::string>& args) {
     if (name == "--state") {
       if (!takeValue(options.state) || options.state.empty()) return Error("--state требует папку");
     } else if (name == "--socket") {
-      if (!takeValue(options.socket) || options.socket.empty()) return Error("--socket требует путь");
+      if (!takeValue(options.socket) || options.socket.empty())
+        return Error("--socket требует путь");
       socketGiven = true;
     } else if (hasValue) {
       return Error(name + " не принимает значения");

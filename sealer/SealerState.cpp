@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "OwnedFd.h"
 #include "SealLog.h"
 
 namespace ormik {
@@ -49,20 +50,6 @@ bool ReadSmall(int fd, std::string& out) {
   out.resize(got);
   return true;
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -128,8 +115,9 @@ bool SealerState::WriteFile(const char* name, const std::string& bytes, unsigned
   }
   // Made with the final mode (the umask can only take bits away): never readable by others,
   // not even before a chmod.
-  const Fd fd(::openat(dirFd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                       static_cast<mode_t>(mode)));
+  const OwnedFd fd(::openat(dirFd_, temporary.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            static_cast<mode_t>(mode)));
   bool ok = fd.get() >= 0 && ::fchmod(fd.get(), static_cast<mode_t>(mode)) == 0;
   std::size_t done = 0;
   while (ok && done < bytes.size()) {
@@ -138,8 +126,8 @@ bool SealerState::WriteFile(const char* name, const std::string& bytes, unsigned
     ok = n > 0;
     if (ok) done += static_cast<std::size_t>(n);
   }
-  ok = ok && ::fsync(fd.get()) == 0 &&
-       ::renameat(dirFd_, temporary.c_str(), dirFd_, name) == 0 && ::fsync(dirFd_) == 0;
+  ok = ok && ::fsync(fd.get()) == 0 && ::renameat(dirFd_, temporary.c_str(), dirFd_, name) == 0 &&
+       ::fsync(dirFd_) == 0;
   if (!ok) {
     error = "файл " + Path(name) + " не записать: " + Errno();
     ::unlinkat(dirFd_, temporary.c_str(), 0);
@@ -158,7 +146,7 @@ bool SealerState::WriteKey(const SealSigningKey& key, std::string& error) {
 }
 
 std::optional<SealerKey> SealerState::LoadKey(bool strict, std::string& error) {
-  const Fd fd(::openat(dirFd_, kKeyFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const OwnedFd fd(::openat(dirFd_, kKeyFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() < 0) {
     if (errno != ENOENT) error = "ключ " + Path(kKeyFile) + " не открывается: " + Errno();
     return std::nullopt;
@@ -191,7 +179,7 @@ std::optional<SealerKey> SealerState::LoadKey(bool strict, std::string& error) {
 }
 
 std::optional<SealKeyChange> SealerState::ReadKeyChange(const std::string& publicHex) {
-  const Fd fd(::openat(dirFd_, kKeyChangeFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const OwnedFd fd(::openat(dirFd_, kKeyChangeFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   std::string text;
   if (fd.get() < 0 || !ReadSmall(fd.get(), text)) return std::nullopt;
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
@@ -235,7 +223,7 @@ std::optional<std::string> SealerState::PublicKey(std::string& error) {
   // Root, say, reads the private key of the service's user and takes the public key from it.
   if (auto loaded = LoadKey(false, error)) return loaded->publicHex;
   // A user who may not read the private key reads the public one the service wrote beside it.
-  const Fd fd(::openat(dirFd_, kPublicFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const OwnedFd fd(::openat(dirFd_, kPublicFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   std::string text;
   if (fd.get() < 0 || !ReadSmall(fd.get(), text)) {
     if (error.empty()) error = "в папке " + dir_ + " ключа нет: служба печати ещё не запускалась";
@@ -264,7 +252,8 @@ std::optional<SealerKey> SealerState::RotateKey(const std::string& logPath, std:
   SealerKey next{std::move(*fresh), {}, std::nullopt};
   next.publicHex = next.key.PublicHex();
   SealKeyChange change{old->publicHex, UtcNowMs(), {}};
-  change.signature = old->key.Sign(KeyChangeBytes(change.previousKey, next.publicHex, change.utcMs));
+  change.signature =
+      old->key.Sign(KeyChangeBytes(change.previousKey, next.publicHex, change.utcMs));
   SealLog log;
   if (change.signature.empty() || !log.Open(logPath, error) ||
       !log.AppendKeyChange(change.previousKey, next.publicHex, change.utcMs, change.signature,

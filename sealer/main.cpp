@@ -58,7 +58,8 @@ int Listen(const std::string& path, ino_t& inode, std::string& error) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       // Any local user's console may ask: the socket is for everyone, its folder is ours.
-      ::chmod(path.c_str(), 0666) != 0 || ::listen(fd, 16) != 0 || ::lstat(path.c_str(), &info) != 0) {
+      ::chmod(path.c_str(), 0666) != 0 || ::listen(fd, 16) != 0 ||
+      ::lstat(path.c_str(), &info) != 0) {
     error = "сокет " + path + " не открыть: " + std::strerror(errno);
     if (fd >= 0) ::close(fd);
     return -1;
@@ -74,8 +75,9 @@ int Serve(const SealerOptions& options) {
   bool made = false;
   auto key = state.LoadOrMakeKey(made, error);
   if (!key) return Fail(error);
-  if (made) std::fprintf(stderr, "ormik-sealer: ключ печати создан, открытый ключ %s\n",
-                         key->publicHex.c_str());
+  if (made)
+    std::fprintf(stderr, "ormik-sealer: ключ печати создан, открытый ключ %s\n",
+                 key->publicHex.c_str());
   SealLog log;
   if (!log.Open(state.logPath(), error)) return Fail(error);
 
@@ -95,7 +97,7 @@ int Serve(const SealerOptions& options) {
                key->publicHex.c_str());
 
   SealerServer server(listenFd, key->publicHex, [&](const SealAsk& ask, std::int64_t uid) {
-    SealGrant grant{ask.stream, ask.seq,          ask.hash,        UtcNowMs(), uid,
+    SealGrant grant{ask.stream,   ask.seq,        ask.hash,      UtcNowMs(), uid,
                     log.nextNo(), key->publicHex, std::string(), key->change};
     grant.signature = key->key.Sign(SealBytes(grant));
     std::string why;

@@ -297,8 +297,9 @@ bool JournalStore::ReadLast(JournalOpened& opened) {
   }
   // How the last run ended: the last record but a seal (which may come after the stop) and
   // a chain_start added by the migration, which say nothing about it.
-  query.prepare(QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind FROM records "
-                               "WHERE kind NOT IN (?, ?) ORDER BY seq DESC LIMIT 1"));
+  query.prepare(
+      QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind FROM records "
+                     "WHERE kind NOT IN (?, ?) ORDER BY seq DESC LIMIT 1"));
   query.bindValue(0, QString::fromLatin1(kind::kSeal));
   query.bindValue(1, QString::fromLatin1(kind::kChainStart));
   if (!query.exec()) {

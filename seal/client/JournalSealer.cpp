@@ -33,8 +33,8 @@ bool SealStatus::operator==(const SealStatus& other) const {
   return sameSince && problem == other.problem;
 }
 
-JournalSealer::JournalSealer(JournalSink& journal, Clock& clock, WallClock& wall,
-                             Settings settings, StatusChanged statusChanged)
+JournalSealer::JournalSealer(JournalSink& journal, Clock& clock, WallClock& wall, Settings settings,
+                             StatusChanged statusChanged)
     : journal_(journal),
       clock_(clock),
       wall_(wall),

@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include "OwnedFd.h"
 #endif
 
 namespace ormik {
@@ -21,20 +23,6 @@ namespace ormik {
 namespace {
 
 using Steady = std::chrono::steady_clock;
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 int MsLeft(Steady::time_point deadline) {
   const auto left =
@@ -87,7 +75,7 @@ SealExchangeResult ExchangeWithSealer(const std::string& socketPath, const std::
     return Fail(Outcome::Failed, ENAMETOOLONG);
   }
   std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-  const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  const OwnedFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (socket.get() < 0) return Fail(Outcome::Failed, errno);
   if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     // A listener whose queue is full answers EAGAIN at once: nothing to wait for.

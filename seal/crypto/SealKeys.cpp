@@ -141,8 +141,7 @@ std::optional<SealSigningKey> SealSigningKey::Generate() {
 }
 
 std::optional<SealSigningKey> SealSigningKey::FromPem(const SecretBytes& pem) {
-  BioPtr bio(BIO_new_mem_buf(pem.bytes().data(), static_cast<int>(pem.bytes().size())),
-             &BIO_free);
+  BioPtr bio(BIO_new_mem_buf(pem.bytes().data(), static_cast<int>(pem.bytes().size())), &BIO_free);
   if (!bio) return std::nullopt;
   auto key = std::make_unique<Key>();
   key->pkey.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
@@ -190,8 +189,7 @@ bool SealSignatureValid(std::string_view keyHex, std::string_view bytes,
   MdCtxPtr context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   return context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key) == 1 &&
          EVP_DigestVerify(context.get(), signature, sizeof signature,
-                          reinterpret_cast<const unsigned char*>(bytes.data()),
-                          bytes.size()) == 1;
+                          reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) == 1;
 }
 
 std::optional<std::vector<std::string>> ReadSealPublicKeys(std::string_view text,
@@ -210,8 +208,8 @@ std::optional<std::vector<std::string>> ReadSealPublicKeys(std::string_view text
       if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
     }
     if (!IsLowerHex(key, 2 * kKeyBytes)) {
-      error = "строка " + std::to_string(lineNo) +
-              " — не открытый ключ (64 шестнадцатеричные цифры)";
+      error =
+          "строка " + std::to_string(lineNo) + " — не открытый ключ (64 шестнадцатеричные цифры)";
       return std::nullopt;
     }
     keys.push_back(key);

@@ -370,14 +370,14 @@ class TstCommandLine : public QObject {
                             << "/tmp/s.sock" << QStringList{};
     QTest::newRow("setting") << QStringList{} << "/srv/seal.sock" << kRun << "/srv/seal.sock"
                              << QStringList{};
-    QTest::newRow("relative") << QStringList{"--sealer", "s.sock"} << QString() << kError
-                              << service << QStringList{};
-    QTest::newRow("a relative setting is dropped") << QStringList{} << "s.sock" << kRun << service
-                                                   << QStringList{};
+    QTest::newRow("relative") << QStringList{"--sealer", "s.sock"} << QString() << kError << service
+                              << QStringList{};
+    QTest::newRow("a relative setting is dropped")
+        << QStringList{} << "s.sock" << kRun << service << QStringList{};
     QTest::newRow("keys") << QStringList{"--verify-journal", "--key", k1, "--key", k2} << QString()
                           << verify << service << QStringList{k1, k2};
-    QTest::newRow("key without the check") << QStringList{"--key", k1} << QString() << kError
-                                           << service << QStringList{};
+    QTest::newRow("key without the check")
+        << QStringList{"--key", k1} << QString() << kError << service << QStringList{};
     QTest::newRow("empty key") << QStringList{"--verify-journal", "--key="} << QString() << kError
                                << service << QStringList{};
   }
@@ -388,7 +388,8 @@ class TstCommandLine : public QObject {
     QFETCH(QString, sealer);
     QFETCH(QStringList, keys);
     std::vector<ormik::SettingEntry> settings;
-    if (!setting.isEmpty()) settings.push_back({"ormik-console.conf", "sealer", setting.toStdString()});
+    if (!setting.isEmpty())
+      settings.push_back({"ormik-console.conf", "sealer", setting.toStdString()});
     const CommandLineResult result = ormik::ParseCommandLine(ToArgs(args), settings);
     QCOMPARE(static_cast<int>(result.outcome), outcome);
     if (outcome == kError) return;

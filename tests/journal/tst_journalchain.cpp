@@ -10,9 +10,9 @@
 #include <QTest>
 
 #include "ChainHash.h"
-#include "JournalEdits.h"
 #include "JournalChain.h"
 #include "JournalChainCheck.h"
+#include "JournalEdits.h"
 #include "JournalExport.h"
 #include "JournalReader.h"
 #include "JournalSchema.h"

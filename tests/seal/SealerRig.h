@@ -11,11 +11,13 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <cstring>
 
@@ -41,8 +43,8 @@ inline int ConnectTo(const QString& socketPath) {
 inline bool SendAll(int fd, const QByteArray& bytes) {
   qsizetype sent = 0;
   while (sent < bytes.size()) {
-    const ssize_t n = ::send(fd, bytes.constData() + sent, static_cast<std::size_t>(bytes.size() - sent),
-                             MSG_NOSIGNAL);
+    const ssize_t n = ::send(fd, bytes.constData() + sent,
+                             static_cast<std::size_t>(bytes.size() - sent), MSG_NOSIGNAL);
     if (n <= 0) return false;
     sent += n;
   }
@@ -95,14 +97,27 @@ inline QString LogProblem(const QString& path, int* lines = nullptr) {
     const qsizetype cut = line.lastIndexOf(' ');
     const QByteArray body = line.left(cut);
     const QByteArray hash = line.mid(cut + 1);
-    if (!body.startsWith(QByteArray::number(n) + ' ')) return "line " + QString::number(n) + " numbered wrong";
-    if (QCryptographicHash::hash(previous + '\n' + body, QCryptographicHash::Sha256).toHex() != hash) {
+    if (!body.startsWith(QByteArray::number(n) + ' '))
+      return "line " + QString::number(n) + " numbered wrong";
+    if (QCryptographicHash::hash(previous + '\n' + body, QCryptographicHash::Sha256).toHex() !=
+        hash) {
       return "line " + QString::number(n) + " does not chain";
     }
     previous = hash;
   }
   if (lines) *lines = n;
   return {};
+}
+
+// The sealer's folder and socket of the test function running now, in `dir`.
+struct SealerPlace {
+  QString state;
+  QString socket;
+  QString name;  // the test function's
+};
+inline SealerPlace SealerPlaceOf(const QTemporaryDir& dir) {
+  const QString name = QString::fromLatin1(QTest::currentTestFunction());
+  return {dir.filePath(name + "-state"), dir.filePath(name + ".sock"), name};
 }
 
 struct SealerRig {
@@ -125,7 +140,8 @@ struct SealerRig {
     timer.start();
     while (timer.elapsed() < waitMs) {
       if (process.state() != QProcess::Running) return false;
-      if (QFileInfo::exists(socket) && Talk(socket, "ORMIK-SEAL/1 KEY\n", 2000).startsWith("ORMIK-SEAL/1 KEY ")) {
+      if (QFileInfo::exists(socket) &&
+          Talk(socket, "ORMIK-SEAL/1 KEY\n", 2000).startsWith("ORMIK-SEAL/1 KEY ")) {
         return true;
       }
       QThread::msleep(20);

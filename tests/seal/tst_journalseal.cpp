@@ -42,9 +42,10 @@ struct SealedJournal {
     settings.socketPath = socket.toStdString();
     settings.schedule.retryMs = 200;
     sealer = std::make_unique<JournalSealer>(*writer, clock, wall, settings);
-    writer->SetCommitObserver([this](const std::string& stream, const std::vector<JournalRecord>& batch) {
-      sealer->Committed(stream, batch);
-    });
+    writer->SetCommitObserver(
+        [this](const std::string& stream, const std::vector<JournalRecord>& batch) {
+          sealer->Committed(stream, batch);
+        });
     sealer->Start();
     writer->Start();
   }
@@ -130,31 +131,28 @@ class TstJournalSeal : public QObject {
   Q_OBJECT
 
   QTemporaryDir dir_;
-  QString state_;
-  QString socket_;
+  SealerPlace place_;
   QString journal_;
 
   QString Path(const QString& name) const { return dir_.filePath(name); }
-  QString PublicKeyFile() const { return state_ + "/seal-key.pub"; }
+  QString PublicKeyFile() const { return place_.state + "/seal-key.pub"; }
 
  private slots:
   void init() {
     QVERIFY(dir_.isValid());
-    const QString name = QString::fromLatin1(QTest::currentTestFunction());
-    state_ = Path(name + "-state");
-    socket_ = Path(name + ".sock");
-    journal_ = Path(name + ".sqlite");
+    place_ = SealerPlaceOf(dir_);
+    journal_ = Path(place_.name + ".sqlite");
   }
 
   // Every batch is followed by a seal of the head; each seal holds the hash stored at the
   // record it names. A batch's weight changed and every hash after it recomputed keeps the
   // chain whole, and fails at the first seal after it under the key, exit status 1.
   void sealsFollowTheBatchesAndAnEditIsCaughtByTheKey() {
-    SealerRig rig(QStringLiteral(ORMIK_SEALER_PATH), state_, socket_);
+    SealerRig rig(QStringLiteral(ORMIK_SEALER_PATH), place_.state, place_.socket);
     QVERIFY2(rig.Start(), qPrintable(rig.errText()));
     const QString key = QString::fromLatin1(rig.Key());
     {
-      SealedJournal journal(journal_, socket_, "j1");
+      SealedJournal journal(journal_, place_.socket, "j1");
       journal.Add(kind::kProgramStart);
       QVERIFY(SealedUpTo(journal_, 1));
       for (int n = 1; n <= 4; ++n) {
@@ -174,14 +172,16 @@ class TstJournalSeal : public QObject {
     }
     ProgramRun run = Verify(journal_, {"--key", key}, dir_.path());
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(QString::fromUtf8(run.out).contains(
-                 QStringLiteral("печати сходятся: 5, последняя — запись №%1").arg(seals.back().first)),
-             run.out.constData());
+    QVERIFY2(
+        QString::fromUtf8(run.out).contains(
+            QStringLiteral("печати сходятся: 5, последняя — запись №%1").arg(seals.back().first)),
+        run.out.constData());
     QVERIFY(!QString::fromUtf8(run.out).contains(QStringLiteral("не опечатаны")));
 
     // The third batch: after the second seal's record, before the third seal.
     const qint64 edited = seals[2].first + 1;
-    QVERIFY(ReadJournal(journal_)[static_cast<std::size_t>(edited - 1)].kind == QLatin1String(kind::kBatch));
+    QVERIFY(ReadJournal(journal_)[static_cast<std::size_t>(edited - 1)].kind ==
+            QLatin1String(kind::kBatch));
     QString error;
     QVERIFY2(RawSql(journal_, EditFields(edited, QStringLiteral("{\"net_kg\":1000.0}")), &error),
              qPrintable(error));
@@ -190,8 +190,9 @@ class TstJournalSeal : public QObject {
     QCOMPARE(run.exitCode, 0);  // the chain alone cannot tell
     QVERIFY(run.out.startsWith(QStringLiteral("цепочка цела").toUtf8()));
     const auto [sealSeq, sealedSeq] = seals[3];
-    const QString broken = QStringLiteral("ormik-console: цепочка нарушена: запись №%1 изменена после "
-                                          "записи: печать №%2 не сходится\n")
+    const QString broken = QStringLiteral(
+                               "ormik-console: цепочка нарушена: запись №%1 изменена после "
+                               "записи: печать №%2 не сходится\n")
                                .arg(sealedSeq)
                                .arg(sealSeq);
     for (const QString& given : {key, PublicKeyFile()}) {
@@ -206,7 +207,7 @@ class TstJournalSeal : public QObject {
   // With no sealer the records are stored all the same, and the console says since when
   // they wait unsealed and why; the sealer started, the next seal covers all of them.
   void aMissingSealerIsMadeGoodByTheNextSeal() {
-    SealedJournal journal(journal_, socket_, "j2");
+    SealedJournal journal(journal_, place_.socket, "j2");
     journal.Add(kind::kProgramStart);
     journal.Batch(5);
     journal.Batch(6);
@@ -215,10 +216,10 @@ class TstJournalSeal : public QObject {
     const SealStatus status = journal.sealer->status();
     QCOMPARE(status.unsealedSince->utcMs, ReadJournal(journal_).front().utcMs);
     QCOMPARE(QString::fromStdString(status.problem),
-             QStringLiteral("служба печати не запущена (нет сокета %1)").arg(socket_));
+             QStringLiteral("служба печати не запущена (нет сокета %1)").arg(place_.socket));
     QVERIFY(Seals(journal_).empty());
 
-    SealerRig rig(QStringLiteral(ORMIK_SEALER_PATH), state_, socket_);
+    SealerRig rig(QStringLiteral(ORMIK_SEALER_PATH), place_.state, place_.socket);
     QVERIFY2(rig.Start(), qPrintable(rig.errText()));
     QVERIFY(SealedUpTo(journal_, 3));
     QTRY_VERIFY_WITH_TIMEOUT(!journal.sealer->status().unsealedSince, 10000);
@@ -226,15 +227,16 @@ class TstJournalSeal : public QObject {
     journal.Close();
     const ProgramRun run = Verify(journal_, {"--key", QString::fromLatin1(rig.Key())}, dir_.path());
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(QString::fromUtf8(run.out).contains(QStringLiteral("печати сходятся: 1")), run.out.constData());
+    QVERIFY2(QString::fromUtf8(run.out).contains(QStringLiteral("печати сходятся: 1")),
+             run.out.constData());
   }
 
   // A sealer killed and started again: the seal missed is made good, the sealer's log
   // goes on unbroken; records after the last seal are counted and do not fail the check.
   void aSealerKilledAndStartedAgain() {
-    SealerRig rig(QStringLiteral(ORMIK_SEALER_PATH), state_, socket_);
+    SealerRig rig(QStringLiteral(ORMIK_SEALER_PATH), place_.state, place_.socket);
     QVERIFY2(rig.Start(), qPrintable(rig.errText()));
-    SealedJournal journal(journal_, socket_, "j3");
+    SealedJournal journal(journal_, place_.socket, "j3");
     journal.Add(kind::kProgramStart);
     QVERIFY(SealedUpTo(journal_, 1));
     rig.Kill();
@@ -244,7 +246,7 @@ class TstJournalSeal : public QObject {
     QVERIFY2(rig.Start(), qPrintable(rig.errText()));
     QVERIFY(SealedUpTo(journal_, 3));
     int lines = 0;
-    QCOMPARE(LogProblem(state_ + "/seals.log", &lines), QString());
+    QCOMPARE(LogProblem(place_.state + "/seals.log", &lines), QString());
     QCOMPARE(lines, 2);
     rig.Stop();
     journal.Batch(8);
@@ -259,12 +261,12 @@ class TstJournalSeal : public QObject {
 
   // Two consoles seal their own journals through one sealer at the same time.
   void twoConsolesAtOnce() {
-    SealerRig rig(QStringLiteral(ORMIK_SEALER_PATH), state_, socket_);
+    SealerRig rig(QStringLiteral(ORMIK_SEALER_PATH), place_.state, place_.socket);
     QVERIFY2(rig.Start(), qPrintable(rig.errText()));
     const QString other = Path("second.sqlite");
     {
-      SealedJournal first(journal_, socket_, "a");
-      SealedJournal second(other, socket_, "b");
+      SealedJournal first(journal_, place_.socket, "a");
+      SealedJournal second(other, place_.socket, "b");
       for (int n = 1; n <= 20; ++n) {
         first.Batch(n);
         second.Batch(n + 0.5);
@@ -277,14 +279,18 @@ class TstJournalSeal : public QObject {
     for (const QString& journal : {journal_, other}) {
       const ProgramRun run = Verify(journal, {"--key", PublicKeyFile()}, dir_.path());
       QCOMPARE(run.exitCode, 0);
-      QVERIFY2(QString::fromUtf8(run.out).contains(QStringLiteral("печати сходятся")), run.out.constData());
+      QVERIFY2(QString::fromUtf8(run.out).contains(QStringLiteral("печати сходятся")),
+               run.out.constData());
     }
-    QFile log(state_ + "/seals.log");
+    QFile log(place_.state + "/seals.log");
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
-    const QByteArray firstStream = ReadJournal(journal_).front().fields.value("stream").toString().toLatin1();
-    const QByteArray secondStream = ReadJournal(other).front().fields.value("stream").toString().toLatin1();
-    QVERIFY(firstStream != secondStream && text.contains(firstStream) && text.contains(secondStream));
+    const QByteArray firstStream =
+        ReadJournal(journal_).front().fields.value("stream").toString().toLatin1();
+    const QByteArray secondStream =
+        ReadJournal(other).front().fields.value("stream").toString().toLatin1();
+    QVERIFY(firstStream != secondStream && text.contains(firstStream) &&
+            text.contains(secondStream));
   }
 
   // A seal of another file (asked for before a move to this one) is not stored in this
@@ -297,8 +303,15 @@ class TstJournalSeal : public QObject {
       stream = writer.Start().stream;
       QVERIFY(!stream.empty());
       auto key = SealSigningKey::Generate();
-      SealGrant grant{"fedcba9876543210fedcba9876543210", 1, std::string(64, 'a'), 1, 0, 1,
-                      key->PublicHex(), std::string(128, 'b'), std::nullopt};
+      SealGrant grant{"fedcba9876543210fedcba9876543210",
+                      1,
+                      std::string(64, 'a'),
+                      1,
+                      0,
+                      1,
+                      key->PublicHex(),
+                      std::string(128, 'b'),
+                      std::nullopt};
       JournalRecord stop;
       stop.at = wall.Now();
       stop.kind = kind::kProgramStop;
@@ -324,18 +337,21 @@ class TstJournalSeal : public QObject {
     options.port = Path("ttyUSB9").toStdString();  // no such device
     options.keepJournal = true;
     options.journalPath = journal_.toStdString();
-    options.sealerPath = socket_.toStdString();
+    options.sealerPath = place_.socket.toStdString();
     ConsoleApplication program(options);
     program.Show();
-    QTRY_VERIFY_WITH_TIMEOUT(JournalLine(program).contains(QStringLiteral("; записи не опечатаны с ")),
-                             15000);
-    QVERIFY2(JournalLine(program).startsWith(QStringLiteral("Журнал: %1; записи не опечатаны с ").arg(journal_)) &&
-                 JournalLine(program).endsWith(
-                     QStringLiteral(": служба печати не запущена (нет сокета %1)").arg(socket_)),
-             qPrintable(JournalLine(program)));
-    SealerRig rig(QStringLiteral(ORMIK_SEALER_PATH), state_, socket_);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        JournalLine(program).contains(QStringLiteral("; записи не опечатаны с ")), 15000);
+    QVERIFY2(
+        JournalLine(program).startsWith(
+            QStringLiteral("Журнал: %1; записи не опечатаны с ").arg(journal_)) &&
+            JournalLine(program).endsWith(
+                QStringLiteral(": служба печати не запущена (нет сокета %1)").arg(place_.socket)),
+        qPrintable(JournalLine(program)));
+    SealerRig rig(QStringLiteral(ORMIK_SEALER_PATH), place_.state, place_.socket);
     QVERIFY2(rig.Start(), qPrintable(rig.errText()));
-    QTRY_COMPARE_WITH_TIMEOUT(JournalLine(program), QStringLiteral("Журнал: %1").arg(journal_), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(JournalLine(program), QStringLiteral("Журнал: %1").arg(journal_),
+                              20000);
     QTRY_VERIFY_WITH_TIMEOUT(!Seals(journal_).empty(), 10000);  // stored as the writer commits
   }
 };

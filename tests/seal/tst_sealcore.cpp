@@ -25,8 +25,15 @@ std::string Hash(int n) {
 
 // A seal of record `seq` (hash Hash(seq)) by `key`.
 SealGrant Grant(const SealSigningKey& key, std::int64_t seq, const std::string& stream = kStream) {
-  SealGrant grant{stream, seq, Hash(static_cast<int>(seq)), 1765774805100 + seq, 1000, seq,
-                  key.PublicHex(), {}, std::nullopt};
+  SealGrant grant{stream,
+                  seq,
+                  Hash(static_cast<int>(seq)),
+                  1765774805100 + seq,
+                  1000,
+                  seq,
+                  key.PublicHex(),
+                  {},
+                  std::nullopt};
   grant.signature = key.Sign(SealBytes(grant));
   return grant;
 }
@@ -86,10 +93,13 @@ class TstSealCore : public QObject {
     QTest::newRow("leading zero") << "ORMIK-SEAL/1 SEAL " + stream + " 012 " + hash << "none";
     QTest::newRow("sign") << "ORMIK-SEAL/1 SEAL " + stream + " +12 " + hash << "none";
     QTest::newRow("seq 0") << "ORMIK-SEAL/1 SEAL " + stream + " 0 " + hash << "none";
-    QTest::newRow("short stream") << "ORMIK-SEAL/1 SEAL " + stream.left(31) + " 12 " + hash << "none";
+    QTest::newRow("short stream") << "ORMIK-SEAL/1 SEAL " + stream.left(31) + " 12 " + hash
+                                  << "none";
     QTest::newRow("upper hex") << "ORMIK-SEAL/1 SEAL " + stream.toUpper() + " 12 " + hash << "none";
-    QTest::newRow("extra field") << "ORMIK-SEAL/1 SEAL " + stream + " 12 " + hash + " x" << "none";
-    QTest::newRow("many fields") << QByteArray("ORMIK-SEAL/1") + QByteArray(" a").repeated(40) << "none";
+    QTest::newRow("extra field") << "ORMIK-SEAL/1 SEAL " + stream + " 12 " + hash + " x"
+                                 << "none";
+    QTest::newRow("many fields") << QByteArray("ORMIK-SEAL/1") + QByteArray(" a").repeated(40)
+                                 << "none";
     QTest::newRow("empty") << QByteArray() << "none";
   }
   void requestLines() {
@@ -173,7 +183,7 @@ class TstSealCore : public QObject {
     QCOMPARE(schedule.unsealedSince()->utcMs, 2000);  // the oldest waiting
     QVERIFY(!schedule.Due(66999));
     QCOMPARE(schedule.Due(67000)->seq, 4);  // tried again
-    commit(5, 1, true, 67100);  // a batch meanwhile
+    commit(5, 1, true, 67100);              // a batch meanwhile
     schedule.Failed(kStream, 67200);
     QCOMPARE(schedule.unsealedSince()->utcMs, 2000);
     QVERIFY(!schedule.Due(72199));
@@ -220,13 +230,22 @@ class TstSealCore : public QObject {
     QTest::addColumn<QString>("problem");
     const QString key = QString::fromStdString(key_->PublicHex().substr(0, 16));
     const QString next = QString::fromStdString(nextKey_->PublicHex().substr(0, 16));
-    QTest::newRow("record changed, chain recomputed") << 0 << "запись №2 изменена после записи: печать №3 не сходится";
-    QTest::newRow("another key") << 1 << "печать №3 подписана ключом " + next + "…, которого нет среди данных ключей (--key) и который они не объявляли";
-    QTest::newRow("signature changed") << 2 << "печать №3 подделана: подпись не сходится с ключом " + key + "…";
-    QTest::newRow("another journal's seal") << 3 << "печать №3 — от журнала другого потока (" + QString::fromStdString(kOtherStream) + ")";
+    QTest::newRow("record changed, chain recomputed")
+        << 0 << "запись №2 изменена после записи: печать №3 не сходится";
+    QTest::newRow("another key")
+        << 1
+        << "печать №3 подписана ключом " + next +
+               "…, которого нет среди данных ключей (--key) и который они не объявляли";
+    QTest::newRow("signature changed")
+        << 2 << "печать №3 подделана: подпись не сходится с ключом " + key + "…";
+    QTest::newRow("another journal's seal")
+        << 3
+        << "печать №3 — от журнала другого потока (" + QString::fromStdString(kOtherStream) + ")";
     QTest::newRow("names a later record") << 4 << "печать №3 называет запись №3, не раньше себя";
-    QTest::newRow("fields broken") << 5 << "печать №3 повреждена: её поля не те, что даёт служба печати";
-    QTest::newRow("key change not by the old key") << 6 << "печать №3: смена ключа на " + next + "… не подписана ключом " + key + "…";
+    QTest::newRow("fields broken")
+        << 5 << "печать №3 повреждена: её поля не те, что даёт служба печати";
+    QTest::newRow("key change not by the old key")
+        << 6 << "печать №3: смена ключа на " + next + "… не подписана ключом " + key + "…";
   }
   void aSealThatDoesNotHoldIsFound() {
     QFETCH(int, fault);
@@ -234,8 +253,8 @@ class TstSealCore : public QObject {
     Rows rows;
     rows.Batch();
     rows.Batch();
-    SealGrant grant = Grant(fault == 1 || fault == 6 ? *nextKey_ : *key_, 2,
-                            fault == 3 ? kOtherStream : kStream);
+    SealGrant grant =
+        Grant(fault == 1 || fault == 6 ? *nextKey_ : *key_, 2, fault == 3 ? kOtherStream : kStream);
     if (fault == 2) grant.signature[0] = grant.signature[0] == '0' ? '1' : '0';
     if (fault == 4) {
       grant.seq = 3;
@@ -243,7 +262,9 @@ class TstSealCore : public QObject {
     }
     if (fault == 6) {
       // Announced, but the change is signed by the new key itself.
-      grant.keyChange = SealKeyChange{key_->PublicHex(), 9, nextKey_->Sign(KeyChangeBytes(key_->PublicHex(), nextKey_->PublicHex(), 9))};
+      grant.keyChange = SealKeyChange{
+          key_->PublicHex(), 9,
+          nextKey_->Sign(KeyChangeBytes(key_->PublicHex(), nextKey_->PublicHex(), 9))};
     }
     rows.Seal(grant);
     if (fault == 0) rows.hashes[1] = Hash(222);  // the edit, the chain made whole again
@@ -262,7 +283,9 @@ class TstSealCore : public QObject {
     rows.Seal(Grant(*key_, 1));
     rows.Batch();
     SealGrant next = Grant(*nextKey_, 3);
-    next.keyChange = SealKeyChange{key_->PublicHex(), 9, key_->Sign(KeyChangeBytes(key_->PublicHex(), nextKey_->PublicHex(), 9))};
+    next.keyChange =
+        SealKeyChange{key_->PublicHex(), 9,
+                      key_->Sign(KeyChangeBytes(key_->PublicHex(), nextKey_->PublicHex(), 9))};
     rows.Seal(next);
     rows.Batch();
     rows.Seal(Grant(*nextKey_, 5));  // later seals carry no announcement
@@ -282,18 +305,19 @@ class TstSealCore : public QObject {
     std::string error;
     const std::string a = key_->PublicHex();
     const std::string b = nextKey_->PublicHex();
-    auto keys = ReadSealPublicKeys("# plant 3\n" + a + "  since 2026-01-01\n\n" + b + "\r\n", error);
+    auto keys =
+        ReadSealPublicKeys("# plant 3\n" + a + "  since 2026-01-01\n\n" + b + "\r\n", error);
     QVERIFY(keys);
     QCOMPARE(*keys, (std::vector<std::string>{a, b}));
     QVERIFY(!ReadSealPublicKeys(a.substr(1) + "\n", error));
     QVERIFY(error.find("строка 1") == 0);
     QVERIFY(!ReadSealPublicKeys("# nothing\n", error));
-    const std::string pem = "-----BEGIN PUBLIC KEY-----\n" +
-                            QByteArray::fromHex(QByteArray("302a300506032b6570032100") +
-                                                QByteArray::fromStdString(a))
-                                .toBase64()
-                                .toStdString() +
-                            "\n-----END PUBLIC KEY-----\n";
+    const std::string pem =
+        "-----BEGIN PUBLIC KEY-----\n" +
+        QByteArray::fromHex(QByteArray("302a300506032b6570032100") + QByteArray::fromStdString(a))
+            .toBase64()
+            .toStdString() +
+        "\n-----END PUBLIC KEY-----\n";
     keys = ReadSealPublicKeys(pem, error);
     QVERIFY(keys);
     QCOMPARE(*keys, std::vector<std::string>{a});
