@@ -592,6 +592,37 @@ class TstJournalChain : public QObject {
     QFile::remove(path);
   }
 
+  // A reader that opened the file before its writer brought it up to this version (as the
+  // publishers and the tabs do at start, while a new journal is made step by step) reads
+  // the records written after with their hashes.
+  void aReaderOpenedBeforeTheMigrationReadsTheHashes() {
+    const QString path = OldJournal(QStringLiteral("read-before.sqlite"));
+    QVERIFY(!path.isEmpty());
+    JournalReader reader(path, "early");
+    QCOMPARE(reader.lastSeq().value_or(-1), qint64(3));
+    QCOMPARE(reader.streamId().value_or("?"), std::string());
+    {
+      JournalStore store(path, QStringLiteral("read-before"));
+      const JournalOpened opened = store.Open();
+      QVERIFY2(opened.ok, qPrintable(opened.fault.detail));
+      std::vector<JournalRecord> more{Record("program_start", kStartMs + 9000000)};
+      JournalFault fault;
+      QVERIFY2(store.Append(more, fault), qPrintable(fault.detail));
+    }
+    std::vector<JournalRecord> read;
+    QVERIFY(reader.forEach({}, [&read](const JournalRecord& r) {
+      read.push_back(r);
+      return true;
+    }));
+    QCOMPARE(read.size(), std::size_t(5));  // three unchained, the chain's start, the new one
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      QCOMPARE(read[i].hash.size(), i < 3 ? std::size_t(0) : std::size_t(64));
+    }
+    QCOMPARE(reader.streamId().value_or(std::string()), StreamOf(path));
+    QVERIFY(!StreamOf(path).empty());
+    QFile::remove(path);
+  }
+
   // user_version set back on a newer file: the check still sees the chain, and the console
   // brings the file up without a change to a record and goes on writing into it.
   void aVersionSetBackIsMigratedAndNoRecordIsLost_data() {
