@@ -218,6 +218,13 @@ constexpr OptionSpec kOptions[] = {
            "и не удалена ли запись после записи, и выйти; код выхода\n"
            "0 — цела, 1 — нарушена или не читается, 2 — ошибка вызова");
      }},
+    {"head", "[STREAM:]SEQ:HASH", nullptr,
+     [] {
+       return std::string(
+           "с --verify-journal: запись SEQ должна по-прежнему иметь хеш\n"
+           "HASH (из подписанного отчёта за смену или от брокера), а\n"
+           "журнал — вести поток STREAM (32 шестнадцатеричные цифры)");
+     }},
     {"key", "PUBKEY", nullptr,
      [] {
        return std::string(
@@ -226,12 +233,12 @@ constexpr OptionSpec kOptions[] = {
            "по ключу в строке, как печатает ormik-sealer --public-key);\n"
            "можно задать несколько раз, по ключу каждой эпохи");
      }},
-    {"head", "[STREAM:]SEQ:HASH", nullptr,
+    {"seal-log", "FILE", nullptr,
      [] {
        return std::string(
-           "с --verify-journal: запись SEQ должна по-прежнему иметь хеш\n"
-           "HASH (из подписанного отчёта за смену или от брокера), а\n"
-           "журнал — вести поток STREAM (32 шестнадцатеричные цифры)");
+           "с --key: журнал службы печати (/var/lib/ormik-sealer/seals.log,\n"
+           "или его копия): каждая печать, выданная этому журналу, должна\n"
+           "сходиться с ним, так что найдутся и удалённые печати");
      }},
     {"mqtt", "URL", ApplyMqtt,
      [] {
@@ -268,10 +275,9 @@ constexpr OptionSpec kOptions[] = {
     {"modbus-clients", "N", ApplyModbusClients, DescribeModbusClients},
     {"sealer", "PATH", ApplySealer,
      [] {
-       return std::string("сокет службы печати журнала (по умолчанию " +
-                          std::string(kDefaultSealerSocket) +
-                          ");\n"
-                          "без службы журнал ведётся, но не опечатывается");
+       return "сокет службы печати журнала (по умолчанию\n" + std::string(kDefaultSealerSocket) +
+              "); без службы журнал ведётся,\n"
+              "но не опечатывается";
      }},
     {"version", nullptr, nullptr, [] { return std::string("версия программы"); }},
     {"help", nullptr, nullptr, [] { return std::string("эта справка"); }},
@@ -381,7 +387,8 @@ std::string ConsoleUsage() {
       "                [--journal PATH | --port DEVICE] --out FILE.pdf\n"
       "  ormik-console --ticket SEQ | --report-order ID --pdf FILE.pdf\n"
       "                [--journal PATH | --port DEVICE]\n"
-      "  ormik-console --verify-journal [--head [STREAM:]SEQ:HASH] [--key PUBKEY]\n"
+      "  ormik-console --verify-journal [--head [STREAM:]SEQ:HASH]\n"
+      "                [--key PUBKEY [--seal-log FILE]]\n"
       "                [--journal PATH | --port DEVICE]\n"
       "Консоль оператора контроллера весового дозирования ОРМИК.\n"
       "\n";
@@ -531,6 +538,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
       if (key.isEmpty()) return fail("--key требует открытый ключ или файл, а не пустую строку");
       result.verifyOptions.keys.push_back(key.toStdString());
     }
+  }
+  if (parser.isSet(QStringLiteral("seal-log"))) {
+    if (result.verifyOptions.keys.empty())
+      return fail("--seal-log задают с --verify-journal и --key");
+    result.verifyOptions.sealLog = parser.value(QStringLiteral("seal-log")).toStdString();
+    if (result.verifyOptions.sealLog.empty())
+      return fail("--seal-log требует имя файла, а не пустую строку");
   }
   const bool ticketing = parser.isSet(QStringLiteral("ticket"));
   const bool orderReporting = parser.isSet(QStringLiteral("report-order"));

@@ -83,6 +83,8 @@ struct VerifyOptions {
   // --key: the sealer's public keys as given (a file or the hex key), each occurrence;
   // empty: the seals are not checked.
   std::vector<std::string> keys;
+  // --seal-log: the sealer's log, whose seals of this journal must all still hold.
+  std::string sealLog;
 };
 
 // One key of a settings file, with the file it came from (for messages).

@@ -6,8 +6,10 @@
 #include "JournalChainCheck.h"
 #include "JournalFormat.h"
 #include "JournalPath.h"
+#include "JournalReader.h"
 #include "SealCheck.h"
 #include "SealKeys.h"
+#include "SealLogText.h"
 #include "SealProtocol.h"
 
 namespace ormik {
@@ -16,6 +18,8 @@ namespace {
 
 // A key file larger than this holds no list of keys.
 constexpr qint64 kMaxKeyFile = 64 * 1024;
+// A line of the sealer's log is under 500 bytes.
+constexpr qint64 kMaxLogLine = 1024;
 
 // The keys --key names: each the hex key itself or a file of keys. Nothing, with the
 // reason, when one cannot be read.
@@ -56,7 +60,31 @@ std::optional<std::vector<std::string>> SealKeys(const std::vector<std::string>&
   return keys;
 }
 
-QString SealSummary(const SealVerdict& seals) {
+// Reads the sealer's log, keeping the seals it gave the journal of `stream`. False, with the
+// reason, when it cannot be read or does not hold.
+bool ReadSealLog(const QString& path, const std::string& stream, SealWalk& seals, QString& error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    error =
+        QStringLiteral("журнал службы печати %1 не открывается: %2").arg(path, file.errorString());
+    return false;
+  }
+  SealLogReader reader(stream, Sha256Hex);
+  while (!file.atEnd()) {
+    QByteArray line = file.readLine(kMaxLogLine + 1);
+    if (line.endsWith('\n')) line.chop(1);
+    if (line.size() > kMaxLogLine) line.clear();  // no line of the log is that long
+    if (!reader.Line(std::string_view(line.constData(), static_cast<std::size_t>(line.size())))) {
+      error = QString::fromStdString(reader.problem());
+      return false;
+    }
+  }
+  seals.ExpectLogged(reader.TakeSeals());
+  return true;
+}
+
+QString SealSummary(const SealWalk& walk) {
+  const SealVerdict& seals = walk.verdict();
   QString text;
   if (seals.seals == 0) {
     text = QStringLiteral("\nпечатей нет");
@@ -74,6 +102,10 @@ QString SealSummary(const SealVerdict& seals) {
         QStringLiteral("\nновый ключ %1 объявлен прежним ключом").arg(QString::fromStdString(key));
   }
   if (seals.unsealed > 0) text += QStringLiteral("\nне опечатаны: %1 записей").arg(seals.unsealed);
+  if (walk.loggedSeals() > 0) {
+    text += QStringLiteral("\nпечати этого журнала в журнале службы печати сходятся: %1")
+                .arg(walk.loggedSeals());
+  }
   return text;
 }
 
@@ -95,9 +127,24 @@ int RunVerify(const ConsoleOptions& options, const VerifyOptions& verifyOptions)
     return 2;
   }
   SealWalk seals(*keys, SealSignatureValid);
-  const ChainCheck check = CheckJournalChain(journal, anchor, keys->empty() ? nullptr : &seals);
+  if (!verifyOptions.sealLog.empty()) {
+    QString logError;
+    const std::string stream = JournalReader(journal, "verify-stream").streamId().value_or("");
+    if (!ReadSealLog(QString::fromStdString(verifyOptions.sealLog), stream, seals, logError)) {
+      std::fprintf(stderr, "ormik-console: %s\n", logError.toLocal8Bit().constData());
+      return 1;
+    }
+  }
+  ChainCheck check = CheckJournalChain(journal, anchor, keys->empty() ? nullptr : &seals);
   if (check.outcome == ChainCheck::Outcome::Intact) {
-    const QString text = keys->empty() ? check.text : check.text + SealSummary(seals.verdict());
+    // Seals the sealer's log has for records the journal no longer holds.
+    if (const std::string beyond = seals.LoggedBeyond(check.verdict.lastSeq); !beyond.empty()) {
+      check.outcome = ChainCheck::Outcome::Broken;
+      check.text = QString::fromStdString(beyond);
+    }
+  }
+  if (check.outcome == ChainCheck::Outcome::Intact) {
+    const QString text = keys->empty() ? check.text : check.text + SealSummary(seals);
     std::printf("%s\n", text.toLocal8Bit().constData());
     return 0;
   }

@@ -43,6 +43,13 @@ bool SealWalk::Row(const ChainRow& row) {
   slot.seq = seq;
   slot.hash.fill('\0');
   std::memcpy(slot.hash.data(), hash.data(), std::min(hash.size(), slot.hash.size()));
+  for (; nextLogged_ < logged_.size() && logged_[nextLogged_].seq <= seq; ++nextLogged_) {
+    const LoggedSeal& logged = logged_[nextLogged_];
+    if (logged.seq != seq || logged.hash != hash) {
+      return Break("запись " + No(logged.seq) + " изменена после записи: печать " + No(logged.no) +
+                   " журнала службы печати не сходится");
+    }
+  }
   if (kind != kind::kSeal) {
     unsealed_.push_back(seq);
     verdict_.unsealed = static_cast<std::int64_t>(unsealed_.size());
@@ -91,6 +98,14 @@ bool SealWalk::Row(const ChainRow& row) {
   while (!unsealed_.empty() && unsealed_.front() <= verdict_.lastSealedSeq) unsealed_.pop_front();
   verdict_.unsealed = static_cast<std::int64_t>(unsealed_.size());
   return true;
+}
+
+std::string SealWalk::LoggedBeyond(std::int64_t lastSeq) const {
+  if (nextLogged_ >= logged_.size()) return {};
+  const LoggedSeal& logged = logged_[nextLogged_];
+  if (logged.seq <= lastSeq) return {};  // the walk stopped before it, at a break of its own
+  return DeletedText(lastSeq + 1, logged.seq) + ": журнал службы печати опечатал запись " +
+         No(logged.seq) + " (печать " + No(logged.no) + ")";
 }
 
 }  // namespace ormik

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "JournalChain.h"
+#include "SealLogText.h"
 
 namespace ormik {
 
@@ -47,6 +48,15 @@ class SealWalk : public ChainRowWatcher {
   std::string problem() const override { return verdict_.problem; }
   const SealVerdict& verdict() const { return verdict_; }
 
+  // The seals the sealer's log says it gave this journal (sorted by seq): each must still
+  // match the hash stored at its record, so that seals deleted from the journal and a head
+  // sealed afresh over an edit are found too.
+  void ExpectLogged(std::vector<LoggedSeal> logged) { logged_ = std::move(logged); }
+  // After the walk: what is wrong with the logged seals of records the walk never reached
+  // (deleted from the journal's end), given its last seq; empty when nothing is.
+  std::string LoggedBeyond(std::int64_t lastSeq) const;
+  std::int64_t loggedSeals() const { return static_cast<std::int64_t>(logged_.size()); }
+
   // How far back a seal may name its record: further than the writer's queue ever holds.
   static constexpr std::size_t kReach = std::size_t{1} << 17;
 
@@ -65,6 +75,8 @@ class SealWalk : public ChainRowWatcher {
   };
   std::vector<Stored> recent_;
   std::deque<std::int64_t> unsealed_;  // records after the newest sealed one, seals not counted
+  std::vector<LoggedSeal> logged_;
+  std::size_t nextLogged_ = 0;
 };
 
 }  // namespace ormik

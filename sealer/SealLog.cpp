@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SealKeys.h"
+#include "SealLogText.h"
 
 namespace ormik {
 
@@ -100,19 +101,12 @@ bool SealLog::AppendLine(const std::string& body, std::string& error) {
 }
 
 bool SealLog::AppendSeal(const SealGrant& seal, std::string& error) {
-  return AppendLine(std::to_string(nextNo()) + " seal " + std::to_string(seal.utcMs) + ' ' +
-                        std::to_string(seal.uid) + ' ' + seal.stream + ' ' +
-                        std::to_string(seal.seq) + ' ' + seal.hash + ' ' + seal.key + ' ' +
-                        seal.signature,
-                    error);
+  return AppendLine(SealLogSealBody(nextNo(), seal), error);
 }
 
-bool SealLog::AppendKeyChange(const std::string& previousKey, const std::string& key,
-                              std::int64_t utcMs, const std::string& signature,
+bool SealLog::AppendKeyChange(const SealKeyChange& change, const std::string& key,
                               std::string& error) {
-  return AppendLine(std::to_string(nextNo()) + " key " + std::to_string(utcMs) + ' ' + previousKey +
-                        ' ' + key + ' ' + signature,
-                    error);
+  return AppendLine(SealLogKeyBody(nextNo(), change, key), error);
 }
 
 }  // namespace ormik

@@ -8,11 +8,7 @@
 namespace ormik {
 
 // The sealer's own log of every seal it gave and every key change: a text file, one line
-// an entry, each line chained to the one before by a SHA-256 (docs/sealing.md):
-//   <no> seal <utc_ms> <uid> <stream> <seq> <hash> <key> <signature> <line_hash>
-//   <no> key <utc_ms> <previous_key> <key> <signature> <line_hash>
-// where line_hash is the SHA-256 of the previous line's line_hash (64 zeros before the
-// first), a LF, and the line up to the space before its own line_hash. An entry is on disk
+// an entry, each line chained to the one before (seal/SealLogText.h). An entry is on disk
 // (fdatasync) before the seal it logs leaves the sealer.
 class SealLog {
  public:
@@ -29,8 +25,7 @@ class SealLog {
 
   // Logs the seal (its logNo must be nextNo()).
   bool AppendSeal(const SealGrant& seal, std::string& error);
-  bool AppendKeyChange(const std::string& previousKey, const std::string& key, std::int64_t utcMs,
-                       const std::string& signature, std::string& error);
+  bool AppendKeyChange(const SealKeyChange& change, const std::string& key, std::string& error);
 
  private:
   bool AppendLine(const std::string& body, std::string& error);

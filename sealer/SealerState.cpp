@@ -256,8 +256,7 @@ std::optional<SealerKey> SealerState::RotateKey(const std::string& logPath, std:
       old->key.Sign(KeyChangeBytes(change.previousKey, next.publicHex, change.utcMs));
   SealLog log;
   if (change.signature.empty() || !log.Open(logPath, error) ||
-      !log.AppendKeyChange(change.previousKey, next.publicHex, change.utcMs, change.signature,
-                           error) ||
+      !log.AppendKeyChange(change, next.publicHex, error) ||
       !WriteFile(kKeyChangeFile, KeyChangeLine(change, next.publicHex), 0644, error) ||
       !WriteKey(next.key, error)) {
     if (error.empty()) error = "смена ключа не подписана";

@@ -11,6 +11,7 @@
 
 #include "ConsoleApplication.h"
 #include "JournalEdits.h"
+#include "JournalJson.h"
 #include "JournalKinds.h"
 #include "JournalSealer.h"
 #include "JournalStore.h"
@@ -177,6 +178,11 @@ class TstJournalSeal : public QObject {
             QStringLiteral("печати сходятся: 5, последняя — запись №%1").arg(seals.back().first)),
         run.out.constData());
     QVERIFY(!QString::fromUtf8(run.out).contains(QStringLiteral("не опечатаны")));
+    run = Verify(journal_, {"--key", key, "--seal-log", place_.state + "/seals.log"}, dir_.path());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(QString::fromUtf8(run.out).endsWith(
+                 QStringLiteral("печати этого журнала в журнале службы печати сходятся: 5\n")),
+             run.out.constData());
 
     // The third batch: after the second seal's record, before the third seal.
     const qint64 edited = seals[2].first + 1;
@@ -202,6 +208,92 @@ class TstJournalSeal : public QObject {
     }
     run = Verify(journal_, {"--key", Path("no-such-file")}, dir_.path());
     QCOMPARE(run.exitCode, 2);
+  }
+
+  // What the key alone cannot see, the sealer's log does: a batch edited, its seal deleted,
+  // the chain recomputed and the new head sealed afresh (the sealer seals for anyone) passes
+  // the key, and fails against the log; so do the last records deleted with their seal.
+  void theSealersLogFindsASealRemovedOrAHeadSealedAfresh() {
+    SealerRig rig(QStringLiteral(ORMIK_SEALER_PATH), place_.state, place_.socket);
+    QVERIFY2(rig.Start(), qPrintable(rig.errText()));
+    {
+      SealedJournal journal(journal_, place_.socket, "j5");
+      journal.Add(kind::kProgramStart);
+      QVERIFY(SealedUpTo(journal_, 1));
+      for (int n = 1; n <= 3; ++n) {
+        journal.Batch(10.0 * n);
+        const std::int64_t batch = journal.writer->lastCommittedSeq() + 1;
+        QVERIFY(journal.Committed(batch));
+        QVERIFY(SealedUpTo(journal_, batch));
+      }
+    }
+    const auto seals = Seals(journal_);
+    QCOMPARE(seals.size(), std::size_t{4});
+    const auto [lastSeal, lastBatch] = seals.back();
+    QCOMPARE(lastSeal, lastBatch + 1);  // the journal ends with the last batch's seal
+    const QString log = place_.state + "/seals.log";
+    const QString cut = Path("cut.sqlite");
+    QVERIFY(QFile::copy(journal_, cut));
+
+    QString error;
+    QStringList edit = EditFields(lastBatch, QStringLiteral("{\"net_kg\":1.0}"));
+    edit << QStringLiteral("DELETE FROM records WHERE seq = %1").arg(lastSeal);
+    QVERIFY2(RawSql(journal_, edit, &error), qPrintable(error));
+    QVERIFY2(Rechain(journal_, lastBatch, &error), qPrintable(error));
+    const QByteArray stream =
+        ReadJournal(journal_).front().fields.value("stream").toString().toLatin1();
+    const QList<QByteArray> fresh =
+        Talk(place_.socket, SealLine(stream, lastBatch, StoredHash(journal_, lastBatch).toLatin1()))
+            .trimmed()
+            .split(' ');
+    QCOMPARE(fresh.size(), 10);
+    SealGrant grant{fresh[2].toStdString(), fresh[3].toLongLong(),  fresh[4].toStdString(),
+                    fresh[5].toLongLong(),  fresh[6].toLongLong(),  fresh[7].toLongLong(),
+                    fresh[8].toStdString(), fresh[9].toStdString(), std::nullopt};
+    const QString fields =
+        QString::fromStdString(FieldsToJson(SealRecord(grant, {}, false).fields));
+    QVERIFY2(RawSql(journal_,
+                    {QStringLiteral("INSERT INTO records (seq, utc_ms, utc_offset_s, kind, fields) "
+                                    "VALUES (%1, %2, 10800, 'seal', '%3')")
+                         .arg(lastSeal)
+                         .arg(grant.utcMs)
+                         .arg(fields)},
+                    &error),
+             qPrintable(error));
+    QVERIFY2(Rechain(journal_, lastSeal, &error), qPrintable(error));
+    ProgramRun run = Verify(journal_, {"--key", PublicKeyFile()}, dir_.path());
+    QCOMPARE(run.exitCode, 0);  // a forgery the key alone passes
+    run = Verify(journal_, {"--key", PublicKeyFile(), "--seal-log", log}, dir_.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.errText(), QStringLiteral("ormik-console: цепочка нарушена: запись №%1 изменена "
+                                           "после записи: печать №4 журнала службы печати не "
+                                           "сходится\n")
+                                .arg(lastBatch));
+
+    QVERIFY2(RawSql(cut,
+                    {"DROP TRIGGER records_no_delete",
+                     QStringLiteral("DELETE FROM records WHERE seq >= %1").arg(lastBatch)},
+                    &error),
+             qPrintable(error));
+    run = Verify(cut, {"--key", PublicKeyFile()}, dir_.path());
+    QCOMPARE(run.exitCode, 0);
+    run = Verify(cut, {"--key", PublicKeyFile(), "--seal-log", log}, dir_.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.errText(), QStringLiteral("ormik-console: цепочка нарушена: запись №%1 удалена: "
+                                           "журнал службы печати опечатал запись №%1 (печать №4)\n")
+                                .arg(lastBatch));
+    // The log itself edited: its chain says where.
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray text = file.readAll();
+    text.replace(QByteArray(" seal "), QByteArray(" seal 1"));
+    file.seek(0);
+    file.write(text);
+    file.close();
+    run = Verify(cut, {"--key", PublicKeyFile(), "--seal-log", log}, dir_.path());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errText().contains(QStringLiteral("журнал службы печати нарушен: строка 1 ")),
+             qPrintable(run.errText()));
   }
 
   // With no sealer the records are stored all the same, and the console says since when
