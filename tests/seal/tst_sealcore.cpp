@@ -8,6 +8,7 @@
 #include "RecordText.h"
 #include "SealCheck.h"
 #include "SealKeys.h"
+#include "SealLogText.h"
 #include "SealRecord.h"
 #include "SealSchedule.h"
 
@@ -298,6 +299,45 @@ class TstSealCore : public QObject {
     QVERIFY(verdict.problem.find("печать №2 подписана ключом") == 0);
     rows.kindAndFields[3].second = FieldsToJson(SealRecord(Grant(*nextKey_, 3), {}, false).fields);
     QVERIFY(rows.Walk({key_->PublicHex(), nextKey_->PublicHex()}).intact);
+  }
+
+  // The sealer's log read back: the lines chained and numbered in turn, the key changes
+  // passed over, one stream's seals kept in the order of their records; a line changed,
+  // taken out or of a kind unknown breaks it there.
+  void theSealersLogIsReadAndChecked() {
+    std::vector<std::string> lines;
+    std::string previous(64, '0');
+    const auto add = [&](const std::string& body) {
+      previous = Sha256Hex(previous + '\n' + body);
+      lines.push_back(body + ' ' + previous);
+    };
+    add(SealLogSealBody(1, Grant(*key_, 9)));
+    add(SealLogSealBody(2, Grant(*key_, 4, kOtherStream)));
+    add(SealLogKeyBody(3, SealKeyChange{key_->PublicHex(), 7, std::string(128, 'd')},
+                       nextKey_->PublicHex()));
+    add(SealLogSealBody(4, Grant(*nextKey_, 5)));
+    const auto read = [&](const std::vector<std::string>& log) {
+      SealLogReader reader(kStream, Sha256Hex);
+      for (const std::string& line : log) {
+        if (!reader.Line(line)) break;
+      }
+      return reader;
+    };
+    SealLogReader whole = read(lines);
+    QCOMPARE(whole.problem(), std::string());
+    const std::vector<LoggedSeal> seals = whole.TakeSeals();
+    QCOMPARE(seals.size(), std::size_t{2});
+    QCOMPARE(seals[0].seq, 5);
+    QCOMPARE(seals[0].no, 4);
+    QCOMPARE(seals[1].hash, Hash(9));
+    std::vector<std::string> changed = lines;
+    changed[1][changed[1].find(" 4 ")] = '\t';
+    QCOMPARE(read(changed).problem(),
+             std::string("журнал службы печати нарушен: строка 2 изменена или вставлена (её хеш не "
+                         "сходится с цепочкой)"));
+    std::vector<std::string> removed = lines;
+    removed.erase(removed.begin() + 1);
+    QVERIFY(read(removed).problem().find("строка 2 изменена") != std::string::npos);
   }
 
   // Keys as auditors keep them: the hex lines --public-key prints (with notes), or PEM.
