@@ -24,9 +24,10 @@ namespace ormik {
 inline constexpr char kSealProtocol[] = "ORMIK-SEAL/1";
 // Where the installed sealer listens (its systemd unit's RuntimeDirectory).
 inline constexpr char kDefaultSealerSocket[] = "/run/ormik-sealer/socket";
-// A request longer than this (its LF included) is refused: a well-formed one is 120 bytes.
+// A request longer than this (its LF included) is refused: a well-formed one is 136 bytes
+// at most.
 inline constexpr std::size_t kMaxSealRequest = 256;
-// A reply longer than this is not the sealer's: a well-formed one is under 560 bytes.
+// A reply longer than this is not the sealer's: a well-formed one is 585 bytes at most.
 inline constexpr std::size_t kMaxSealReply = 1024;
 
 // Why the sealer refused a request, as the wire names it.
