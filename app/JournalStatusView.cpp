@@ -11,20 +11,21 @@ namespace ormik {
 
 JournalStatusView::JournalStatusView(JournalService& journal, MainWindow& window,
                                      AlarmBoard& alarms, int roomCheckMs)
-    : window_(window), alarms_(alarms), box_(&window), path_(journal.path()) {
+    : window_(window), alarms_(alarms), box_(&window), path_(journal.path()), journal_(journal) {
   JournalWriter* writer = journal.writer();
   if (!writer) {
     window_.setJournalStatus(QStringLiteral("Журнал не ведётся"));
     return;
   }
   stateText_ = writer->stateText();
-  window_.setJournalStatus(stateText_);
+  show();
   connect(&journal, &JournalService::pathChanged, this, [this, writer](const QString& path) {
     path_ = path;
     stateText_ = writer->stateText();
     checkRoom();
     show();
   });
+  connect(&journal, &JournalService::sealStatusChanged, this, [this] { show(); });
   connect(&roomCheck_, &QFutureWatcher<std::optional<StorageRoom>>::finished, this,
           [this] { onRoom(roomCheck_.result()); });
   roomTimer_.setInterval(roomCheckMs);
@@ -52,9 +53,11 @@ void JournalStatusView::onRoom(const std::optional<StorageRoom>& room) {
 }
 
 void JournalStatusView::show() {
+  const QString seal = journal_.sealStatusText();
+  const QString status = seal.isEmpty() ? stateText_ : stateText_ + QStringLiteral("; ") + seal;
   window_.setJournalStatus(roomWarning_.empty()
-                               ? stateText_
-                               : stateText_ + u'\n' + QString::fromStdString(roomWarning_));
+                               ? status
+                               : status + u'\n' + QString::fromStdString(roomWarning_));
   // A journal not written says more than a disk nearly full; one fault ending and the other
   // beginning are two rows.
   const Fault fault = notWritten_           ? Fault::NotWritten

@@ -42,7 +42,7 @@ class JournalStatusView : public QObject {
   void onState(JournalState state, const QString& text);
   void checkRoom();
   void onRoom(const std::optional<StorageRoom>& room);
-  // The status and the alarm list as the writer's state and the room make them.
+  // The status and the alarm list as the writer's state, sealing and the room make them.
   void show();
 
   MainWindow& window_;
@@ -50,6 +50,7 @@ class JournalStatusView : public QObject {
   QtClock clock_;
   QtErrorReport box_;
   QString path_;
+  JournalService& journal_;
   bool firstState_ = true;
   QString stateText_;
   bool notWritten_ = false;

@@ -97,6 +97,13 @@ struct JournalField {
 //                                                    none; file: the inbox file's name)
 //   order_end        id, status, batches, kg, in_tolerance, out_of_tolerance, user,
 //                    full_name                       (status: completed, closed, cancelled)
+//   seal             stream, sealed_seq, sealed_hash, sealer_utc_ms, uid, sealer_log_no,
+//                    key, signature [, previous_key, key_change_utc_ms, key_change_signature]
+//                                                    (the sealer signed the journal's head
+//                                                    sealed_seq with hash sealed_hash at its
+//                                                    own time, for the user uid; key and
+//                                                    signature in hex; the key change when
+//                                                    the key's epoch began: seal/SealRecord.h)
 //   software_changed version_before, version, sha256_before, sha256, mqtt_sha256_before,
 //                    mqtt_sha256, modbus_sha256_before, modbus_sha256, user, full_name
 //                                                    (after a program_start whose software

@@ -108,6 +108,7 @@ class TstJournalMeaning : public QObject {
     row("chain_start", JournalTab::Actions, false);
     row("order_start", JournalTab::Actions, true);
     row("order_end", JournalTab::Actions, true);
+    row("seal", JournalTab::Actions, false);
     row("software_changed", JournalTab::Actions, false);
   }
   void kindsPerView() {
@@ -125,8 +126,8 @@ class TstJournalMeaning : public QObject {
   }
   void everyKnownKindIsInTheTable() {
     // The table above and the program agree on the set of kinds.
-    QCOMPARE(static_cast<int>(KnownKinds().size()), 20);
-    QCOMPARE(ToStrings(KindsOf(JournalTab::Actions)).size(), 17);
+    QCOMPARE(static_cast<int>(KnownKinds().size()), 21);
+    QCOMPARE(ToStrings(KindsOf(JournalTab::Actions)).size(), 18);
     QCOMPARE(ToStrings(EpisodeKinds()), (QStringList{"alarm_begin", "alarm", "program_start"}));
     QVERIFY(MeaningOf("no_such_kind") == nullptr);
     QCOMPARE(KindTitle("no_such_kind"), std::string("no_such_kind"));

@@ -136,10 +136,12 @@ class TstJournalRoom : public QObject {
     QTRY_VERIFY2(warning.match(Panel0Tip(program)).hasMatch(), qPrintable(Panel0Tip(program)));
     const int left = warning.match(Panel0Tip(program)).captured(1).toInt();
     QVERIFY2(left >= megabytes - 2 && left <= megabytes, qPrintable(Panel0Tip(program)));
-    // The journal's own line is as it was: the warning is a line of its own.
-    QTRY_VERIFY2(
-        Panel0Tip(program).contains(QStringLiteral("Журнал: %1\n").arg(folder + "/journal.sqlite")),
-        qPrintable(Panel0Tip(program)));
+    // The journal's own line is as it was (with what sealing adds): the warning is a line of
+    // its own.
+    QTRY_VERIFY2(Panel0Tip(program).split(u'\n').contains(QRegularExpression(
+                     QStringLiteral("^Журнал: %1(;.*)?$")
+                         .arg(QRegularExpression::escape(folder + "/journal.sqlite")))),
+                 qPrintable(Panel0Tip(program)));
     if (alarm) {
       QTRY_COMPARE(ConsoleAlarms(program).size(), 1);
       QVERIFY2(ConsoleAlarms(program).first().startsWith("Диск журнала почти заполнен: свободно "),
