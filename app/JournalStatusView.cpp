@@ -55,9 +55,8 @@ void JournalStatusView::onRoom(const std::optional<StorageRoom>& room) {
 void JournalStatusView::show() {
   const QString seal = journal_.sealStatusText();
   const QString status = seal.isEmpty() ? stateText_ : stateText_ + QStringLiteral("; ") + seal;
-  window_.setJournalStatus(roomWarning_.empty()
-                               ? status
-                               : status + u'\n' + QString::fromStdString(roomWarning_));
+  window_.setJournalStatus(
+      roomWarning_.empty() ? status : status + u'\n' + QString::fromStdString(roomWarning_));
   // A journal not written says more than a disk nearly full; one fault ending and the other
   // beginning are two rows.
   const Fault fault = notWritten_           ? Fault::NotWritten
