@@ -30,6 +30,9 @@ struct ConsoleOptions {
   // serves at once.
   std::string modbus = {};
   int modbusClients = kDefaultModbusClients;
+  // The sealer's socket (empty: the journal is not sealed). The command line names the
+  // installed sealer's unless told otherwise.
+  std::string sealerPath = {};
 };
 
 // A calendar day as given on the command line (YYYY-MM-DD, or DD.MM.YYYY as the window
@@ -77,6 +80,11 @@ struct OrderReportOptions {
 // --verify-journal: walks the journal's hash chain, then exit.
 struct VerifyOptions {
   std::string head;  // "S:H": record S must still have hash H; empty: no anchor
+  // --key: the sealer's public keys as given (a file or the hex key), each occurrence;
+  // empty: the seals are not checked.
+  std::vector<std::string> keys;
+  // --seal-log: the sealer's log, whose seals of this journal must all still hold.
+  std::string sealLog;
 };
 
 // One key of a settings file, with the file it came from (for messages).

@@ -23,6 +23,7 @@
 #include "RecipeComponents.h"
 #include "RecipesDialog.h"
 #include "RecordText.h"
+#include "RoleGuard.h"
 
 namespace ormik {
 
@@ -264,7 +265,19 @@ void OrdersDialog::startSelected() {
   refresh();
 }
 
+void OrdersDialog::setRoles(const RoleGuard* roles) {
+  roles_ = roles;
+  if (!roles_) return;
+  roles_->ShowAvailability(Action::CloseOrder, *close_);
+  roles_->ShowAvailability(Action::CancelOrder, *cancel_);
+}
+
 void OrdersDialog::endRunning(bool cancel) {
+  const Action action = cancel ? Action::CancelOrder : Action::CloseOrder;
+  if (roles_ && !roles_->Permits(action, cancel ? cancel_ : close_)) {
+    answer_->setText(QString::fromStdString(RoleRefusalText(MeaningOf(action).role)));
+    return;
+  }
   const QString question =
       cancel ? QStringLiteral("Отменить заказ? Сделанные партии останутся в журнале.")
              : QStringLiteral("Закрыть заказ досрочно?");
@@ -317,10 +330,11 @@ void OrdersDialog::decide(int which) {
   refresh();
 }
 
-void AttachOrdersDialog(QWidget& window, OrdersService& orders) {
+void AttachOrdersDialog(QWidget& window, OrdersService& orders, const RoleGuard* roles) {
   auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), &window);
-  QObject::connect(shortcut, &QShortcut::activated, &window, [&window, &orders] {
+  QObject::connect(shortcut, &QShortcut::activated, &window, [&window, &orders, roles] {
     auto* dialog = new OrdersDialog(orders, &window);
+    dialog->setRoles(roles);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
   });

@@ -27,6 +27,8 @@ const std::vector<KindMeaning>& KnownKinds() {
       {kind::kRecipeHalt, JournalTab::Actions, "Рецепт остановлен", false},
       {kind::kRecipeResume, JournalTab::Actions, "Рецепт возобновлён", true},
       {kind::kRecipeEdit, JournalTab::Actions, "Рецепт изменён", true},
+      {kind::kSeal, JournalTab::Actions, "Печать журнала", false},
+      {kind::kSoftwareChanged, JournalTab::Actions, "Смена ПО", false},
   };
   return kinds;
 }

@@ -30,6 +30,8 @@ inline constexpr char kRecipeContinue[] = "recipe_continue";
 inline constexpr char kRecipeHalt[] = "recipe_halt";
 inline constexpr char kRecipeResume[] = "recipe_resume";
 inline constexpr char kRecipeEdit[] = "recipe_edit";
+inline constexpr char kSeal[] = "seal";
+inline constexpr char kSoftwareChanged[] = "software_changed";
 }  // namespace kind
 
 // A batch's `verdict` and an order_end's `status`, as records hold them.

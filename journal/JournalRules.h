@@ -103,6 +103,9 @@ class JournalRules : public ConsoleEvents {
   // A record of the program's own about something beside the controller (a recipe's
   // sequence stopped): recorded after what came before it, naming nobody.
   void ProgramRecord(const char* kind, std::vector<JournalField> fields);
+  // An action refused for want of a role: `what` and `name` as the action's own records
+  // name it, and the role it needed.
+  void ActionRefused(const std::string& what, const std::string& name, Role needed);
 
   void Report(const ConsoleEvent& event) override;
 

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "JournalEventCount.h"
 #include "JournalJson.h"
 #include "JournalKinds.h"
 #include "JournalSchema.h"
@@ -76,7 +77,20 @@ bool JournalReader::fail(const QString& what) {
 }
 
 bool JournalReader::open() {
-  if (isOpen()) return true;
+  if (isOpen()) {
+    // A file still being brought up to this version by its writer (a new journal is made
+    // step by step) gains tables and the hash column after this reader first looked: look
+    // again until it holds them all, or its records would be read without their hashes.
+    if (!shape_.complete()) {
+      QSqlDatabase db = connection_.database();
+      JournalShape now;
+      if (ReadJournalShape(db, now) && now.records) {
+        shape_ = now;
+        schemaVersion_ = JournalSchemaVersion(db);
+      }
+    }
+    return true;
+  }
   if (!connection_.open(&error_)) return false;
   QSqlDatabase db = connection_.database();
   schemaVersion_ = JournalSchemaVersion(db);
@@ -243,6 +257,15 @@ std::optional<std::int64_t> JournalReader::lastSeq() {
     return std::nullopt;
   }
   return query.value(0).toLongLong();
+}
+
+std::optional<std::int64_t> JournalReader::eventCount(std::int64_t upToSeq) {
+  if (!open()) return std::nullopt;
+  QSqlError error;
+  const std::optional<std::int64_t> count =
+      StoredEventCount(connection_.database(), upToSeq, &error);
+  if (!count) fail(error.text());
+  return count;
 }
 
 std::optional<std::int64_t> JournalReader::lastSeqOf(const std::string& kind) {
