@@ -443,6 +443,51 @@ class TstJournalMeaning : public QObject {
                 {"in_tolerance", std::int64_t{1}},
                 {"out_of_tolerance", std::int64_t{1}}})
         << "Заказ «З-17» закрыт досрочно: партий 2, 24,120 кг, в допуске 1, вне допуска 1";
+    // A recipe order's records say which component.
+    const std::vector<JournalField> step = {{"order", std::string("З-9")},
+                                            {"recipe_run", std::int64_t{1}},
+                                            {"component_no", std::int64_t{2}},
+                                            {"component", std::string("Песок")}};
+    const auto with = [&step](std::vector<JournalField> more) {
+      std::vector<JournalField> fields = step;
+      fields.insert(fields.end(), more.begin(), more.end());
+      return fields;
+    };
+    QTest::newRow("order_start by a recipe")
+        << Rec(1, "order_start",
+               {{"id", std::string("З-9")},
+                {"product", std::string("Бетон")},
+                {"lot", std::string("L-9")},
+                {"dose_kg", JournalValue{}},
+                {"batches", std::int64_t{2}},
+                {"customer", std::string("")},
+                {"recipe", std::string("Р-300")},
+                {"recipe_name", std::string("Бетон М300")},
+                {"scale", 1.5}})
+        << "Заказ «З-9» начат: Бетон, партия L-9, рецепт «Бетон М300» (Р-300), масштаб 1,5, 2 раза";
+    QTest::newRow("recipe_continue")
+        << Rec(1, "recipe_continue", with({{"kg", 35.0}, {"verdict", std::string("under")}}))
+        << "Рецепт заказа «З-9» продолжен после компонента 2 «Песок»: 35,000 кг, недовес";
+    QTest::newRow("recipe_halt")
+        << Rec(1, "recipe_halt", with({{"reason", std::string("контроллер не принял Дозу")}}))
+        << "Рецепт заказа «З-9» остановлен на компоненте 2 «Песок»: контроллер не принял Дозу";
+    QTest::newRow("recipe_resume") << Rec(1, "recipe_resume", step)
+                                   << "Рецепт заказа «З-9» возобновлён на компоненте 2 «Песок»";
+    QTest::newRow("recipe_edit")
+        << Rec(1, "recipe_edit",
+               {{"recipe", std::string("Р-300")},
+                {"action", std::string("changed")},
+                {"changes", std::string("компонент 2, доза: 35,5 кг → 36 кг")}})
+        << "Рецепт «Р-300» изменён: компонент 2, доза: 35,5 кг → 36 кг";
+    QTest::newRow("param_write of a recipe's correction")
+        << Rec(1, "param_write",
+               with({{"name", std::string("Доза")},
+                     {"before_value", 35.0},
+                     {"value", 0.5},
+                     {"decimals", std::int64_t{2}},
+                     {"unit", std::string("кг")},
+                     {"correction", true}}))
+        << "Доза: 35,00 → 0,50 кг (заказ «З-9», компонент 2 «Песок», коррекция)";
     QTest::newRow("program_start naming its operator and host")
         << Rec(1, "program_start",
                {{"version", std::string("1.0")},
