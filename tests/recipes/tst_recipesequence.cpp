@@ -154,7 +154,7 @@ class Rig {
     return record;
   }
 
-  const OrderProgress& running() const { return *stamp_.running(); }
+  const OrderProgress& running() const { return stamp_.running().value(); }
   bool runs() const { return stamp_.running().has_value(); }
   const std::vector<JournalRecord>& records() const { return sink_.records; }
   // How many times each field went out on the wire.
@@ -443,7 +443,11 @@ class TstRecipeSequence : public QObject {
     // Restarted halted, it stays halted.
     after.Batch(4.0);  // under
     after.Record(kind::kRecipeHalt, RecipeStepFields(after.running()));
-    Rig again(after.records());
+    // The journal holds both runs' records.
+    std::vector<JournalRecord> both = before.records();
+    both.insert(both.end(), after.records().begin(), after.records().end());
+    Rig again(both);
+    QVERIFY(again.runs());
     QVERIFY(!again.running().recipe()->halt.empty());
     QCOMPARE(again.Step(), std::string());
   }
