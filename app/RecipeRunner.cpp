@@ -29,7 +29,17 @@ RecipeRunner::RecipeRunner(JournalService& journal, Console& console, WghtElemen
 
 void RecipeRunner::Report(const ConsoleEvent& event) {
   sequence_.Report(event);
-  PostStep();
+  // What can move the sequence: a request sent, Доза read, an alarm, dosing begun or ended.
+  // Everything else waits for the timer (the weight comes ten times a second).
+  bool moves = event.kind == ConsoleEventKind::CommandSent ||
+               event.kind == ConsoleEventKind::ParamWriteSent ||
+               event.kind == ConsoleEventKind::ParamRead ||
+               event.kind == ConsoleEventKind::AlarmRaised;
+  if (event.kind == ConsoleEventKind::WeightRead) {
+    moves = event.dosing != dosing_;
+    dosing_ = event.dosing;
+  }
+  if (moves) PostStep();
 }
 
 void RecipeRunner::LinkChanged(bool up) {

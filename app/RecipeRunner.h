@@ -66,6 +66,7 @@ class RecipeRunner : public QObject, public ConsoleEvents {
   RecipeSequence sequence_;
   QTimer timer_;
   bool portUp_ = true;
+  bool dosing_ = false;  // as the last weight read told it
   bool stepPosted_ = false;
   QString stateText_;
 };

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # One run of tools/bench-orders.sh, in a folder of its own:
-#   bash tools/bench-orders-run.sh order|none CONSOLE SIMULATOR SECONDS
+#   bash tools/bench-orders-run.sh order|recipe|none CONSOLE SIMULATOR SECONDS
 # The console polls the simulator for SECONDS with its journal and orders folder; the
 # simulator starts dosing 12 kg batches after 3 s. With "order" an autostart order of
-# 12 kg ± 0,05 runs from before the first batch; the run fails when its journal holds fewer
-# than 3 judged batches (or, with "none", any).
+# 12 kg ± 0,05 runs from before the first batch; with "recipe" an autostart order by a
+# recipe of 32 components of 12 kg (its sequence writes the first one's Доза, then watches
+# every event; the controller doses on, so its batches are the first component's, judged
+# as its kilograms together, within a tolerance wide enough that no alarm comes and the
+# next Доза waits for the dosing to end); the run fails when its journal holds fewer than 3
+# judged batches (or, with "none", any).
 set -euo pipefail
 kind=$1 console=$2 sim=$3 secs=$4
 w=$(mktemp -d)
@@ -13,6 +17,14 @@ trap 'exec 3>&- 2>/dev/null || true; [ -z "$simpid" ] || kill "$simpid" 2>/dev/n
 mkdir -p "$w/orders/inbox"
 if [ "$kind" = order ]; then
   printf '%s' '{"id":"B-1","product":"Смесь","lot":"L-1","dose_kg":12,"batches":100000,"tolerance_kg":0.05,"autostart":true}' \
+    >"$w/orders/inbox/b-1.json"
+fi
+if [ "$kind" = recipe ]; then
+  mkdir -p "$w/orders/recipes"
+  python3 -c 'import json; print(json.dumps({"id": "R-1", "name": "r", "components": [
+    {"name": "c%d" % i, "dose_kg": 12, "tolerance_kg": 99999} for i in range(32)]}))' \
+    >"$w/orders/recipes/R-1.json"
+  printf '%s' '{"id":"B-1","product":"Смесь","lot":"L-1","recipe":"R-1","autostart":true}' \
     >"$w/orders/inbox/b-1.json"
 fi
 mkfifo "$w/sim.in"
@@ -39,7 +51,7 @@ rows = db.execute("select fields from records where kind = ?", ("batch",)).fetch
 print(sum(1 for (f,) in rows if '"verdict":"' in f))
 PY
 )
-if [ "$kind" = order ] && [ "$judged" -lt 3 ]; then
+if [ "$kind" != none ] && [ "$judged" -lt 3 ]; then
   echo "bench-orders-run.sh: only $judged judged batches with an order running" >&2
   exit 1
 fi

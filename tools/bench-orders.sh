@@ -7,7 +7,10 @@
 # the folder is empty. farm-bench runs them in turn, A B A B, and takes the CPU ratio pair
 # by pair; the figure is the whole run's CPU, console and simulator together.
 #
-#   bash tools/bench-orders.sh [--seconds N] [--runs N] [--out DIR]   (defaults: 20, 6, out/bench-orders)
+#   bash tools/bench-orders.sh [--seconds N] [--runs N] [--out DIR] [--kind order|recipe]
+#   (defaults: 20, 6, out/bench-orders, order)
+# With --kind recipe the "order" runs are an order by a recipe of 32 components, its
+# sequence watching the console's every event.
 #
 # Target: an order running adds nothing measurable: median CPU ratio order/none about 1.
 # Writes DIR/report.txt; an "order" run whose journal has no judged batch fails the run.
@@ -15,11 +18,12 @@ source "$(dirname "$0")/bench-common.sh"
 seconds=20
 runs=6
 out=out/bench-orders
-bench_options "$0 [--seconds N] [--runs N] [--out DIR]" seconds runs out -- "$@"
+kind=order
+bench_options "$0 [--seconds N] [--runs N] [--out DIR] [--kind order|recipe]" seconds runs out kind -- "$@"
 bench_build ormik-console ormik-sim
 bench_out
 
 run="bash $root/tools/bench-orders-run.sh"
 farm-bench -n "$runs" --timeout $(((runs + 1) * 2 * (seconds + 6) + 60)) \
   --vs "$run none $console_bin $sim_bin $seconds" \
-  -- $run order "$console_bin" "$sim_bin" "$seconds" | tee "$out/report.txt"
+  -- $run "$kind" "$console_bin" "$sim_bin" "$seconds" | tee "$out/report.txt"
