@@ -30,6 +30,10 @@ struct ConsoleOptions {
   // serves at once.
   std::string modbus = {};
   int modbusClients = kDefaultModbusClients;
+  // The plant database's address (empty: the journal is not replicated), and the password
+  // file in ~/.pgpass's form (empty: ~/.pgpass itself).
+  std::string plantDb = {};
+  std::string plantDbCredentials = {};
 };
 
 // A calendar day as given on the command line (YYYY-MM-DD, or DD.MM.YYYY as the window

@@ -386,8 +386,14 @@ void MainWindow::setModbusStatus(const QString& text) {
   updatePanel0ToolTip();
 }
 
+void MainWindow::setPlantDbStatus(const QString& text) {
+  plantDbStatus_ = text;
+  updatePanel0ToolTip();
+}
+
 void MainWindow::updatePanel0ToolTip() {
-  QStringList lines{linkHint_, journalStatus_, networkStatus_, modbusStatus_, kChoosePortTip};
+  QStringList lines{linkHint_,     journalStatus_,  networkStatus_,
+                    modbusStatus_, plantDbStatus_, kChoosePortTip};
   lines.removeAll(QString());
   controls_->StatusPanel0->setToolTip(lines.join(u'\n'));
 }

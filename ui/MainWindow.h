@@ -38,6 +38,8 @@ class MainWindow : public QMainWindow {
   void setNetworkStatus(const QString& text);
   // The Modbus TCP server's state, a line of its own in status panel 0's tooltip.
   void setModbusStatus(const QString& text);
+  // Replication into the plant database: its state and lag, a line of its own there too.
+  void setPlantDbStatus(const QString& text);
 
  signals:
   // The operator clicked status panel 0 or pressed Ctrl+P: choose another port.
@@ -63,6 +65,7 @@ class MainWindow : public QMainWindow {
   QString journalStatus_;
   QString networkStatus_;
   QString modbusStatus_;
+  QString plantDbStatus_;
   std::unique_ptr<Controls> controls_;
   std::unique_ptr<Adapters> adapters_;
   std::unique_ptr<QObject> binding_;
