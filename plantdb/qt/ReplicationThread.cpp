@@ -36,6 +36,10 @@ void LowerThisThreadsPriority() {
 #endif
 }
 
+// A journal that cannot be read is told only when it lasts: at a start the writer's thread is
+// still making or opening it.
+constexpr std::int64_t kTellJournalWaitMs = 5000;
+
 std::string PlainPasswordWarning(const std::string& host) {
   return "База завода: пароль идёт к " + host +
          " открытым текстом (без TLS); для защиты задайте в адресе sslmode=verify-full";
@@ -128,6 +132,7 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
     std::optional<std::string> lastProblem;
     std::set<std::string> told;  // each fault is worth a box once
     bool warned = settings.local;
+    std::optional<std::int64_t> unreadableSince;
     std::unique_lock<std::mutex> lock(shared->mutex);
     while (!shared->stopping) {
       if (shared->moved) {
@@ -136,6 +141,7 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
         replicationSettings.identity.port = shared->movedPort;
         replication.reset();
         source.reset();
+        unreadableSince.reset();
       }
       shared->committed = false;
       lock.unlock();
@@ -148,6 +154,12 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
       if (shared->stopping) break;  // a wait cut short by the stop is no fault to tell
       lock.unlock();
       const ReplicationState& state = replication->state();
+      if (state.phase != ReplicationState::Phase::JournalUnreadable) {
+        unreadableSince.reset();
+      } else if (!unreadableSince) {
+        unreadableSince = SteadyMs();
+      }
+      const bool quiet = unreadableSince && SteadyMs() - *unreadableSince < kTellJournalWaitMs;
       ReplicationReport report;
       report.status =
           ReplicationStatusText(state, settings.store.place, QDateTime::currentMSecsSinceEpoch());
@@ -161,7 +173,7 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
         report.problem = problem;
         lastProblem = problem;
       }
-      if (report.status != lastStatus || report.problem) {
+      if (!quiet && (report.status != lastStatus || report.problem)) {
         lastStatus = report.status;
         qCInfo(lcPlantDb).noquote() << QString::fromStdString(report.status);
         shared->listener(report);
