@@ -44,7 +44,7 @@ class FakeStore : public PlantStore {
   std::map<std::int64_t, StoredRecord> rows;
   std::vector<std::string> problems;  // what each Touch said
   std::vector<ScaleIdentity> touchedBy;
-  std::vector<std::size_t> pages;       // sizes of the pages stored
+  std::vector<std::size_t> pages;        // sizes of the pages stored
   std::vector<std::int64_t> pageFirsts;  // their first records
   std::vector<std::int64_t> auditFirsts;
   int drops = 0;
@@ -67,9 +67,9 @@ class FakeStore : public PlantStore {
     PageOutcome outcome;
     for (const StoredRecord& r : page) {
       const auto held = rows.find(r.seq);
-      const bool differs = held != rows.end() &&
-                           (r.hash || held->second.hash ? held->second.hash != r.hash
-                                                        : !Same(held->second, r));
+      const bool differs =
+          held != rows.end() &&
+          (r.hash || held->second.hash ? held->second.hash != r.hash : !Same(held->second, r));
       if (differs) return PageOutcome{r.seq, 0};
     }
     for (const StoredRecord& r : page) outcome.added += rows.emplace(r.seq, r).second ? 1 : 0;
@@ -174,19 +174,40 @@ class TestPlantDbCore : public QObject {
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("sslmode");
     QTest::newRow("full") << "postgresql://ormik@db.plant:6432/plant?sslmode=verify-full"
-                          << "ormik" << "db.plant:6432" << "plant" << "verify-full";
-    QTest::newRow("short scheme, defaults") << "postgres://db.plant/plant" << "" << "db.plant:"
-                                            << "plant" << "";
-    QTest::newRow("primary and standby")
-        << "postgresql://ormik@db1:5432,db2:5433/plant" << "ormik" << "db1:5432,db2:5433"
-        << "plant" << "";
-    QTest::newRow("IPv6") << "postgresql://ormik@[::1]:5432/plant" << "ormik" << "::1:5432"
-                          << "plant" << "";
-    QTest::newRow("local socket") << "postgresql:///plant" << "" << ":" << "plant" << "";
+                          << "ormik"
+                          << "db.plant:6432"
+                          << "plant"
+                          << "verify-full";
+    QTest::newRow("short scheme, defaults") << "postgres://db.plant/plant"
+                                            << ""
+                                            << "db.plant:"
+                                            << "plant"
+                                            << "";
+    QTest::newRow("primary and standby") << "postgresql://ormik@db1:5432,db2:5433/plant"
+                                         << "ormik"
+                                         << "db1:5432,db2:5433"
+                                         << "plant"
+                                         << "";
+    QTest::newRow("IPv6") << "postgresql://ormik@[::1]:5432/plant"
+                          << "ormik"
+                          << "::1:5432"
+                          << "plant"
+                          << "";
+    QTest::newRow("local socket") << "postgresql:///plant"
+                                  << ""
+                                  << ":"
+                                  << "plant"
+                                  << "";
     QTest::newRow("socket folder") << "postgresql://%2Fvar%2Frun%2Fpostgresql/plant"
-                                   << "" << "/var/run/postgresql:" << "plant" << "";
+                                   << ""
+                                   << "/var/run/postgresql:"
+                                   << "plant"
+                                   << "";
     QTest::newRow("escaped role") << "postgresql://%D0%BB%D0%B8%D0%BD%D0%B8%D1%8F@db/plant"
-                                  << "линия" << "db:" << "plant" << "";
+                                  << "линия"
+                                  << "db:"
+                                  << "plant"
+                                  << "";
   }
   void addressesAreReadAsLibpqReadsThem() {
     QFETCH(QString, url);
@@ -207,18 +228,24 @@ class TestPlantDbCore : public QObject {
   void passwordsAndOtherOptionsAreRefused_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("says");
-    QTest::newRow("user:password@") << "postgresql://ormik:Secret1@db/plant" << "~/.pgpass";
+    QTest::newRow("user:password@") << "postgresql://ormik:Secret1@db/plant"
+                                    << "~/.pgpass";
     QTest::newRow("password=") << "postgresql://ormik@db/plant?sslmode=require&password=Secret1"
                                << "~/.pgpass";
     QTest::newRow("another password file") << "postgresql://ormik@db/plant?passfile=/tmp/x"
                                            << "параметр «passfile»";
     QTest::newRow("session options") << "postgresql://ormik@db/plant?options=-csearch_path%3Dx"
                                      << "параметр «options»";
-    QTest::newRow("bad sslmode") << "postgresql://ormik@db/plant?sslmode=on" << "sslmode";
-    QTest::newRow("other scheme") << "mysql://ormik@db/plant" << "postgresql://";
-    QTest::newRow("bad port") << "postgresql://ormik@db:99999/plant" << "порт";
-    QTest::newRow("bad host") << "postgresql://ormik@db;rm/plant" << "недопустимый знак";
-    QTest::newRow("bad escape") << "postgresql://ormik@db/pl%4" << "%XX";
+    QTest::newRow("bad sslmode") << "postgresql://ormik@db/plant?sslmode=on"
+                                 << "sslmode";
+    QTest::newRow("other scheme") << "mysql://ormik@db/plant"
+                                  << "postgresql://";
+    QTest::newRow("bad port") << "postgresql://ormik@db:99999/plant"
+                              << "порт";
+    QTest::newRow("bad host") << "postgresql://ormik@db;rm/plant"
+                              << "недопустимый знак";
+    QTest::newRow("bad escape") << "postgresql://ormik@db/pl%4"
+                                << "%XX";
   }
   void passwordsAndOtherOptionsAreRefused() {
     QFETCH(QString, url);
@@ -259,13 +286,15 @@ class TestPlantDbCore : public QObject {
     QVERIFY(!PlantDbIsLocal(*address));
     QVERIFY(PlantDbIsLocal(*ParsePlantDbUrl("postgresql://o@127.0.0.1,[::1],localhost/p", error)));
     QVERIFY(PlantDbIsLocal(*ParsePlantDbUrl("postgresql:///p", error)));
-    QCOMPARE(QString::fromStdString(PlantDbPlace(*address)), QStringLiteral("db1:5432,db2:5432/plant"));
+    QCOMPARE(QString::fromStdString(PlantDbPlace(*address)),
+             QStringLiteral("db1:5432,db2:5432/plant"));
   }
 
   void jsonbTakesWhatTheJournalWrote_data() {
     QTest::addColumn<QString>("fields");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("journal's") << "{\"net_kg\":12.1,\"after_gap\":false,\"text\":\"ПОМЕХА\"}" << true;
+    QTest::newRow("journal's") << "{\"net_kg\":12.1,\"after_gap\":false,\"text\":\"ПОМЕХА\"}"
+                               << true;
     QTest::newRow("empty") << "{}" << true;
     QTest::newRow("NUL escaped") << "{\"text\":\"a\\u0000b\"}" << false;
     QTest::newRow("not an object") << "[1,2]" << false;
@@ -333,8 +362,7 @@ class TestPlantDbCore : public QObject {
     QTest::newRow("lagging") << int(P::Sending) << qint64(10) << qint64(1244) << qint64(180000)
                              << QStringLiteral("База завода: отстаёт на 1\u00a0234 записи, 3 мин");
     // A second's gathering is no lag to tell.
-    QTest::newRow("just committed") << int(P::Sending) << qint64(10) << qint64(12)
-                                    << qint64(900)
+    QTest::newRow("just committed") << int(P::Sending) << qint64(10) << qint64(12) << qint64(900)
                                     << "База завода: журнал передан (db:5432/plant)";
     QTest::newRow("down, lagging")
         << int(P::Retrying) << qint64(10) << qint64(15) << qint64(125000)
@@ -486,8 +514,9 @@ class TestPlantDbCore : public QObject {
     QCOMPARE(run.replication.state().oldestUnsentUtcMs, std::optional(Record(151).at.utcMs));
     const std::string status = ReplicationStatusText(run.replication.state(), "db:5432/plant",
                                                      Record(151).at.utcMs + 240000);
-    QVERIFY2(QString::fromStdString(status).endsWith(QStringLiteral("; отстаёт на 500 записей, 4 мин")),
-             status.c_str());
+    QVERIFY2(
+        QString::fromStdString(status).endsWith(QStringLiteral("; отстаёт на 500 записей, 4 мин")),
+        status.c_str());
     run.store.down = false;
     run.PassUntil(run.nowMs + 60000,
                   [&] { return run.phase() == ReplicationState::Phase::CaughtUp; });
@@ -504,9 +533,10 @@ class TestPlantDbCore : public QObject {
     const std::int64_t next = run.replication.Pass(0);
     QCOMPARE(run.phase(), ReplicationState::Phase::JournalUnreadable);
     QCOMPARE(next, Small().journalRetryMs);
-    QVERIFY(QString::fromStdString(
-                ReplicationStatusText(run.replication.state(), "db:5432/plant", 0))
-                .contains(QStringLiteral("журнал j.sqlite не читается: disk I/O error, повтор через 2 с")));
+    QVERIFY(
+        QString::fromStdString(ReplicationStatusText(run.replication.state(), "db:5432/plant", 0))
+            .contains(
+                QStringLiteral("журнал j.sqlite не читается: disk I/O error, повтор через 2 с")));
     run.journal.unreadable = false;
     run.nowMs = next;
     run.PassUntil(60000, [&] { return run.phase() == ReplicationState::Phase::CaughtUp; });
@@ -527,8 +557,7 @@ class TestPlantDbCore : public QObject {
     QCOMPARE(run.store.problems.size(), touches + 2);  // at one and at two minutes
     run.PassUntil(24LL * 3600 * 1000 + 10000);
     // The next walk covers everything held by then.
-    QCOMPARE(run.store.auditFirsts,
-             (std::vector<std::int64_t>{1, 51, 101, 1, 51, 101, 151}));
+    QCOMPARE(run.store.auditFirsts, (std::vector<std::int64_t>{1, 51, 101, 1, 51, 101, 151}));
   }
 };
 

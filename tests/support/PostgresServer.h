@@ -68,8 +68,9 @@ class PostgresServer {
   bool Start() {
     if (!made_ && !Make()) return false;
     const QString options =
-        QStringLiteral("-c listen_addresses=127.0.0.1 -c port=%1 -c unix_socket_directories=%2 "
-                       "-c fsync=%3 -c max_connections=200")
+        QStringLiteral(
+            "-c listen_addresses=127.0.0.1 -c port=%1 -c unix_socket_directories=%2 "
+            "-c fsync=%3 -c max_connections=200")
             .arg(port_)
             .arg(home())
             .arg(durable ? QStringLiteral("on") : QStringLiteral("off"));
@@ -175,9 +176,10 @@ class PostgresServer {
     }
     QFile hba(data() + QStringLiteral("/pg_hba.conf"));
     if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    hba.write("local all all trust\n"
-              "host all postgres 127.0.0.1/32 trust\n"
-              "host all all 127.0.0.1/32 scram-sha-256\n");
+    hba.write(
+        "local all all trust\n"
+        "host all postgres 127.0.0.1/32 trust\n"
+        "host all all 127.0.0.1/32 scram-sha-256\n");
     hba.close();
     Watch();
     made_ = true;
@@ -194,15 +196,15 @@ class PostgresServer {
     }
     stop << pgCtl() << QStringLiteral("-D") << data() << QStringLiteral("-m")
          << QStringLiteral("immediate") << QStringLiteral("stop");
-    QProcess::startDetached(
-        QStringLiteral("/bin/sh"),
-        {QStringLiteral("-c"),
-         QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done; "
-                        "[ -f '%2/postmaster.pid' ] && exec \"$@\" >/dev/null 2>&1")
-             .arg(QCoreApplication::applicationPid())
-             .arg(data()),
-         QStringLiteral("watch")} +
-            stop);
+    const QStringList watch =
+        QStringList{QStringLiteral("-c"),
+                    QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done; "
+                                   "[ -f '%2/postmaster.pid' ] && exec \"$@\" >/dev/null 2>&1")
+                        .arg(QCoreApplication::applicationPid())
+                        .arg(data()),
+                    QStringLiteral("watch")} +
+        stop;
+    QProcess::startDetached(QStringLiteral("/bin/sh"), watch);
   }
 
   QTemporaryDir dir_;
