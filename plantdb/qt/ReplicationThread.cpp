@@ -129,6 +129,7 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
     std::unique_ptr<JournalReplicaSource> source;
     std::unique_ptr<JournalReplication> replication;
     std::string lastStatus;
+    std::string lastLogged;
     std::optional<std::string> lastProblem;
     std::set<std::string> told;  // each fault is worth a box once
     bool warned = settings.local;
@@ -175,7 +176,12 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
       }
       if (!quiet && (report.status != lastStatus || report.problem)) {
         lastStatus = report.status;
-        qCInfo(lcPlantDb).noquote() << QString::fromStdString(report.status);
+        // The trace tells each change of state, not each change of the lag.
+        const std::string stateKey = std::to_string(static_cast<int>(state.phase)) + state.error;
+        if (stateKey != lastLogged) {
+          lastLogged = stateKey;
+          qCInfo(lcPlantDb).noquote() << QString::fromStdString(report.status);
+        }
         shared->listener(report);
       }
       if (!warned && store.connection().connected()) {
