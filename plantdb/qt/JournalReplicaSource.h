@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "JournalReader.h"
 #include "PlantStore.h"
@@ -12,17 +13,31 @@ namespace ormik {
 // for it), the records as stored.
 class JournalReplicaSource : public ReplicaJournal {
  public:
-  explicit JournalReplicaSource(const QString& path) : reader_(path, "plant-db", 200) {}
+  explicit JournalReplicaSource(QString path) : path_(std::move(path)) {}
 
-  std::optional<std::string> Stream() override { return reader_.streamId(); }
-  std::optional<std::int64_t> LastSeq() override { return reader_.lastSeq(); }
-  std::optional<std::vector<StoredRecord>> After(std::int64_t seq, std::size_t max) override {
-    return reader_.storedAfter(seq, static_cast<int>(max));
+  std::optional<std::string> Stream() override {
+    auto stream = reader().streamId();
+    // Opened while the writer was still making the file, the reader knows its tables as they
+    // were: it is opened again.
+    if (stream && stream->empty()) reader_.reset();
+    return stream;
   }
-  std::string error() const override { return reader_.error().toStdString(); }
+  std::optional<std::int64_t> LastSeq() override { return reader().lastSeq(); }
+  std::optional<std::vector<StoredRecord>> After(std::int64_t seq, std::size_t max) override {
+    return reader().storedAfter(seq, static_cast<int>(max));
+  }
+  std::string error() const override {
+    return reader_ ? reader_->error().toStdString() : std::string();
+  }
 
  private:
-  JournalReader reader_;
+  JournalReader& reader() {
+    if (!reader_) reader_ = std::make_unique<JournalReader>(path_, "plant-db", 200);
+    return *reader_;
+  }
+
+  QString path_;
+  std::unique_ptr<JournalReader> reader_;
 };
 
 }  // namespace ormik

@@ -34,6 +34,9 @@ std::string OneLine(const char* text) {
   return out;
 }
 
+// The server's notices ("relation already exists, skipping") are no news for the operator.
+void DropNotice(void*, const char*) {}
+
 std::string SecondsText(int ms) {
   return std::to_string((ms + 999) / 1000) + " с";
 }
@@ -185,6 +188,7 @@ bool PgConnection::Connect(const PlantDbParameters& parameters, int timeoutMs) {
     return false;
   }
   PQsetnonblocking(conn_, 1);
+  PQsetNoticeProcessor(conn_, DropNotice, nullptr);
   error_.clear();
   return true;
 }

@@ -115,27 +115,31 @@ bool PgPlantStore::MakeSchema() {
     return false;
   }
   // The schema's version as the schema says, when it is there.
-  const PgResult found = connection_.Exec(
-      "SELECT CASE WHEN to_regclass('ormik.meta') IS NULL THEN '0' ELSE coalesce(("
-      "SELECT value FROM ormik.meta WHERE key = 'schema_version'), '0') END",
-      {}, settings_.statementTimeoutMs);
-  if (!found.ok()) return Fail(found, "на схему ormik");
+  const PgResult made = connection_.Exec("SELECT to_regclass('ormik.meta') IS NOT NULL", {},
+                                         settings_.statementTimeoutMs);
+  if (!made.ok()) return Fail(made, "на схему ormik");
   std::int64_t version = 0;
-  if (!Whole(found.Text(0, 0), version)) version = 0;
+  if (made.Text(0, 0) == "t") {
+    const PgResult found =
+        connection_.Exec("SELECT value FROM ormik.meta WHERE key = 'schema_version'", {},
+                         settings_.statementTimeoutMs);
+    if (!found.ok()) return Fail(found, "на схему ormik");
+    if (!Whole(found.Text(0, 0), version)) version = 0;
+  }
   // A newer schema only adds to this one's: it is used as it is.
   if (version < kPlantSchemaVersion) {
     // One implicit transaction: the schema is made whole or not at all.
-    const PgResult made = connection_.ExecScript(std::string(kSchemaLock) + PlantSchemaSql(),
-                                                 settings_.statementTimeoutMs);
-    if (!made.ok()) {
-      if (made.sqlState() == "42501") {
+    const PgResult script = connection_.ExecScript(std::string(kSchemaLock) + PlantSchemaSql(),
+                                                   settings_.statementTimeoutMs);
+    if (!script.ok()) {
+      if (script.sqlState() == "42501") {
         error_ = "в базе " + settings_.place + " нет схемы ormik версии " +
                  Number(kPlantSchemaVersion) + ", а роль «" + connection_.user() +
-                 "» не может её сделать (" + made.error() +
+                 "» не может её сделать (" + script.error() +
                  "): её делает администратор базы по docs/plant-db.sql";
         return false;
       }
-      return Fail(made, "схему ormik");
+      return Fail(script, "схему ormik");
     }
   }
   schemaChecked_ = true;

@@ -36,6 +36,10 @@ void LowerThisThreadsPriority() {
 #endif
 }
 
+// A journal that cannot be read is told only when it lasts: at a start the writer's thread is
+// still making or opening it.
+constexpr std::int64_t kTellJournalWaitMs = 5000;
+
 std::string PlainPasswordWarning(const std::string& host) {
   return "База завода: пароль идёт к " + host +
          " открытым текстом (без TLS); для защиты задайте в адресе sslmode=verify-full";
@@ -125,9 +129,11 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
     std::unique_ptr<JournalReplicaSource> source;
     std::unique_ptr<JournalReplication> replication;
     std::string lastStatus;
+    std::string lastLogged;
     std::optional<std::string> lastProblem;
     std::set<std::string> told;  // each fault is worth a box once
     bool warned = settings.local;
+    std::optional<std::int64_t> unreadableSince;
     std::unique_lock<std::mutex> lock(shared->mutex);
     while (!shared->stopping) {
       if (shared->moved) {
@@ -136,6 +142,7 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
         replicationSettings.identity.port = shared->movedPort;
         replication.reset();
         source.reset();
+        unreadableSince.reset();
       }
       shared->committed = false;
       lock.unlock();
@@ -148,6 +155,12 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
       if (shared->stopping) break;  // a wait cut short by the stop is no fault to tell
       lock.unlock();
       const ReplicationState& state = replication->state();
+      if (state.phase != ReplicationState::Phase::JournalUnreadable) {
+        unreadableSince.reset();
+      } else if (!unreadableSince) {
+        unreadableSince = SteadyMs();
+      }
+      const bool quiet = unreadableSince && SteadyMs() - *unreadableSince < kTellJournalWaitMs;
       ReplicationReport report;
       report.status =
           ReplicationStatusText(state, settings.store.place, QDateTime::currentMSecsSinceEpoch());
@@ -161,9 +174,14 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
         report.problem = problem;
         lastProblem = problem;
       }
-      if (report.status != lastStatus || report.problem) {
+      if (!quiet && (report.status != lastStatus || report.problem)) {
         lastStatus = report.status;
-        qCInfo(lcPlantDb).noquote() << QString::fromStdString(report.status);
+        // The trace tells each change of state, not each change of the lag.
+        const std::string stateKey = std::to_string(static_cast<int>(state.phase)) + state.error;
+        if (stateKey != lastLogged) {
+          lastLogged = stateKey;
+          qCInfo(lcPlantDb).noquote() << QString::fromStdString(report.status);
+        }
         shared->listener(report);
       }
       if (!warned && store.connection().connected()) {
