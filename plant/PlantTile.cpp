@@ -113,8 +113,7 @@ HealthLine DbLine(const DbScale* db, const PlantSources& sources, std::int64_t d
     return {"База завода: " + LagText(backlog->records, backlog->ageMs), Health::Warning};
   }
   if (latest.headSeq == 0) return {"База завода: записей ещё нет", Health::Good};
-  return {"База завода: передано по запись №" +
-              GroupedText(static_cast<double>(latest.headSeq), 0),
+  return {"База завода: передано по запись №" + GroupedText(static_cast<double>(latest.headSeq), 0),
           Health::Good};
 }
 
@@ -165,6 +164,19 @@ PlantTileView TileOf(const std::string& name, const LiveScale* live, const DbSca
   view.mqtt = MqttLine(live, sources);
   view.db = DbLine(db, sources, dbNowMs, backlog);
   return view;
+}
+
+std::string EmptyOverviewText(const PlantSources& sources) {
+  if (!sources.mqttGiven && !sources.dbGiven) {
+    return "Не заданы ни брокер MQTT (--mqtt), ни база завода (--plant-db): показывать нечего";
+  }
+  const bool mqttSilent = !sources.mqttGiven || !sources.mqttConnected;
+  const bool dbSilent = !sources.dbGiven || !sources.dbRead;
+  if (mqttSilent && dbSilent)
+    return "Нет связи ни с брокером MQTT, ни с базой завода: весов не видно";
+  if (!sources.dbRead && sources.dbGiven)
+    return "Весы пока не публикуют в MQTT, база завода не отвечает";
+  return "Весов пока нет: ни одна консоль не публикует в MQTT и не передаёт журнал в базу завода";
 }
 
 std::string MqttSourceText(const PlantSources& sources, const std::string& clientStatus) {

@@ -38,17 +38,17 @@ struct ReplicationBacklog {
 // out. Pure, so that each word the shift master reads is decided and tested here.
 struct PlantTileView {
   std::string name;
-  std::string place;  // "PC-12, /dev/ttyUSB0" from the database; empty when not known
+  std::string place;      // "PC-12, /dev/ttyUSB0" from the database; empty when not known
   std::string stateText;  // "Ожидание", "Дозирование", "Авария", "Нет связи", "Не в сети", ...
   std::optional<ScaleWord> word;  // none when the state is not live (shown grey)
   std::string alarmText;          // the standing alarm; empty when none
   std::string weightText;         // "12,500" in the scale's places; "—" when not known
   bool fresh = false;             // the weight and state are live; grey otherwise
-  std::string orderTitle;         // "Заказ «З-17»", "Заказ не идёт", "Заказ: нет данных"
-  std::string orderText;          // "Цемент М500, партия продукта L-17"
-  std::string progressText;       // "Партий 2 из 3 · 24,120 из 36,000 кг · вне допуска 1"
-  std::string lastBatchText;      // "Последняя партия 12,100 кг, 15.12.2026 08:00:05"
-  std::string verdictText;        // "перевес", "в допуске", "после перерыва", ...
+  std::string orderTitle;  // "Заказ «З-17»", "Заказ не идёт", "Заказ: нет данных"
+  std::string orderText;  // "Цемент М500, партия продукта L-17"
+  std::string progressText;  // "Партий 2 из 3 · 24,120 из 36,000 кг · вне допуска 1"
+  std::string lastBatchText;  // "Последняя партия 12,100 кг, 15.12.2026 08:00:05"
+  std::string verdictText;  // "перевес", "в допуске", "после перерыва", ...
   std::optional<BatchVerdict> verdict;
   HealthLine link;  // the console's link to its controller
   HealthLine mqtt;  // the console on the broker
@@ -61,6 +61,9 @@ struct PlantTileView {
 PlantTileView TileOf(const std::string& name, const LiveScale* live, const DbScale* db,
                      const PlantSources& sources, std::int64_t dbNowMs,
                      const std::optional<ReplicationBacklog>& backlog = std::nullopt);
+
+// What the overview says while it shows no scale: which sources are missing or silent.
+std::string EmptyOverviewText(const PlantSources& sources);
 
 // What the status bar says of the sources: what is missing and what it costs.
 std::string MqttSourceText(const PlantSources& sources, const std::string& clientStatus);

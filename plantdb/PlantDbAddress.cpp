@@ -320,4 +320,20 @@ PlantDbParameters PlantDbConnectionParameters(const PlantDbAddress& address,
   return out;
 }
 
+std::string PlantDbConnectError(const std::string& place, const std::string& why) {
+  if (why.find("no password supplied") != std::string::npos) {
+    return "база " + place +
+           " просит пароль, а его нет ни в ~/.pgpass, ни в файле plant-db-credentials";
+  }
+  if (why.find("password authentication failed") != std::string::npos) {
+    return "база " + place + " не приняла пароль: " + why;
+  }
+  return "нет связи с " + place + ": " + why;
+}
+
+std::string PlantDbPlainPasswordWarning(const std::string& host) {
+  return "База завода: пароль идёт к " + host +
+         " открытым текстом (без TLS); для защиты задайте в адресе sslmode=verify-full";
+}
+
 }  // namespace ormik

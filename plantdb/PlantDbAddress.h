@@ -55,6 +55,13 @@ PlantDbParameters PlantDbConnectionParameters(const PlantDbAddress& address,
                                               const std::string& applicationName,
                                               int statementTimeoutMs);
 
+// Why a connection to `place` failed, in words for the operator, from libpq's message.
+std::string PlantDbConnectError(const std::string& place, const std::string& why);
+
+// What the operator is told once when the password went to `host`, not on this machine,
+// without TLS, where anyone on the way can read it.
+std::string PlantDbPlainPasswordWarning(const std::string& host);
+
 // The seconds libpq waits to connect when the address gives no connect_timeout.
 inline constexpr int kPlantDbConnectTimeoutS = 10;
 

@@ -15,6 +15,7 @@
 #include "ReconnectBackoff.h"
 
 struct mosquitto;
+struct mosquitto_message;
 
 namespace ormik {
 
@@ -76,7 +77,7 @@ class MqttClient : public QObject {
   static void OnConnect(mosquitto* mosq, void* self, int rc);
   static void OnDisconnect(mosquitto* mosq, void* self, int rc);
   static void OnPublish(mosquitto* mosq, void* self, int mid);
-  static void OnMessage(mosquitto* mosq, void* self, const struct mosquitto_message* message);
+  static void OnMessage(mosquitto* mosq, void* self, const mosquitto_message* message);
   static void OnLog(mosquitto* mosq, void* self, int level, const char* text);
 
   void lookUp();

@@ -40,11 +40,6 @@ void LowerThisThreadsPriority() {
 // still making or opening it.
 constexpr std::int64_t kTellJournalWaitMs = 5000;
 
-std::string PlainPasswordWarning(const std::string& host) {
-  return "База завода: пароль идёт к " + host +
-         " открытым текстом (без TLS); для защиты задайте в адресе sslmode=verify-full";
-}
-
 }  // namespace
 
 struct ReplicationThread::Shared {
@@ -189,7 +184,7 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
         const std::string host = store.connection().host();
         const bool onThisMachine = host.empty() || host.front() == '/' || IsLoopbackHost(host);
         if (store.connection().usedPassword() && !store.connection().sslInUse() && !onThisMachine) {
-          ReplicationReport warning{PlainPasswordWarning(host), true, std::nullopt};
+          ReplicationReport warning{PlantDbPlainPasswordWarning(host), true, std::nullopt};
           qCWarning(lcPlantDb).noquote() << QString::fromStdString(warning.status);
           shared->listener(warning);
           lastStatus.clear();  // the state's line again after the warning's
