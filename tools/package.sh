@@ -46,6 +46,8 @@ expected=(
   ./usr/share/doc/ormik-console/docs/window-side-area.png
   ./usr/lib/ormik-console/libormik-mqtt.so
   ./usr/lib/ormik-console/libormik-modbus.so
+  ./usr/lib/ormik-console/libormik-plantdb.so
+  ./usr/share/doc/ormik-console/docs/plant-db.sql
 )
 for size in 16 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/ormik-console.png")
@@ -59,6 +61,7 @@ echo "  Depends: $depends"
 check "dependencies computed from the libraries" grep -q "libqt6serialport6" <<<"$depends"
 check "depends on Qt's platform plugins" grep -q "qt6-qpa-plugins" <<<"$depends"
 check "depends on the SQLite driver that keeps the journal" grep -q "libqt6sql6-sqlite" <<<"$depends"
+check "depends on libpq, which the plant database's module links" grep -q "libpq5" <<<"$depends"
 
 # The journals' folder: made by the package's script, group ormik, setgid, no one else.
 control=$(mktemp -d)

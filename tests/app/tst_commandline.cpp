@@ -84,6 +84,16 @@ class TstCommandLine : public QObject {
     QTest::newRow("bad broker") << QStringList{"--mqtt", "http://plant.local"} << kError << def
                                 << 25;
 
+    // The plant database.
+    QTest::newRow("plant-db") << QStringList{"--plant-db", "postgresql://ormik@db.plant/plant",
+                                             "--plant-db-credentials", "/etc/ormik/pgpass"}
+                              << kRun << def << 25;
+    QTest::newRow("plant-db with a password")
+        << QStringList{"--plant-db", "postgresql://ormik:pw@db.plant/plant"} << kError << def
+        << 25;
+    QTest::newRow("plant-db of another kind")
+        << QStringList{"--plant-db", "mysql://db.plant/plant"} << kError << def << 25;
+
     // --export.
     const QStringList days{"--from", "2025-12-01", "--to", "2025-12-31"};
     for (const char* kind : {"batches", "alarms", "actions", "all"}) {
@@ -306,6 +316,25 @@ class TstCommandLine : public QObject {
                                      {{"a.conf", "mqtt", "mqtt://plant.local"}})
                  .outcome,
              CommandLineResult::Outcome::Error);
+  }
+
+  // A password in the plant database's address is refused wherever it is written, and no
+  // message repeats it; the password file's key is taken.
+  void aPlantDbPasswordIsNeverTakenNorRepeated() {
+    auto parsed = ormik::ParseCommandLine(
+        {}, {{"a.conf", "plant-db", "postgresql://ormik:Secret-9@db.plant/plant"},
+             {"a.conf", "plant-db-credentials", "/etc/ormik/pgpass"}});
+    QCOMPARE(parsed.outcome, CommandLineResult::Outcome::Run);
+    QVERIFY(parsed.options.plantDb.empty());
+    QCOMPARE(parsed.options.plantDbCredentials, std::string("/etc/ormik/pgpass"));
+    QCOMPARE(parsed.warnings.size(), std::size_t{1});
+    QVERIFY(parsed.warnings[0].find("Secret-9") == std::string::npos);
+    QVERIFY2(QString::fromStdString(parsed.warnings[0]).contains(QStringLiteral("~/.pgpass")),
+             parsed.warnings[0].c_str());
+    parsed = ormik::ParseCommandLine(
+        {"--plant-db", "postgresql://ormik@db.plant/plant?password=Secret-9"});
+    QCOMPARE(parsed.outcome, CommandLineResult::Outcome::Error);
+    QVERIFY(parsed.message.find("Secret-9") == std::string::npos);
   }
 
   // What the executable prints: `outHas` on standard output, `errHas` on standard error.
