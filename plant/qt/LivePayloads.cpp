@@ -47,6 +47,54 @@ std::optional<OrderSnapshot> OrderOf(const QJsonObject& order) {
   return snapshot;
 }
 
+// The end of the JSON string that starts at `quote` (one past its closing quote).
+qsizetype StringEnd(const QByteArray& json, qsizetype quote) {
+  for (qsizetype i = quote + 1; i < json.size(); ++i) {
+    if (json[i] == '\\') {
+      ++i;
+    } else if (json[i] == '"') {
+      return i + 1;
+    }
+  }
+  return json.size();
+}
+
+// The text of the object that is the value of `key` in the top-level object of `json`
+// (already checked to be valid JSON), as it stands there: the journal's own text of a
+// record's fields, keys in their order.
+std::optional<std::string> TopLevelObjectText(const QByteArray& json, const QByteArray& key) {
+  int depth = 0;
+  for (qsizetype i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (c == '"') {
+      const qsizetype end = StringEnd(json, i);
+      const bool isKey = depth == 1 && json.mid(i + 1, end - i - 2) == key;
+      i = end - 1;
+      if (!isKey) continue;
+      qsizetype at = end;
+      while (at < json.size() && (json[at] == ' ' || json[at] == ':' || json[at] == '\n' ||
+                                  json[at] == '\t' || json[at] == '\r')) {
+        ++at;
+      }
+      if (at >= json.size() || json[at] != '{') return std::nullopt;
+      int inner = 0;
+      for (qsizetype j = at; j < json.size(); ++j) {
+        if (json[j] == '"') {
+          j = StringEnd(json, j) - 1;
+        } else if (json[j] == '{' || json[j] == '[') {
+          ++inner;
+        } else if ((json[j] == '}' || json[j] == ']') && --inner == 0) {
+          return json.mid(at, j - at + 1).toStdString();
+        }
+      }
+      return std::nullopt;
+    }
+    if (c == '{' || c == '[') ++depth;
+    if (c == '}' || c == ']') --depth;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<bool> ReadStatusPayload(const QByteArray& payload) {
@@ -89,22 +137,19 @@ std::optional<StateUpdate> ReadStatePayload(const QByteArray& payload) {
 std::optional<EventUpdate> ReadEventPayload(const QByteArray& payload) {
   const std::optional<QJsonObject> object = ObjectOf(payload);
   if (!object) return std::nullopt;
-  const QJsonValue fields = object->value(QLatin1String("fields"));
   const std::optional<double> seq = NumberOf(*object, "seq");
   const std::optional<double> utcMs = NumberOf(*object, "utc_ms");
   const std::optional<WallTime> at = ParseLocalIsoText(TextOf(*object, "at"));
   EventUpdate update;
   update.stream = TextOf(*object, "stream");
   update.record.kind = TextOf(*object, "kind");
-  if (update.stream.empty() || update.record.kind.empty() || !seq || *seq < 1 || !utcMs || !at ||
-      !fields.isObject()) {
+  if (update.stream.empty() || update.record.kind.empty() || !seq || *seq < 1 || !utcMs || !at) {
     return std::nullopt;
   }
-  // The fields as the journal reads its own text, so that its meaning applies unchanged.
-  if (!FieldsFromJson(QJsonDocument(fields.toObject()).toJson(QJsonDocument::Compact).toStdString(),
-                      update.record.fields)) {
-    return std::nullopt;
-  }
+  // The fields' own text, read as the journal reads it, so that its meaning applies
+  // unchanged.
+  const std::optional<std::string> fields = TopLevelObjectText(payload, "fields");
+  if (!fields || !FieldsFromJson(*fields, update.record.fields)) return std::nullopt;
   update.record.seq = static_cast<std::int64_t>(*seq);
   update.record.at = WallTime{static_cast<std::int64_t>(*utcMs), at->utcOffsetS};
   update.record.hash = TextOf(*object, "hash");
