@@ -41,6 +41,8 @@ ScaleTile::ScaleTile(QWidget* parent) : QFrame(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setToolTip(QStringLiteral("Щелчок — партии, аварии и действия весов из базы завода"));
   setMinimumWidth(kMinWidth);
+  // As tall as its lines: rows of tiles stand at the top, not stretched down the window.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
@@ -101,7 +103,6 @@ ScaleTile::ScaleTile(QWidget* parent) : QFrame(parent) {
   column->addWidget(verdict_);
   column->addSpacing(4);
   for (FittedLabel* label : {link_, mqtt_, db_}) column->addWidget(label);
-  column->addStretch(1);
 }
 
 FittedLabel* ScaleTile::line(int pixelSize, bool bold) {
