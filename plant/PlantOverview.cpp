@@ -51,8 +51,7 @@ bool PlantOverview::State(const std::string& scale, const StateUpdate& update) {
   return true;
 }
 
-bool PlantOverview::Event(const std::string& scale, const EventUpdate& update,
-                          std::int64_t nowMs) {
+bool PlantOverview::Event(const std::string& scale, const EventUpdate& update, std::int64_t nowMs) {
   Entry* entry = Find(scale, true);
   if (!entry) return false;
   LiveScale& live = Live(*entry);

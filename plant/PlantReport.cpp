@@ -231,8 +231,9 @@ PlantReport BuildPlantReport(const PlantReportInput& input) {
     for (const ChainHead& head : input.heads) {
       if (head.scale == name) scale.heads.push_back(head);
     }
-    std::stable_sort(scale.heads.begin(), scale.heads.end(),
-                     [](const ChainHead& a, const ChainHead& b) { return a.at.utcMs > b.at.utcMs; });
+    std::stable_sort(
+        scale.heads.begin(), scale.heads.end(),
+        [](const ChainHead& a, const ChainHead& b) { return a.at.utcMs > b.at.utcMs; });
     report.scales.push_back(std::move(scale));
   }
   report.total = all.Finish();

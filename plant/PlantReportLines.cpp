@@ -13,24 +13,22 @@ using Kind = PaperLine::Kind;
 
 constexpr char kOutsideOrders[] = "вне заказа";
 
-// Весы, партий, в допуске, недовес, перевес, вне заказа, кг, т, аварии.
-const PaperColumns kScaleColumns = {{0.19, false}, {0.09, true}, {0.09, true},
-                                    {0.09, true},  {0.09, true}, {0.09, true},
-                                    {0.15, true},  {0.09, true}, {0.12, true}};
+// Весы, партий, в допуске, недовес, перевес, вне заказа; then весы, кг, т, аварии: two
+// tables, so that a plant's year fits (10 512 000 batches, 126 144 000,00 kg).
+const PaperColumns kScaleCountColumns = {{0.20, false}, {0.16, true}, {0.16, true},
+                                         {0.16, true},  {0.16, true}, {0.16, true}};
+const PaperColumns kScaleMassColumns = {{0.25, false}, {0.30, true}, {0.22, true}, {0.23, true}};
 // Продукт, партий, в допуске, вне допуска, кг.
 const PaperColumns kProductColumns = {
-    {0.40, false}, {0.13, true}, {0.13, true}, {0.13, true}, {0.21, true}};
+    {0.28, false}, {0.17, true}, {0.17, true}, {0.17, true}, {0.21, true}};
 // Весы, продукт, партий, в допуске, вне допуска, кг.
-const PaperColumns kScaleProductColumns = {{0.19, false}, {0.31, false}, {0.1, true},
-                                           {0.1, true},   {0.1, true},   {0.2, true}};
+const PaperColumns kScaleProductColumns = {{0.15, false}, {0.205, false}, {0.145, true},
+                                           {0.145, true}, {0.145, true},  {0.21, true}};
 // Весы, код, авария, случаев, длительность.
 const PaperColumns kAlarmColumns = {
     {0.19, false}, {0.07, true}, {0.44, false}, {0.13, true}, {0.17, true}};
 // Весы, операторы.
 const PaperColumns kOperatorColumns = {{0.19, false}, {0.81, false}};
-// Весы, журнал, запись, её время, хеш.
-const PaperColumns kHeadColumns = {
-    {0.15, false}, {0.21, false}, {0.1, true}, {0.17, false}, {0.37, false}};
 
 std::string Count(std::int64_t n) {
   return GroupedText(static_cast<double>(n), 0);
@@ -48,12 +46,14 @@ std::string ProductName(const std::string& product) {
   return product.empty() ? kOutsideOrders : product;
 }
 
-// The scale's row, or the plant's total.
-std::vector<std::string> ScaleCells(const std::string& name, const BatchGroup& g,
-                                    const VerdictCounts& v, double alarmS) {
-  return {name,          Count(g.count),  Count(v.in),           Count(v.under),
-          Count(v.over), Count(v.none),   Kg(g.totalKg, g.kgPlaces), Tonnes(g.totalKg),
-          DurationText(alarmS)};
+// The scale's rows, or the plant's total: its batches, and its kilograms and alarms.
+std::vector<std::string> CountCells(const std::string& name, const BatchGroup& g,
+                                    const VerdictCounts& v) {
+  return {name, Count(g.count), Count(v.in), Count(v.under), Count(v.over), Count(v.none)};
+}
+
+std::vector<std::string> MassCells(const std::string& name, const BatchGroup& g, double alarmS) {
+  return {name, Kg(g.totalKg, g.kgPlaces), Tonnes(g.totalKg), DurationText(alarmS)};
 }
 
 std::vector<std::string> ProductCells(const ProductTotals& p) {
@@ -84,29 +84,33 @@ void AddHeading(PaperLines& out, const PlantReport& report, const PlantReportHea
 
 void AddScales(PaperLines& out, const PlantReport& report) {
   out.Add(Kind::Section, {"Итоги по весам"});
-  out.Add(Kind::Header,
-          {"Весы", "Партий", "В допуске", "Недовес", "Перевес", "Вне заказа", "Всего, кг",
-           "Всего, т", "Аварии"},
-          &kScaleColumns);
+  out.Add(Kind::Header, {"Весы", "Партий", "В допуске", "Недовес", "Перевес", "Вне заказа"},
+          &kScaleCountColumns);
   for (const ScaleTotals& s : report.scales) {
-    out.Add(Kind::Row, ScaleCells(s.name, s.batches, s.verdicts, s.alarmDurationS),
-            &kScaleColumns);
+    out.Add(Kind::Row, CountCells(s.name, s.batches, s.verdicts), &kScaleCountColumns);
   }
-  out.Add(Kind::Total, ScaleCells("Итого", report.total, report.verdicts, report.alarmDurationS),
-          &kScaleColumns);
+  out.Add(Kind::Total, CountCells("Итого", report.total, report.verdicts), &kScaleCountColumns);
+  out.Add(Kind::Gap, {});
+  out.Add(Kind::Header, {"Весы", "Всего, кг", "Всего, т", "Аварии"}, &kScaleMassColumns);
+  for (const ScaleTotals& s : report.scales) {
+    out.Add(Kind::Row, MassCells(s.name, s.batches, s.alarmDurationS), &kScaleMassColumns);
+  }
+  out.Add(Kind::Total, MassCells("Итого", report.total, report.alarmDurationS), &kScaleMassColumns);
   // Flagged records count in the kilograms only; the lines say how much of them they are.
   for (const ScaleTotals& s : report.scales) {
     const BatchGroup& g = s.batches;
     if (g.afterGapCount > 0) {
-      out.Text(s.name + ": " + FlaggedText(kAfterGapText, g.afterGapCount, g.afterGapKg, g.kgPlaces));
+      out.Text(s.name + ": " +
+               FlaggedText(kAfterGapText, g.afterGapCount, g.afterGapKg, g.kgPlaces));
     }
     if (g.unobservedCount > 0) {
       out.Text(s.name + ": " +
                FlaggedText(kUnobservedText, g.unobservedCount, g.unobservedKg, g.kgPlaces));
     }
   }
-  out.Text("Партий — партий, взвешенных целиком; записи после перерыва связи и не "
-           "наблюдавшиеся входят только во «Всего». Аварии — их время в периоде.");
+  out.Text(
+      "Партий — партий, взвешенных целиком; записи после перерыва связи и не "
+      "наблюдавшиеся входят только во «Всего». Аварии — их время в периоде.");
   out.Add(Kind::Gap, {});
 }
 
@@ -175,32 +179,29 @@ void AddOperators(PaperLines& out, const PlantReport& report) {
   out.Add(Kind::Gap, {});
 }
 
-std::string HeadHash(const ChainHead& head) {
-  return head.hash.empty() ? "до начала цепочки, без хеша" : head.hash;
+// A journal's head as one paragraph, its hash on a line of its own: a hash never wraps, and
+// is copied from the PDF whole.
+std::string HeadText(const std::string& scale, const ChainHead& h) {
+  std::string text = scale + ": журнал " + h.stream + " (" + h.host + ", " + h.port +
+                     "), запись №" + std::to_string(h.seq) + " от " + DateTimeText(h.at);
+  return text + (h.hash.empty() ? ", до начала цепочки, без хеша" : ", хеш SHA-256:\n" + h.hash);
 }
 
 void AddHeads(PaperLines& out, const PlantReport& report) {
   out.Add(Kind::Section, {"Журналы весов на конец периода"});
-  out.Add(Kind::Header, {"Весы", "Журнал (ПК, порт)", "Запись", "Время записи", "Хеш SHA-256"},
-          &kHeadColumns);
   bool any = false;
   for (const ScaleTotals& s : report.scales) {
-    if (s.heads.empty()) {
-      out.Add(Kind::Row, {s.name, "записей в базе нет", "", "", ""}, &kHeadColumns);
-      continue;
-    }
+    if (s.heads.empty()) out.Text(s.name + ": записей в базе нет");
     for (const ChainHead& h : s.heads) {
       any = true;
-      out.Add(Kind::Row,
-              {s.name, h.stream + "\n" + h.host + ", " + h.port, "№" + std::to_string(h.seq),
-               DateTimeText(h.at), HeadHash(h)},
-              &kHeadColumns);
-      if (!h.problem.empty()) out.Text(s.name + ", журнал " + h.stream + ": " + h.problem);
+      out.Text(HeadText(s.name, h));
+      if (!h.problem.empty()) out.Text("    передача в базу: " + h.problem);
     }
   }
   if (any) {
-    out.Text("Файл журнала на ПК весов проверяют по этой записи: ormik-console "
-             "--verify-journal --head ЖУРНАЛ:№:ХЕШ");
+    out.Text(
+        "Файл журнала на ПК весов проверяют по его последней записи: ormik-console "
+        "--verify-journal --head ЖУРНАЛ:№:ХЕШ");
   }
   out.Add(Kind::Gap, {});
 }
@@ -292,14 +293,13 @@ std::vector<CsvTable> PlantReportTables(const PlantReport& report,
 
   CsvTable heads;
   heads.title = "Журналы весов на конец периода";
-  heads.header = {"Весы", "Журнал", "ПК", "Порт", "Запись", "Время записи", "Хеш SHA-256",
-                  "Передача в базу"};
+  heads.header = {"Весы",   "Журнал",       "ПК",          "Порт",
+                  "Запись", "Время записи", "Хеш SHA-256", "Передача в базу"};
   heads.outsideColumns = {0, 1, 2, 3, 6, 7};
   for (const ScaleTotals& s : report.scales) {
     for (const ChainHead& h : s.heads) {
       heads.rows.push_back({s.name, h.stream, h.host, h.port, std::to_string(h.seq),
-                            DateTimeText(h.at), h.hash,
-                            h.problem.empty() ? "идёт" : h.problem});
+                            DateTimeText(h.at), h.hash, h.problem.empty() ? "идёт" : h.problem});
     }
   }
   tables.push_back(std::move(heads));

@@ -119,3 +119,34 @@ cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END {printf "%d\n",
 cpu_ticks() { awk '{print $14, $15}' "/proc/$1/stat"; }
 peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
+
+# A PostgreSQL server of the script's own in $work/pg, on 127.0.0.1 at a free port, its
+# superuser postgres trusted there, stopped on exit (run as root, it runs as nobody: initdb
+# refuses root). Extra server options (-c name=value) follow. Sets pg_port, pg_bin and
+# pg_as_server (the prefix that runs a program as the server's user), and psql_super (the
+# superuser's psql, arguments after it).
+bench_start_postgres() {
+  pg_bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+  pg_as_server=()
+  if [ "$(id -u)" -eq 0 ]; then
+    chmod 711 "$work"
+    pg_as_server=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+  fi
+  mkdir -p "$work/pg"
+  [ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$work/pg"
+  chmod 700 "$work/pg"
+  pg_port=$(bench_free_port)
+  "${pg_as_server[@]}" "$pg_bin/initdb" -D "$work/pg/data" -U postgres -A trust -E UTF8 --locale=C \
+    >"$work/initdb.log"
+  "${pg_as_server[@]}" "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/server.log" -w -o \
+    "-c listen_addresses=127.0.0.1 -c port=$pg_port -c unix_socket_directories=$work/pg $*" \
+    start >/dev/null
+  bench_postgres_started=1
+  psql_super=(psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$pg_port" -U postgres)
+}
+
+# Stops the server bench_start_postgres started, if it did.
+bench_stop_postgres() {
+  [ -n "${bench_postgres_started:-}" ] || return 0
+  "${pg_as_server[@]}" "$pg_bin/pg_ctl" -D "$work/pg/data" -m fast -w stop >/dev/null
+}

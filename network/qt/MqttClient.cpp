@@ -247,10 +247,10 @@ void MqttClient::OnMessage(mosquitto*, void* self, const mosquitto_message* mess
                        << message->topic;
     return;
   }
-  client->received_.push_back({QString::fromUtf8(message->topic),
-                               QByteArray(static_cast<const char*>(message->payload),
-                                          message->payloadlen),
-                               message->retain});
+  client->received_.push_back(
+      {QString::fromUtf8(message->topic),
+       QByteArray(static_cast<const char*>(message->payload), message->payloadlen),
+       message->retain});
 }
 
 void MqttClient::OnLog(mosquitto*, void* self, int level, const char* text) {

@@ -168,11 +168,11 @@ void PlantApplication::openReport() {
       if (overview_.Db(name)) scales << QString::fromStdString(name);
     }
     report_->setScales(scales);
-    report_->statusLine().setText(
-        !scales.isEmpty()             ? QString()
-        : overview_.sources().dbRead ? QStringLiteral("В базе завода пока нет весов")
-                                     : QStringLiteral("База завода не отвечает: весы для отчёта "
-                                                      "появятся, когда она ответит"));
+    report_->statusLine().setText(!scales.isEmpty() ? QString()
+                                  : overview_.sources().dbRead
+                                      ? QStringLiteral("В базе завода пока нет весов")
+                                      : QStringLiteral("База завода не отвечает: весы для отчёта "
+                                                       "появятся, когда она ответит"));
   }
   report_->show();
   report_->raise();

@@ -107,21 +107,26 @@ class TstLivePayloads : public QObject {
     QTest::newRow("link without state") << 1 << QByteArray("{\"text\":\"x\"}");
     QTest::newRow("link a number") << 1 << QByteArray("{\"state\":3}");
     QTest::newRow("event without stream")
-        << 2 << QByteArray(R"({"seq":1,"kind":"batch","at":"2026-12-15T08:00:05.100+03:00",)"
-                           R"("utc_ms":1,"fields":{}})");
+        << 2
+        << QByteArray(R"({"seq":1,"kind":"batch","at":"2026-12-15T08:00:05.100+03:00",)"
+                      R"("utc_ms":1,"fields":{}})");
     QTest::newRow("event seq 0")
-        << 2 << QByteArray(R"({"stream":"a","seq":0,"kind":"batch",)"
-                           R"("at":"2026-12-15T08:00:05.100+03:00","utc_ms":1,"fields":{}})");
+        << 2
+        << QByteArray(R"({"stream":"a","seq":0,"kind":"batch",)"
+                      R"("at":"2026-12-15T08:00:05.100+03:00","utc_ms":1,"fields":{}})");
     QTest::newRow("event bad time")
-        << 2 << QByteArray(R"({"stream":"a","seq":1,"kind":"batch","at":"вчера","utc_ms":1,)"
-                           R"("fields":{}})");
+        << 2
+        << QByteArray(R"({"stream":"a","seq":1,"kind":"batch","at":"вчера","utc_ms":1,)"
+                      R"("fields":{}})");
     QTest::newRow("event nested fields")
-        << 2 << QByteArray(R"({"stream":"a","seq":1,"kind":"batch",)"
-                           R"("at":"2026-12-15T08:00:05.100+03:00","utc_ms":1,)"
-                           R"("fields":{"net_kg":{"x":1}}})");
+        << 2
+        << QByteArray(R"({"stream":"a","seq":1,"kind":"batch",)"
+                      R"("at":"2026-12-15T08:00:05.100+03:00","utc_ms":1,)"
+                      R"("fields":{"net_kg":{"x":1}}})");
     QTest::newRow("event fields an array")
-        << 2 << QByteArray(R"({"stream":"a","seq":1,"kind":"batch",)"
-                           R"("at":"2026-12-15T08:00:05.100+03:00","utc_ms":1,"fields":[]})");
+        << 2
+        << QByteArray(R"({"stream":"a","seq":1,"kind":"batch",)"
+                      R"("at":"2026-12-15T08:00:05.100+03:00","utc_ms":1,"fields":[]})");
   }
   void whatNoConsolePublishesIsNotRead() {
     QFETCH(int, leaf);

@@ -29,8 +29,8 @@ class TstPlantCommandLine : public QObject {
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("said");  // the error's words, or the broker and the database
     QTest::newRow("nothing") << QStringList{} << kRun << "|";
-    QTest::newRow("both") << QStringList{"--mqtt", "mqtt://broker.plant", "--plant-db", kDb}
-                          << kRun << "mqtt://broker.plant|" + kDb;
+    QTest::newRow("both") << QStringList{"--mqtt", "mqtt://broker.plant", "--plant-db", kDb} << kRun
+                          << "mqtt://broker.plant|" + kDb;
     QTest::newRow("help") << QStringList{"--help"} << kHelp << "|";
     QTest::newRow("a password in the broker's address")
         << QStringList{"--mqtt", "mqtt://u:secret@broker"} << kError << "пароль";
@@ -39,10 +39,11 @@ class TstPlantCommandLine : public QObject {
     QTest::newRow("a CA without TLS")
         << QStringList{"--mqtt", "mqtt://broker", "--mqtt-ca", "/etc/ca.crt"} << kError
         << "--mqtt-ca действует только с mqtts://";
-    QTest::newRow("a stray argument") << QStringList{"mqtt://u:secret@broker"} << kError
-                                      << "лишний аргумент «mqtt://***@broker»";
-    QTest::newRow("a report") << QStringList{"--report", "--from", "01.12.2026", "--to",
-                                             "2026-12-31", "--pdf", "p.pdf", "--plant-db", kDb}
+    QTest::newRow("a stray argument")
+        << QStringList{"mqtt://u:secret@broker"} << kError << "лишний аргумент «mqtt://***@broker»";
+    QTest::newRow("a report") << QStringList{"--report", "--from",     "01.12.2026",
+                                             "--to",     "2026-12-31", "--pdf",
+                                             "p.pdf",    "--plant-db", kDb}
                               << kReport << "|" + kDb;
     QTest::newRow("a report without a file")
         << QStringList{"--report", "--from", "01.12.2026", "--to", "31.12.2026", "--plant-db", kDb}
@@ -51,17 +52,18 @@ class TstPlantCommandLine : public QObject {
         << QStringList{"--report", "--from", "01.12.2026", "--to", "31.12.2026", "--csv", "c.csv"}
         << kError << "--report нужна база завода";
     QTest::newRow("a report backwards")
-        << QStringList{"--report", "--from", "31.12.2026", "--to", "01.12.2026", "--csv", "c",
-                       "--plant-db", kDb}
+        << QStringList{"--report", "--from", "31.12.2026", "--to", "01.12.2026",
+                       "--csv",    "c",      "--plant-db", kDb}
         << kError << "--to раньше --from";
-    QTest::newRow("no such day") << QStringList{"--report", "--from", "31.02.2026", "--to",
-                                                "01.03.2026", "--csv", "c", "--plant-db", kDb}
+    QTest::newRow("no such day") << QStringList{"--report", "--from",     "31.02.2026",
+                                                "--to",     "01.03.2026", "--csv",
+                                                "c",        "--plant-db", kDb}
                                  << kError << "--from принимает день";
-    QTest::newRow("a report's option alone") << QStringList{"--pdf", "p.pdf"} << kError
-                                             << "--pdf задают с --report";
+    QTest::newRow("a report's option alone")
+        << QStringList{"--pdf", "p.pdf"} << kError << "--pdf задают с --report";
     QTest::newRow("no scales named")
-        << QStringList{"--report", "--from", "01.12.2026", "--to", "01.12.2026", "--csv", "c",
-                       "--scales", ",", "--plant-db", kDb}
+        << QStringList{"--report", "--from",   "01.12.2026", "--to",       "01.12.2026", "--csv",
+                       "c",        "--scales", ",",          "--plant-db", kDb}
         << kError << "--scales требует имена весов";
   }
   void parses() {
@@ -99,7 +101,8 @@ class TstPlantCommandLine : public QObject {
         {"/etc/xdg/ormik/ormik-plant.conf", "plant-db", kDb.toStdString()},
         {"/etc/xdg/ormik/ormik-plant.conf", "port", "/dev/ttyS0"},
         {"/etc/xdg/ormik/ormik-plant.conf", "mqtt-ca", "/etc/ca.crt"},
-        {"/home/m/.config/ormik/ormik-plant.conf", "plant-db-credentials", "/home/m/.pgpass-plant"}};
+        {"/home/m/.config/ormik/ormik-plant.conf", "plant-db-credentials",
+         "/home/m/.pgpass-plant"}};
     PlantCommandLineResult r = ormik::ParsePlantCommandLine({}, settings);
     QCOMPARE(static_cast<int>(r.outcome), kRun);
     QCOMPARE(r.options.mqttUrl, std::string("mqtt://broker.plant"));
@@ -108,7 +111,8 @@ class TstPlantCommandLine : public QObject {
     // The CA of a plain broker from a file is dropped with a warning, as the console does.
     QVERIFY(r.options.mqttCa.empty());
     QCOMPARE(r.warnings.size(), std::size_t{2});
-    QVERIFY(QString::fromStdString(r.warnings[0]).contains(QStringLiteral("неизвестный ключ «port»")));
+    QVERIFY(
+        QString::fromStdString(r.warnings[0]).contains(QStringLiteral("неизвестный ключ «port»")));
     r = ormik::ParsePlantCommandLine(ToArgs({"--mqtt", "mqtts://other:8883"}), settings);
     QCOMPARE(r.options.mqttUrl, std::string("mqtts://other:8883"));
     QCOMPARE(r.options.mqttCa, std::string("/etc/ca.crt"));

@@ -121,8 +121,9 @@ class TstPlantLive : public QObject {
       stream = QString::fromStdString(reader.streamId().value_or(""));
     }
     if (stream.isEmpty() || !pg_.running()) return -1;
-    return pg_.Sql(QStringLiteral("SELECT count(*) FROM ormik.records WHERE stream = '%1'").arg(stream),
-                   QStringLiteral("plant"))
+    return pg_
+        .Sql(QStringLiteral("SELECT count(*) FROM ormik.records WHERE stream = '%1'").arg(stream),
+             QStringLiteral("plant"))
         .toLongLong();
   }
   PlantApplication::Settings Settings() const {
@@ -152,25 +153,26 @@ class TstPlantLive : public QObject {
     QVERIFY(pg_.MakeDatabase(QStringLiteral("plant")));
     bool ok = false;
     // The consoles own the schema; the overview reads it, nothing more.
-    pg_.Sql(QStringLiteral(
-                "CREATE ROLE console LOGIN PASSWORD 'Pw-console-1';"
-                "CREATE ROLE master LOGIN PASSWORD 'Pw-master-2';"
-                "CREATE SCHEMA ormik AUTHORIZATION console;"
-                "GRANT USAGE ON SCHEMA ormik TO master;"
-                "ALTER DEFAULT PRIVILEGES FOR ROLE console IN SCHEMA ormik GRANT SELECT ON TABLES TO master;"),
+    pg_.Sql(QStringLiteral("CREATE ROLE console LOGIN PASSWORD 'Pw-console-1';"
+                           "CREATE ROLE master LOGIN PASSWORD 'Pw-master-2';"
+                           "CREATE SCHEMA ormik AUTHORIZATION console;"
+                           "GRANT USAGE ON SCHEMA ormik TO master;"
+                           "ALTER DEFAULT PRIVILEGES FOR ROLE console IN SCHEMA ormik GRANT SELECT "
+                           "ON TABLES TO master;"),
             QStringLiteral("plant"), &ok);
     QVERIFY(ok);
     const QString consolePass = dir_.filePath(QStringLiteral("console.pgpass"));
     masterPass_ = dir_.filePath(QStringLiteral("master.pgpass"));
-    QVERIFY(WritePrivate(consolePass, QStringLiteral("127.0.0.1:%1:plant:console:Pw-console-1\n")
-                                          .arg(pg_.port())
-                                          .toUtf8()));
-    QVERIFY(WritePrivate(masterPass_, QStringLiteral("127.0.0.1:%1:plant:master:Pw-master-2\n")
-                                          .arg(pg_.port())
-                                          .toUtf8()));
+    QVERIFY(WritePrivate(
+        consolePass,
+        QStringLiteral("127.0.0.1:%1:plant:console:Pw-console-1\n").arg(pg_.port()).toUtf8()));
+    QVERIFY(WritePrivate(
+        masterPass_,
+        QStringLiteral("127.0.0.1:%1:plant:master:Pw-master-2\n").arg(pg_.port()).toUtf8()));
     broker_ = std::make_unique<Broker>(dir_.path());
     QVERIFY(broker_->Start());
-    if (!simA_.Start(dir_.filePath(QStringLiteral("ttyA")), {"--do", "next 4.02", "--do", "next 4.2", "--do", "next 3.9"}) ||
+    if (!simA_.Start(dir_.filePath(QStringLiteral("ttyA")),
+                     {"--do", "next 4.02", "--do", "next 4.2", "--do", "next 3.9"}) ||
         !simB_.Start(dir_.filePath(QStringLiteral("ttyB")))) {
       QSKIP("no pseudo-terminal here");
     }
@@ -225,11 +227,13 @@ class TstPlantLive : public QObject {
       const QString journal = tile == tileA ? journalA_ : journalB_;
       const std::int64_t lastSeq = JournalRecords(journal).back().seq;
       const JournalRecord lastBatch = *LastOf(journal, kind::kBatch);
-      const QString batchText = QStringLiteral("Последняя партия %1 кг, %2")
-                                    .arg(QString::fromStdString(DecimalText(
-                                             lastBatch.Number("net_kg").value_or(0), KgPlaces(lastBatch))),
-                                         QString::fromStdString(DateTimeText(lastBatch.at)));
-      QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(tile->view().lastBatchText), batchText, 15000);
+      const QString batchText =
+          QStringLiteral("Последняя партия %1 кг, %2")
+              .arg(QString::fromStdString(
+                       DecimalText(lastBatch.Number("net_kg").value_or(0), KgPlaces(lastBatch))),
+                   QString::fromStdString(DateTimeText(lastBatch.at)));
+      QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(tile->view().lastBatchText), batchText,
+                                15000);
       QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(tile->view().db.text),
                                 QStringLiteral("База завода: передано по запись №") +
                                     QString::fromStdString(GroupedText(double(lastSeq), 0)),
@@ -325,8 +329,8 @@ class TstPlantLive : public QObject {
     AlarmTallies alarms(request.fromMs, request.toMs, request.nowMs);
     const std::vector<std::string>& episodeKinds = EpisodeKinds();
     const std::vector<std::string>& operatorKinds = OperatorKinds();
-    for (const auto& [scale, path] :
-         std::vector<std::pair<std::string, QString>>{{"scaleA", journalA_}, {"scaleB", journalB_}}) {
+    for (const auto& [scale, path] : std::vector<std::pair<std::string, QString>>{
+             {"scaleA", journalA_}, {"scaleB", journalB_}}) {
       JournalReader reader(path, "check");
       const std::string stream = reader.streamId().value_or("");
       JournalReader::Range all;
@@ -367,7 +371,8 @@ class TstPlantLive : public QObject {
       QCOMPARE(db.batches.unobservedCount, journal.batches.unobservedCount);
       const int places = journal.batches.kgPlaces;
       QCOMPARE(db.batches.kgPlaces, places);
-      QCOMPARE(GroupedText(db.batches.totalKg, places), GroupedText(journal.batches.totalKg, places));
+      QCOMPARE(GroupedText(db.batches.totalKg, places),
+               GroupedText(journal.batches.totalKg, places));
       QCOMPARE(GroupedText(db.batches.minKg, places), GroupedText(journal.batches.minKg, places));
       QCOMPARE(GroupedText(db.batches.maxKg, places), GroupedText(journal.batches.maxKg, places));
       QCOMPARE(db.verdicts.in, journal.verdicts.in);
@@ -403,10 +408,10 @@ class TstPlantLive : public QObject {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("plant-config")));
     command.setProcessEnvironment(env);
-    command.start(QStringLiteral(ORMIK_PLANT_PATH),
-                  {"--report", "--from", today, "--to", today, "--pdf", pdf, "--csv", csv,
-                   "--scales", "scaleA,scaleB", "--plant-db", DbUrl(), "--plant-db-credentials",
-                   masterPass_});
+    command.start(
+        QStringLiteral(ORMIK_PLANT_PATH),
+        {"--report", "--from", today, "--to", today, "--pdf", pdf, "--csv", csv, "--scales",
+         "scaleA,scaleB", "--plant-db", DbUrl(), "--plant-db-credentials", masterPass_});
     QVERIFY(command.waitForFinished(60000));
     QCOMPARE(command.exitCode(), 0);
     QFile csvFile(csv);
@@ -436,10 +441,13 @@ class TstPlantLive : public QObject {
     QVERIFY(tile);
     QVERIFY(pg_.Stop());
     QTRY_COMPARE_WITH_TIMEOUT(tile->view().db.health, Health::Unknown, 15000);
-    QCOMPARE(QString::fromStdString(tile->view().db.text), QStringLiteral("База завода: нет связи с базой"));
-    QVERIFY(plant_->window().dbStatus().fullText().startsWith(QStringLiteral("База завода: нет связи")));
+    QCOMPARE(QString::fromStdString(tile->view().db.text),
+             QStringLiteral("База завода: нет связи с базой"));
+    QVERIFY(plant_->window().dbStatus().fullText().startsWith(
+        QStringLiteral("База завода: нет связи")));
     // The last batch the database told stays in view.
-    QVERIFY(QString::fromStdString(tile->view().lastBatchText).startsWith(QStringLiteral("Последняя партия ")));
+    QVERIFY(QString::fromStdString(tile->view().lastBatchText)
+                .startsWith(QStringLiteral("Последняя партия ")));
     const qint64 stall = LongestStall(3000);
     QVERIFY2(stall < kLongestStallMs, qPrintable(QString::number(stall)));
     QVERIFY(pg_.Start());
@@ -456,7 +464,9 @@ class TstPlantLive : public QObject {
       while (QTcpSocket* socket = silent.nextPendingConnection()) held.push_back(socket);
     });
     PlantApplication::Settings settings;
-    settings.plantDb = QStringLiteral("postgresql://master@127.0.0.1:%1/plant").arg(silent.serverPort()).toStdString();
+    settings.plantDb = QStringLiteral("postgresql://master@127.0.0.1:%1/plant")
+                           .arg(silent.serverPort())
+                           .toStdString();
     settings.plantDbCredentials = masterPass_;
     settings.dbIntervalMs = 500;
     PlantApplication quiet(settings);
@@ -464,7 +474,8 @@ class TstPlantLive : public QObject {
     const qint64 stall = LongestStall(7000);
     QVERIFY2(stall < kLongestStallMs, qPrintable(QString::number(stall)));
     QVERIFY(!held.empty());
-    QTRY_VERIFY_WITH_TIMEOUT(quiet.window().dbStatus().fullText().contains(QStringLiteral("не ответил")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        quiet.window().dbStatus().fullText().contains(QStringLiteral("не ответил")), 10000);
     QVERIFY(quiet.window().tiles().isEmpty());
     QCOMPARE(quiet.window().emptyNote().text(),
              QStringLiteral("Нет связи ни с брокером MQTT, ни с базой завода: весов не видно"));
@@ -472,8 +483,9 @@ class TstPlantLive : public QObject {
     // scales to offer.
     quiet.openReport();
     QVERIFY(quiet.reportDialog() && quiet.reportDialog()->isVisible());
-    QCOMPARE(quiet.reportDialog()->statusLine().text(),
-             QStringLiteral("База завода не отвечает: весы для отчёта появятся, когда она ответит"));
+    QCOMPARE(
+        quiet.reportDialog()->statusLine().text(),
+        QStringLiteral("База завода не отвечает: весы для отчёта появятся, когда она ответит"));
   }
 
   void cleanupTestCase() {

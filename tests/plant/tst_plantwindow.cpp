@@ -49,8 +49,8 @@ JournalRecord Batch(std::int64_t seq, double net, const char* verdictName) {
 // A plant of six scales: dosing, idle, in alarm, without a link, gone from the broker, and
 // one the broker never named.
 void FillPlant(PlantOverview& plant) {
-  const char* names[] = {"line1-scale1", "line1-scale2", "line2-scale1", "line2-scale2",
-                         "line3-scale1", "line3-scale2"};
+  const char* names[] = {"line1-scale1", "line1-scale2", "line2-scale1",
+                         "line2-scale2", "line3-scale1", "line3-scale2"};
   DbLook look;
   look.dbNowMs = kMorningMs;
   for (int i = 0; i < 6; ++i) {
@@ -125,7 +125,9 @@ class TstPlantWindow : public QObject {
     QTRY_COMPARE(window.columns(), ScreenSize().width() >= 1920 ? 4 : 3);
     QVERIFY(window.emptyNote().isHidden());
     QTest::qWait(50);  // the layout settles
-    if (!qEnvironmentVariableIsEmpty("GRAB")) window.grab().save(qEnvironmentVariable("GRAB"));
+    if (!qEnvironmentVariableIsEmpty("ORMIK_PLANT_PICTURE")) {
+      window.grab().save(qEnvironmentVariable("ORMIK_PLANT_PICTURE"));
+    };
 
     const QRect inWindow = window.rect();
     for (ScaleTile* tile : window.tiles()) {
@@ -168,13 +170,12 @@ class TstPlantWindow : public QObject {
              QStringLiteral("MQTT: весы не публикуют"));
     QStringList texts;
     for (const FittedLabel* label : dosing->texts()) texts << label->text();
-    for (const char* expected :
-         {"line1-scale1", "PC-CEH2-1, /dev/ttyUSB0", "Заказ «З-2026-0417»",
-          "Цемент М500, партия продукта П-2026-041",
-          "Партий 28 из 100 · 337,120 из 1200,000 кг · вне допуска 2",
-          "Последняя партия 12,020 кг, 15.12.2026 08:00:05", "в допуске",
-          "● Связь: Порт /dev/ttyUSB0", "● MQTT: в сети",
-          "● База завода: передано по запись №123\u00a0456"}) {
+    for (const char* expected : {"line1-scale1", "PC-CEH2-1, /dev/ttyUSB0", "Заказ «З-2026-0417»",
+                                 "Цемент М500, партия продукта П-2026-041",
+                                 "Партий 28 из 100 · 337,120 из 1200,000 кг · вне допуска 2",
+                                 "Последняя партия 12,020 кг, 15.12.2026 08:00:05", "в допуске",
+                                 "● Связь: Порт /dev/ttyUSB0", "● MQTT: в сети",
+                                 "● База завода: передано по запись №123\u00a0456"}) {
       QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
     }
   }
@@ -195,8 +196,8 @@ class TstPlantWindow : public QObject {
     QVERIFY(ShowMaximised(window));
     ScaleTile* tile = nullptr;
     QTRY_VERIFY((tile = window.tile(QStringLiteral("line1-scale1"))));
-    const QString full = QStringLiteral("● База завода: ") +
-                         QString::fromStdString(db.streams[0].problem);
+    const QString full =
+        QStringLiteral("● База завода: ") + QString::fromStdString(db.streams[0].problem);
     FittedLabel* line = nullptr;
     QTRY_VERIFY((line = [&]() -> FittedLabel* {
       for (FittedLabel* l : tile->texts()) {
