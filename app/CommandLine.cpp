@@ -3,13 +3,13 @@
 #include <QCommandLineParser>
 #include <QDate>
 #include <QTime>
+#include <algorithm>
 #include <charconv>
-#include <string_view>
 
 #include "JournalChain.h"
 #include "ModbusEndpoint.h"
 #include "MqttUrl.h"
-#include "OptionTable.h"
+#include "OptionRows.h"
 #include "OrmikVersion.h"
 #include "PlantDbAddress.h"
 #include "SerialPort.h"
@@ -21,20 +21,10 @@ namespace {
 // A gap must end well inside the 100 ms tick for a reply to be taken before the next one.
 constexpr int kMaxFrameGapMs = 80;
 
-// Takes an option's value into the options. Returns what is wrong with the value, or
-// nothing when it was taken. A switch is applied only when it is on, with no value.
-using Apply = std::string (*)(ConsoleOptions& options, const std::string& value);
-
-// What an option says of itself in the usage, its lines separated by '\n'.
-using Describe = std::string (*)();
-
-struct OptionSpec {
-  const char* name;       // after "--"; also its key in the settings files
-  const char* valueName;  // nullptr for a switch
-  Apply apply;        // nullptr: the export's, the report's and the check's own, --help, --version
-  Describe describe;  // nullptr: told together with the option before it
-  const char* label = nullptr;  // in the usage, when not "--name VALUE"
-};
+// A row of the console's options (OptionRow): `apply` takes the option's value into the
+// options and returns what is wrong with it, or nothing when it was taken (nullptr: the
+// export's, the report's and the check's own, --help, --version).
+using OptionSpec = OptionRow<ConsoleOptions>;
 
 std::string Quoted(const std::string& value) {
   return "«" + value + "»";
@@ -305,21 +295,6 @@ bool Before(const CalendarMinute& a, const CalendarMinute& b) {
   return a.hour * 60 + a.minute < b.hour * 60 + b.minute;
 }
 
-const OptionSpec* FindOption(std::string_view name) {
-  for (const OptionSpec& option : kOptions) {
-    if (option.apply && name == option.name) return &option;
-  }
-  return nullptr;
-}
-
-// A settings value for a switch: "true" gives the switch, "false" leaves it out.
-std::string ApplySwitchSetting(const OptionSpec& option, ConsoleOptions& options,
-                               const std::string& value) {
-  if (value == "false") return {};
-  if (value != "true") return "принимает true или false, а не " + Quoted(value);
-  return option.apply(options, {});
-}
-
 }  // namespace
 
 bool ParseCalendarDay(const std::string& text, CalendarDay& day) {
@@ -387,15 +362,7 @@ std::string ConsoleUsage() {
       "                [--journal PATH | --port DEVICE]\n"
       "Консоль оператора контроллера весового дозирования ОРМИК.\n"
       "\n";
-  for (const OptionSpec& option : kOptions) {
-    if (!option.describe) continue;
-    const std::string label =
-        option.label ? option.label
-                     : std::string("--") + option.name +
-                           (option.valueName ? std::string(" ") + option.valueName : "");
-    usage += OptionHelp(label, option.describe(), kUsageLabelWidth);
-  }
-  return usage +
+  return usage + OptionsUsage(kOptions, kUsageLabelWidth) +
          "\n"
          "Настройки: любой параметр выше, кроме --help, --version и параметров выгрузки,\n"
          "отчётов, талона и проверки, можно задать в INI-файле ~/.config/ormik/ormik-console.conf\n"
@@ -416,23 +383,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   result.options.frameGapMs = kDefaultFrameGapMs;
   result.options.keepJournal = true;
 
-  bool caFromFile = false;
-  for (const SettingEntry& setting : settings) {
-    const OptionSpec* option = FindOption(setting.key);
-    if (!option) {
-      result.warnings.push_back(setting.file + ": неизвестный ключ " + Quoted(setting.key) +
-                                " пропущен");
-      continue;
-    }
-    const std::string why = option->valueName
-                                ? option->apply(result.options, setting.value)
-                                : ApplySwitchSetting(*option, result.options, setting.value);
-    if (!why.empty()) {
-      result.warnings.push_back(setting.file + ": " + setting.key + " " + why + "; ключ пропущен");
-    } else if (setting.key == "mqtt-ca") {
-      caFromFile = true;
-    }
-  }
+  const std::vector<std::string> taken =
+      ApplySettingKeys(kOptions, settings, result.options, result.warnings);
+  const bool caFromFile = std::find(taken.begin(), taken.end(), "mqtt-ca") != taken.end();
 
   auto fail = [&result](const std::string& message) {
     result.outcome = CommandLineResult::Outcome::Error;
@@ -441,11 +394,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   };
 
   QCommandLineParser parser;
-  std::vector<OptionName> names;
-  for (const OptionSpec& entry : kOptions) {
-    names.push_back({entry.name, entry.valueName ? entry.valueName : ""});
-  }
-  if (const auto error = ParseOptions(parser, names, args)) return fail(*error);
+  if (const auto error = ParseOptions(parser, OptionNamesOf(kOptions), args)) return fail(*error);
   if (parser.isSet(QStringLiteral("help"))) {
     result.outcome = CommandLineResult::Outcome::Help;
     return result;
@@ -460,16 +409,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
                 " (порт задают как --port DEVICE)");
   }
 
-  for (const OptionSpec& entry : kOptions) {
-    const QString name = QString::fromLatin1(entry.name);
-    if (!entry.apply || !parser.isSet(name)) continue;
-    // Each occurrence is checked, in turn; the last one counts.
-    const QStringList values = entry.valueName ? parser.values(name) : QStringList{QString()};
-    for (const QString& value : values) {
-      if (const std::string why = entry.apply(result.options, value.toStdString()); !why.empty()) {
-        return fail(std::string("--") + entry.name + " " + why);
-      }
-    }
+  if (const auto refused = ApplyGivenOptions(kOptions, parser, result.options)) {
+    return fail(*refused);
   }
   // A journal named for this run keeps one, whatever the files say; --no-journal beside it
   // still wins.

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "SettingEntry.h"
+
 namespace ormik {
 
 // Clients the Modbus TCP server serves at once, unless the modbus-clients setting says.
@@ -81,13 +83,6 @@ struct OrderReportOptions {
 // --verify-journal: walks the journal's hash chain, then exit.
 struct VerifyOptions {
   std::string head;  // "S:H": record S must still have hash H; empty: no anchor
-};
-
-// One key of a settings file, with the file it came from (for messages).
-struct SettingEntry {
-  std::string file;
-  std::string key;
-  std::string value;
 };
 
 struct CommandLineResult {

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "MqttUrl.h"
-#include "OptionTable.h"
+#include "OptionRows.h"
 #include "OrmikVersion.h"
 #include "PlantDbAddress.h"
 
@@ -13,15 +13,9 @@ namespace ormik {
 
 namespace {
 
-using Apply = std::string (*)(PlantOptions& options, const std::string& value);
-
-struct OptionSpec {
-  const char* name;       // after "--"; also its key in the settings files
-  const char* valueName;  // nullptr for a switch
-  Apply apply;            // nullptr: the report's own, --help, --version
-  const char* description;
-  const char* label = nullptr;  // in the usage, when not "--name VALUE"
-};
+// A row of ormik-plant's options (OptionRow); `apply` nullptr: the report's own, --help,
+// --version.
+using OptionSpec = OptionRow<PlantOptions>;
 
 std::string Quoted(const std::string& value) {
   return "«" + value + "»";
@@ -54,45 +48,60 @@ std::string ApplyFile(PlantOptions& options, const std::string& value) {
 
 constexpr OptionSpec kOptions[] = {
     {"mqtt", "URL", ApplyMqtt,
-     "брокер MQTT завода: вес, состояние и связь весов;\n"
-     "mqtt://узел[:порт] (1883) или mqtts://узел[:порт] (TLS, 8883)"},
+     [] {
+       return std::string(
+           "брокер MQTT завода: вес, состояние и связь весов;\n"
+           "mqtt://узел[:порт] (1883) или mqtts://узел[:порт] (TLS, 8883)");
+     }},
     {"mqtt-ca", "FILE", ApplyFile<&PlantOptions::mqttCa>,
-     "сертификат CA для mqtts:// (по умолчанию CA системы);\n"
-     "с mqtt:// — ошибка"},
+     [] {
+       return std::string(
+           "сертификат CA для mqtts:// (по умолчанию CA системы);\n"
+           "с mqtt:// — ошибка");
+     }},
     {"mqtt-credentials", "FILE", ApplyFile<&PlantOptions::mqttCredentials>,
-     "пользователь (первая строка) и пароль (вторая строка) для\n"
-     "брокера; файл должен быть доступен только владельцу"},
+     [] {
+       return std::string(
+           "пользователь (первая строка) и пароль (вторая строка) для\n"
+           "брокера; файл должен быть доступен только владельцу");
+     }},
     {"plant-db", "URL", ApplyPlantDb,
-     "база завода PostgreSQL: весы, партии, журналы, отчёты;\n"
-     "postgresql://роль@узел[:порт]/база[?sslmode=verify-full];\n"
-     "пароль в адресе не задают, он берётся из ~/.pgpass\n"
-     "или --plant-db-credentials"},
+     [] {
+       return std::string(
+           "база завода PostgreSQL: весы, партии, журналы, отчёты;\n"
+           "postgresql://роль@узел[:порт]/база[?sslmode=verify-full];\n"
+           "пароль в адресе не задают, он берётся из ~/.pgpass\n"
+           "или --plant-db-credentials");
+     }},
     {"plant-db-credentials", "FILE", ApplyFile<&PlantOptions::plantDbCredentials>,
-     "файл паролей базы завода в виде ~/.pgpass\n"
-     "(узел:порт:база:роль:пароль); доступен только владельцу (0600)"},
+     [] {
+       return std::string(
+           "файл паролей базы завода в виде ~/.pgpass\n"
+           "(узел:порт:база:роль:пароль); доступен только владельцу (0600)");
+     }},
     {"report", nullptr, nullptr,
-     "записать отчёт по заводу за дни с --from по --to\n"
-     "в --pdf и/или --csv и выйти: без окна и без дисплея"},
+     [] {
+       return std::string(
+           "записать отчёт по заводу за дни с --from по --to\n"
+           "в --pdf и/или --csv и выйти: без окна и без дисплея");
+     }},
     {"from", "FROM", nullptr,
-     "первый и последний день отчёта включительно:\n"
-     "15.12.2026 или 2026-12-15",
+     [] {
+       return std::string(
+           "первый и последний день отчёта включительно:\n"
+           "15.12.2026 или 2026-12-15");
+     },
      "--from, --to"},
     {"to", "TO", nullptr, nullptr},
-    {"pdf", "FILE", nullptr, "куда записать отчёт в PDF"},
-    {"csv", "FILE", nullptr, "куда записать отчёт в CSV для Excel"},
-    {"scales", "A,B,...", nullptr, "весы отчёта через запятую (по умолчанию все)"},
-    {"version", nullptr, nullptr, "версия программы"},
-    {"help", nullptr, nullptr, "эта справка"},
+    {"pdf", "FILE", nullptr, [] { return std::string("куда записать отчёт в PDF"); }},
+    {"csv", "FILE", nullptr, [] { return std::string("куда записать отчёт в CSV для Excel"); }},
+    {"scales", "A,B,...", nullptr,
+     [] { return std::string("весы отчёта через запятую (по умолчанию все)"); }},
+    {"version", nullptr, nullptr, [] { return std::string("версия программы"); }},
+    {"help", nullptr, nullptr, [] { return std::string("эта справка"); }},
 };
 
 constexpr int kUsageLabelWidth = 18;
-
-const OptionSpec* FindOption(const std::string& name) {
-  for (const OptionSpec& option : kOptions) {
-    if (option.apply && name == option.name) return &option;
-  }
-  return nullptr;
-}
 
 bool TlsOnly(const PlantOptions& options) {
   return !options.mqttCa.empty() && options.mqttUrl.rfind("mqtt://", 0) == 0;
@@ -122,15 +131,7 @@ std::string PlantUsage() {
       "Обзор весов завода для мастера смены: вес, состояние, заказ и последняя\n"
       "партия каждых весов, их журналы из базы завода и отчёт по заводу.\n"
       "\n";
-  for (const OptionSpec& option : kOptions) {
-    if (!option.description) continue;
-    const std::string label =
-        option.label ? option.label
-                     : std::string("--") + option.name +
-                           (option.valueName ? std::string(" ") + option.valueName : "");
-    usage += OptionHelp(label, option.description, kUsageLabelWidth);
-  }
-  return usage +
+  return usage + OptionsUsage(kOptions, kUsageLabelWidth) +
          "\n"
          "Настройки: --mqtt, --mqtt-ca, --mqtt-credentials, --plant-db и --plant-db-credentials\n"
          "можно задать в INI-файле ~/.config/ormik/ormik-plant.conf под их именами\n"
@@ -142,17 +143,7 @@ std::string PlantUsage() {
 PlantCommandLineResult ParsePlantCommandLine(const std::vector<std::string>& args,
                                              const std::vector<SettingEntry>& settings) {
   PlantCommandLineResult result;
-  for (const SettingEntry& setting : settings) {
-    const OptionSpec* option = FindOption(setting.key);
-    if (!option) {
-      result.warnings.push_back(setting.file + ": неизвестный ключ " + Quoted(setting.key) +
-                                " пропущен");
-      continue;
-    }
-    if (const std::string why = option->apply(result.options, setting.value); !why.empty()) {
-      result.warnings.push_back(setting.file + ": " + setting.key + " " + why + "; ключ пропущен");
-    }
-  }
+  ApplySettingKeys(kOptions, settings, result.options, result.warnings);
   const auto fail = [&result](const std::string& message) {
     result.outcome = PlantCommandLineResult::Outcome::Error;
     result.message = message;
@@ -160,11 +151,7 @@ PlantCommandLineResult ParsePlantCommandLine(const std::vector<std::string>& arg
   };
 
   QCommandLineParser parser;
-  std::vector<OptionName> names;
-  for (const OptionSpec& entry : kOptions) {
-    names.push_back({entry.name, entry.valueName ? entry.valueName : ""});
-  }
-  if (const auto error = ParseOptions(parser, names, args)) return fail(*error);
+  if (const auto error = ParseOptions(parser, OptionNamesOf(kOptions), args)) return fail(*error);
   if (parser.isSet(QStringLiteral("help"))) {
     result.outcome = PlantCommandLineResult::Outcome::Help;
     return result;
@@ -177,14 +164,8 @@ PlantCommandLineResult ParsePlantCommandLine(const std::vector<std::string>& arg
     return fail("лишний аргумент " + Quoted(PlantDbUrlWithoutSecrets(UrlWithoutSecrets(
                                          parser.positionalArguments().first().toStdString()))));
   }
-  for (const OptionSpec& entry : kOptions) {
-    const QString name = QString::fromLatin1(entry.name);
-    if (!entry.apply || !parser.isSet(name)) continue;
-    for (const QString& value : parser.values(name)) {
-      if (const std::string why = entry.apply(result.options, value.toStdString()); !why.empty()) {
-        return fail(std::string("--") + entry.name + " " + why);
-      }
-    }
+  if (const auto refused = ApplyGivenOptions(kOptions, parser, result.options)) {
+    return fail(*refused);
   }
   // A CA belongs to TLS: with a plain connection it would protect nothing, silently.
   if (TlsOnly(result.options)) {

@@ -1,8 +1,8 @@
 // ormik-plant: the plant overview for the shift master's PC, and the plant report.
 #include <QApplication>
-#include <QMessageBox>
 #include <cstdio>
 
+#include "IgnoredSettings.h"
 #include "LongWorkPool.h"
 #include "PlantApplication.h"
 #include "PlantCommandLine.h"
@@ -41,9 +41,7 @@ int main(int argc, char* argv[]) {
   }
   QCoreApplication::setApplicationName(QStringLiteral("ormik-plant"));
   warnings.insert(warnings.end(), parsed.warnings.begin(), parsed.warnings.end());
-  std::string warningText;
-  for (const std::string& w : warnings) warningText += w + '\n';
-  std::fputs(warningText.c_str(), stderr);
+  const ormik::IgnoredSettings ignored(warnings);
   if (parsed.outcome == Outcome::Report) {
     ormik::ChooseReportPlatform();
     QGuiApplication app(argc, argv);  // QPdfWriter draws text: fonts need the GUI part
@@ -66,15 +64,7 @@ int main(int argc, char* argv[]) {
     ormik::PlantApplication program(run);
     const ormik::QuitOnTerminationSignals quitOnSignals;
     program.Show();
-    // Started from a desktop icon, nobody reads stderr: a bad setting is shown.
-    if (!warnings.empty()) {
-      auto* box = new QMessageBox(
-          QMessageBox::Warning, program.window().windowTitle(),
-          QStringLiteral("Настройки не приняты:\n") + QString::fromStdString(warningText),
-          QMessageBox::Ok, &program.window());
-      box->setAttribute(Qt::WA_DeleteOnClose);
-      box->open();
-    }
+    ignored.ShowOver(program.window());
     code = app.exec();
   }
   // Long work still under way (a report, a journal's copy) ends before the program's

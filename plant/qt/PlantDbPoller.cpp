@@ -1,13 +1,11 @@
 #include "PlantDbPoller.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
+#include "DbWorker.h"
 #include "PlantDbReads.h"
 
 namespace ormik {
@@ -19,49 +17,19 @@ constexpr int kStopWaitMs = 3000;
 
 }  // namespace
 
-struct PlantDbPoller::Shared {
+struct PlantDbPoller::Shared : DbWorkerLink {
   Settings settings;
-  // A byte written here ends the connection's wait for the database.
-  int wakeRead = -1;
-  int wakeWrite = -1;
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool stopping = false;
-  bool lookNow = false;
-  bool finished = false;
-
-  ~Shared() {
-    if (wakeRead >= 0) ::close(wakeRead);
-    if (wakeWrite >= 0) ::close(wakeWrite);
-  }
+  bool lookNow = false;  // under `mutex`
 };
 
 PlantDbPoller::PlantDbPoller(Settings settings, QObject* parent)
     : QObject(parent), place_(settings.access.place), shared_(std::make_shared<Shared>()) {
   shared_->settings = std::move(settings);
-  int fds[2] = {-1, -1};
-  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    shared_->wakeRead = fds[0];
-    shared_->wakeWrite = fds[1];
-  }
 }
 
+// A window closing never waits on the database for more than a moment.
 PlantDbPoller::~PlantDbPoller() {
-  if (!thread_.joinable()) return;
-  std::unique_lock<std::mutex> lock(shared_->mutex);
-  shared_->stopping = true;
-  shared_->changed.notify_all();
-  if (shared_->wakeWrite >= 0) (void)!::write(shared_->wakeWrite, "x", 1);
-  const bool ended = shared_->changed.wait_for(lock, std::chrono::milliseconds(kStopWaitMs),
-                                               [this] { return shared_->finished; });
-  lock.unlock();
-  if (ended) {
-    thread_.join();
-  } else {
-    // A call that never returns (a name lookup that hangs) must not hang the window's
-    // closing: the thread keeps what it shares and ends with the process.
-    thread_.detach();
-  }
+  EndDbWorker(thread_, *shared_, kStopWaitMs);
 }
 
 void PlantDbPoller::Start() {
@@ -88,7 +56,7 @@ void PlantDbPoller::Run(std::shared_ptr<Shared> shared, QPointer<PlantDbPoller> 
   };
   const Settings& settings = shared->settings;
   {
-    PgConnection db(shared->wakeRead);
+    PgConnection db(shared->wakeFd());
     OrderTrails trails;
     bool warned = false;
     std::unique_lock<std::mutex> lock(shared->mutex);
@@ -121,9 +89,8 @@ void PlantDbPoller::Run(std::shared_ptr<Shared> shared, QPointer<PlantDbPoller> 
       shared->changed.wait_for(lock, std::chrono::milliseconds(settings.intervalMs),
                                [&shared] { return shared->stopping || shared->lookNow; });
     }
-    shared->finished = true;
   }
-  shared->changed.notify_all();
+  shared->Finished();
 }
 
 }  // namespace ormik

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "OffscreenScreen.h"
+
 #include "FittedLabel.h"
 #include "PanelColours.h"
 #include "PlantClock.h"
@@ -24,11 +26,7 @@ using namespace ormik;
 namespace {
 
 QSize ScreenSize() {
-  const QList<QByteArray> parts = qgetenv("ORMIK_PLANT_SCREEN").split('x');
-  if (parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0) {
-    return {parts[0].toInt(), parts[1].toInt()};
-  }
-  return {1280, 1024};
+  return ormik::test::AskedScreenSize("ORMIK_PLANT_SCREEN");
 }
 
 constexpr std::int64_t kMorningMs = 1797310805000;
@@ -250,21 +248,7 @@ class TstPlantWindow : public QObject {
 int main(int argc, char* argv[]) {
   // The screen asked for, unless the caller chose a platform of its own.
   QTemporaryDir configDir;
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (platform.isEmpty() || platform == "offscreen") {
-    const QSize size = ScreenSize();
-    const QString config = configDir.filePath(QStringLiteral("screen.json"));
-    QFile file(config);
-    if (file.open(QIODevice::WriteOnly)) {
-      file.write(QStringLiteral(R"({"screens":[{"name":"s","x":0,"y":0,"width":%1,"height":%2,)"
-                                R"("logicalDpi":96,"dpr":1}]})")
-                     .arg(size.width())
-                     .arg(size.height())
-                     .toUtf8());
-      file.close();
-      qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
-    }
-  }
+  ormik::test::UseOffscreenScreen(ScreenSize(), configDir);
   QApplication app(argc, argv);
   QStandardPaths::setTestModeEnabled(true);
   TstPlantWindow test;
