@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "JournalFormat.h"
 #include "JournalKinds.h"
 #include "JournalPath.h"
 #include "JournalStore.h"
@@ -50,6 +51,38 @@ JournalService::JournalService(const ConsoleOptions& options, QObject* parent) :
       std::make_unique<JournalStore>(path_, QStringLiteral("ormik-journal"), port_), path_, clock_);
   stamp_ = std::make_unique<OrderStamp>(*writer_, orderObserver_, identity_);
   rules_ = std::make_unique<JournalRules>(*stamp_, clock_, identity_);
+  if (!options.sealerPath.empty()) StartSealing(options.sealerPath);
+}
+
+void JournalService::StartSealing(const std::string& socketPath) {
+  JournalSealer::Settings settings;
+  settings.socketPath = socketPath;
+  sealer_ = std::make_unique<JournalSealer>(
+      *writer_, sealClock_, clock_, settings,
+      [this](const SealStatus& status) { PostSealStatus(SealStatusText(status)); });
+  JournalSealer* sealer = sealer_.get();
+  writer_->SetCommitObserver(
+      [sealer](const std::string& stream, const std::vector<JournalRecord>& batch) {
+        sealer->Committed(stream, batch);
+      });
+}
+
+void JournalService::PostSealStatus(const QString& text) {
+  // Told on the sealer's thread: the text is kept and told on the GUI thread.
+  QMetaObject::invokeMethod(
+      this,
+      [this, text] {
+        sealStatusText_ = text;
+        emit sealStatusChanged(text);
+      },
+      Qt::QueuedConnection);
+}
+
+QString JournalService::SealStatusText(const SealStatus& status) {
+  if (!status.unsealedSince) return {};
+  return QStringLiteral("записи не опечатаны с %1: %2")
+      .arg(QString::fromStdString(DateTimeText(*status.unsealedSince)),
+           QString::fromStdString(status.problem));
 }
 
 void JournalService::OrderStarted(const ProductionOrder& order, const std::string& file) {
@@ -72,6 +105,7 @@ void JournalService::Start() {
   // polling; records made meanwhile wait in its queue, events in the rules until the last
   // sum is known. What closes the last run goes first, stamped with this start's time.
   rules_->ProgramStarting(Info());
+  if (sealer_) sealer_->Start();
   writer_->StartInBackground(ClosingRecords(), BaselineArrival());
 }
 
@@ -159,6 +193,8 @@ void JournalService::AlarmAcknowledged(int code, const std::string& text, bool s
 
 JournalService::~JournalService() {
   if (!writer_) return;
+  // What the stop writes is sealed by the next run's first seal.
+  if (sealer_) sealer_->Stop();
   if (started_) {
     TakeLateBaseline();
     rules_->ProgramStopped();

@@ -6,9 +6,11 @@
 
 #include "CommandLine.h"
 #include "JournalRules.h"
+#include "JournalSealer.h"
 #include "JournalWriter.h"
 #include "LinkStatus.h"
 #include "OrderStamp.h"
+#include "QtClock.h"
 #include "QtWallClock.h"
 #include "SystemOperatorIdentity.h"
 
@@ -62,6 +64,11 @@ class JournalService : public QObject {
   QString scaleName() const { return scaleName_; }
   // The writer (state, signals); null when no journal is kept.
   JournalWriter* writer() { return writer_.get(); }
+  // What the journal's status adds of sealing: since when records wait unsealed and why
+  // ("записи не опечатаны с …"); empty while seals come or when none are asked for.
+  QString sealStatusText() const { return sealStatusText_; }
+  // The sealer's side, null when the journal is not sealed (no journal, no --sealer).
+  JournalSealer* sealer() { return sealer_.get(); }
 
   // The link state's name in the records (see JournalRecord.h).
   static const char* LinkStateName(LinkFault fault);
@@ -69,9 +76,15 @@ class JournalService : public QObject {
  signals:
   // The journal moved to another file (a port switch).
   void pathChanged(const QString& path);
+  // sealStatusText() changed.
+  void sealStatusChanged(const QString& text);
 
  private:
   JournalRules::ProgramInfo Info() const;
+  // Seals the journal's head through the sealer at `socketPath` (JournalSealer).
+  void StartSealing(const std::string& socketPath);
+  static QString SealStatusText(const SealStatus& status);
+  void PostSealStatus(const QString& text);
   // For the writer's first open of a file: what closes the last run, and the last sum
   // handed to the rules on this thread.
   JournalWriter::FirstOpenRecords ClosingRecords();
@@ -111,6 +124,10 @@ class JournalService : public QObject {
   OrderObserverSlot orderObserver_;
   bool ordersReady_ = false;
   std::unique_ptr<JournalWriter> writer_;
+  QtClock sealClock_;
+  QString sealStatusText_;
+  // Told each commit by the writer; stopped before it.
+  std::unique_ptr<JournalSealer> sealer_;
   // Between the rules and the writer: marks the batches of a running order.
   std::unique_ptr<OrderStamp> stamp_;
   std::unique_ptr<JournalRules> rules_;

@@ -8,17 +8,18 @@ namespace ormik {
 
 JournalStatusView::JournalStatusView(JournalService& journal, MainWindow& window,
                                      AlarmBoard& alarms)
-    : window_(window), alarms_(alarms), box_(&window), path_(journal.path()) {
+    : window_(window), alarms_(alarms), box_(&window), path_(journal.path()), journal_(journal) {
   JournalWriter* writer = journal.writer();
   if (!writer) {
     window_.setJournalStatus(QStringLiteral("Журнал не ведётся"));
     return;
   }
-  window_.setJournalStatus(writer->stateText());
+  showStatus(writer->stateText());
   connect(&journal, &JournalService::pathChanged, this, [this, writer](const QString& path) {
     path_ = path;
-    window_.setJournalStatus(writer->stateText());
+    showStatus(writer->stateText());
   });
+  connect(&journal, &JournalService::sealStatusChanged, this, [this] { showStatus(stateText_); });
   // Emitted on the writer's thread, delivered here on the GUI thread.
   connect(writer, &JournalWriter::stateChanged, this, &JournalStatusView::onState,
           Qt::QueuedConnection);
@@ -27,8 +28,14 @@ JournalStatusView::JournalStatusView(JournalService& journal, MainWindow& window
       [this](const QString& text) { box_.ShowError(text.toStdString()); }, Qt::QueuedConnection);
 }
 
+void JournalStatusView::showStatus(const QString& stateText) {
+  stateText_ = stateText;
+  const QString seal = journal_.sealStatusText();
+  window_.setJournalStatus(seal.isEmpty() ? stateText : stateText + QStringLiteral("; ") + seal);
+}
+
 void JournalStatusView::onState(JournalState state, const QString& text) {
-  window_.setJournalStatus(text);
+  showStatus(text);
   // Busy too: this console's records then go nowhere.
   const bool notWritten = state == JournalState::CannotOpen || state == JournalState::CannotWrite ||
                           state == JournalState::Busy;

@@ -28,12 +28,16 @@ class JournalStatusView : public QObject {
 
  private:
   void onState(JournalState state, const QString& text);
+  // The writer's state with what sealing adds.
+  void showStatus(const QString& stateText);
 
   MainWindow& window_;
   AlarmBoard& alarms_;
   QtClock clock_;
   QtErrorReport box_;
   QString path_;
+  QString stateText_;
+  JournalService& journal_;
   bool firstState_ = true;
 };
 

@@ -88,6 +88,13 @@ struct JournalField {
 //                                                    none; file: the inbox file's name)
 //   order_end        id, status, batches, kg, in_tolerance, out_of_tolerance, user,
 //                    full_name                       (status: completed, closed, cancelled)
+//   seal             stream, sealed_seq, sealed_hash, sealer_utc_ms, uid, sealer_log_no,
+//                    key, signature [, previous_key, key_change_utc_ms, key_change_signature]
+//                                                    (the sealer signed the journal's head
+//                                                    sealed_seq with hash sealed_hash at its
+//                                                    own time, for the user uid; key and
+//                                                    signature in hex; the key change when
+//                                                    the key's epoch began: seal/SealRecord.h)
 // A batch recorded while an order runs ends with: order, product, lot, order_batch (its
 // number in the order), order_batches (the planned count, null for an order in kilograms)
 // and verdict (in, under, over; null for a batch after a gap or unobserved).

@@ -199,6 +199,12 @@ std::string RecordText(const JournalRecord& r) {
            Field(r, "batches") + ", " + Kg(r, "kg") + " кг, в допуске " + Field(r, "in_tolerance") +
            ", вне допуска " + Field(r, "out_of_tolerance");
   }
+  if (k == kind::kSeal) {
+    const std::string key = r.Text("key").substr(0, 16);
+    const std::string previous = r.Text("previous_key").substr(0, 16);
+    return "Опечатано службой печати: записи по № " + Field(r, "sealed_seq") + " (ключ " + key +
+           "…" + (previous.empty() ? "" : ", сменил ключ " + previous + "…") + ")";
+  }
   if (k == kind::kUncleanStop) {
     return "Прошлая работа прервана после записи № " + Field(r, "last_seq") + " от " +
            IsoFieldText(r.Text("last_at"));

@@ -11,7 +11,7 @@ ormik_install_missing "${ormik_package_packages[@]}"
 
 build=${ORMIK_BUILD_DIR:-build}
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j 2 --target ormik-console ormik-sim ormik_icons >/dev/null
+cmake --build "$build" -j 2 --target ormik-console ormik-sim ormik-sealer ormik_icons >/dev/null
 
 rm -rf "$build/package/deb"
 if ! (cd "$build" && cpack -G DEB -B "$PWD/package/deb") >"$build/package/cpack.log" 2>&1; then
@@ -39,6 +39,8 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 expected=(
   ./usr/bin/ormik-console
   ./usr/bin/ormik-sim
+  ./usr/bin/ormik-sealer
+  ./usr/lib/systemd/system/ormik-sealer.service
   ./usr/share/applications/ormik-console.desktop
   ./usr/share/doc/ormik-console/README.md
   ./usr/share/doc/ormik-console/docs/ARCHITECTURE.md
@@ -71,6 +73,12 @@ check "postinst makes /var/lib/ormik 2770 for group ormik" \
   bash -c 'grep -q "chmod 2770 /var/lib/ormik" "$1" && grep -q "chown root:ormik /var/lib/ormik" "$1" &&
            grep -q "addgroup --system ormik" "$1"' _ "$control/postinst"
 check "postinst is valid sh" sh -n "$control/postinst"
+check "postinst makes the sealer's system user ormik-seal" \
+  grep -q "adduser --system --group --no-create-home --home /var/lib/ormik-sealer ormik-seal" \
+  "$control/postinst"
+check "the package runs a prerm script that stops the sealer" \
+  bash -c 'test -x "$1" && sh -n "$1" && grep -q "systemctl stop ormik-sealer.service" "$1"' _ \
+  "$control/prerm"
 rm -rf "$control"
 
 unpacked=$(mktemp -d)
@@ -86,6 +94,21 @@ check "ormik-console --version says $version" \
   test "$(run ormik-console --version)" = "ormik-console $version"
 check "ormik-console --help" grep -q "ormik-console \[--port DEVICE\]" <<<"$(run ormik-console --help)"
 check "ormik-sim --help" grep -q "ormik-sim" <<<"$(run ormik-sim --help)"
+check "ormik-sealer --version says $version" \
+  test "$(run ormik-sealer --version)" = "ormik-sealer $version"
+# The service: its own user, its socket's and key's folders from systemd, and a unit that
+# systemd itself finds sound (run on the unpacked program).
+unit="$unpacked/usr/lib/systemd/system/ormik-sealer.service"
+check "the sealer's unit runs as ormik-seal with its runtime and state folders" \
+  bash -c 'grep -qx "User=ormik-seal" "$1" && grep -qx "RuntimeDirectory=ormik-sealer" "$1" &&
+           grep -qx "StateDirectory=ormik-sealer" "$1" &&
+           grep -qx "ExecStart=/usr/bin/ormik-sealer --state /var/lib/ormik-sealer --socket /run/ormik-sealer/socket" "$1"' \
+  _ "$unit"
+if command -v systemd-analyze >/dev/null; then
+  sed "s|/usr/bin/ormik-sealer|$unpacked/usr/bin/ormik-sealer|" "$unit" >"$unpacked/ormik-sealer.service"
+  check "systemd-analyze verify finds the sealer's unit sound" \
+    bash -c 'test -z "$(systemd-analyze verify "$1" 2>&1)"' _ "$unpacked/ormik-sealer.service"
+fi
 # Installed, a scale's journal is the machine's: asked to check a journal that is not there,
 # the unpacked program names the one in /var/lib/ormik.
 check "installed, the journal is /var/lib/ormik's" grep -qF "/var/lib/ormik/journal-ttyS7.sqlite" \

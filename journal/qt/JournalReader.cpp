@@ -76,7 +76,20 @@ bool JournalReader::fail(const QString& what) {
 }
 
 bool JournalReader::open() {
-  if (isOpen()) return true;
+  if (isOpen()) {
+    // A file still being brought up to this version by its writer (a new journal is made
+    // step by step) gains tables and the hash column after this reader first looked: look
+    // again until it holds them all, or its records would be read without their hashes.
+    if (!shape_.complete()) {
+      QSqlDatabase db = connection_.database();
+      JournalShape now;
+      if (ReadJournalShape(db, now) && now.records) {
+        shape_ = now;
+        schemaVersion_ = JournalSchemaVersion(db);
+      }
+    }
+    return true;
+  }
   if (!connection_.open(&error_)) return false;
   QSqlDatabase db = connection_.database();
   schemaVersion_ = JournalSchemaVersion(db);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "JournalRecord.h"
@@ -42,6 +43,8 @@ struct JournalOpened {
   // The last record, when it is not a clean stop: the previous run ended uncleanly.
   std::optional<JournalRules::UncleanEnd> uncleanEnd;
   std::int64_t lastSeq = 0;
+  // The file's stream id (journal_meta), which its seals name.
+  std::string stream;
   // Records whose kind or time is stored in another class than the writer's: changed
   // outside the program, and passed over by whatever selects by kind or time.
   std::int64_t misstored = 0;

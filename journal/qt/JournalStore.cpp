@@ -285,23 +285,29 @@ bool JournalStore::SetAside(JournalOpened& opened, const QString& why) {
 bool JournalStore::ReadLast(JournalOpened& opened) {
   QSqlDatabase db = this->db();
   QSqlQuery query(db);
-  // The last two: a chain_start added by the migration says nothing about the last run.
-  if (!query.exec(QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, hash FROM records "
-                                 "ORDER BY seq DESC LIMIT 2"))) {
+  if (!query.exec(QStringLiteral("SELECT seq, hash FROM records ORDER BY seq DESC LIMIT 1"))) {
     opened.fault = FaultOf(query.lastError());
     return false;
   }
   lastSeq_ = 0;
   lastHash_ = ChainGenesis();
-  bool first = true;
+  if (query.next()) {
+    lastSeq_ = query.value(0).toLongLong();
+    if (!query.value(1).isNull()) lastHash_ = query.value(1).toString().toStdString();
+  }
+  // How the last run ended: the last record but a seal (which may come after the stop) and
+  // a chain_start added by the migration, which say nothing about it.
+  query.prepare(
+      QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind FROM records "
+                     "WHERE kind NOT IN (?, ?) ORDER BY seq DESC LIMIT 1"));
+  query.bindValue(0, QString::fromLatin1(kind::kSeal));
+  query.bindValue(1, QString::fromLatin1(kind::kChainStart));
+  if (!query.exec()) {
+    opened.fault = FaultOf(query.lastError());
+    return false;
+  }
   while (query.next()) {
     const QString recordKind = query.value(3).toString();
-    if (first) {
-      lastSeq_ = query.value(0).toLongLong();
-      if (!query.value(4).isNull()) lastHash_ = query.value(4).toString().toStdString();
-      first = false;
-      if (recordKind == QLatin1String(kind::kChainStart)) continue;
-    }
     if (recordKind != QLatin1String(kind::kProgramStop)) {
       JournalRules::UncleanEnd end;
       end.lastSeq = query.value(0).toLongLong();
@@ -492,6 +498,7 @@ bool JournalStore::Prepare(JournalOpened& opened) {
     opened.misstored = CountMisstoredRecords(db).value_or(0);
     stream_ = JournalStreamId(db);
   }
+  opened.stream = stream_;
   return ReadLast(opened) && ReadLastSum(opened);
 }
 
@@ -565,7 +572,10 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
   auto fail = [&](const QSqlError& error) {
     fault = FaultOf(error);
     if (fault.detail.trimmed().isEmpty()) fault.detail = db.lastError().text();
-    for (JournalRecord& record : records) record.seq = 0;
+    for (JournalRecord& record : records) {
+      record.seq = 0;
+      record.hash.clear();
+    }
     uncertain_ = true;
     return false;
   };
@@ -628,9 +638,12 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
                                        hash.data(), static_cast<qsizetype>(hash.size())))
                                  : QVariant());
     if (!insert.exec()) return fail(insert.lastError());
+    if (chained_) record.hash = hash;
   }
   insert.finish();
   if (!transaction.commit()) return fail(transaction.sqlError());
+  // The head, also when every record was in the file already (a commit that did land).
+  if (chained_ && !records.empty()) records.back().hash = hash;
   lastSeq_ = seq;
   uncertain_ = false;
   lastHash_ = hash;

@@ -108,6 +108,7 @@ class TstJournalMeaning : public QObject {
     row("chain_start", JournalTab::Actions, false);
     row("order_start", JournalTab::Actions, true);
     row("order_end", JournalTab::Actions, true);
+    row("seal", JournalTab::Actions, false);
   }
   void kindsPerView() {
     QFETCH(QString, kind);
@@ -124,8 +125,8 @@ class TstJournalMeaning : public QObject {
   }
   void everyKnownKindIsInTheTable() {
     // The table above and the program agree on the set of kinds.
-    QCOMPARE(static_cast<int>(KnownKinds().size()), 19);
-    QCOMPARE(ToStrings(KindsOf(JournalTab::Actions)).size(), 16);
+    QCOMPARE(static_cast<int>(KnownKinds().size()), 20);
+    QCOMPARE(ToStrings(KindsOf(JournalTab::Actions)).size(), 17);
     QCOMPARE(ToStrings(EpisodeKinds()), (QStringList{"alarm_begin", "alarm", "program_start"}));
     QVERIFY(MeaningOf("no_such_kind") == nullptr);
     QCOMPARE(KindTitle("no_such_kind"), std::string("no_such_kind"));
