@@ -232,8 +232,8 @@ std::optional<std::vector<JournalRecord>> JournalReader::after(
   return read(range);
 }
 
-std::optional<std::vector<StoredRecord>> JournalReader::storedAfter(std::int64_t afterSeq,
-                                                                    int limit) {
+std::optional<std::vector<RecordAsStored>> JournalReader::storedAfter(std::int64_t afterSeq,
+                                                                      int limit) {
   if (!open()) return std::nullopt;
   QSqlQuery query(connection_.database());
   query.setForwardOnly(true);
@@ -247,9 +247,9 @@ std::optional<std::vector<StoredRecord>> JournalReader::storedAfter(std::int64_t
     fail(query.lastError().text());
     return std::nullopt;
   }
-  std::vector<StoredRecord> records;
+  std::vector<RecordAsStored> records;
   while (query.next()) {
-    StoredRecord r;
+    RecordAsStored r;
     r.seq = query.value(0).toLongLong();
     r.at = {query.value(1).toLongLong(), query.value(2).toInt()};
     r.kind = query.value(3).toString().toStdString();

@@ -146,13 +146,13 @@ bool PgPlantStore::MakeSchema() {
   return true;
 }
 
-std::optional<StoredRecord> PgPlantStore::Head(const std::string& stream) {
+std::optional<RecordAsStored> PgPlantStore::Head(const std::string& stream) {
   const PgResult result = connection_.Exec(kHeadSql, {stream}, settings_.statementTimeoutMs);
   if (!result.ok()) {
     Fail(result, "чтение ormik.records");
     return std::nullopt;
   }
-  StoredRecord head;
+  RecordAsStored head;
   if (result.rows() == 0) return head;
   std::int64_t seq = 0, utcMs = 0, offset = 0;
   if (!Whole(result.Text(0, 0), seq) || !Whole(result.Text(0, 1), utcMs) ||
@@ -168,9 +168,8 @@ std::optional<StoredRecord> PgPlantStore::Head(const std::string& stream) {
   return head;
 }
 
-std::optional<PlantStore::PageOutcome> PgPlantStore::Insert(const std::string& stream,
-                                                            const ScaleIdentity& who,
-                                                            const std::vector<StoredRecord>& page) {
+std::optional<PlantStore::PageOutcome> PgPlantStore::Insert(
+    const std::string& stream, const ScaleIdentity& who, const std::vector<RecordAsStored>& page) {
   std::string sql = kInsertHead;
   std::vector<std::optional<std::string>> params{stream, who.scale, who.host};
   params.reserve(kInsertShared + page.size() * kInsertPerRecord);
@@ -184,7 +183,7 @@ std::optional<PlantStore::PageOutcome> PgPlantStore::Insert(const std::string& s
       for (int k = 1; k < kInsertPerRecord; ++k) sql += ", $" + Number(first + k);
       sql += ")";
     }
-    const StoredRecord& r = page[i];
+    const RecordAsStored& r = page[i];
     params.emplace_back(Number(r.seq));
     params.emplace_back(Number(r.at.utcMs));
     params.emplace_back(Number(r.at.utcOffsetS));
@@ -207,13 +206,13 @@ std::optional<PlantStore::PageOutcome> PgPlantStore::Insert(const std::string& s
 
 std::optional<std::int64_t> PgPlantStore::Audit(const std::string& stream,
                                                 const std::string& previousHash,
-                                                const std::vector<StoredRecord>& records) {
+                                                const std::vector<RecordAsStored>& records) {
   std::string seqs = "{";
   std::vector<std::optional<std::string>> hashes;
   std::vector<std::optional<std::string>> previous;
   std::optional<std::string> before;
   if (!previousHash.empty()) before = previousHash;
-  for (const StoredRecord& r : records) {
+  for (const RecordAsStored& r : records) {
     if (seqs.size() > 1) seqs += ',';
     seqs += Number(r.seq);
     hashes.push_back(r.hash);

@@ -128,12 +128,12 @@ bool Write(const QString& path, std::vector<JournalRecord> records) {
   return written;
 }
 
-std::vector<StoredRecord> Stored(const QString& path) {
+std::vector<RecordAsStored> Stored(const QString& path) {
   JournalReader reader(path, "check");
-  return reader.storedAfter(0, 1000000).value_or(std::vector<StoredRecord>());
+  return reader.storedAfter(0, 1000000).value_or(std::vector<RecordAsStored>());
 }
 
-StoredRecord AsStored(const JournalRecord& r) {
+RecordAsStored AsStored(const JournalRecord& r) {
   return {r.seq, r.at, r.kind, FieldsToJson(r.fields), std::nullopt};
 }
 
@@ -340,7 +340,7 @@ class TestPlantDbPg : public QObject {
     const QString db = SimpleDatabase(QStringLiteral("console"));
     const QString journal = dir_.filePath(QStringLiteral("bytes.sqlite"));
     QVERIFY(Write(journal, Shift(120)));
-    const std::vector<StoredRecord> mine = Stored(journal);
+    const std::vector<RecordAsStored> mine = Stored(journal);
     QVERIFY(mine.size() > 120);
     PgPlantStore store(StoreFor(QStringLiteral("console"), db));
     const ScaleIdentity who{"line2-scale1", "pc7", "/dev/ttyUSB0"};
@@ -362,7 +362,7 @@ class TestPlantDbPg : public QObject {
     for (std::size_t i = 0; i < mine.size(); ++i) {
       const QStringList f = lines[static_cast<int>(i)].split(QLatin1Char('|'));
       QCOMPARE(f.size(), 10);
-      const StoredRecord& r = mine[i];
+      const RecordAsStored& r = mine[i];
       QCOMPARE(f[0].toLongLong(), r.seq);
       QCOMPARE(f[1].toLongLong(), r.at.utcMs);
       QCOMPARE(f[2].toInt(), r.at.utcOffsetS);
@@ -482,7 +482,7 @@ class TestPlantDbPg : public QObject {
     const QString db = SimpleDatabase(QStringLiteral("console"));
     PgPlantStore store(StoreFor(QStringLiteral("console"), db));
     QVERIFY2(store.Ready(), store.error().c_str());
-    std::vector<StoredRecord> page;
+    std::vector<RecordAsStored> page;
     for (const JournalRecord& r : records) page.push_back(AsStored(r));
     const auto added = store.Insert("view-test", {"s", "h", "p"}, page);
     QVERIFY(added && added->added == static_cast<std::int64_t>(records.size()));
