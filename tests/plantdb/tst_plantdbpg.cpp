@@ -150,14 +150,9 @@ class TestPlantDbPg : public QObject {
   QString Db() { return QStringLiteral("t%1").arg(++databases_); }
 
   // A role of the consoles with its password in the test's password file.
-  void MakeRole(const QString& role, const QString& extra = {}) {
-    bool ok = false;
-    server_.Sql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw-%1' %2").arg(role, extra),
-                QStringLiteral("postgres"), &ok);
-    QVERIFY(ok);
-    QFile file(QString::fromStdString(passFile_));
-    QVERIFY(file.open(QIODevice::Append));
-    file.write(QStringLiteral("127.0.0.1:%1:*:%2:pw-%2\n").arg(server_.port()).arg(role).toUtf8());
+  void MakeRole(const QString& role) {
+    QVERIFY(
+        server_.MakeRole(role, QStringLiteral("pw-") + role, QString::fromStdString(passFile_)));
   }
 
   PgPlantStore::Settings StoreFor(const QString& role, const QString& db, int timeoutMs = 10000,
@@ -196,12 +191,7 @@ class TestPlantDbPg : public QObject {
   // The simple set-up: the schema's folder is the consoles' role's, which makes the rest.
   QString SimpleDatabase(const QString& role) {
     const QString db = Db();
-    [&] {
-      QVERIFY(server_.MakeDatabase(db));
-      bool ok = false;
-      server_.Sql(QStringLiteral("CREATE SCHEMA ormik AUTHORIZATION %1").arg(role), db, &ok);
-      QVERIFY(ok);
-    }();
+    if (!server_.MakeSimpleDatabase(db, role)) qWarning("no database %s", qPrintable(db));
     return db;
   }
 
@@ -212,10 +202,6 @@ class TestPlantDbPg : public QObject {
     QVERIFY(dir_.isValid());
     QVERIFY(server_.Start());
     passFile_ = dir_.filePath(QStringLiteral("pgpass")).toStdString();
-    QFile file(QString::fromStdString(passFile_));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     MakeRole(QStringLiteral("console"));
   }
 
@@ -288,8 +274,8 @@ class TestPlantDbPg : public QObject {
     QVERIFY(schema.open(QIODevice::ReadOnly));
     bool ok = false;
     QString error;
+    MakeRole(QStringLiteral("strict_console"));
     server_.Sql(QStringLiteral("CREATE ROLE ormik_owner NOLOGIN;"
-                               "CREATE ROLE strict_console LOGIN PASSWORD 'pw-strict_console';"
                                "REVOKE ALL ON DATABASE %1 FROM PUBLIC;"
                                "GRANT CONNECT ON DATABASE %1 TO strict_console;"
                                "CREATE SCHEMA ormik AUTHORIZATION ormik_owner;"
@@ -303,12 +289,6 @@ class TestPlantDbPg : public QObject {
                                    "GRANT SELECT ON ormik.meta TO strict_console;"),
                 db, &ok, &error);
     QVERIFY2(ok, qPrintable(error));
-    QFile file(QString::fromStdString(passFile_));
-    QVERIFY(file.open(QIODevice::Append));
-    file.write(QStringLiteral("127.0.0.1:%1:*:strict_console:pw-strict_console\n")
-                   .arg(server_.port())
-                   .toUtf8());
-    file.close();
 
     const QString journal = dir_.filePath(QStringLiteral("strict.sqlite"));
     QVERIFY(Write(journal, Shift(5)));

@@ -126,6 +126,28 @@ class PostgresServer {
         QStringLiteral("postgres"), &ok);
     return ok;
   }
+  // A role that logs in with `password` (and `extra`, e.g. NOLOGIN's opposite rights), its
+  // line added to `passFile`, a password file in ~/.pgpass's form (made 0600 when missing).
+  bool MakeRole(const QString& role, const QString& password, const QString& passFile,
+                const QString& extra = {}) const {
+    bool ok = false;
+    Sql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' %3").arg(role, password, extra),
+        QStringLiteral("postgres"), &ok);
+    QFile file(passFile);
+    if (!ok || !file.open(QIODevice::Append)) return false;
+    file.write(QStringLiteral("127.0.0.1:%1:*:%2:%3\n").arg(port_).arg(role, password).toUtf8());
+    file.close();
+    return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+  // A database in the simple set-up: schema ormik belongs to `role`, whose console makes
+  // the rest.
+  bool MakeSimpleDatabase(const QString& name, const QString& role) const {
+    bool ok = false;
+    if (MakeDatabase(name)) {
+      Sql(QStringLiteral("CREATE SCHEMA ormik AUTHORIZATION %1").arg(role), name, &ok);
+    }
+    return ok;
+  }
   // The folder the test may keep files in beside the server (readable by the server's user).
   QString folder() const { return dir_.path(); }
   QString log() const { return home() + QStringLiteral("/server.log"); }
