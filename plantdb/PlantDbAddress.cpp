@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "MqttUrl.h"
-
 namespace ormik {
 
 namespace {
@@ -269,13 +267,6 @@ std::string PlantDbPlace(const PlantDbAddress& address) {
     hosts += ":" + (host.port.empty() ? std::string("5432") : host.port);
   }
   return hosts + "/" + address.database;
-}
-
-bool PlantDbIsLocal(const PlantDbAddress& address) {
-  return std::all_of(
-      address.hosts.begin(), address.hosts.end(), [](const PlantDbAddress::Host& host) {
-        return host.host.empty() || host.host.front() == '/' || IsLoopbackHost(host.host);
-      });
 }
 
 PlantDbParameters PlantDbConnectionParameters(const PlantDbAddress& address,

@@ -40,10 +40,6 @@ std::string PlantDbUrlWithoutSecrets(const std::string& url);
 // "host:5432/plant" (hosts joined by ","), as the operator is told.
 std::string PlantDbPlace(const PlantDbAddress& address);
 
-// True when every host is on this machine (the local socket, localhost, 127.0.0.0/8, ::1):
-// nothing crosses the network.
-bool PlantDbIsLocal(const PlantDbAddress& address);
-
 // What a console asks of libpq besides the address: keywords and values for
 // PQconnectdbParams. Dead peers are found within seconds (TCP keep-alives, a user time-out),
 // a statement is cut by the server after `statementTimeoutMs`, texts are UTF-8, and of

@@ -282,12 +282,38 @@ class TestPlantDbCore : public QObject {
     QCOMPARE(value("options"), QStringLiteral("-c statement_timeout=20000"));
     QCOMPARE(value("client_encoding"), QStringLiteral("UTF8"));
     QCOMPARE(value("password"), QStringLiteral("<none>"));
-    // The local machine: nothing crosses the network, no warning about plain passwords.
-    QVERIFY(!PlantDbIsLocal(*address));
-    QVERIFY(PlantDbIsLocal(*ParsePlantDbUrl("postgresql://o@127.0.0.1,[::1],localhost/p", error)));
-    QVERIFY(PlantDbIsLocal(*ParsePlantDbUrl("postgresql:///p", error)));
     QCOMPARE(QString::fromStdString(PlantDbPlace(*address)),
              QStringLiteral("db1:5432,db2:5432/plant"));
+  }
+
+  // Told once: a password that crossed the network readable by anyone on the way.
+  void aPlainPasswordToAnotherMachineIsWarnedAbout_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("password");
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("plain, another machine") << "db.plant" << true << false << true;
+    QTest::newRow("TLS") << "db.plant" << true << true << false;
+    QTest::newRow("no password asked") << "db.plant" << false << false << false;
+    QTest::newRow("loopback") << "127.0.0.1" << true << false << false;
+    QTest::newRow("localhost") << "localhost" << true << false << false;
+    QTest::newRow("IPv6 loopback") << "::1" << true << false << false;
+    QTest::newRow("local socket") << "/var/run/postgresql" << true << false << false;
+    QTest::newRow("127 as a name's start") << "127.example.com" << true << false << true;
+  }
+  void aPlainPasswordToAnotherMachineIsWarnedAbout() {
+    QFETCH(QString, host);
+    QFETCH(bool, password);
+    QFETCH(bool, tls);
+    QFETCH(bool, warned);
+    const std::string text = PlainPasswordWarning(host.toStdString(), password, tls);
+    QCOMPARE(!text.empty(), warned);
+    if (warned) {
+      QCOMPARE(QString::fromStdString(text),
+               QStringLiteral("База завода: пароль идёт к %1 открытым текстом (без TLS); для "
+                              "защиты задайте в адресе sslmode=verify-full")
+                   .arg(host));
+    }
   }
 
   void jsonbTakesWhatTheJournalWrote_data() {

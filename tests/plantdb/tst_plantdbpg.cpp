@@ -156,9 +156,9 @@ class TestPlantDbPg : public QObject {
   }
 
   PgPlantStore::Settings StoreFor(const QString& role, const QString& db, int timeoutMs = 10000,
-                                  const std::string& passFile = {}) {
+                                  const std::string& passFile = {}, const QString& query = {}) {
     std::string error;
-    const auto address = ParsePlantDbUrl(server_.Url(role, db).toStdString(), error);
+    const auto address = ParsePlantDbUrl(server_.Url(role, db, query).toStdString(), error);
     PgPlantStore::Settings settings;
     settings.place = PlantDbPlace(*address);
     settings.statementTimeoutMs = timeoutMs;
@@ -607,6 +607,62 @@ class TestPlantDbPg : public QObject {
              QStringLiteral("new-pc"));
   }
 
+  // TLS as the address asks: the server's certificate checked against the plant's CA, or
+  // refused when another CA signed it; plain when asked for.
+  void tlsAsTheAddressAsks_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("connects");
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("verify-full, the plant's CA")
+        << "sslmode=verify-full&sslrootcert=CA/ca.crt" << true << true;
+    QTest::newRow("verify-full, another CA")
+        << "sslmode=verify-full&sslrootcert=CA/other.crt" << false << false;
+    QTest::newRow("require") << "sslmode=require" << true << true;
+    QTest::newRow("disable") << "sslmode=disable" << true << false;
+  }
+  void tlsAsTheAddressAsks() {
+    QFETCH(QString, query);
+    QFETCH(bool, connects);
+    QFETCH(bool, tls);
+    const QString d = dir_.path();
+    if (!QFile::exists(d + QStringLiteral("/server.crt"))) {
+      const QString openssl = test::FindTool(QStringLiteral("openssl"));
+      if (openssl.isEmpty()) QSKIP("openssl is not installed");
+      QFile san(d + QStringLiteral("/san.cnf"));
+      QVERIFY(san.open(QIODevice::WriteOnly));
+      san.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n");
+      san.close();
+      const QStringList key{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+      for (const char* ca : {"ca", "other"}) {
+        QVERIFY(test::Run(openssl, QStringList{"req", "-x509"} + key +
+                                       QStringList{"-keyout", d + "/" + ca + ".key", "-out",
+                                                   d + "/" + ca + ".crt", "-days", "2", "-subj",
+                                                   QStringLiteral("/CN=ormik %1 CA").arg(ca)}));
+      }
+      QVERIFY(test::Run(openssl, QStringList{"req"} + key +
+                                     QStringList{"-keyout", d + "/server.key", "-out",
+                                                 d + "/server.csr", "-subj", "/CN=localhost"}));
+      QVERIFY(test::Run(openssl, {"x509", "-req", "-in", d + "/server.csr", "-CA", d + "/ca.crt",
+                                  "-CAkey", d + "/ca.key", "-CAcreateserial", "-out",
+                                  d + "/server.crt", "-days", "2", "-extfile", d + "/san.cnf"}));
+      QVERIFY(server_.UseTls(true, d + "/server.crt", d + "/server.key"));
+    }
+    const QString db = SimpleDatabase(QStringLiteral("console"));
+    query.replace(QStringLiteral("CA/"), d + QStringLiteral("/"));
+    PgPlantStore store(StoreFor(QStringLiteral("console"), db, 10000, {}, query));
+    // The server reads its configuration again a moment after it is told to.
+    if (connects) {
+      QTRY_VERIFY_WITH_TIMEOUT(store.Ready() && store.connection().sslInUse() == tls, 5000);
+    } else {
+      QVERIFY(!store.Ready());
+      QVERIFY2(store.error().find("certificate verify failed") != std::string::npos,
+               store.error().c_str());
+    }
+  }
+  void cleanupTestCase() {
+    if (server_.running()) server_.UseTls(false);
+  }
+
   // A database that takes a statement and never answers: the statement gives up after its
   // time-out, and a replication thread waiting on it ends at once when the program does.
   void aHangingDatabaseHoldsNothingUp() {
@@ -645,7 +701,6 @@ class TestPlantDbPg : public QObject {
     ReplicationThread::Settings settings;
     settings.store = StoreFor(QStringLiteral("console"), db, 60000);
     settings.journalPath = journal;
-    settings.local = true;
     std::atomic<int> reports{0};
     auto thread = std::make_unique<ReplicationThread>(
         settings, [&reports](const ReplicationReport&) { ++reports; });
