@@ -77,7 +77,7 @@ PgPlantStore::PgPlantStore(Settings settings, int wakeFd)
 bool PgPlantStore::Fail(const PgResult& result, const char* what) {
   const std::string role = connection_.user();
   if (result.sqlState() == "42501") {
-    error_ = "у роли «" + role + "» нет прав " + what + ": " + result.error();
+    error_ = "у роли «" + role + "» нет прав на " + what + ": " + result.error();
   } else if (!connection_.connected()) {
     error_ = "нет связи с " + settings_.place + ": " + result.error();
   } else {
@@ -117,13 +117,13 @@ bool PgPlantStore::MakeSchema() {
   // The schema's version as the schema says, when it is there.
   const PgResult made = connection_.Exec("SELECT to_regclass('ormik.meta') IS NOT NULL", {},
                                          settings_.statementTimeoutMs);
-  if (!made.ok()) return Fail(made, "на схему ormik");
+  if (!made.ok()) return Fail(made, "чтение схемы ormik");
   std::int64_t version = 0;
   if (made.Text(0, 0) == "t") {
     const PgResult found =
         connection_.Exec("SELECT value FROM ormik.meta WHERE key = 'schema_version'", {},
                          settings_.statementTimeoutMs);
-    if (!found.ok()) return Fail(found, "на схему ormik");
+    if (!found.ok()) return Fail(found, "чтение схемы ormik");
     if (!Whole(found.Text(0, 0), version)) version = 0;
   }
   // A newer schema only adds to this one's: it is used as it is.
@@ -139,7 +139,7 @@ bool PgPlantStore::MakeSchema() {
                  "): её делает администратор базы по docs/plant-db.sql";
         return false;
       }
-      return Fail(script, "схему ormik");
+      return Fail(script, "создание схемы ormik");
     }
   }
   schemaChecked_ = true;
