@@ -15,6 +15,9 @@ ormik_install_missing "${ormik_sanitize_packages[@]}" "${ormik_test_packages[@]}
 
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -gt 2 ] && jobs=2
+# Most tests wait on a simulator's line, a broker or a child process, and use little of a
+# core: three run at a time on two cores (the line's timing test alone, RUN_SERIAL).
+test_jobs=$((jobs + 1))
 export QT_QPA_PLATFORM=offscreen
 logs=$(mktemp -d)
 # Each stage's heading says how long the run has taken so far, and the run's last lines
@@ -37,14 +40,14 @@ run_ctest() {
 stage "build and test"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
-LC_ALL=C.UTF-8 run_ctest main --test-dir build
+LC_ALL=C.UTF-8 run_ctest main --test-dir build -j "$test_jobs"
 
 stage "simulator, end-to-end and journal tests under a Russian locale"
 ormik_ensure_russian_locale
 # Real-time tests (label "realtime": line timing, the journal's kill and fault tests) run
 # once, above.
 for dir in sim e2e journal; do
-  LC_ALL=ru_RU.UTF-8 run_ctest "ru-$dir" --test-dir "build/tests/$dir" -LE realtime
+  LC_ALL=ru_RU.UTF-8 run_ctest "ru-$dir" --test-dir "build/tests/$dir" -LE realtime -j "$test_jobs"
 done
 
 stage "the Debian package"
@@ -62,7 +65,7 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPI
 cmake --build build-sanitize -j "$jobs"
 for dir in console platform e2e app journal trend alarms view report network modbus orders seal plantdb; do
   [ -f "build-sanitize/tests/$dir/CTestTestfile.cmake" ] || continue
-  run_ctest "sanitize-$dir" --test-dir "build-sanitize/tests/$dir" -LE realtime
+  run_ctest "sanitize-$dir" --test-dir "build-sanitize/tests/$dir" -LE realtime -j "$jobs"
 done
 
 stage "bounded fuzz run of the console"

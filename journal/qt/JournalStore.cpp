@@ -52,7 +52,6 @@ void BindKinds(QSqlQuery& query, std::initializer_list<const char*> kinds) {
 // SQLite's primary result codes that mean something to the operator.
 constexpr int kSqlitePerm = 3;
 constexpr int kSqliteReadOnly = 8;
-constexpr int kSqliteIoErr = 10;
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteFull = 13;
 constexpr int kSqliteCantOpen = 14;
