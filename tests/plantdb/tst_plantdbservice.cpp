@@ -80,6 +80,8 @@ class TestPlantDbService : public QObject {
       ormik::ConsoleApplication program(Options(QStringLiteral("diverge.sqlite")));
       program.Show();
       QVERIFY(program.plantDb() && program.plantDb()->replicating());
+      QTRY_VERIFY_WITH_TIMEOUT(
+          Sql(QStringLiteral("SELECT count(*) FROM ormik.records")).toInt() >= 2, 15000);
       QTRY_COMPARE_WITH_TIMEOUT(
           PlantLine(program.window()),
           QStringLiteral("База завода: журнал передан (127.0.0.1:%1/plant)").arg(server_.port()),
