@@ -12,6 +12,8 @@
 #include "OrderStamp.h"
 #include "QtClock.h"
 #include "QtWallClock.h"
+#include "RoleActions.h"
+#include "SoftwareStamp.h"
 #include "SystemOperatorIdentity.h"
 
 namespace ormik {
@@ -31,6 +33,12 @@ class JournalService : public QObject {
   JournalService(const JournalService&) = delete;
   JournalService& operator=(const JournalService&) = delete;
 
+  // The program's software is being hashed: records wait (in memory, in order) for its
+  // sums, which every program_start carries, until SoftwareKnown(). Before Start.
+  void AwaitSoftware();
+  // The sums are known: the records that waited go on, and when the journal's last start
+  // names other software, a software_changed record follows this start.
+  void SoftwareKnown(const SoftwareIdentity& software);
   // Starts the writer, which opens the journal on its own thread, and records the
   // program's start without waiting for it. Connect to writer()'s signals before, to hear
   // the first state.
@@ -46,6 +54,9 @@ class JournalService : public QObject {
   // The operator acknowledged an alarm (`standing`: its fault still stood): recorded with
   // who did it; nothing when no journal is kept.
   void AlarmAcknowledged(int code, const std::string& text, bool standing);
+  // An action outside the console's panels refused for want of `needed` (RoleGuard):
+  // recorded with who tried it; nothing when no journal is kept.
+  void ActionRefused(Action action, Role needed);
 
   // Who hears what the running production order came to; none by default.
   void SetOrderObserver(OrderObserver* observer) { orderObserver_.to = observer; }
@@ -93,6 +104,8 @@ class JournalService : public QObject {
   void TakeLateBaseline();
   // Hands the rules a last sum the writer has told, without waiting for one not yet told.
   void TakeToldBaseline();
+  // Records what software changed since the journal's last start, once both are known.
+  void TellSoftwareChange();
 
   QString port_;
   QString path_;
@@ -124,6 +137,13 @@ class JournalService : public QObject {
   OrderObserverSlot orderObserver_;
   bool ordersReady_ = false;
   std::unique_ptr<JournalWriter> writer_;
+  // Before the writer: the software's sums on each program_start.
+  std::unique_ptr<SoftwareStamp> software_;
+  // The journal's last start before this run's, once the open has read it.
+  quint64 startRun_ = 0;  // which open it belongs to
+  bool lastStartRead_ = false;
+  bool changeTold_ = false;
+  std::optional<JournalRecord> lastStart_;
   QtClock sealClock_;
   QString sealStatusText_;
   // Told each commit by the writer; stopped before it.

@@ -50,6 +50,7 @@ expected=(
   ./usr/lib/ormik-console/libormik-modbus.so
   ./usr/lib/ormik-console/libormik-plantdb.so
   ./usr/share/doc/ormik-console/docs/plant-db.sql
+  ./etc/ormik/roles.conf
 )
 for size in 16 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/ormik-console.png")
@@ -79,6 +80,13 @@ check "postinst makes the sealer's system user ormik-seal" \
 check "the package runs a prerm script that stops the sealer" \
   bash -c 'test -x "$1" && sh -n "$1" && grep -q "systemctl stop ormik-sealer.service" "$1"' _ \
   "$control/prerm"
+check "postinst makes the roles' groups ormik-masters and ormik-admins" \
+  bash -c 'grep -q "for group in ormik-masters ormik-admins" "$1" &&
+           grep -q "addgroup --system \"\$group\"" "$1"' _ "$control/postinst"
+check "dpkg keeps an edited roles.conf (a conffile)" grep -qxF /etc/ormik/roles.conf "$control/conffiles"
+# Taken by the console only when root's and written by nobody else; the defaults commented.
+check "roles.conf is root's, 0644" grep -qE '^-rw-r--r-- root/root .* \./etc/ormik/roles\.conf$' \
+  <<<"$(dpkg-deb -c "$deb")"
 rm -rf "$control"
 
 unpacked=$(mktemp -d)
@@ -91,7 +99,11 @@ run() {
 }
 version=$(grep -oP 'project\(ormik_console VERSION \K[0-9.]+' CMakeLists.txt)
 check "ormik-console --version says $version" \
-  test "$(run ormik-console --version)" = "ormik-console $version"
+  test "$(run ormik-console --version | head -n 1)" = "ormik-console $version"
+# Its sums are those of the files installed: sha256sum agrees, the program and both modules.
+check "ormik-console --version's sums check with sha256sum -c" bash -c \
+  'test "$(grep -c "  /" <<<"$1")" -eq 3 && sha256sum -c --strict --quiet <<<"$1"' \
+  _ "$(run ormik-console --version | tail -n +3)"
 check "ormik-console --help" grep -q "ormik-console \[--port DEVICE\]" <<<"$(run ormik-console --help)"
 check "ormik-sim --help" grep -q "ormik-sim" <<<"$(run ormik-sim --help)"
 check "ormik-sealer --version says $version" \
@@ -113,6 +125,9 @@ fi
 # the unpacked program names the one in /var/lib/ormik.
 check "installed, the journal is /var/lib/ormik's" grep -qF "/var/lib/ormik/journal-ttyS7.sqlite" \
   <<<"$(run ormik-console --verify-journal --port /dev/ttyS7 2>&1 || true)"
+check "roles.conf has the defaults, commented" bash -c \
+  'grep -qx "# masters = ormik-masters" "$1" && grep -qx "# admins = ormik-admins" "$1" &&
+   ! grep -qvE "^(#.*)?$" "$1"' _ "$unpacked/etc/ormik/roles.conf"
 check "the desktop entry starts ormik-console" \
   grep -qx "Exec=ormik-console" "$unpacked/usr/share/applications/ormik-console.desktop"
 if command -v desktop-file-validate >/dev/null; then

@@ -64,7 +64,7 @@ export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DORMIK_ADDRESS_SANITIZE=ON -DORMIK_UB_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
-for dir in console platform e2e app journal trend alarms view report network modbus orders seal plantdb; do
+for dir in console platform e2e app journal trend alarms view report network modbus orders seal roles software plantdb; do
   [ -f "build-sanitize/tests/$dir/CTestTestfile.cmake" ] || continue
   run_ctest "sanitize-$dir" --test-dir "build-sanitize/tests/$dir" -LE realtime -j "$jobs"
 done

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "JournalEventCount.h"
 #include "JournalJson.h"
 #include "JournalKinds.h"
 #include "JournalSchema.h"
@@ -288,6 +289,15 @@ std::optional<std::int64_t> JournalReader::lastSeq() {
     return std::nullopt;
   }
   return query.value(0).toLongLong();
+}
+
+std::optional<std::int64_t> JournalReader::eventCount(std::int64_t upToSeq) {
+  if (!open()) return std::nullopt;
+  QSqlError error;
+  const std::optional<std::int64_t> count =
+      StoredEventCount(connection_.database(), upToSeq, &error);
+  if (!count) fail(error.text());
+  return count;
 }
 
 std::optional<std::int64_t> JournalReader::lastSeqOf(const std::string& kind) {

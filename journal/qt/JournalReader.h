@@ -101,6 +101,9 @@ class JournalReader {
   std::optional<std::int64_t> misstoredRecords();
   // How far a publisher has got (0 when it has not published yet).
   std::optional<std::int64_t> ackedSeq(const QString& consumer);
+  // The event counter after record `upToSeq` (EventCount.h; 0 for a journal without such
+  // records).
+  std::optional<std::int64_t> eventCount(std::int64_t upToSeq = INT64_MAX);
   // The file's own stream id ("" when the file has none yet).
   std::optional<std::string> streamId();
   // The trend's seconds in [fromMs, toMs), oldest first.

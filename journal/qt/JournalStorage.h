@@ -55,6 +55,10 @@ struct JournalOpened {
   // The last production order's start and what followed it of orders and batches, oldest
   // first (at most kMaxOrderRecords): the order still running, if it did not end.
   std::vector<JournalRecord> orderRecords;
+  // The last program_start stored (what software the last run was); none in a new file.
+  std::optional<JournalRecord> lastStart;
+  // The event counter after the last record (EventCount.h).
+  std::int64_t eventCount = 0;
 
   JournalRules::Resume resume() const { return {uncleanEnd, lastSum, openEpisodes}; }
 };

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "ChainHash.h"
+#include "EventCount.h"
 #include "JournalChain.h"
+#include "JournalEventCount.h"
 #include "JournalFileKind.h"
 #include "JournalFileMode.h"
 #include "JournalJson.h"
@@ -317,7 +319,31 @@ bool JournalStore::ReadLast(JournalOpened& opened) {
     break;
   }
   opened.lastSeq = lastSeq_;
-  return ResumeEpisodes(opened) && ResumeOrder(opened);
+  return ResumeEpisodes(opened) && ResumeOrder(opened) && ReadLastStart(opened);
+}
+
+bool JournalStore::ReadLastStart(JournalOpened& opened) {
+  QSqlQuery query(db());
+  query.setForwardOnly(true);
+  query.prepare(
+      QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields FROM records WHERE "
+                     "kind = ? ORDER BY seq DESC LIMIT 1"));
+  BindKinds(query, {kind::kProgramStart});
+  if (!query.exec()) {
+    opened.fault = FaultOf(query.lastError());
+    return false;
+  }
+  if (query.next()) opened.lastStart = RecordOfRow(query);
+  query.finish();
+  QSqlError error;
+  const std::optional<std::int64_t> count = StoredEventCount(db(), lastSeq_, &error);
+  if (!count) {
+    opened.fault = FaultOf(error);
+    return false;
+  }
+  eventCount_ = *count;
+  opened.eventCount = eventCount_;
+  return true;
 }
 
 bool JournalStore::ResumeOrder(JournalOpened& opened) {
@@ -580,6 +606,7 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
   };
   std::size_t first = 0;
   std::int64_t seq = lastSeq_;
+  std::int64_t events = eventCount_;
   if (uncertain_) {
     // A commit reported as failed may still have reached the disk: those records are the
     // front of this batch, since the writer puts a failed batch back in front. Only rows
@@ -587,7 +614,12 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
     const std::int64_t already = StoredOwnRecords(records);
     if (already < 0) return fail({});
     first = static_cast<std::size_t>(already);
-    for (std::size_t i = 0; i < first; ++i) records[i].seq = ++seq;
+    for (std::size_t i = 0; i < first; ++i) {
+      records[i].seq = ++seq;
+      if (CountsAsAdjustment(records[i])) {
+        events = records[i].Integer(kEventCountField).value_or(events + 1);
+      }
+    }
   }
   // Numbered after the last row in the file, whoever wrote it.
   const std::int64_t maxSeq = MaxSeq();
@@ -619,6 +651,8 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
     // records these are: the stream id in journal_meta is outside it. Set on the record
     // kept for a retry too, so that a commit tried again stores the same fields.
     if (chained_ && record.seq == 1 && !stream_.empty()) record.Set("stream", stream_);
+    // Counted as it is numbered, and set on the record kept for a retry too.
+    if (CountsAsAdjustment(record)) record.Set(kEventCountField, ++events);
     // Hashed as stored: text that is not valid UTF-8 is mended on its way into the file.
     const QString fields = QString::fromStdString(FieldsToJson(record.fields));
     const QByteArray storedFields = fields.toUtf8();
@@ -644,6 +678,7 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
   // The head, also when every record was in the file already (a commit that did land).
   if (chained_ && !records.empty()) records.back().hash = hash;
   lastSeq_ = seq;
+  eventCount_ = events;
   uncertain_ = false;
   lastHash_ = hash;
   episodes_ = std::move(episodes);

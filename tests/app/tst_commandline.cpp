@@ -1,5 +1,6 @@
 // The console's command line: every option's parsing in one table, and the executable's
 // answers to a bad or a help request.
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -485,10 +486,24 @@ class TstCommandLine : public QObject {
                                               dir_.filePath(QStringLiteral("home")));
     QCOMPARE(run.exitCode, 0);
     const QString out = QString::fromUtf8(run.out);
-    QVERIFY2(QRegularExpression(QStringLiteral("^ormik-console \\d+\\.\\d+\\.\\d+\n$"))
-                 .match(out)
+    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() == 5, qPrintable(out));
+    QVERIFY2(QRegularExpression(QStringLiteral("^ormik-console \\d+\\.\\d+\\.\\d+$"))
+                 .match(lines[0])
                  .hasMatch(),
              qPrintable(out));
+    // Then the sums of the program and its modules, as sha256sum has them.
+    QProcess sha256sum;
+    sha256sum.start(QStringLiteral("sha256sum"),
+                    {QStringLiteral(ORMIK_CONSOLE_PATH), QStringLiteral(ORMIK_MQTT_MODULE_PATH),
+                     QStringLiteral(ORMIK_MODBUS_MODULE_PATH)});
+    QVERIFY(sha256sum.waitForFinished(30000));
+    const QStringList sums =
+        QString::fromUtf8(sha256sum.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(sums.size(), 3);
+    QCOMPARE(lines.mid(2), sums);
+    QCOMPARE(lines[1], lines[0].section(u' ', 1).prepend(QStringLiteral("ПО: ")) +
+                           QStringLiteral(", контрольная сумма ") + sums[0].left(16));
   }
 };
 
