@@ -12,6 +12,7 @@
 #include "OptionRows.h"
 #include "OrmikVersion.h"
 #include "PlantDbAddress.h"
+#include "SealProtocol.h"
 #include "SerialPort.h"
 
 namespace ormik {
@@ -113,6 +114,13 @@ std::string ApplyPlantDb(ConsoleOptions& options, const std::string& value) {
     return "принимает postgresql://роль@узел[:порт]/база[?sslmode=...]: " + error;
   }
   options.plantDb = value;
+  return {};
+}
+
+std::string ApplySealer(ConsoleOptions& options, const std::string& value) {
+  if (value.empty() || value[0] != '/')
+    return "требует полный путь сокета (от /), а не " + Quoted(value);
+  options.sealerPath = value;
   return {};
 }
 
@@ -218,6 +226,21 @@ constexpr OptionSpec kOptions[] = {
            "HASH (из подписанного отчёта за смену или от брокера), а\n"
            "журнал — вести поток STREAM (32 шестнадцатеричные цифры)");
      }},
+    {"key", "PUBKEY", nullptr,
+     [] {
+       return std::string(
+           "с --verify-journal: проверить и печати журнала открытым ключом\n"
+           "службы печати (64 шестнадцатеричные цифры или файл с ключами,\n"
+           "по ключу в строке, как печатает ormik-sealer --public-key);\n"
+           "можно задать несколько раз, по ключу каждой эпохи");
+     }},
+    {"seal-log", "FILE", nullptr,
+     [] {
+       return std::string(
+           "с --key: журнал службы печати (/var/lib/ormik-sealer/seals.log,\n"
+           "или его копия): каждая печать, выданная этому журналу, должна\n"
+           "сходиться с ним, так что найдутся и удалённые печати");
+     }},
     {"mqtt", "URL", ApplyMqtt,
      [] {
        return std::string(
@@ -263,6 +286,12 @@ constexpr OptionSpec kOptions[] = {
        return std::string(
            "файл паролей базы завода в виде ~/.pgpass\n"
            "(узел:порт:база:роль:пароль); доступен только владельцу (0600)");
+     }},
+    {"sealer", "PATH", ApplySealer,
+     [] {
+       return "сокет службы печати журнала (по умолчанию\n" + std::string(kDefaultSealerSocket) +
+              "); без службы журнал ведётся,\n"
+              "но не опечатывается";
      }},
     {"version", nullptr, nullptr, [] { return std::string("версия программы"); }},
     {"help", nullptr, nullptr, [] { return std::string("эта справка"); }},
@@ -350,7 +379,7 @@ std::string ConsoleUsage() {
       "                [--orders DIR] [--scale-name NAME]\n"
       "                [--mqtt URL [--mqtt-name NAME] [--mqtt-ca FILE]\n"
       "                 [--mqtt-credentials FILE]]\n"
-      "                [--modbus [ADDRESS:]PORT [--modbus-clients N]]\n"
+      "                [--modbus [ADDRESS:]PORT [--modbus-clients N]] [--sealer PATH]\n"
       "                [--plant-db URL [--plant-db-credentials FILE]]\n"
       "  ormik-console --export batches|alarms|actions|all --from ДЕНЬ --to ДЕНЬ\n"
       "                [--journal PATH | --port DEVICE] [--out FILE]\n"
@@ -359,6 +388,7 @@ std::string ConsoleUsage() {
       "  ormik-console --ticket SEQ | --report-order ID --pdf FILE.pdf\n"
       "                [--journal PATH | --port DEVICE]\n"
       "  ormik-console --verify-journal [--head [STREAM:]SEQ:HASH]\n"
+      "                [--key PUBKEY [--seal-log FILE]]\n"
       "                [--journal PATH | --port DEVICE]\n"
       "Консоль оператора контроллера весового дозирования ОРМИК.\n"
       "\n";
@@ -382,6 +412,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   result.options.port = DefaultPortName();
   result.options.frameGapMs = kDefaultFrameGapMs;
   result.options.keepJournal = true;
+#ifndef _WIN32
+  result.options.sealerPath = kDefaultSealerSocket;
+#endif
 
   const std::vector<std::string> taken =
       ApplySettingKeys(kOptions, settings, result.options, result.warnings);
@@ -464,6 +497,20 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
           Quoted(head));
     }
     result.verifyOptions.head = head;
+  }
+  if (parser.isSet(QStringLiteral("key"))) {
+    if (!verifying) return fail("--key задают с --verify-journal");
+    for (const QString& key : parser.values(QStringLiteral("key"))) {
+      if (key.isEmpty()) return fail("--key требует открытый ключ или файл, а не пустую строку");
+      result.verifyOptions.keys.push_back(key.toStdString());
+    }
+  }
+  if (parser.isSet(QStringLiteral("seal-log"))) {
+    if (result.verifyOptions.keys.empty())
+      return fail("--seal-log задают с --verify-journal и --key");
+    result.verifyOptions.sealLog = parser.value(QStringLiteral("seal-log")).toStdString();
+    if (result.verifyOptions.sealLog.empty())
+      return fail("--seal-log требует имя файла, а не пустую строку");
   }
   const bool ticketing = parser.isSet(QStringLiteral("ticket"));
   const bool orderReporting = parser.isSet(QStringLiteral("report-order"));

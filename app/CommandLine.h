@@ -32,6 +32,9 @@ struct ConsoleOptions {
   // serves at once.
   std::string modbus = {};
   int modbusClients = kDefaultModbusClients;
+  // The sealer's socket (empty: the journal is not sealed). The command line names the
+  // installed sealer's unless told otherwise.
+  std::string sealerPath = {};
   // The plant database's address (empty: the journal is not replicated), and the password
   // file in ~/.pgpass's form (empty: ~/.pgpass itself).
   std::string plantDb = {};
@@ -83,6 +86,11 @@ struct OrderReportOptions {
 // --verify-journal: walks the journal's hash chain, then exit.
 struct VerifyOptions {
   std::string head;  // "S:H": record S must still have hash H; empty: no anchor
+  // --key: the sealer's public keys as given (a file or the hex key), each occurrence;
+  // empty: the seals are not checked.
+  std::vector<std::string> keys;
+  // --seal-log: the sealer's log, whose seals of this journal must all still hold.
+  std::string sealLog;
 };
 
 struct CommandLineResult {

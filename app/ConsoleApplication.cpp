@@ -1,26 +1,46 @@
 #include "ConsoleApplication.h"
 
 #include <QGuiApplication>
+#include <QMessageBox>
+
+#include "AboutDialog.h"
 
 #include "OperatorPanel.h"
 #include "OperatorPanelPlacement.h"
 #include "OrdersDialog.h"
 #include "PortChoice.h"
 #include "SystemOperatorIdentity.h"
+#include "SystemRoles.h"
 
 namespace ormik {
 
+namespace {
+
+// The hashing is given this long to end at the program's end.
+constexpr int kSoftwareAtEndMs = 3000;
+
+}  // namespace
+
 ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
+    : ConsoleApplication(options, SystemRoleGrant()) {}
+
+ConsoleApplication::ConsoleApplication(const ConsoleOptions& options, RoleGrant roles)
     : link_(QString::fromStdString(options.port), options.frameGapMs),
       journal_(options),
+      roles_(std::move(roles)),
       program_(link_),
       journalView_(journal_, program_.window(), program_.alarms()),
       views_(journal_, program_.window(), program_.alarms()) {
+  roles_.SetRecord([this](Action action, Role needed) { journal_.ActionRefused(action, needed); });
+  program_.console().SetPermission(&roles_.grant());
+  program_.window().setRolesStatus(QString::fromStdString(roles_.grant().StatusText()),
+                                   QString::fromStdString(roles_.grant().DetailText()));
   if (ConsoleEvents* events = journal_.events()) program_.AddObserver(*events);
   if (ConsoleEvents* sampler = views_.sampler()) program_.AddObserver(*sampler);
   QObject::connect(
       &link_, &QtSerialLink::faultChanged, &journal_,
       [this](LinkFault fault, const QString& text) { journal_.LinkChanged(fault, text); });
+  journal_.AwaitSoftware();  // every start is recorded with the sums of the files
   journal_.Start();
   QObject::connect(&link_, &QtSerialLink::portNameChanged, &journal_,
                    [this](const QString& port) { journal_.SwitchPort(port); });
@@ -59,12 +79,30 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options)
                      [this] { panel_->setOrder(orders_->running(), orders_->lastBatch()); });
     panel_->setOrder(orders_->running(), orders_->lastBatch());
     orders_->Start();
-    AttachOrdersDialog(program_.window(), *orders_);
+    AttachOrdersDialog(program_.window(), *orders_, &roles_);
   }
-  AttachPortChoice(program_.window(), link_);
+  AttachPortChoice(program_.window(), link_, SavePortToUserSettings, {}, &roles_);
+  // The modules are open now: the files are hashed on a worker while polling starts. A
+  // console keeping no journal has no start to record them in: О программе hashes them
+  // when it is first opened.
+  QObject::connect(&software_, &SoftwareService::known, &journal_,
+                   [this] { journal_.SoftwareKnown(*software_.identity()); });
+  if (journal_.enabled()) software_.Start();
+  AttachAboutDialog(program_.window(), software_, roles_.grant(), journal_);
+}
+
+void ConsoleApplication::Show() {
+  program_.Show();
+  if (roles_.grant().refusal().empty()) return;
+  auto* box = new QMessageBox(QMessageBox::Warning, program_.window().windowTitle(),
+                              QString::fromStdString(roles_.grant().DetailText()), QMessageBox::Ok,
+                              &program_.window());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
 }
 
 ConsoleApplication::~ConsoleApplication() {
+  software_.Finish(kSoftwareAtEndMs);  // so that this run's start is recorded with its sums
   QObject::disconnect(lastWindowClosed_);
 }
 

@@ -12,6 +12,8 @@
 #include "OrdersService.h"
 #include "PlantDbService.h"
 #include "QtSerialLink.h"
+#include "RoleGuard.h"
+#include "SoftwareService.h"
 
 namespace ormik {
 
@@ -22,13 +24,17 @@ class OperatorPanel;
 // chooser and, with --mqtt, the plant network's publisher around it.
 class ConsoleApplication {
  public:
+  // The person's roles are this system's (SystemRoleGrant).
   explicit ConsoleApplication(const ConsoleOptions& options);
+  // With the roles given, for tests.
+  ConsoleApplication(const ConsoleOptions& options, RoleGrant roles);
   ~ConsoleApplication();
   ConsoleApplication(const ConsoleApplication&) = delete;
   ConsoleApplication& operator=(const ConsoleApplication&) = delete;
 
-  // Shows the window maximised and starts polling.
-  void Show() { program_.Show(); }
+  // Shows the window maximised and starts polling; a roles file not taken is said in a box
+  // that blocks nothing.
+  void Show();
 
   MainWindow& window() { return program_.window(); }
   Console& console() { return program_.console(); }
@@ -46,10 +52,16 @@ class ConsoleApplication {
   // Null when no journal is kept: an order lives in the journal's records.
   OrdersService* orders() { return orders_.get(); }
   OperatorPanel& panel() { return *panel_; }
+  // Who may do what: the gate of every action (RoleGuard::Permits).
+  const RoleGuard& roles() const { return roles_; }
+  // The version and the sums of the program's files, once hashed.
+  SoftwareService& software() { return software_; }
 
  private:
   QtSerialLink link_;
-  JournalService journal_;  // outlives the console, which reports to it
+  JournalService journal_;    // outlives the console, which reports to it
+  SoftwareService software_;  // outlives the window's "О программе", which shows it
+  RoleGuard roles_;           // outlives the console, which asks it
   ConsoleProgram program_;
   JournalStatusView journalView_;
   JournalViews views_;  // taken down before the program, which reports nothing meanwhile

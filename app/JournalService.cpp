@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "JournalFormat.h"
 #include "JournalKinds.h"
 #include "JournalPath.h"
 #include "JournalStore.h"
 #include "OrderRecords.h"
 #include "ShiftReportSource.h"
+#include "SoftwareRecords.h"
 #include "SystemOperatorIdentity.h"
 
 namespace ormik {
@@ -48,8 +50,41 @@ JournalService::JournalService(const ConsoleOptions& options, QObject* parent) :
   scaleName_ = ScaleName(scaleSetting_, port_, path_);
   writer_ = std::make_unique<JournalWriter>(
       std::make_unique<JournalStore>(path_, QStringLiteral("ormik-journal"), port_), path_, clock_);
-  stamp_ = std::make_unique<OrderStamp>(*writer_, orderObserver_, identity_);
+  software_ = std::make_unique<SoftwareStamp>(*writer_);
+  stamp_ = std::make_unique<OrderStamp>(*software_, orderObserver_, identity_);
   rules_ = std::make_unique<JournalRules>(*stamp_, clock_, identity_);
+  if (!options.sealerPath.empty()) StartSealing(options.sealerPath);
+}
+
+void JournalService::StartSealing(const std::string& socketPath) {
+  JournalSealer::Settings settings;
+  settings.socketPath = socketPath;
+  sealer_ = std::make_unique<JournalSealer>(
+      *writer_, sealClock_, clock_, settings,
+      [this](const SealStatus& status) { PostSealStatus(SealStatusText(status)); });
+  JournalSealer* sealer = sealer_.get();
+  writer_->SetCommitObserver(
+      [sealer](const std::string& stream, const std::vector<JournalRecord>& batch) {
+        sealer->Committed(stream, batch);
+      });
+}
+
+void JournalService::PostSealStatus(const QString& text) {
+  // Told on the sealer's thread: the text is kept and told on the GUI thread.
+  QMetaObject::invokeMethod(
+      this,
+      [this, text] {
+        sealStatusText_ = text;
+        emit sealStatusChanged(text);
+      },
+      Qt::QueuedConnection);
+}
+
+QString JournalService::SealStatusText(const SealStatus& status) {
+  if (!status.unsealedSince) return {};
+  return QStringLiteral("записи не опечатаны с %1: %2")
+      .arg(QString::fromStdString(DateTimeText(*status.unsealedSince)),
+           QString::fromStdString(status.problem));
 }
 
 void JournalService::OrderStarted(const ProductionOrder& order, const std::string& file) {
@@ -72,14 +107,49 @@ void JournalService::Start() {
   // polling; records made meanwhile wait in its queue, events in the rules until the last
   // sum is known. What closes the last run goes first, stamped with this start's time.
   rules_->ProgramStarting(Info());
+  if (sealer_) sealer_->Start();
   writer_->StartInBackground(ClosingRecords(), BaselineArrival());
 }
 
 JournalWriter::FirstOpenRecords JournalService::ClosingRecords() {
   const WallTime at = clock_.Now();
-  return [at](const JournalOpened& opened) {
+  const quint64 run = ++startRun_;
+  lastStartRead_ = false;
+  changeTold_ = false;
+  return [this, at, run](const JournalOpened& opened) {
+    // The software of the file's last start, to the GUI thread; dropped for a file left.
+    auto lastStart = std::make_shared<std::optional<JournalRecord>>(opened.lastStart);
+    QMetaObject::invokeMethod(
+        this,
+        [this, run, lastStart] {
+          if (run != startRun_) return;
+          lastStart_ = *lastStart;
+          lastStartRead_ = true;
+          TellSoftwareChange();
+        },
+        Qt::QueuedConnection);
     return JournalRules::ResumeRecords(opened.resume(), at);
   };
+}
+
+void JournalService::AwaitSoftware() {
+  if (software_) software_->Hold();
+}
+
+void JournalService::SoftwareKnown(const SoftwareIdentity& software) {
+  if (!software_) return;
+  software_->Known(software);
+  TellSoftwareChange();
+}
+
+void JournalService::TellSoftwareChange() {
+  const std::optional<SoftwareIdentity>& now = software_->identity();
+  if (!lastStartRead_ || changeTold_ || !now) return;
+  changeTold_ = true;
+  if (!lastStart_) return;  // a new journal: nothing ran before
+  if (auto fields = SoftwareChangeFields(*lastStart_, now->version, now->Fields())) {
+    rules_->OperatorAction(kind::kSoftwareChanged, std::move(*fields));
+  }
 }
 
 JournalWriter::OpenAttempted JournalService::BaselineArrival() {
@@ -157,12 +227,19 @@ void JournalService::AlarmAcknowledged(int code, const std::string& text, bool s
   if (rules_) rules_->AlarmAcknowledged(code, text, standing);
 }
 
+void JournalService::ActionRefused(Action action, Role needed) {
+  if (rules_) rules_->ActionRefused(MeaningOf(action).id, MeaningOf(action).name, needed);
+}
+
 JournalService::~JournalService() {
   if (!writer_) return;
+  // What the stop writes is sealed by the next run's first seal.
+  if (sealer_) sealer_->Stop();
   if (started_) {
     TakeLateBaseline();
     rules_->ProgramStopped();
   }
+  software_->Release();  // sums that never came: what waited is written without them
   writer_->Stop(kDrainAtStopMs);
 }
 

@@ -6,10 +6,14 @@
 
 #include "CommandLine.h"
 #include "JournalRules.h"
+#include "JournalSealer.h"
 #include "JournalWriter.h"
 #include "LinkStatus.h"
 #include "OrderStamp.h"
+#include "QtClock.h"
 #include "QtWallClock.h"
+#include "RoleActions.h"
+#include "SoftwareStamp.h"
 #include "SystemOperatorIdentity.h"
 
 namespace ormik {
@@ -29,6 +33,12 @@ class JournalService : public QObject {
   JournalService(const JournalService&) = delete;
   JournalService& operator=(const JournalService&) = delete;
 
+  // The program's software is being hashed: records wait (in memory, in order) for its
+  // sums, which every program_start carries, until SoftwareKnown(). Before Start.
+  void AwaitSoftware();
+  // The sums are known: the records that waited go on, and when the journal's last start
+  // names other software, a software_changed record follows this start.
+  void SoftwareKnown(const SoftwareIdentity& software);
   // Starts the writer, which opens the journal on its own thread, and records the
   // program's start without waiting for it. Connect to writer()'s signals before, to hear
   // the first state.
@@ -44,6 +54,9 @@ class JournalService : public QObject {
   // The operator acknowledged an alarm (`standing`: its fault still stood): recorded with
   // who did it; nothing when no journal is kept.
   void AlarmAcknowledged(int code, const std::string& text, bool standing);
+  // An action outside the console's panels refused for want of `needed` (RoleGuard):
+  // recorded with who tried it; nothing when no journal is kept.
+  void ActionRefused(Action action, Role needed);
 
   // Who hears what the running production order came to; none by default.
   void SetOrderObserver(OrderObserver* observer) { orderObserver_.to = observer; }
@@ -62,6 +75,11 @@ class JournalService : public QObject {
   QString scaleName() const { return scaleName_; }
   // The writer (state, signals); null when no journal is kept.
   JournalWriter* writer() { return writer_.get(); }
+  // What the journal's status adds of sealing: since when records wait unsealed and why
+  // ("записи не опечатаны с …"); empty while seals come or when none are asked for.
+  QString sealStatusText() const { return sealStatusText_; }
+  // The sealer's side, null when the journal is not sealed (no journal, no --sealer).
+  JournalSealer* sealer() { return sealer_.get(); }
 
   // The link state's name in the records (see JournalRecord.h).
   static const char* LinkStateName(LinkFault fault);
@@ -69,9 +87,15 @@ class JournalService : public QObject {
  signals:
   // The journal moved to another file (a port switch).
   void pathChanged(const QString& path);
+  // sealStatusText() changed.
+  void sealStatusChanged(const QString& text);
 
  private:
   JournalRules::ProgramInfo Info() const;
+  // Seals the journal's head through the sealer at `socketPath` (JournalSealer).
+  void StartSealing(const std::string& socketPath);
+  static QString SealStatusText(const SealStatus& status);
+  void PostSealStatus(const QString& text);
   // For the writer's first open of a file: what closes the last run, and the last sum
   // handed to the rules on this thread.
   JournalWriter::FirstOpenRecords ClosingRecords();
@@ -80,6 +104,8 @@ class JournalService : public QObject {
   void TakeLateBaseline();
   // Hands the rules a last sum the writer has told, without waiting for one not yet told.
   void TakeToldBaseline();
+  // Records what software changed since the journal's last start, once both are known.
+  void TellSoftwareChange();
 
   QString port_;
   QString path_;
@@ -111,6 +137,17 @@ class JournalService : public QObject {
   OrderObserverSlot orderObserver_;
   bool ordersReady_ = false;
   std::unique_ptr<JournalWriter> writer_;
+  // Before the writer: the software's sums on each program_start.
+  std::unique_ptr<SoftwareStamp> software_;
+  // The journal's last start before this run's, once the open has read it.
+  quint64 startRun_ = 0;  // which open it belongs to
+  bool lastStartRead_ = false;
+  bool changeTold_ = false;
+  std::optional<JournalRecord> lastStart_;
+  QtClock sealClock_;
+  QString sealStatusText_;
+  // Told each commit by the writer; stopped before it.
+  std::unique_ptr<JournalSealer> sealer_;
   // Between the rules and the writer: marks the batches of a running order.
   std::unique_ptr<OrderStamp> stamp_;
   std::unique_ptr<JournalRules> rules_;

@@ -24,7 +24,7 @@ ModbusService::ModbusService(const ConsoleOptions& options, ConsoleProgram& prog
   // committed; only without a journal does the server decide batches itself.
   if (writer != nullptr) settings.journalPath = journal.path();
   QString tried;
-  ScaleModbusModule* module = LoadModule<ScaleModbusModule>(QStringLiteral("libormik-modbus.so"),
+  ScaleModbusModule* module = LoadModule<ScaleModbusModule>(QLatin1String(kModbusModuleFile),
                                                             QStringLiteral("Modbus"), &tried);
   if (module == nullptr) {
     onStatus(QStringLiteral("Modbus TCP: модуль сервера не открывается, сервер не запущен (%1)")

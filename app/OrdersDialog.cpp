@@ -20,6 +20,7 @@
 #include "OrderReportSource.h"
 #include "OrdersService.h"
 #include "RecordText.h"
+#include "RoleGuard.h"
 
 namespace ormik {
 
@@ -210,7 +211,19 @@ void OrdersDialog::startSelected() {
   refresh();
 }
 
+void OrdersDialog::setRoles(const RoleGuard* roles) {
+  roles_ = roles;
+  if (!roles_) return;
+  roles_->ShowAvailability(Action::CloseOrder, *close_);
+  roles_->ShowAvailability(Action::CancelOrder, *cancel_);
+}
+
 void OrdersDialog::endRunning(bool cancel) {
+  const Action action = cancel ? Action::CancelOrder : Action::CloseOrder;
+  if (roles_ && !roles_->Permits(action, cancel ? cancel_ : close_)) {
+    answer_->setText(QString::fromStdString(RoleRefusalText(MeaningOf(action).role)));
+    return;
+  }
   const QString question =
       cancel ? QStringLiteral("Отменить заказ? Сделанные партии останутся в журнале.")
              : QStringLiteral("Закрыть заказ досрочно?");
@@ -239,10 +252,11 @@ void OrdersDialog::openReport() {
   dialog->show();
 }
 
-void AttachOrdersDialog(QWidget& window, OrdersService& orders) {
+void AttachOrdersDialog(QWidget& window, OrdersService& orders, const RoleGuard* roles) {
   auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), &window);
-  QObject::connect(shortcut, &QShortcut::activated, &window, [&window, &orders] {
+  QObject::connect(shortcut, &QShortcut::activated, &window, [&window, &orders, roles] {
     auto* dialog = new OrdersDialog(orders, &window);
+    dialog->setRoles(roles);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
   });

@@ -9,6 +9,7 @@ class QTableWidget;
 namespace ormik {
 
 class OrdersService;
+class RoleGuard;
 
 // "Заказы" (Ctrl+O): the orders waiting in the scale's inbox and the running one. The
 // operator starts a waiting order, closes the running one early or calls it off; every
@@ -19,6 +20,8 @@ class OrdersDialog : public QDialog {
 
  public:
   OrdersDialog(OrdersService& orders, QWidget* parent = nullptr);
+  // Who may close and cancel orders (Мастер); without it, everybody may.
+  void setRoles(const RoleGuard* roles);
 
   QTableWidget& waitingTable() { return *waiting_; }
   // The last orders ended, newest first, as the journal has them.
@@ -40,6 +43,7 @@ class OrdersDialog : public QDialog {
   void openReport();
 
   OrdersService& orders_;
+  const RoleGuard* roles_ = nullptr;
   QTableWidget* waiting_;
   QTableWidget* finished_;
   bool loadingFinished_ = false;
@@ -52,7 +56,7 @@ class OrdersDialog : public QDialog {
   QPushButton* report_;
 };
 
-// Opens the dialog from the window with Ctrl+O.
-void AttachOrdersDialog(QWidget& window, OrdersService& orders);
+// Opens the dialog from the window with Ctrl+O; `roles` as for setRoles.
+void AttachOrdersDialog(QWidget& window, OrdersService& orders, const RoleGuard* roles = nullptr);
 
 }  // namespace ormik

@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "PortChooserDialog.h"
 #include "QtSerialLink.h"
+#include "RoleGuard.h"
 #include "SettingsFiles.h"
 
 namespace ormik {
@@ -15,8 +16,13 @@ bool SavePortToUserSettings(const QString& port, QString* error) {
   return SaveUserSetting(QStringLiteral("port"), port, error);
 }
 
-void AttachPortChoice(MainWindow& window, QtSerialLink& link, PortSaver save,
-                      PortSwitched switched) {
+void AttachPortChoice(MainWindow& window, QtSerialLink& link, PortSaver save, PortSwitched switched,
+                      const RoleGuard* roles) {
+  if (roles) {
+    if (const std::optional<Role> missing = roles->grant().MissingFor(Action::ChoosePort)) {
+      window.setPortChoiceRefusal(QString::fromStdString(RoleRefusalText(*missing)));
+    }
+  }
   window.setLinkHint(link.StatusHint());
   QObject::connect(&link, &QtSerialLink::statusChanged, &window,
                    [&window, &link] { window.setLinkHint(link.StatusHint()); });
@@ -24,7 +30,9 @@ void AttachPortChoice(MainWindow& window, QtSerialLink& link, PortSaver save,
   // One chooser at a time; a second request brings the open one forward.
   auto open = std::make_shared<QPointer<PortChooserDialog>>();
   QObject::connect(
-      &window, &MainWindow::portChooserRequested, &window, [&window, &link, save, switched, open] {
+      &window, &MainWindow::portChooserRequested, &window,
+      [&window, &link, save, switched, open, roles] {
+        if (roles && !roles->Permits(Action::ChoosePort, &window.linkStatusPanel())) return;
         if (*open) {
           (*open)->raise();
           (*open)->activateWindow();

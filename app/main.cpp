@@ -12,6 +12,7 @@
 #include "QuitOnTerminationSignals.h"
 #include "ReportCommand.h"
 #include "SettingsFiles.h"
+#include "SoftwareService.h"
 #include "TicketCommand.h"
 #include "VerifyCommand.h"
 
@@ -33,7 +34,16 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (parsed.outcome == ormik::CommandLineResult::Outcome::Version) {
-    std::printf("%s\n", ormik::VersionText().c_str());
+    // The version, then the sums of the program's files as sha256sum writes them.
+    ormik::SoftwareIdentity software = ormik::ProgramFiles();
+    ormik::HashFiles(software);
+    std::printf("%s\n%s\n%s", ormik::VersionText().c_str(), software.Line().c_str(),
+                software.SumLines().c_str());
+    for (const ormik::SoftwareFile& file : software.files) {
+      if (file.sha256.empty()) {
+        std::fprintf(stderr, "%s: %s\n", file.name.c_str(), file.problem.c_str());
+      }
+    }
     return 0;
   }
   if (parsed.outcome == ormik::CommandLineResult::Outcome::Error) {

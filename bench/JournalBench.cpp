@@ -25,6 +25,7 @@
 #include "JournalJson.h"
 #include "JournalStore.h"
 #include "JournalWriter.h"
+#include "Percentile.h"
 #include "QtWallClock.h"
 
 using namespace ormik;
@@ -34,13 +35,6 @@ namespace {
 constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
 constexpr std::int64_t kFirstDayUtcMs = 1767214800000;  // 2026-01-01 00:00 in Moscow
 constexpr int kMoscow = 3 * 3600;
-
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-  return values[std::min(index, values.size() - 1)];
-}
 
 std::string Iso(std::int64_t utcMs) {
   return QDateTime::fromMSecsSinceEpoch(utcMs, QTimeZone(kMoscow))

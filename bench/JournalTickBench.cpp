@@ -17,6 +17,7 @@
 #include "JournalRules.h"
 #include "JournalStore.h"
 #include "JournalWriter.h"
+#include "Percentile.h"
 #include "QtClock.h"
 #include "QtSerialLink.h"
 #include "QtWallClock.h"
@@ -25,13 +26,6 @@
 using namespace ormik;
 
 namespace {
-
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-  return values[std::min(index, values.size() - 1)];
-}
 
 struct Round {
   double requestsPerSecond = 0.0;

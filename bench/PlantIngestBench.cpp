@@ -40,7 +40,7 @@ class MemoryJournal : public ReplicaJournal {
     std::string bytes;
     double sum = 0;
     for (int i = 1; i <= records; ++i) {
-      StoredRecord r;
+      RecordAsStored r;
       r.seq = i;
       r.at = {1765785600000 + i * 2000LL, 10800};
       r.kind = "batch";
@@ -73,16 +73,16 @@ class MemoryJournal : public ReplicaJournal {
   std::optional<std::int64_t> LastSeq() override {
     return static_cast<std::int64_t>(records_.size());
   }
-  std::optional<std::vector<StoredRecord>> After(std::int64_t seq, std::size_t max) override {
+  std::optional<std::vector<RecordAsStored>> After(std::int64_t seq, std::size_t max) override {
     const auto from = records_.begin() + std::min<std::int64_t>(seq, records_.size());
     const auto to = from + std::min<std::size_t>(max, records_.end() - from);
-    return std::vector<StoredRecord>(from, to);
+    return std::vector<RecordAsStored>(from, to);
   }
   std::string error() const override { return {}; }
 
  private:
   std::string stream_;
-  std::vector<StoredRecord> records_;
+  std::vector<RecordAsStored> records_;
 };
 
 // The store, each page's commit timed.
@@ -94,18 +94,18 @@ class TimedStore : public PlantStore {
   bool Ready() override { return store_.Ready(); }
   void Drop() override { store_.Drop(); }
   std::string error() const override { return store_.error(); }
-  std::optional<StoredRecord> Head(const std::string& stream) override {
+  std::optional<RecordAsStored> Head(const std::string& stream) override {
     return store_.Head(stream);
   }
   std::optional<PageOutcome> Insert(const std::string& stream, const ScaleIdentity& who,
-                                    const std::vector<StoredRecord>& page) override {
+                                    const std::vector<RecordAsStored>& page) override {
     const auto start = Clock::now();
     auto outcome = store_.Insert(stream, who, page);
     pageMs.push_back(Ms(Clock::now() - start));
     return outcome;
   }
   std::optional<std::int64_t> Audit(const std::string& stream, const std::string& previous,
-                                    const std::vector<StoredRecord>& records) override {
+                                    const std::vector<RecordAsStored>& records) override {
     return store_.Audit(stream, previous, records);
   }
   bool Touch(const std::string& stream, const ScaleIdentity& who,
@@ -140,8 +140,9 @@ int main(int argc, char** argv) {
   std::string error;
   const auto address = ParsePlantDbUrl(url, error);
   if (!address || consoles < 1 || records < 1 || page < 1) {
-    std::fprintf(stderr, "usage: ormik_plant_ingest_bench --plant-db URL [--consoles N] "
-                         "[--records N] [--page N]\n%s\n",
+    std::fprintf(stderr,
+                 "usage: ormik_plant_ingest_bench --plant-db URL [--consoles N] "
+                 "[--records N] [--page N]\n%s\n",
                  error.c_str());
     return 2;
   }
@@ -190,10 +191,10 @@ int main(int argc, char** argv) {
   for (std::thread& t : threads) t.join();
   const double seconds = Ms(Clock::now() - start) / 1000.0;
   const double total = static_cast<double>(consoles) * records;
-  std::printf("%d consoles at once, %d records each, pages of %d: %.0f records in %.2f s, "
-              "%.0f records/s; page commit p50 %.1f ms, p99 %.1f ms, max %.1f ms (%zu pages)%s\n",
-              consoles, records, page, total, seconds, total / seconds, Percentile(pageMs, 50),
-              Percentile(pageMs, 99), Percentile(pageMs, 100), pageMs.size(),
-              failed > 0 ? " FAILED" : "");
+  std::printf(
+      "%d consoles at once, %d records each, pages of %d: %.0f records in %.2f s, "
+      "%.0f records/s; page commit p50 %.1f ms, p99 %.1f ms, max %.1f ms (%zu pages)%s\n",
+      consoles, records, page, total, seconds, total / seconds, Percentile(pageMs, 50),
+      Percentile(pageMs, 99), Percentile(pageMs, 100), pageMs.size(), failed > 0 ? " FAILED" : "");
   return failed > 0 ? 1 : 0;
 }

@@ -7,14 +7,56 @@ namespace ormik {
 
 // A click only queues the command; the scheduler sends it between two weight requests and
 // the panel shows its progress: lowered when sent, raised again when a reply confirms it.
-void TFrmMainWght::CommandPanelClick(DisplayElement& panel, std::uint8_t command,
+// False when the click was refused.
+bool TFrmMainWght::CommandPanelClick(DisplayElement& panel, std::uint8_t command,
                                      bool refusedWhileDosing) {
   panel.SetBevels(Bevel::Raised);
+  if (RefusedForRole(panel, command)) return false;
   if (refusedWhileDosing && DozaRun == 1) {
     TellRefused(panel, command);
-    return;
+    return false;
   }
   PendCmd = command;
+  return true;
+}
+
+void TFrmMainWght::SetPermission(const ActionPermission* permission) {
+  permission_ = permission;
+  // Start and Stop, and the parameters' names, which open their entries.
+  el_.WghtParamDesignedInPanel.SetLooksAvailable(!MissingRole(CmdStart));
+  el_.WghtParamDesignedOutPanel.SetLooksAvailable(!MissingRole(CmdStop));
+  for (std::uint8_t param = 1; param <= 3; ++param) {
+    ParamNamePanel(param)->SetLooksAvailable(
+        !MissingRole(static_cast<std::uint8_t>(WriteMin + param - 1)));
+  }
+  ShowZeroingAvailability();
+}
+
+std::optional<Role> TFrmMainWght::MissingRole(std::uint8_t code) const {
+  if (permission_ == nullptr) return std::nullopt;
+  if (const std::optional<Command> command = CommandOfRequest(code)) {
+    return permission_->MissingFor(*command);
+  }
+  if (const std::optional<Param> param = ParamOfRequest(code)) {
+    return permission_->MissingForWrite(*param);
+  }
+  return std::nullopt;
+}
+
+// Refused before anything is queued or asked: nothing of it can reach the line.
+bool TFrmMainWght::RefusedForRole(DisplayElement& panel, std::uint8_t code) {
+  const std::optional<Role> missing = MissingRole(code);
+  if (!missing) return false;
+  panel.ShowPassingHint(RoleRefusalText(*missing));
+  if (events_ != nullptr) {
+    ConsoleEvent event;
+    event.kind = ConsoleEventKind::ClickRefused;
+    event.code = code;
+    event.dosing = DozaRun == 1;
+    event.roleNeeded = missing;
+    Tell(std::move(event));
+  }
+  return true;
 }
 
 // The operator sees why nothing happened; the journal keeps the refusal.
@@ -33,6 +75,7 @@ void TFrmMainWght::TellRefused(DisplayElement& panel, std::uint8_t code) {
 void TFrmMainWght::ZeroingPanelClick(DisplayElement& panel, std::uint8_t command,
                                      const std::string& question) {
   panel.SetBevels(Bevel::Raised);
+  if (RefusedForRole(panel, command)) return;
   if (DozaRun == 1) {
     TellRefused(panel, command);
     return;
@@ -52,10 +95,11 @@ void TFrmMainWght::WghtParamDesignedCleanSsPanelClick() {
                     ZeroTotalQuestion(el_.WeightSsPanel.Text()));
 }
 
-// The zeroing panels look unavailable while dosing, when their clicks are refused.
+// The zeroing panels look unavailable while dosing, when their clicks are refused, and to
+// whoever lacks their role.
 void TFrmMainWght::ShowZeroingAvailability() {
-  el_.WghtParamDesignedCleanPanel.SetLooksAvailable(DozaRun == 0);
-  el_.WghtParamDesignedCleanSsPanel.SetLooksAvailable(DozaRun == 0);
+  el_.WghtParamDesignedCleanPanel.SetLooksAvailable(DozaRun == 0 && !MissingRole(CmdZero));
+  el_.WghtParamDesignedCleanSsPanel.SetLooksAvailable(DozaRun == 0 && !MissingRole(CmdZeroTotal));
 }
 
 void TFrmMainWght::WghtParamDesignedInPanelClick() {
@@ -63,8 +107,7 @@ void TFrmMainWght::WghtParamDesignedInPanelClick() {
 }
 
 void TFrmMainWght::WghtParamDesignedOutPanelClick() {
-  CommandPanelClick(el_.WghtParamDesignedOutPanel, CmdStop, false);
-  StopReq = 1;
+  if (CommandPanelClick(el_.WghtParamDesignedOutPanel, CmdStop, false)) StopReq = 1;
 }
 
 void TFrmMainWght::WeightHeadPanelClick() {

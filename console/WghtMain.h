@@ -34,6 +34,7 @@
 #include <optional>
 #include <string>
 
+#include "ActionPermission.h"
 #include "Beeper.h"
 #include "Clock.h"
 #include "Confirmation.h"
@@ -111,6 +112,9 @@ class TFrmMainWght {
   void SetEvents(ConsoleEvents* events) { events_ = events; }
   // Who is asked before the sum or the total is zeroed; with none, nobody is asked.
   void SetConfirmation(Confirmation* confirmation) { confirmation_ = confirmation; }
+  // Who may give which command and write which parameter; with none, everybody may do
+  // everything. The panels of what is not permitted look unavailable from now on.
+  void SetPermission(const ActionPermission* permission);
 
   // The line now leads to another device, or its device failed or vanished and the port
   // closed: a reply awaited on it will never come, so the wait is dropped and the next tick
@@ -206,9 +210,15 @@ class TFrmMainWght {
  private:
   void IntakeReply(const std::uint8_t* dataPtr, std::int32_t dataSize);
   void TakeNextRequest();
-  void CommandPanelClick(DisplayElement& panel, std::uint8_t command, bool refusedWhileDosing);
+  bool CommandPanelClick(DisplayElement& panel, std::uint8_t command, bool refusedWhileDosing);
   void ZeroingPanelClick(DisplayElement& panel, std::uint8_t command, const std::string& question);
   void ShowZeroingAvailability();
+  // The role the request `code` (a command or a parameter's write) needs and the person
+  // lacks; none when permitted.
+  std::optional<Role> MissingRole(std::uint8_t code) const;
+  // Says at the panel which role the click needed and tells the refusal; false when the
+  // click is permitted.
+  bool RefusedForRole(DisplayElement& panel, std::uint8_t code);
   void OpenParamEdit(std::uint8_t param);
   void EditEnter();
   void EditCommit();
@@ -247,6 +257,7 @@ class TFrmMainWght {
   ErrorReport& errorReport_;
   ConsoleEvents* events_ = nullptr;
   Confirmation* confirmation_ = nullptr;
+  const ActionPermission* permission_ = nullptr;
   bool bannerUp_ = false;
   bool cycleRestartedByReply_ = false;
   // A Стоп went out in place of a weight request and was told; its own frame is not.

@@ -59,6 +59,9 @@ void TFrmMainWght::WghtParamDesignedMaxPanelClick() {
 }
 
 void TFrmMainWght::OpenParamEdit(std::uint8_t param) {
+  if (RefusedForRole(*ParamNamePanel(param), static_cast<std::uint8_t>(WriteMin + param - 1))) {
+    return;
+  }
   if (DozaRun == 1) {
     TellRefused(*ParamNamePanel(param), static_cast<std::uint8_t>(WriteMin + param - 1));
     return;
@@ -117,6 +120,12 @@ void TFrmMainWght::WghtParamEditChange() {
 // a decimal that would be lost leave the edit open with a hint, so that no number nobody
 // meant is ever written ("100,000" is never a dose of zero, "100,005" never 100,00).
 void TFrmMainWght::EditEnter() {
+  // The edit opens only for a permitted write; an Enter reaching it otherwise (the row of
+  // an order's Доза write) writes nothing either.
+  if (ParamEdit >= 1 && ParamEdit <= 3 &&
+      RefusedForRole(el_.WghtParamEdit, static_cast<std::uint8_t>(WriteMin + ParamEdit - 1))) {
+    return;
+  }
   const ParamEntry entry = ReadParamEntry(el_.WghtParamEdit.Text(),
                                           ParamFieldDecimals(DecScale, ParamEdit == kLimitParam));
   switch (entry.verdict) {

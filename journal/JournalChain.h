@@ -105,6 +105,18 @@ class ChainWalk {
   std::optional<std::string> remembered_;
 };
 
+// What else a check of the journal looks at as the chain's walk passes each record, while
+// the chain holds (the seals, say): it may find a problem of its own, which ends the walk.
+class ChainRowWatcher {
+ public:
+  virtual ~ChainRowWatcher() = default;
+  // Before the first row: the journal's stream as journal_meta names it.
+  virtual void Begin(const std::string& stream) = 0;
+  // False when the row breaks what the watcher checks: problem() says how.
+  virtual bool Row(const ChainRow& row) = 0;
+  virtual std::string problem() const = 0;
+};
+
 // A record's hash taken from outside the file: "STREAM:S:H" or "S:H" on the command line.
 struct ChainAnchor {
   std::int64_t seq = 0;

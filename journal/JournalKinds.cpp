@@ -23,6 +23,8 @@ const std::vector<KindMeaning>& KnownKinds() {
       {kind::kChainStart, JournalTab::Actions, "Начало цепочки", false},
       {kind::kOrderStart, JournalTab::Actions, "Заказ начат", true},
       {kind::kOrderEnd, JournalTab::Actions, "Заказ окончен", true},
+      {kind::kSeal, JournalTab::Actions, "Печать журнала", false},
+      {kind::kSoftwareChanged, JournalTab::Actions, "Смена ПО", false},
   };
   return kinds;
 }

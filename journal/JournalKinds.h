@@ -26,6 +26,8 @@ inline constexpr char kAlarmAck[] = "alarm_ack";
 inline constexpr char kChainStart[] = "chain_start";
 inline constexpr char kOrderStart[] = "order_start";
 inline constexpr char kOrderEnd[] = "order_end";
+inline constexpr char kSeal[] = "seal";
+inline constexpr char kSoftwareChanged[] = "software_changed";
 }  // namespace kind
 
 // A batch's `verdict` and an order_end's `status`, as records hold them.

@@ -21,7 +21,11 @@ struct JournalField {
 // One record of the plant's work. Kinds and their fields (keys in this order); an operator
 // action ends with who did it: user (the desktop login), full_name (empty when the system
 // has none) and, for the program's start and stop, host:
-//   program_start    version, port, journal, user, full_name, host
+//   program_start    version, port, journal, sha256, mqtt_sha256, modbus_sha256, user,
+//                    full_name, host             (the SHA-256 of the program and of each
+//                                                    module it can open, hexadecimal, null
+//                                                    for a module not found; absent in
+//                                                    records made before they were kept)
 //   unclean_stop     last_seq, last_at              (the previous run did not end cleanly)
 //   program_stop     port, user, full_name, host
 //   batch            net_kg, sum_before_kg, sum_after_kg, total_t, dose, dose_kg,
@@ -63,9 +67,14 @@ struct JournalField {
 //                                                    the comma and its unit ("кг", "" for
 //                                                    the limit); absent in older records and
 //                                                    while no weight told the comma's place)
-//   refused          what, name, reason, user, full_name
-//                                                    (what: zero, zero_total, residual, dose,
-//                                                    limit; reason: dosing)
+//   refused          what, name, reason, role, user, full_name
+//                                                    (what: start, stop, zero, zero_total,
+//                                                    residual, dose, limit, and with reason
+//                                                    role also order_close, order_cancel,
+//                                                    recipe_edit, port, settings; reason:
+//                                                    dosing, or role: the person lacks
+//                                                    `role` (master, admin), absent with
+//                                                    dosing)
 //   port_switch      from, to, user, full_name       (the operator moved the console to
 //                                                    another port: in the old port's file
 //                                                    before its program_stop, in the new
@@ -88,6 +97,20 @@ struct JournalField {
 //                                                    none; file: the inbox file's name)
 //   order_end        id, status, batches, kg, in_tolerance, out_of_tolerance, user,
 //                    full_name                       (status: completed, closed, cancelled)
+//   seal             stream, sealed_seq, sealed_hash, sealer_utc_ms, uid, sealer_log_no,
+//                    key, signature [, previous_key, key_change_utc_ms, key_change_signature]
+//                                                    (the sealer signed the journal's head
+//                                                    sealed_seq with hash sealed_hash at its
+//                                                    own time, for the user uid; key and
+//                                                    signature in hex; the key change when
+//                                                    the key's epoch began: seal/SealRecord.h)
+//   software_changed version_before, version, sha256_before, sha256, mqtt_sha256_before,
+//                    mqtt_sha256, modbus_sha256_before, modbus_sha256, user, full_name
+//                                                    (after a program_start whose software
+//                                                    differs from the journal's last start)
+// A record that changes how the scale weighs or doses (param_write, command zero_total,
+// port_switch, software_changed) ends with event_count, the event counter after it, given
+// when it is stored (EventCount.h).
 // A batch recorded while an order runs ends with: order, product, lot, order_batch (its
 // number in the order), order_batches (the planned count, null for an order in kilograms)
 // and verdict (in, under, over; null for a batch after a gap or unobserved).

@@ -219,6 +219,13 @@ void JournalRules::OperatorAction(const char* kind, std::vector<JournalField> fi
   EmitAction(kind, std::move(fields));
 }
 
+void JournalRules::ActionRefused(const std::string& what, const std::string& name, Role needed) {
+  EmitAction(kind::kRefused, {{"what", what},
+                              {"name", name},
+                              {"reason", std::string("role")},
+                              {"role", std::string(MeaningOf(needed).id)}});
+}
+
 void JournalRules::Report(const ConsoleEvent& event) {
   if (awaitingResume_) {
     if (heldEvents_.size() < kMaxHeldEvents) {
@@ -267,6 +274,10 @@ void JournalRules::Report(const ConsoleEvent& event) {
     }
     case ConsoleEventKind::ClickRefused: {
       const ActionNames names = ActionNamesOf(event);
+      if (event.roleNeeded) {
+        ActionRefused(names.id, names.name, *event.roleNeeded);
+        break;
+      }
       EmitAction(kind::kRefused, {{"what", std::string(names.id)},
                                   {"name", std::string(names.name)},
                                   {"reason", std::string("dosing")}});

@@ -100,6 +100,9 @@ class JournalRules : public ConsoleEvents {
   // An operator's action on something beside the controller (a production order's start or
   // end): recorded after what came before it, with who did it.
   void OperatorAction(const char* kind, std::vector<JournalField> fields);
+  // An action refused for want of a role: `what` and `name` as the action's own records
+  // name it, and the role it needed.
+  void ActionRefused(const std::string& what, const std::string& name, Role needed);
 
   void Report(const ConsoleEvent& event) override;
 

@@ -1,9 +1,12 @@
 #include "RecordText.h"
 
+#include <optional>
 #include <vector>
 
 #include "JournalFormat.h"
 #include "JournalKinds.h"
+#include "RoleVocabulary.h"
+#include "SoftwareRecords.h"
 #include "TextTrim.h"
 
 namespace ormik {
@@ -149,17 +152,25 @@ std::string RecordText(const JournalRecord& r) {
            " → " + DecimalText(*value, places) + (unit.empty() ? "" : " " + unit);
   }
   if (k == kind::kRefused) {
-    // Dosing is the only reason the program has ever given (older records name none).
+    // Older records name no reason: dosing was the only one then.
     const std::string reason = r.Text("reason");
-    return "«" + Field(r, "name") + "» не выполнено: " +
-           (reason.empty() || reason == "dosing" ? "идёт дозирование" : reason);
+    std::string why = reason;
+    if (reason.empty() || reason == "dosing") {
+      why = "идёт дозирование";
+    } else if (reason == "role") {
+      const std::optional<Role> role = RoleOfId(r.Text("role"));
+      why = "нужна роль «" + (role ? std::string(MeaningOf(*role).name) : r.Text("role")) + "»";
+    }
+    return "«" + Field(r, "name") + "» не выполнено: " + why;
   }
   if (k == kind::kLink) return "Связь: " + Field(r, "text");
+  if (k == kind::kSoftwareChanged) return SoftwareChangeText(r);
   if (k == kind::kProgramStart) {
     return "Программа запущена" + [&] {
       const std::string details = Joined(
-          {Labelled("версия ", Field(r, "version")), Labelled("порт ", Field(r, "port")),
-           Labelled("компьютер ", Field(r, "host")),
+          {Labelled("версия ", Field(r, "version")),
+           Labelled("контрольная сумма ", ShortSum(r.Text(kSoftwareParts[0].key))),
+           Labelled("порт ", Field(r, "port")), Labelled("компьютер ", Field(r, "host")),
            // Older records named the login here; newer ones under «Кто».
            r.Find("full_name") ? std::string() : Labelled("пользователь ", Field(r, "user"))});
       return details.empty() ? details : " (" + details + ")";
@@ -198,6 +209,12 @@ std::string RecordText(const JournalRecord& r) {
     return "Заказ «" + Field(r, "id") + "» " + OrderStatusText(r.Text("status")) + ": партий " +
            Field(r, "batches") + ", " + Kg(r, "kg") + " кг, в допуске " + Field(r, "in_tolerance") +
            ", вне допуска " + Field(r, "out_of_tolerance");
+  }
+  if (k == kind::kSeal) {
+    const std::string key = r.Text("key").substr(0, 16);
+    const std::string previous = r.Text("previous_key").substr(0, 16);
+    return "Опечатано службой печати: записи по № " + Field(r, "sealed_seq") + " (ключ " + key +
+           "…" + (previous.empty() ? "" : ", сменил ключ " + previous + "…") + ")";
   }
   if (k == kind::kUncleanStop) {
     return "Прошлая работа прервана после записи № " + Field(r, "last_seq") + " от " +

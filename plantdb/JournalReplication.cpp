@@ -8,7 +8,7 @@ namespace {
 
 // Two copies of one record: the same link in the chain, or, for a record from before the
 // chain, the same contents.
-bool SameRecord(const StoredRecord& a, const StoredRecord& b) {
+bool SameRecord(const RecordAsStored& a, const RecordAsStored& b) {
   if (a.hash || b.hash) return a.hash == b.hash;
   return a.kind == b.kind && a.fields == b.fields && a.at.utcMs == b.at.utcMs &&
          a.at.utcOffsetS == b.at.utcOffsetS;
@@ -132,7 +132,7 @@ JournalReplication::Step JournalReplication::AuditPage(std::int64_t nowMs) {
   }
   const std::int64_t count = std::min<std::int64_t>(
       static_cast<std::int64_t>(settings_.auditRecords), auditTo_ - auditNext_ + 1);
-  std::vector<StoredRecord> records;
+  std::vector<RecordAsStored> records;
   if (count > 0) {
     // With the record before, whose hash the first one's is made over.
     const std::int64_t from = std::max<std::int64_t>(auditNext_ - 2, 0);
@@ -146,7 +146,7 @@ JournalReplication::Step JournalReplication::AuditPage(std::int64_t nowMs) {
     records.erase(records.begin());
   }
   records.erase(std::remove_if(records.begin(), records.end(),
-                               [this](const StoredRecord& r) { return r.seq > auditTo_; }),
+                               [this](const RecordAsStored& r) { return r.seq > auditTo_; }),
                 records.end());
   if (records.empty()) {
     auditNext_ = auditTo_ + 1;

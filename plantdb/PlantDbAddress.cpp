@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "MqttUrl.h"
-
 namespace ormik {
 
 namespace {
@@ -271,13 +269,6 @@ std::string PlantDbPlace(const PlantDbAddress& address) {
   return hosts + "/" + address.database;
 }
 
-bool PlantDbIsLocal(const PlantDbAddress& address) {
-  return std::all_of(
-      address.hosts.begin(), address.hosts.end(), [](const PlantDbAddress::Host& host) {
-        return host.host.empty() || host.host.front() == '/' || IsLoopbackHost(host.host);
-      });
-}
-
 PlantDbParameters PlantDbConnectionParameters(const PlantDbAddress& address,
                                               const std::string& passFile,
                                               const std::string& applicationName,
@@ -329,11 +320,6 @@ std::string PlantDbConnectError(const std::string& place, const std::string& why
     return "база " + place + " не приняла пароль: " + why;
   }
   return "нет связи с " + place + ": " + why;
-}
-
-std::string PlantDbPlainPasswordWarning(const std::string& host) {
-  return "База завода: пароль идёт к " + host +
-         " открытым текстом (без TLS); для защиты задайте в адресе sslmode=verify-full";
 }
 
 }  // namespace ormik

@@ -40,10 +40,6 @@ std::string PlantDbUrlWithoutSecrets(const std::string& url);
 // "host:5432/plant" (hosts joined by ","), as the operator is told.
 std::string PlantDbPlace(const PlantDbAddress& address);
 
-// True when every host is on this machine (the local socket, localhost, 127.0.0.0/8, ::1):
-// nothing crosses the network.
-bool PlantDbIsLocal(const PlantDbAddress& address);
-
 // What a console asks of libpq besides the address: keywords and values for
 // PQconnectdbParams. Dead peers are found within seconds (TCP keep-alives, a user time-out),
 // a statement is cut by the server after `statementTimeoutMs`, texts are UTF-8, and of
@@ -57,10 +53,6 @@ PlantDbParameters PlantDbConnectionParameters(const PlantDbAddress& address,
 
 // Why a connection to `place` failed, in words for the operator, from libpq's message.
 std::string PlantDbConnectError(const std::string& place, const std::string& why);
-
-// What the operator is told once when the password went to `host`, not on this machine,
-// without TLS, where anyone on the way can read it.
-std::string PlantDbPlainPasswordWarning(const std::string& host);
 
 // The seconds libpq waits to connect when the address gives no connect_timeout.
 inline constexpr int kPlantDbConnectTimeoutS = 10;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "StoredRecord.h"
+#include "RecordAsStored.h"
 
 namespace ormik {
 
@@ -31,7 +31,7 @@ class PlantStore {
   virtual std::string error() const = 0;
 
   // The stream's last record in the database; a record with seq 0 when it holds none.
-  virtual std::optional<StoredRecord> Head(const std::string& stream) = 0;
+  virtual std::optional<RecordAsStored> Head(const std::string& stream) = 0;
 
   // What a page's transaction found.
   struct PageOutcome {
@@ -44,7 +44,7 @@ class PlantStore {
   // database holds already is left as it is (on conflict do nothing) and compared; the
   // scale's last_seen is the transaction's time.
   virtual std::optional<PageOutcome> Insert(const std::string& stream, const ScaleIdentity& who,
-                                            const std::vector<StoredRecord>& page) = 0;
+                                            const std::vector<RecordAsStored>& page) = 0;
 
   // Compares the database's copies of `records` (oldest first; `previousHash`: the hash of
   // the journal's record before the first, empty for none) with them: each one the database
@@ -53,7 +53,7 @@ class PlantStore {
   // database lacks is not judged: a DBA may have dropped old partitions.
   virtual std::optional<std::int64_t> Audit(const std::string& stream,
                                             const std::string& previousHash,
-                                            const std::vector<StoredRecord>& records) = 0;
+                                            const std::vector<RecordAsStored>& records) = 0;
 
   // Keeps the stream's row in ormik.scales: who sends it, last seen now, and what stops it
   // (empty: nothing).
@@ -70,7 +70,7 @@ class ReplicaJournal {
   virtual std::optional<std::string> Stream() = 0;
   virtual std::optional<std::int64_t> LastSeq() = 0;
   // Up to `max` records after `seq`, oldest first.
-  virtual std::optional<std::vector<StoredRecord>> After(std::int64_t seq, std::size_t max) = 0;
+  virtual std::optional<std::vector<RecordAsStored>> After(std::int64_t seq, std::size_t max) = 0;
   virtual std::string error() const = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "ReplicationStatus.h"
 
 #include "JournalFormat.h"
+#include "MqttUrl.h"
 
 namespace ormik {
 
@@ -61,6 +62,13 @@ std::string ReplicationStatusText(const ReplicationState& state, const std::stri
              DivergenceText(state.divergedAt);
   }
   return kPrefix;
+}
+
+std::string PlainPasswordWarning(const std::string& host, bool usedPassword, bool tls) {
+  const bool here = host.empty() || host.front() == '/' || IsLoopbackHost(host);
+  if (!usedPassword || tls || here) return {};
+  return kPrefix + std::string("пароль идёт к ") + host +
+         " открытым текстом (без TLS); для защиты задайте в адресе sslmode=verify-full";
 }
 
 }  // namespace ormik

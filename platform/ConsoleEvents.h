@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Clock.h"
+#include "RoleVocabulary.h"
 #include "ScaleVocabulary.h"
 
 namespace ormik {
@@ -26,7 +27,7 @@ enum class ConsoleEventKind : std::uint8_t {
                    // when the field's comma is known, decimals its places, value the number
                    // written and valueBefore the number shown before (none if unreadable)
   ClickRefused,  // the command (Обнулить, Обнулить Итог) or the param's write refused
-                 // while dosing
+                 // while dosing, or any of them for want of a role (roleNeeded)
   ValuesConfirmed,  // confirmed: every value served (weight, sum, total, the three
                     // parameters) has been read since the line was last lost, or no longer
 };
@@ -61,6 +62,9 @@ struct ConsoleEvent {
   std::optional<double> valueBefore;
   // The total panel as shown before the command (CommandSent, code 13).
   std::string shownTotal;
+  // ClickRefused for want of a role: the role the click needed; none when refused while
+  // dosing.
+  std::optional<Role> roleNeeded;
 };
 
 // Names what the request behind a command, a parameter's read or write or a refused click

@@ -69,6 +69,7 @@ PaperLines BatchTicketLines(const BatchTicket& ticket) {
   row("Хеш SHA-256",
       batch.hash.empty() ? "нет: запись сделана до начала цепочки хешей" : batch.hash);
   paper.Add(PaperLine::Kind::Gap, {});
+  for (std::string& line : SoftwareLines(ticket.software)) paper.Text(std::move(line));
   paper.Text("Составлен: " + ticket.madeAt);
   paper.Add(PaperLine::Kind::Signature, {"Оператор"});
   return paper;

@@ -5,6 +5,7 @@
 
 #include "JournalRecord.h"
 #include "PaperLines.h"
+#include "PaperSoftware.h"
 
 namespace ormik {
 
@@ -19,7 +20,8 @@ struct BatchTicket {
   // Who worked the console when the batch was made (WhoText of its run's start); empty
   // when the journal does not say.
   std::string operatorName;
-  std::string madeAt;  // when the ticket was made, as the paper shows it
+  std::string madeAt;      // when the ticket was made, as the paper shows it
+  PaperSoftware software;  // that made the batch's record
 };
 
 // The batch's unique id: the journal's stream and the record's seq, "STREAM:SEQ"; the seq

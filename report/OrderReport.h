@@ -8,6 +8,7 @@
 #include "AlarmEpisodes.h"
 #include "JournalRecord.h"
 #include "PaperLines.h"
+#include "PaperSoftware.h"
 #include "ProductionOrder.h"
 
 namespace ormik {
@@ -38,6 +39,7 @@ struct OrderReport {
   // The anchor: the order's last record (its end, else its last batch, else its start);
   // whether the chain held is for the reader to find out.
   ReportSeal seal;
+  PaperSoftware software;  // of the order's records
 
   std::int64_t OutOfTolerance() const { return under + over; }
   // Where the order_end's own counts differ from the batches read, in words; empty when

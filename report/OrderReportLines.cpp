@@ -169,6 +169,7 @@ PaperLines OrderReportLines(const OrderReport& report, const OrderReportHeading&
   AddTotals(out, report);
   AddOutOfTolerance(out, report);
   AddAlarms(out, report);
+  for (std::string& line : SoftwareLines(report.software)) out.Text(std::move(line));
   for (std::string& line : SealLines(report.seal, "по заказу")) out.Text(std::move(line));
   out.Add(Kind::Signature, {"Оператор"});
   out.Add(Kind::Signature, {"Проверил"});

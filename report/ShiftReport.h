@@ -8,6 +8,7 @@
 #include "JournalFormat.h"
 #include "JournalRecord.h"
 #include "PaperLines.h"
+#include "PaperSoftware.h"
 
 namespace ormik {
 
@@ -88,6 +89,7 @@ struct ShiftReport {
   std::int64_t alarmEpisodes = 0;
   std::vector<ActionLine> actions;  // in time order
   ReportSeal seal;
+  PaperSoftware software;  // of the period's records
 };
 
 // Sums up the records of [fromMs, toMs) for the shift report. `records`, in sequence order,

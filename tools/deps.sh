@@ -7,7 +7,7 @@ ormik_packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
   qt6-serialbus-dev
-  libqt6sql6-sqlite libsqlite3-dev libmosquitto-dev libpq-dev
+  libqt6sql6-sqlite libsqlite3-dev libmosquitto-dev libssl-dev libpq-dev
   fonts-dejavu-core qt6-translations-l10n
 )
 

@@ -35,14 +35,7 @@ ingest=$("$root/$build/bench/ormik_plant_ingest_bench" --plant-db "$url" --conso
 echo "$ingest"
 
 echo "== a console's CPU, replication on and off, $rounds rounds of $seconds s =="
-feed() { echo start; while sleep 2; do echo "alarm-once 3"; done; }
-for side in on off; do
-  mkfifo "$work/feed-$side"
-  feed >"$work/feed-$side" &
-  bench_track $!
-  bench_start_sim "tty-$side" --in "$work/feed-$side" --log /dev/null --dose 4 --residual 0.5 \
-    --fill-rate 10 --empty-rate 20 --settle-ms 200
-done
+bench_dosing_sims on off
 export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config"
 run_side() {  # run_side on|off: one run, its user + system seconds
   local side=$1 extra=()

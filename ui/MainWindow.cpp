@@ -391,9 +391,27 @@ void MainWindow::setPlantDbStatus(const QString& text) {
   updatePanel0ToolTip();
 }
 
+void MainWindow::setRolesStatus(const QString& text, const QString& detail) {
+  adapters_->StatusBar.SetClockNote(text);
+  controls_->StatusPanel1->setToolTip(detail);
+}
+
+void MainWindow::setPortChoiceRefusal(const QString& refusal) {
+  portChoiceRefusal_ = refusal;
+  controls_->StatusPanel0->setCursor(refusal.isEmpty() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  updatePanel0ToolTip();
+}
+
+QWidget& MainWindow::linkStatusPanel() {
+  return *controls_->StatusPanel0;
+}
+
 void MainWindow::updatePanel0ToolTip() {
-  QStringList lines{linkHint_,     journalStatus_,  networkStatus_,
-                    modbusStatus_, plantDbStatus_, kChoosePortTip};
+  const QString choosing = portChoiceRefusal_.isEmpty()
+                               ? kChoosePortTip
+                               : QStringLiteral("Выбор порта: %1").arg(portChoiceRefusal_);
+  QStringList lines{linkHint_,     journalStatus_, networkStatus_,
+                    modbusStatus_, plantDbStatus_, choosing};
   lines.removeAll(QString());
   controls_->StatusPanel0->setToolTip(lines.join(u'\n'));
 }

@@ -40,6 +40,13 @@ class MainWindow : public QMainWindow {
   void setModbusStatus(const QString& text);
   // Replication into the plant database: its state and lag, a line of its own there too.
   void setPlantDbStatus(const QString& text);
+  // The person's rights after the clock in status panel 1, `detail` in its tooltip.
+  void setRolesStatus(const QString& text, const QString& detail);
+  // Choosing the port is refused (`refusal` says why; empty: it is not): panel 0 then
+  // offers no chooser, while a click on it still asks, so that it can say why.
+  void setPortChoiceRefusal(const QString& refusal);
+  // Status panel 0, where the port chooser opens.
+  QWidget& linkStatusPanel();
 
  signals:
   // The operator clicked status panel 0 or pressed Ctrl+P: choose another port.
@@ -66,6 +73,7 @@ class MainWindow : public QMainWindow {
   QString networkStatus_;
   QString modbusStatus_;
   QString plantDbStatus_;
+  QString portChoiceRefusal_;
   std::unique_ptr<Controls> controls_;
   std::unique_ptr<Adapters> adapters_;
   std::unique_ptr<QObject> binding_;

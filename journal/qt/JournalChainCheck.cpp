@@ -165,7 +165,8 @@ std::size_t Append(std::string& bytes, sqlite3_stmt* statement, int column) {
 }
 
 // Walks the records of an open journal.
-void Walk(QSqlDatabase& db, const std::optional<ChainAnchor>& anchor, ChainCheck& check) {
+void Walk(QSqlDatabase& db, const std::optional<ChainAnchor>& anchor, ChainRowWatcher* watcher,
+          ChainCheck& check) {
   // What the file holds, not what its user_version says: anyone can set that back.
   JournalShape shape;
   if (!ReadJournalShape(db, shape) || !shape.records) {
@@ -215,6 +216,8 @@ void Walk(QSqlDatabase& db, const std::optional<ChainAnchor>& anchor, ChainCheck
   };
   ChainWalk walk(ChainSha256);
   if (anchor) walk.Remember(anchor->seq);
+  if (watcher) watcher->Begin(metaStream);
+  bool watcherBroke = false;
   Chunk current;
   Chunk next;
   readChunk(current);
@@ -234,6 +237,11 @@ void Walk(QSqlDatabase& db, const std::optional<ChainAnchor>& anchor, ChainCheck
         going = false;
         break;
       }
+      if (watcher && !watcher->Row(view)) {
+        going = false;
+        watcherBroke = true;
+        break;
+      }
     }
     std::swap(current, next);
   }
@@ -242,6 +250,11 @@ void Walk(QSqlDatabase& db, const std::optional<ChainAnchor>& anchor, ChainCheck
     return;
   }
   check.verdict = walk.Finish();
+  if (watcherBroke) {
+    check.outcome = ChainCheck::Outcome::Broken;
+    check.text = Text(watcher->problem());
+    return;
+  }
   if (!check.verdict.intact) {
     check.outcome = ChainCheck::Outcome::Broken;
     check.text = Text(check.verdict.problem);
@@ -277,7 +290,8 @@ void Walk(QSqlDatabase& db, const std::optional<ChainAnchor>& anchor, ChainCheck
 
 }  // namespace
 
-ChainCheck CheckJournalChain(const QString& path, const std::optional<ChainAnchor>& anchor) {
+ChainCheck CheckJournalChain(const QString& path, const std::optional<ChainAnchor>& anchor,
+                             ChainRowWatcher* watcher) {
   ChainCheck check;
   if (!QFileInfo(path).isFile()) {
     check.text = QStringLiteral("журнал %1 не найден").arg(path);
@@ -294,7 +308,7 @@ ChainCheck CheckJournalChain(const QString& path, const std::optional<ChainAncho
   QSqlDatabase db = connection.database();
   {
     JournalTransaction moment(db);
-    Walk(db, anchor, check);
+    Walk(db, anchor, watcher, check);
   }
   return check;
 }

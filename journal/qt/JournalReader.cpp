@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "JournalEventCount.h"
 #include "JournalJson.h"
 #include "JournalKinds.h"
 #include "JournalSchema.h"
@@ -76,7 +77,20 @@ bool JournalReader::fail(const QString& what) {
 }
 
 bool JournalReader::open() {
-  if (isOpen()) return true;
+  if (isOpen()) {
+    // A file still being brought up to this version by its writer (a new journal is made
+    // step by step) gains tables and the hash column after this reader first looked: look
+    // again until it holds them all, or its records would be read without their hashes.
+    if (!shape_.complete()) {
+      QSqlDatabase db = connection_.database();
+      JournalShape now;
+      if (ReadJournalShape(db, now) && now.records) {
+        shape_ = now;
+        schemaVersion_ = JournalSchemaVersion(db);
+      }
+    }
+    return true;
+  }
   if (!connection_.open(&error_)) return false;
   QSqlDatabase db = connection_.database();
   schemaVersion_ = JournalSchemaVersion(db);
@@ -219,8 +233,8 @@ std::optional<std::vector<JournalRecord>> JournalReader::after(
   return read(range);
 }
 
-std::optional<std::vector<StoredRecord>> JournalReader::storedAfter(std::int64_t afterSeq,
-                                                                    int limit) {
+std::optional<std::vector<RecordAsStored>> JournalReader::storedAfter(std::int64_t afterSeq,
+                                                                      int limit) {
   if (!open()) return std::nullopt;
   QSqlQuery query(connection_.database());
   query.setForwardOnly(true);
@@ -234,9 +248,9 @@ std::optional<std::vector<StoredRecord>> JournalReader::storedAfter(std::int64_t
     fail(query.lastError().text());
     return std::nullopt;
   }
-  std::vector<StoredRecord> records;
+  std::vector<RecordAsStored> records;
   while (query.next()) {
-    StoredRecord r;
+    RecordAsStored r;
     r.seq = query.value(0).toLongLong();
     r.at = {query.value(1).toLongLong(), query.value(2).toInt()};
     r.kind = query.value(3).toString().toStdString();
@@ -275,6 +289,15 @@ std::optional<std::int64_t> JournalReader::lastSeq() {
     return std::nullopt;
   }
   return query.value(0).toLongLong();
+}
+
+std::optional<std::int64_t> JournalReader::eventCount(std::int64_t upToSeq) {
+  if (!open()) return std::nullopt;
+  QSqlError error;
+  const std::optional<std::int64_t> count =
+      StoredEventCount(connection_.database(), upToSeq, &error);
+  if (!count) fail(error.text());
+  return count;
 }
 
 std::optional<std::int64_t> JournalReader::lastSeqOf(const std::string& kind) {

@@ -12,8 +12,8 @@
 #include "JournalFormat.h"
 #include "JournalRecord.h"
 #include "JournalSchema.h"
+#include "RecordAsStored.h"
 #include "RecordFilter.h"
-#include "StoredRecord.h"
 #include "TrendSample.h"
 
 namespace ormik {
@@ -69,7 +69,7 @@ class JournalReader {
                                                   const RecordFilter& filter = {});
   // Up to `limit` records with seq > afterSeq, oldest first, as the file stores them: the
   // fields' text byte for byte, so that a copy keeps the hash chain checkable.
-  std::optional<std::vector<StoredRecord>> storedAfter(std::int64_t afterSeq, int limit);
+  std::optional<std::vector<RecordAsStored>> storedAfter(std::int64_t afterSeq, int limit);
   // The first seq at or after `fromMs` (one past the last record when none is).
   std::optional<std::int64_t> firstSeqFrom(std::int64_t fromMs);
   // The last seq in the file (0 when it holds none), and the last of one kind.
@@ -101,6 +101,9 @@ class JournalReader {
   std::optional<std::int64_t> misstoredRecords();
   // How far a publisher has got (0 when it has not published yet).
   std::optional<std::int64_t> ackedSeq(const QString& consumer);
+  // The event counter after record `upToSeq` (EventCount.h; 0 for a journal without such
+  // records).
+  std::optional<std::int64_t> eventCount(std::int64_t upToSeq = INT64_MAX);
   // The file's own stream id ("" when the file has none yet).
   std::optional<std::string> streamId();
   // The trend's seconds in [fromMs, toMs), oldest first.

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "JournalRecord.h"
@@ -42,6 +43,8 @@ struct JournalOpened {
   // The last record, when it is not a clean stop: the previous run ended uncleanly.
   std::optional<JournalRules::UncleanEnd> uncleanEnd;
   std::int64_t lastSeq = 0;
+  // The file's stream id (journal_meta), which its seals name.
+  std::string stream;
   // Records whose kind or time is stored in another class than the writer's: changed
   // outside the program, and passed over by whatever selects by kind or time.
   std::int64_t misstored = 0;
@@ -52,6 +55,10 @@ struct JournalOpened {
   // The last production order's start and what followed it of orders and batches, oldest
   // first (at most kMaxOrderRecords): the order still running, if it did not end.
   std::vector<JournalRecord> orderRecords;
+  // The last program_start stored (what software the last run was); none in a new file.
+  std::optional<JournalRecord> lastStart;
+  // The event counter after the last record (EventCount.h).
+  std::int64_t eventCount = 0;
 
   JournalRules::Resume resume() const { return {uncleanEnd, lastSum, openEpisodes}; }
 };

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "ChainHash.h"
+#include "EventCount.h"
 #include "JournalChain.h"
+#include "JournalEventCount.h"
 #include "JournalFileKind.h"
 #include "JournalFileMode.h"
 #include "JournalJson.h"
@@ -52,7 +54,6 @@ void BindKinds(QSqlQuery& query, std::initializer_list<const char*> kinds) {
 // SQLite's primary result codes that mean something to the operator.
 constexpr int kSqlitePerm = 3;
 constexpr int kSqliteReadOnly = 8;
-constexpr int kSqliteIoErr = 10;
 constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteFull = 13;
 constexpr int kSqliteCantOpen = 14;
@@ -285,23 +286,29 @@ bool JournalStore::SetAside(JournalOpened& opened, const QString& why) {
 bool JournalStore::ReadLast(JournalOpened& opened) {
   QSqlDatabase db = this->db();
   QSqlQuery query(db);
-  // The last two: a chain_start added by the migration says nothing about the last run.
-  if (!query.exec(QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, hash FROM records "
-                                 "ORDER BY seq DESC LIMIT 2"))) {
+  if (!query.exec(QStringLiteral("SELECT seq, hash FROM records ORDER BY seq DESC LIMIT 1"))) {
     opened.fault = FaultOf(query.lastError());
     return false;
   }
   lastSeq_ = 0;
   lastHash_ = ChainGenesis();
-  bool first = true;
+  if (query.next()) {
+    lastSeq_ = query.value(0).toLongLong();
+    if (!query.value(1).isNull()) lastHash_ = query.value(1).toString().toStdString();
+  }
+  // How the last run ended: the last record but a seal (which may come after the stop) and
+  // a chain_start added by the migration, which say nothing about it.
+  query.prepare(
+      QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind FROM records "
+                     "WHERE kind NOT IN (?, ?) ORDER BY seq DESC LIMIT 1"));
+  query.bindValue(0, QString::fromLatin1(kind::kSeal));
+  query.bindValue(1, QString::fromLatin1(kind::kChainStart));
+  if (!query.exec()) {
+    opened.fault = FaultOf(query.lastError());
+    return false;
+  }
   while (query.next()) {
     const QString recordKind = query.value(3).toString();
-    if (first) {
-      lastSeq_ = query.value(0).toLongLong();
-      if (!query.value(4).isNull()) lastHash_ = query.value(4).toString().toStdString();
-      first = false;
-      if (recordKind == QLatin1String(kind::kChainStart)) continue;
-    }
     if (recordKind != QLatin1String(kind::kProgramStop)) {
       JournalRules::UncleanEnd end;
       end.lastSeq = query.value(0).toLongLong();
@@ -312,7 +319,31 @@ bool JournalStore::ReadLast(JournalOpened& opened) {
     break;
   }
   opened.lastSeq = lastSeq_;
-  return ResumeEpisodes(opened) && ResumeOrder(opened);
+  return ResumeEpisodes(opened) && ResumeOrder(opened) && ReadLastStart(opened);
+}
+
+bool JournalStore::ReadLastStart(JournalOpened& opened) {
+  QSqlQuery query(db());
+  query.setForwardOnly(true);
+  query.prepare(
+      QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields FROM records WHERE "
+                     "kind = ? ORDER BY seq DESC LIMIT 1"));
+  BindKinds(query, {kind::kProgramStart});
+  if (!query.exec()) {
+    opened.fault = FaultOf(query.lastError());
+    return false;
+  }
+  if (query.next()) opened.lastStart = RecordOfRow(query);
+  query.finish();
+  QSqlError error;
+  const std::optional<std::int64_t> count = StoredEventCount(db(), lastSeq_, &error);
+  if (!count) {
+    opened.fault = FaultOf(error);
+    return false;
+  }
+  eventCount_ = *count;
+  opened.eventCount = eventCount_;
+  return true;
 }
 
 bool JournalStore::ResumeOrder(JournalOpened& opened) {
@@ -492,6 +523,7 @@ bool JournalStore::Prepare(JournalOpened& opened) {
     opened.misstored = CountMisstoredRecords(db).value_or(0);
     stream_ = JournalStreamId(db);
   }
+  opened.stream = stream_;
   return ReadLast(opened) && ReadLastSum(opened);
 }
 
@@ -565,12 +597,16 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
   auto fail = [&](const QSqlError& error) {
     fault = FaultOf(error);
     if (fault.detail.trimmed().isEmpty()) fault.detail = db.lastError().text();
-    for (JournalRecord& record : records) record.seq = 0;
+    for (JournalRecord& record : records) {
+      record.seq = 0;
+      record.hash.clear();
+    }
     uncertain_ = true;
     return false;
   };
   std::size_t first = 0;
   std::int64_t seq = lastSeq_;
+  std::int64_t events = eventCount_;
   if (uncertain_) {
     // A commit reported as failed may still have reached the disk: those records are the
     // front of this batch, since the writer puts a failed batch back in front. Only rows
@@ -578,7 +614,12 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
     const std::int64_t already = StoredOwnRecords(records);
     if (already < 0) return fail({});
     first = static_cast<std::size_t>(already);
-    for (std::size_t i = 0; i < first; ++i) records[i].seq = ++seq;
+    for (std::size_t i = 0; i < first; ++i) {
+      records[i].seq = ++seq;
+      if (CountsAsAdjustment(records[i])) {
+        events = records[i].Integer(kEventCountField).value_or(events + 1);
+      }
+    }
   }
   // Numbered after the last row in the file, whoever wrote it.
   const std::int64_t maxSeq = MaxSeq();
@@ -610,6 +651,8 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
     // records these are: the stream id in journal_meta is outside it. Set on the record
     // kept for a retry too, so that a commit tried again stores the same fields.
     if (chained_ && record.seq == 1 && !stream_.empty()) record.Set("stream", stream_);
+    // Counted as it is numbered, and set on the record kept for a retry too.
+    if (CountsAsAdjustment(record)) record.Set(kEventCountField, ++events);
     // Hashed as stored: text that is not valid UTF-8 is mended on its way into the file.
     const QString fields = QString::fromStdString(FieldsToJson(record.fields));
     const QByteArray storedFields = fields.toUtf8();
@@ -628,10 +671,14 @@ bool JournalStore::Append(std::vector<JournalRecord>& records, JournalFault& fau
                                        hash.data(), static_cast<qsizetype>(hash.size())))
                                  : QVariant());
     if (!insert.exec()) return fail(insert.lastError());
+    if (chained_) record.hash = hash;
   }
   insert.finish();
   if (!transaction.commit()) return fail(transaction.sqlError());
+  // The head, also when every record was in the file already (a commit that did land).
+  if (chained_ && !records.empty()) records.back().hash = hash;
   lastSeq_ = seq;
+  eventCount_ = events;
   uncertain_ = false;
   lastHash_ = hash;
   episodes_ = std::move(episodes);

@@ -43,6 +43,8 @@ class JournalStore : public JournalStorage {
   // The file written: the path with its links resolved, once opened.
   QString filePath() const { return file_; }
   std::int64_t lastSeq() const { return lastSeq_; }
+  // The event counter as of the last commit (EventCount.h).
+  std::int64_t eventCount() const { return eventCount_; }
 
  private:
   bool TakeLock(JournalFault& fault);
@@ -72,6 +74,8 @@ class JournalStore : public JournalStorage {
   // and after an unclean end those its runs left open (opened.openEpisodes).
   bool ResumeEpisodes(JournalOpened& opened);
   bool ResumeOrder(JournalOpened& opened);
+  // The last program_start (the last run's software) and the event counter.
+  bool ReadLastStart(JournalOpened& opened);
 
   QString path_;
   QString file_;  // the real file: path_ with symbolic links resolved
@@ -82,6 +86,7 @@ class JournalStore : public JournalStorage {
   std::unique_ptr<JournalConnection> connection_;  // the writer's, while open
   bool uncertain_ = false;  // a commit failed: the file may hold more than lastSeq_
   std::int64_t lastSeq_ = 0;
+  std::int64_t eventCount_ = 0;
   std::string lastHash_;  // the chain's last link: the next record's previous hash
   bool chained_ = true;
   std::string stream_;      // the file's stream id, which the chain's first record names

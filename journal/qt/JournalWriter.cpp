@@ -1,5 +1,6 @@
 #include "JournalWriter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "DayTime.h"
@@ -240,6 +241,7 @@ bool JournalWriter::SwitchNow() {
   }
   // The new storage's first open gets the records only it can tell, as the first one did.
   loop_.openedOnce = false;
+  loop_.stream.clear();
   loop_.attemptMs = NowMs();
   const JournalOpened opened = loop_.storage->Open();
   ApplyOpened(opened);
@@ -410,6 +412,7 @@ void JournalWriter::ApplyOpened(const JournalOpened& opened) {
       shared_.committed = opened.lastSeq;
     }
     loop_.lastSum = opened.lastSum;
+    loop_.stream = opened.stream;
     if (!opened.setAsidePath.isEmpty()) {
       emit notice(JournalSetAsideText(path(), opened.setAsideReason, opened.setAsidePath));
     }
@@ -442,12 +445,24 @@ void JournalWriter::ApplyOpened(const JournalOpened& opened) {
   }
 }
 
+void JournalWriter::DropForeignSeals(std::vector<JournalRecord>& batch) const {
+  // A seal asked for before a move to another file seals the old file's head: it belongs
+  // there or nowhere.
+  batch.erase(std::remove_if(batch.begin(), batch.end(),
+                             [this](const JournalRecord& record) {
+                               return record.kind == kind::kSeal &&
+                                      record.Text("stream") != loop_.stream;
+                             }),
+              batch.end());
+}
+
 bool JournalWriter::WriteBatch() {
   std::vector<JournalRecord> batch;
   TakeBatch(batch);
   // A run's first reading made before the file was open is measured from its last sum now:
   // what was dosed meanwhile is one batch, not a new baseline.
   SettleSumReadings(batch, loop_.lastSum);
+  DropForeignSeals(batch);
   if (batch.empty()) return true;
   JournalFault fault;
   loop_.attemptMs = NowMs();
@@ -458,6 +473,7 @@ bool JournalWriter::WriteBatch() {
       shared_.committed = last;
     }
     SetState(JournalState::Ok, {});
+    if (commitObserver_) commitObserver_(loop_.stream, batch);
     emit committed(last);
     return true;
   }
@@ -472,6 +488,7 @@ void JournalWriter::Run() {
   // open makes its records again.
   loop_.openedOnce = false;
   loop_.lastSum.reset();
+  loop_.stream.clear();
   loop_.attemptMs = 0;
   loop_.noteInFlight = {};
   bool open = OpenStorage(true);

@@ -52,6 +52,11 @@ class JournalWriter : public QObject, public JournalSink {
   // Told the result of the first attempt to open a storage, whether it worked or not. Called
   // on the writer's thread.
   using OpenAttempted = std::function<void(const JournalOpened& opened)>;
+  // Told each batch of records the storage took, numbered and chained (the last one is the
+  // journal's head), with the file's stream. Called on the writer's thread: it must return
+  // at once.
+  using CommitObserver =
+      std::function<void(const std::string& stream, const std::vector<JournalRecord>& batch)>;
 
   JournalWriter(std::unique_ptr<JournalStorage> storage, QString path, WallClock& wall,
                 Clock& clock, Settings settings);
@@ -64,6 +69,8 @@ class JournalWriter : public QObject, public JournalSink {
   JournalWriter(const JournalWriter&) = delete;
   JournalWriter& operator=(const JournalWriter&) = delete;
 
+  // Who hears of each commit (the sealer); before the start only.
+  void SetCommitObserver(CommitObserver observer) { commitObserver_ = std::move(observer); }
   // Starts the thread, which opens and checks the storage, and returns at once: records
   // appended meanwhile wait in the queue. `firstOpen` (may be empty) runs at the first
   // successful open, `attempted` (may be empty) after the first attempt.
@@ -119,6 +126,8 @@ class JournalWriter : public QObject, public JournalSink {
   // Hands the first attempt's result to whoever asked for it, once.
   void TellAttempted(const JournalOpened& opened);
   bool WriteBatch();
+  // Takes out the seals of another file than the one open.
+  void DropForeignSeals(std::vector<JournalRecord>& batch) const;
   bool WriteSamples();
   // True when samples should be written now (a batch is full, or the writer is stopping).
   // Under shared_.mutex, as SwitchDue and DropOldest.
@@ -141,6 +150,7 @@ class JournalWriter : public QObject, public JournalSink {
   std::unique_ptr<Clock> systemClock_;  // when no clock was given
   Clock& clock_;
   const Settings settings_;
+  CommitObserver commitObserver_;
 
   std::thread thread_;  // the caller's thread only: started, joined
 
@@ -158,6 +168,7 @@ class JournalWriter : public QObject, public JournalSink {
     std::unique_ptr<JournalStorage> storage;
     bool openedOnce = false;        // the storage's first open has made its records
     std::optional<double> lastSum;  // found by the last open
+    std::string stream;             // the open file's, which its seals must name
     std::int64_t attemptMs = 0;     // the last open or write, on clock_
     DropNote noteInFlight;          // the records_dropped record of the batch being written
   };

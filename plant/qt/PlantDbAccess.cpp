@@ -1,6 +1,7 @@
 #include "PlantDbAccess.h"
 
 #include "CredentialsFile.h"
+#include "ReplicationStatus.h"
 
 namespace ormik {
 
@@ -18,7 +19,6 @@ std::optional<PlantDbAccess> PlantDbAccessOf(const std::string& url, const QStri
   }
   PlantDbAccess access;
   access.place = PlantDbPlace(*address);
-  access.local = PlantDbIsLocal(*address);
   access.parameters = PlantDbConnectionParameters(*address, credentials.toStdString(),
                                                   "ormik-plant", statementTimeoutMs);
   return access;
@@ -30,8 +30,9 @@ bool ConnectPlantDb(PgConnection& connection, const PlantDbAccess& access, int t
     error = PlantDbConnectError(access.place, connection.error());
     return false;
   }
-  if (warning && !access.local && connection.usedPassword() && !connection.sslInUse()) {
-    *warning = PlantDbPlainPasswordWarning(connection.host());
+  if (warning) {
+    *warning =
+        PlainPasswordWarning(connection.host(), connection.usedPassword(), connection.sslInUse());
   }
   return true;
 }

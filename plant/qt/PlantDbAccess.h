@@ -14,8 +14,7 @@ namespace ormik {
 // as a person is told it.
 struct PlantDbAccess {
   PlantDbParameters parameters;
-  std::string place;   // "host:5432/plant"
-  bool local = false;  // nothing crosses the network
+  std::string place;  // "host:5432/plant"
 };
 
 // The access for `url` with the password file `credentials` (empty: ~/.pgpass); nothing,

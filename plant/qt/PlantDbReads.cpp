@@ -105,8 +105,8 @@ std::string ReadFailure(const PgConnection& db, const PgResult& result, const ch
   return "база не выполнила " + std::string(what) + ": " + result.error();
 }
 
-StoredRecord StoredOfRow(const PgResult& result, int row, int column) {
-  StoredRecord stored;
+RecordAsStored StoredOfRow(const PgResult& result, int row, int column) {
+  RecordAsStored stored;
   stored.seq = result.Integer(row, column);
   stored.at.utcMs = result.Integer(row, column + 1);
   stored.at.utcOffsetS = static_cast<std::int32_t>(result.Integer(row, column + 2));
@@ -117,7 +117,7 @@ StoredRecord StoredOfRow(const PgResult& result, int row, int column) {
 }
 
 std::optional<JournalRecord> RecordOfRow(const PgResult& result, int row, int column) {
-  StoredRecord stored = StoredOfRow(result, row, column);
+  RecordAsStored stored = StoredOfRow(result, row, column);
   JournalRecord record;
   if (!FieldsFromJson(stored.fields, record.fields)) return std::nullopt;
   record.seq = stored.seq;
@@ -196,17 +196,17 @@ std::optional<DbLook> ReadPlantLook(PgConnection& db, OrderTrails& trails, int t
   return look;
 }
 
-std::optional<std::vector<StoredRecord>> ReadStreamRecords(PgConnection& db,
-                                                           const std::string& stream,
-                                                           std::int64_t afterSeq, int limit,
-                                                           int timeoutMs, std::string& error) {
+std::optional<std::vector<RecordAsStored>> ReadStreamRecords(PgConnection& db,
+                                                             const std::string& stream,
+                                                             std::int64_t afterSeq, int limit,
+                                                             int timeoutMs, std::string& error) {
   const PgResult rows =
       db.Exec(kRecordsSql, {stream, Number(afterSeq), std::nullopt, Number(limit)}, timeoutMs);
   if (!rows.ok()) {
     error = ReadFailure(db, rows, "чтение журнала");
     return std::nullopt;
   }
-  std::vector<StoredRecord> records;
+  std::vector<RecordAsStored> records;
   records.reserve(static_cast<std::size_t>(rows.rows()));
   for (int r = 0; r < rows.rows(); ++r) records.push_back(StoredOfRow(rows, r, 0));
   return records;

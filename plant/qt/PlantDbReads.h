@@ -10,7 +10,7 @@
 #include "OrderProgress.h"
 #include "PgConnection.h"
 #include "PlantDbLook.h"
-#include "StoredRecord.h"
+#include "RecordAsStored.h"
 
 namespace ormik {
 
@@ -37,10 +37,10 @@ std::optional<DbLook> ReadPlantLook(PgConnection& db, OrderTrails& trails, int t
 
 // Up to `limit` records of `stream` after `afterSeq`, oldest first, as the database holds
 // them (the journal's own text of their fields).
-std::optional<std::vector<StoredRecord>> ReadStreamRecords(PgConnection& db,
-                                                           const std::string& stream,
-                                                           std::int64_t afterSeq, int limit,
-                                                           int timeoutMs, std::string& error);
+std::optional<std::vector<RecordAsStored>> ReadStreamRecords(PgConnection& db,
+                                                             const std::string& stream,
+                                                             std::int64_t afterSeq, int limit,
+                                                             int timeoutMs, std::string& error);
 // The stream's last seq in the database (0: none).
 std::optional<std::int64_t> ReadStreamHead(PgConnection& db, const std::string& stream,
                                            int timeoutMs, std::string& error);
@@ -49,7 +49,7 @@ std::optional<std::int64_t> ReadStreamHead(PgConnection& db, const std::string& 
 // `column`; nothing when its fields are no journal's text.
 std::optional<JournalRecord> RecordOfRow(const PgResult& result, int row, int column);
 // The same as the file stores it.
-StoredRecord StoredOfRow(const PgResult& result, int row, int column);
+RecordAsStored StoredOfRow(const PgResult& result, int row, int column);
 
 // A PostgreSQL text array's literal of `texts`, for a parameter.
 std::string TextArray(const std::vector<std::string>& texts);  // through TextArrayLiteral

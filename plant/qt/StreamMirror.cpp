@@ -34,7 +34,7 @@ QString MirrorPathFor(const QString& folder, const std::string& stream) {
 }
 
 bool AppendToMirror(const QString& path, const std::string& stream,
-                    const std::vector<StoredRecord>& records, QString* error) {
+                    const std::vector<RecordAsStored>& records, QString* error) {
   JournalConnection connection(path, JournalConnection::Mode::Writer, "mirror");
   if (!connection.open(error)) return false;
   QSqlDatabase db = connection.database();
@@ -60,7 +60,7 @@ bool AppendToMirror(const QString& path, const std::string& stream,
   insert.prepare(
       QStringLiteral("INSERT INTO records (seq, utc_ms, utc_offset_s, kind, fields, "
                      "hash) VALUES (?, ?, ?, ?, ?, ?)"));
-  for (const StoredRecord& r : records) {
+  for (const RecordAsStored& r : records) {
     insert.bindValue(0, QVariant::fromValue<qlonglong>(r.seq));
     insert.bindValue(1, QVariant::fromValue<qlonglong>(r.at.utcMs));
     insert.bindValue(2, r.at.utcOffsetS);

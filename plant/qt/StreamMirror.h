@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "PlantDbAccess.h"
-#include "StoredRecord.h"
+#include "RecordAsStored.h"
 
 namespace ormik {
 
@@ -26,7 +26,7 @@ QString MirrorPathFor(const QString& folder, const std::string& stream);
 // appends `records` (oldest first, after its last) in one transaction; false with the
 // reason in `error`.
 bool AppendToMirror(const QString& path, const std::string& stream,
-                    const std::vector<StoredRecord>& records, QString* error);
+                    const std::vector<RecordAsStored>& records, QString* error);
 // The copy's last seq; 0 when it is not there or holds none.
 std::optional<std::int64_t> MirrorLastSeq(const QString& path, QString* error);
 

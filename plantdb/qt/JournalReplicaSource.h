@@ -23,7 +23,7 @@ class JournalReplicaSource : public ReplicaJournal {
     return stream;
   }
   std::optional<std::int64_t> LastSeq() override { return reader().lastSeq(); }
-  std::optional<std::vector<StoredRecord>> After(std::int64_t seq, std::size_t max) override {
+  std::optional<std::vector<RecordAsStored>> After(std::int64_t seq, std::size_t max) override {
     return reader().storedAfter(seq, static_cast<int>(max));
   }
   std::string error() const override {

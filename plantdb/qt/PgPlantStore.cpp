@@ -77,7 +77,7 @@ PgPlantStore::PgPlantStore(Settings settings, int wakeFd)
 bool PgPlantStore::Fail(const PgResult& result, const char* what) {
   const std::string role = connection_.user();
   if (result.sqlState() == "42501") {
-    error_ = "у роли «" + role + "» нет прав " + what + ": " + result.error();
+    error_ = "у роли «" + role + "» нет прав на " + what + ": " + result.error();
   } else if (!connection_.connected()) {
     error_ = "нет связи с " + settings_.place + ": " + result.error();
   } else {
@@ -109,13 +109,13 @@ bool PgPlantStore::MakeSchema() {
   // The schema's version as the schema says, when it is there.
   const PgResult made = connection_.Exec("SELECT to_regclass('ormik.meta') IS NOT NULL", {},
                                          settings_.statementTimeoutMs);
-  if (!made.ok()) return Fail(made, "на схему ormik");
+  if (!made.ok()) return Fail(made, "чтение схемы ormik");
   std::int64_t version = 0;
   if (made.Text(0, 0) == "t") {
     const PgResult found =
         connection_.Exec("SELECT value FROM ormik.meta WHERE key = 'schema_version'", {},
                          settings_.statementTimeoutMs);
-    if (!found.ok()) return Fail(found, "на схему ormik");
+    if (!found.ok()) return Fail(found, "чтение схемы ormik");
     if (!Whole(found.Text(0, 0), version)) version = 0;
   }
   // A newer schema only adds to this one's: it is used as it is.
@@ -131,20 +131,20 @@ bool PgPlantStore::MakeSchema() {
                  "): её делает администратор базы по docs/plant-db.sql";
         return false;
       }
-      return Fail(script, "схему ormik");
+      return Fail(script, "создание схемы ormik");
     }
   }
   schemaChecked_ = true;
   return true;
 }
 
-std::optional<StoredRecord> PgPlantStore::Head(const std::string& stream) {
+std::optional<RecordAsStored> PgPlantStore::Head(const std::string& stream) {
   const PgResult result = connection_.Exec(kHeadSql, {stream}, settings_.statementTimeoutMs);
   if (!result.ok()) {
     Fail(result, "чтение ormik.records");
     return std::nullopt;
   }
-  StoredRecord head;
+  RecordAsStored head;
   if (result.rows() == 0) return head;
   std::int64_t seq = 0, utcMs = 0, offset = 0;
   if (!Whole(result.Text(0, 0), seq) || !Whole(result.Text(0, 1), utcMs) ||
@@ -160,9 +160,8 @@ std::optional<StoredRecord> PgPlantStore::Head(const std::string& stream) {
   return head;
 }
 
-std::optional<PlantStore::PageOutcome> PgPlantStore::Insert(const std::string& stream,
-                                                            const ScaleIdentity& who,
-                                                            const std::vector<StoredRecord>& page) {
+std::optional<PlantStore::PageOutcome> PgPlantStore::Insert(
+    const std::string& stream, const ScaleIdentity& who, const std::vector<RecordAsStored>& page) {
   std::string sql = kInsertHead;
   std::vector<std::optional<std::string>> params{stream, who.scale, who.host};
   params.reserve(kInsertShared + page.size() * kInsertPerRecord);
@@ -176,7 +175,7 @@ std::optional<PlantStore::PageOutcome> PgPlantStore::Insert(const std::string& s
       for (int k = 1; k < kInsertPerRecord; ++k) sql += ", $" + Number(first + k);
       sql += ")";
     }
-    const StoredRecord& r = page[i];
+    const RecordAsStored& r = page[i];
     params.emplace_back(Number(r.seq));
     params.emplace_back(Number(r.at.utcMs));
     params.emplace_back(Number(r.at.utcOffsetS));
@@ -199,13 +198,13 @@ std::optional<PlantStore::PageOutcome> PgPlantStore::Insert(const std::string& s
 
 std::optional<std::int64_t> PgPlantStore::Audit(const std::string& stream,
                                                 const std::string& previousHash,
-                                                const std::vector<StoredRecord>& records) {
+                                                const std::vector<RecordAsStored>& records) {
   std::string seqs = "{";
   std::vector<std::optional<std::string>> hashes;
   std::vector<std::optional<std::string>> previous;
   std::optional<std::string> before;
   if (!previousHash.empty()) before = previousHash;
-  for (const StoredRecord& r : records) {
+  for (const RecordAsStored& r : records) {
     if (seqs.size() > 1) seqs += ',';
     seqs += Number(r.seq);
     hashes.push_back(r.hash);

@@ -26,11 +26,11 @@ class PgPlantStore : public PlantStore {
   bool Ready() override;
   void Drop() override { connection_.Close(); }
   std::string error() const override { return error_; }
-  std::optional<StoredRecord> Head(const std::string& stream) override;
+  std::optional<RecordAsStored> Head(const std::string& stream) override;
   std::optional<PageOutcome> Insert(const std::string& stream, const ScaleIdentity& who,
-                                    const std::vector<StoredRecord>& page) override;
+                                    const std::vector<RecordAsStored>& page) override;
   std::optional<std::int64_t> Audit(const std::string& stream, const std::string& previousHash,
-                                    const std::vector<StoredRecord>& records) override;
+                                    const std::vector<RecordAsStored>& records) override;
   bool Touch(const std::string& stream, const ScaleIdentity& who,
              const std::string& problem) override;
 

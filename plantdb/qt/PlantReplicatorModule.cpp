@@ -39,7 +39,6 @@ class ModuleReplicator : public PlantReplicator {
         thread.store.statementTimeoutMs);
     thread.replication.identity = settings.identity;
     thread.journalPath = settings.journalPath;
-    thread.local = PlantDbIsLocal(address);
     observer.PlantDbStatusChanged(QStringLiteral("База завода: подключение к %1")
                                       .arg(QString::fromStdString(thread.store.place)),
                                   false);

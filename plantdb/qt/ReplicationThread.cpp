@@ -14,7 +14,6 @@
 
 #include "DbWorker.h"
 #include "JournalReplicaSource.h"
-#include "MqttUrl.h"
 #include "ReplicationStatus.h"
 
 namespace ormik {
@@ -98,7 +97,7 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
     std::string lastLogged;
     std::optional<std::string> lastProblem;
     std::set<std::string> told;  // each fault is worth a box once
-    bool warned = settings.local;
+    bool warned = false;
     std::optional<std::int64_t> unreadableSince;
     std::unique_lock<std::mutex> lock(shared->mutex);
     while (!shared->stopping) {
@@ -152,12 +151,12 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
       }
       if (!warned && store.connection().connected()) {
         warned = true;
-        const std::string host = store.connection().host();
-        const bool onThisMachine = host.empty() || host.front() == '/' || IsLoopbackHost(host);
-        if (store.connection().usedPassword() && !store.connection().sslInUse() && !onThisMachine) {
-          ReplicationReport warning{PlantDbPlainPasswordWarning(host), true, std::nullopt};
-          qCWarning(lcPlantDb).noquote() << QString::fromStdString(warning.status);
-          shared->listener(warning);
+        const PgConnection& connection = store.connection();
+        const std::string warning = PlainPasswordWarning(
+            connection.host(), connection.usedPassword(), connection.sslInUse());
+        if (!warning.empty()) {
+          qCWarning(lcPlantDb).noquote() << QString::fromStdString(warning);
+          shared->listener(ReplicationReport{warning, true, std::nullopt});
           lastStatus.clear();  // the state's line again after the warning's
         }
       }

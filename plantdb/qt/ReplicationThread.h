@@ -33,7 +33,6 @@ class ReplicationThread {
     PgPlantStore::Settings store;
     JournalReplication::Settings replication;  // its identity's port follows port switches
     QString journalPath;
-    bool local = false;  // every host on this machine: no warning about plain passwords
     std::int64_t gatherMs = 1000;
   };
   using Listener = std::function<void(const ReplicationReport&)>;

@@ -2,6 +2,7 @@
 
 #include "JournalKinds.h"
 #include "OrderRecords.h"
+#include "PaperSoftwareSource.h"
 #include "RecordText.h"
 
 namespace ormik {
@@ -68,6 +69,12 @@ std::optional<BatchTicket> LoadBatchTicket(JournalReader& journal, qint64 seq, Q
     ticket.operatorName = who.empty() ? run->Text("user") : who;
   }
   ticket.stream = *stream;
+  auto software = LoadPaperSoftware(journal, seq, seq);
+  if (!software) {
+    Fail(journal.error(), error);
+    return std::nullopt;
+  }
+  ticket.software = std::move(*software);
   return ticket;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "JournalKinds.h"
+#include "PaperSoftwareSource.h"
 #include "SealCheck.h"
 
 namespace ormik {
@@ -90,6 +91,12 @@ std::optional<OrderReport> LoadOrderReport(JournalReader& journal, const std::st
     return std::nullopt;
   }
   report->stream = *stream;
+  auto software = LoadPaperSoftware(journal, start->seq, report->seal.lastSeq);
+  if (!software) {
+    Failed(journal, error);
+    return std::nullopt;
+  }
+  report->software = std::move(*software);
   CheckSeal(journal.path(), report->seal);
   return report;
 }

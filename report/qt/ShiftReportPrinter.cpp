@@ -195,6 +195,7 @@ void AddActions(Lines& out, const ShiftReport& report) {
 
 // The chain's anchor beside the signatures: the paper copy anchors the file.
 void AddSealAndSignatures(Lines& out, const ShiftReport& report) {
+  for (std::string& line : SoftwareLines(report.software)) out.paper.Text(std::move(line));
   for (std::string& line : SealLines(report.seal, "за период")) out.paper.Text(std::move(line));
   out.Add(Line::Kind::Signature, {QStringLiteral("Сдал")});
   out.Add(Line::Kind::Signature, {QStringLiteral("Принял")});

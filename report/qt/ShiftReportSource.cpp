@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "JournalKinds.h"
+#include "PaperSoftwareSource.h"
 #include "SealCheck.h"
 
 namespace ormik {
@@ -51,6 +52,10 @@ std::optional<ShiftReport> LoadShiftReport(JournalReader& journal, qint64 fromMs
   auto seal = LoadReportSeal(journal, fromMs, toMs);
   if (!seal) return std::nullopt;
   report.seal = std::move(*seal);
+  auto software = LoadPaperSoftware(
+      journal, *firstInPeriod, report.seal.hasRecord ? report.seal.lastSeq : *firstInPeriod - 1);
+  if (!software) return std::nullopt;
+  report.software = std::move(*software);
   return report;
 }
 

@@ -1,5 +1,6 @@
 // The console's command line: every option's parsing in one table, and the executable's
 // answers to a bad or a help request.
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -382,6 +383,52 @@ class TstCommandLine : public QObject {
     QCOMPARE(int(result.warnings.size()), warnings);
   }
 
+  // The sealer's socket: the installed service's unless --sealer or the sealer key names
+  // another (a full path: a relative one would follow the folder the console started in);
+  // a program built in code seals nothing. --key goes with --verify-journal, once an epoch.
+  void sealerAndKeys_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("setting");  // the sealer key's value; none when empty
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("sealer");
+    QTest::addColumn<QStringList>("keys");
+    const int verify = static_cast<int>(CommandLineResult::Outcome::Verify);
+    const QString service = QStringLiteral("/run/ormik-sealer/socket");
+    const QString k1(64, 'a'), k2 = QStringLiteral("/home/audit/ormik-keys.txt");
+    QTest::newRow("default") << QStringList{} << QString() << kRun << service << QStringList{};
+    QTest::newRow("option") << QStringList{"--sealer", "/tmp/s.sock"} << QString() << kRun
+                            << "/tmp/s.sock" << QStringList{};
+    QTest::newRow("setting") << QStringList{} << "/srv/seal.sock" << kRun << "/srv/seal.sock"
+                             << QStringList{};
+    QTest::newRow("relative") << QStringList{"--sealer", "s.sock"} << QString() << kError << service
+                              << QStringList{};
+    QTest::newRow("a relative setting is dropped")
+        << QStringList{} << "s.sock" << kRun << service << QStringList{};
+    QTest::newRow("keys") << QStringList{"--verify-journal", "--key", k1, "--key", k2} << QString()
+                          << verify << service << QStringList{k1, k2};
+    QTest::newRow("key without the check")
+        << QStringList{"--key", k1} << QString() << kError << service << QStringList{};
+    QTest::newRow("empty key") << QStringList{"--verify-journal", "--key="} << QString() << kError
+                               << service << QStringList{};
+  }
+  void sealerAndKeys() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, setting);
+    QFETCH(int, outcome);
+    QFETCH(QString, sealer);
+    QFETCH(QStringList, keys);
+    std::vector<ormik::SettingEntry> settings;
+    if (!setting.isEmpty())
+      settings.push_back({"ormik-console.conf", "sealer", setting.toStdString()});
+    const CommandLineResult result = ormik::ParseCommandLine(ToArgs(args), settings);
+    QCOMPARE(static_cast<int>(result.outcome), outcome);
+    if (outcome == kError) return;
+    QCOMPARE(QString::fromStdString(result.options.sealerPath), sealer);
+    QCOMPARE(result.verifyOptions.keys, ToArgs(keys));
+    QCOMPARE(result.warnings.size(), std::size_t(setting == "s.sock" ? 1 : 0));
+    QVERIFY(ormik::ConsoleOptions{}.sealerPath.empty());
+  }
+
   void theExecutableAnswers_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
@@ -439,10 +486,24 @@ class TstCommandLine : public QObject {
                                               dir_.filePath(QStringLiteral("home")));
     QCOMPARE(run.exitCode, 0);
     const QString out = QString::fromUtf8(run.out);
-    QVERIFY2(QRegularExpression(QStringLiteral("^ormik-console \\d+\\.\\d+\\.\\d+\n$"))
-                 .match(out)
+    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() == 5, qPrintable(out));
+    QVERIFY2(QRegularExpression(QStringLiteral("^ormik-console \\d+\\.\\d+\\.\\d+$"))
+                 .match(lines[0])
                  .hasMatch(),
              qPrintable(out));
+    // Then the sums of the program and its modules, as sha256sum has them.
+    QProcess sha256sum;
+    sha256sum.start(QStringLiteral("sha256sum"),
+                    {QStringLiteral(ORMIK_CONSOLE_PATH), QStringLiteral(ORMIK_MQTT_MODULE_PATH),
+                     QStringLiteral(ORMIK_MODBUS_MODULE_PATH)});
+    QVERIFY(sha256sum.waitForFinished(30000));
+    const QStringList sums =
+        QString::fromUtf8(sha256sum.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(sums.size(), 3);
+    QCOMPARE(lines.mid(2), sums);
+    QCOMPARE(lines[1], lines[0].section(u' ', 1).prepend(QStringLiteral("ПО: ")) +
+                           QStringLiteral(", контрольная сумма ") + sums[0].left(16));
   }
 };
 

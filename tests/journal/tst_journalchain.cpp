@@ -12,6 +12,7 @@
 #include "ChainHash.h"
 #include "JournalChain.h"
 #include "JournalChainCheck.h"
+#include "JournalEdits.h"
 #include "JournalExport.h"
 #include "JournalReader.h"
 #include "JournalSchema.h"
@@ -19,6 +20,8 @@
 #include "JournalStore.h"
 
 using namespace ormik;
+using ormik::test::RawSql;
+using ormik::test::Rechain;
 
 namespace {
 
@@ -33,69 +36,6 @@ JournalRecord Record(const std::string& kind, std::int64_t utcMs,
   record.kind = kind;
   record.fields = std::move(fields);
   return record;
-}
-
-// Runs statements on the file as anyone with sqlite3 could; false with the reason.
-bool RawSql(const QString& path, const QStringList& statements, QString* error) {
-  bool ok = true;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-    db.setDatabaseName(path);
-    ok = db.open();
-    for (const QString& sql : statements) {
-      if (!ok) break;
-      QSqlQuery query(db);
-      if (!query.exec(sql)) {
-        *error = sql + QStringLiteral(": ") + query.lastError().text();
-        ok = false;
-      }
-    }
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(QStringLiteral("raw"));
-  return ok;
-}
-
-// Recomputes every hash from record `from` on, as someone who knows the algorithm would
-// after an edit, so that the chain in the file is whole again.
-bool Rechain(const QString& path, std::int64_t from, QString* error) {
-  struct Row {
-    qint64 seq, utcMs, offset;
-    QByteArray kind, fields;
-  };
-  std::vector<Row> rows;
-  std::string previous = ChainGenesis();
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("re"));
-    db.setDatabaseName(path);
-    db.open();
-    QSqlQuery query(db);
-    query.exec(
-        QStringLiteral("SELECT seq, utc_ms, utc_offset_s, kind, fields, hash FROM records "
-                       "ORDER BY seq"));
-    while (query.next()) {
-      const qint64 seq = query.value(0).toLongLong();
-      if (seq < from) {
-        previous = query.value(5).toString().toStdString();
-        continue;
-      }
-      rows.push_back({seq, query.value(1).toLongLong(), query.value(2).toLongLong(),
-                      query.value(3).toString().toUtf8(), query.value(4).toString().toUtf8()});
-    }
-    db.close();
-  }
-  QSqlDatabase::removeDatabase(QStringLiteral("re"));
-  QStringList updates;
-  std::string bytes;
-  for (const Row& row : rows) {
-    ChainBytes(bytes, previous, row.seq, row.utcMs, row.offset, row.kind.toStdString(),
-               row.fields.toStdString());
-    previous = ChainSha256(bytes);
-    updates << QStringLiteral("UPDATE records SET hash = '%1' WHERE seq = %2")
-                   .arg(QString::fromStdString(previous))
-                   .arg(row.seq);
-  }
-  return RawSql(path, updates, error);
 }
 
 QString Misstored(int seq, const char* column, const char* storedAs) {
@@ -649,6 +589,37 @@ class TstJournalChain : public QObject {
     QCOMPARE(int(changed.outcome), int(ChainCheck::Outcome::Broken));
     QVERIFY2(changed.text.startsWith(QStringLiteral("поток журнала изменён")),
              qPrintable(changed.text));
+    QFile::remove(path);
+  }
+
+  // A reader that opened the file before its writer brought it up to this version (as the
+  // publishers and the tabs do at start, while a new journal is made step by step) reads
+  // the records written after with their hashes.
+  void aReaderOpenedBeforeTheMigrationReadsTheHashes() {
+    const QString path = OldJournal(QStringLiteral("read-before.sqlite"));
+    QVERIFY(!path.isEmpty());
+    JournalReader reader(path, "early");
+    QCOMPARE(reader.lastSeq().value_or(-1), qint64(3));
+    QCOMPARE(reader.streamId().value_or("?"), std::string());
+    {
+      JournalStore store(path, QStringLiteral("read-before"));
+      const JournalOpened opened = store.Open();
+      QVERIFY2(opened.ok, qPrintable(opened.fault.detail));
+      std::vector<JournalRecord> more{Record("program_start", kStartMs + 9000000)};
+      JournalFault fault;
+      QVERIFY2(store.Append(more, fault), qPrintable(fault.detail));
+    }
+    std::vector<JournalRecord> read;
+    QVERIFY(reader.forEach({}, [&read](const JournalRecord& r) {
+      read.push_back(r);
+      return true;
+    }));
+    QCOMPARE(read.size(), std::size_t(5));  // three unchained, the chain's start, the new one
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      QCOMPARE(read[i].hash.size(), i < 3 ? std::size_t(0) : std::size_t(64));
+    }
+    QCOMPARE(reader.streamId().value_or(std::string()), StreamOf(path));
+    QVERIFY(!StreamOf(path).empty());
     QFile::remove(path);
   }
 

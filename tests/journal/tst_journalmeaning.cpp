@@ -108,6 +108,8 @@ class TstJournalMeaning : public QObject {
     row("chain_start", JournalTab::Actions, false);
     row("order_start", JournalTab::Actions, true);
     row("order_end", JournalTab::Actions, true);
+    row("seal", JournalTab::Actions, false);
+    row("software_changed", JournalTab::Actions, false);
   }
   void kindsPerView() {
     QFETCH(QString, kind);
@@ -124,8 +126,8 @@ class TstJournalMeaning : public QObject {
   }
   void everyKnownKindIsInTheTable() {
     // The table above and the program agree on the set of kinds.
-    QCOMPARE(static_cast<int>(KnownKinds().size()), 19);
-    QCOMPARE(ToStrings(KindsOf(JournalTab::Actions)).size(), 16);
+    QCOMPARE(static_cast<int>(KnownKinds().size()), 21);
+    QCOMPARE(ToStrings(KindsOf(JournalTab::Actions)).size(), 18);
     QCOMPARE(ToStrings(EpisodeKinds()), (QStringList{"alarm_begin", "alarm", "program_start"}));
     QVERIFY(MeaningOf("no_such_kind") == nullptr);
     QCOMPARE(KindTitle("no_such_kind"), std::string("no_such_kind"));
@@ -319,6 +321,42 @@ class TstJournalMeaning : public QObject {
                                     {{"name", std::string("Обнулить")},
                                      {"reason", std::string("dosing")}})
                              << "«Обнулить» не выполнено: идёт дозирование";
+    QTest::newRow("refused for want of a role")
+        << Rec(1, "refused",
+               {{"name", std::string("Обнулить Итог")},
+                {"reason", std::string("role")},
+                {"role", std::string("master")}})
+        << "«Обнулить Итог» не выполнено: нужна роль «Мастер»";
+    QTest::newRow("refused for want of a role, an unknown one")
+        << Rec(1, "refused",
+               {{"name", std::string("Выбор порта")},
+                {"reason", std::string("role")},
+                {"role", std::string("auditor")}})
+        << "«Выбор порта» не выполнено: нужна роль «auditor»";
+    QTest::newRow("software_changed")
+        << Rec(1, "software_changed",
+               {{"version_before", std::string("1.0.0")},
+                {"version", std::string("1.1.0")},
+                {"sha256_before", std::string(64, 'a')},
+                {"sha256", std::string(64, 'b')},
+                {"mqtt_sha256_before", JournalValue{}},
+                {"mqtt_sha256", std::string(64, 'c')},
+                {"modbus_sha256_before", std::string(64, 'd')},
+                {"modbus_sha256", std::string(64, 'd')},
+                {"event_count", std::int64_t{7}}})
+        << "ПО изменено: версия 1.0.0 → 1.1.0; программа aaaaaaaaaaaaaaaa… → "
+           "bbbbbbbbbbbbbbbb…; модуль MQTT нет → cccccccccccccccc…";
+    QTest::newRow("program_start with its sum")
+        << Rec(1, "program_start",
+               {{"version", std::string("1.0.0")},
+                {"port", std::string("/dev/ttyUSB0")},
+                {"journal", std::string("")},
+                {"sha256", std::string("3f2a5b6c7d8e9f0112345678")},
+                {"mqtt_sha256", JournalValue{}},
+                {"user", std::string("oper")},
+                {"full_name", std::string("")}})
+        << "Программа запущена (версия 1.0.0, контрольная сумма 3f2a5b6c7d8e9f01, порт "
+           "/dev/ttyUSB0)";
     QTest::newRow("link") << Rec(1, "link", {{"text", std::string("Нет связи")}})
                           << "Связь: Нет связи";
     QTest::newRow("program_start")

@@ -66,9 +66,9 @@ bool WritePrivate(const QString& path, const QByteArray& text) {
   return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-std::vector<StoredRecord> JournalRecords(const QString& path) {
+std::vector<RecordAsStored> JournalRecords(const QString& path) {
   JournalReader reader(path, "check");
-  return reader.storedAfter(0, 1000000).value_or(std::vector<StoredRecord>{});
+  return reader.storedAfter(0, 1000000).value_or(std::vector<RecordAsStored>{});
 }
 
 std::optional<JournalRecord> LastOf(const QString& path, const char* kind) {
@@ -274,8 +274,8 @@ class TstPlantLive : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(journal->panel() != nullptr, 20000);
     QTRY_VERIFY(!journal->copying());
     // The copy is the journal, record for record, byte for byte.
-    const std::vector<StoredRecord> mine = JournalRecords(journalB_);
-    const std::vector<StoredRecord> copied = JournalRecords(journal->mirrorPath());
+    const std::vector<RecordAsStored> mine = JournalRecords(journalB_);
+    const std::vector<RecordAsStored> copied = JournalRecords(journal->mirrorPath());
     QCOMPARE(copied.size(), mine.size());
     for (std::size_t i = 0; i < mine.size(); ++i) {
       QCOMPARE(copied[i].seq, mine[i].seq);

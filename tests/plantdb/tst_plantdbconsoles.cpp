@@ -38,8 +38,8 @@ std::vector<JournalRow> ReadJournal(const QString& path, QString& stream) {
       if (q.next()) stream = q.value(0).toString();
       q.exec(QStringLiteral("SELECT seq, hash, fields FROM records ORDER BY seq"));
       while (q.next()) {
-        rows.push_back({q.value(0).toLongLong(), q.value(1).toString(),
-                        q.value(2).toString().toUtf8()});
+        rows.push_back(
+            {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString().toUtf8()});
       }
     }
   }
@@ -67,9 +67,9 @@ class TestPlantDbConsoles : public QObject {
   }
   qint64 InDatabase(const QString& stream) {
     if (!server_.running()) return -1;
-    return server_.Sql(QStringLiteral("SELECT count(*) FROM ormik.records WHERE stream = '%1'")
-                           .arg(stream),
-                       QStringLiteral("plant"))
+    return server_
+        .Sql(QStringLiteral("SELECT count(*) FROM ormik.records WHERE stream = '%1'").arg(stream),
+             QStringLiteral("plant"))
         .toLongLong();
   }
   QString StreamOf(const QString& journal) {
@@ -110,18 +110,10 @@ class TestPlantDbConsoles : public QObject {
     if (!PostgresServer::Available(why)) QSKIP(qPrintable(why));
     QVERIFY(dir_.isValid());
     QVERIFY(server_.Start());
-    QVERIFY(server_.MakeDatabase(QStringLiteral("plant")));
-    bool ok = false;
-    server_.Sql(QStringLiteral("CREATE ROLE console LOGIN PASSWORD 'Pw-plant-7';"
-                               "CREATE SCHEMA ormik AUTHORIZATION console;"),
-                QStringLiteral("plant"), &ok);
-    QVERIFY(ok);
     credentials_ = dir_.filePath(QStringLiteral("pgpass"));
-    QFile file(credentials_);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("127.0.0.1:%1:plant:console:Pw-plant-7\n").arg(server_.port()).toUtf8());
-    file.close();
-    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(
+        server_.MakeRole(QStringLiteral("console"), QStringLiteral("Pw-plant-7"), credentials_));
+    QVERIFY(server_.MakeSimpleDatabase(QStringLiteral("plant"), QStringLiteral("console")));
   }
 
   void anOutageAndAKillLoseNothingAndRepeatNothing() {
@@ -173,16 +165,18 @@ class TestPlantDbConsoles : public QObject {
         InDatabase(streamA) == last(journalA) && InDatabase(streamB) == last(journalB), 60000);
     CheckAllThere(journalA);
     CheckAllThere(journalB);
-    QVERIFY(server_.Sql(QStringLiteral("SELECT count(*) FROM ormik.records WHERE stream = '%1' AND "
-                                       "kind = 'unclean_stop'")
-                            .arg(streamB),
-                        QStringLiteral("plant"))
+    QVERIFY(server_
+                .Sql(QStringLiteral("SELECT count(*) FROM ormik.records WHERE stream = '%1' AND "
+                                    "kind = 'unclean_stop'")
+                         .arg(streamB),
+                     QStringLiteral("plant"))
                 .toInt() >= 1);
-    QCOMPARE(server_.Sql(QStringLiteral("SELECT stream = '%1', scale, port LIKE '%ttyB', problem IS "
-                                        "NULL FROM ormik.scales ORDER BY scale")
-                             .arg(streamA),
-                         QStringLiteral("plant")),
-             QStringLiteral("t|scaleA|f|t\nf|scaleB|t|t"));
+    QCOMPARE(
+        server_.Sql(QStringLiteral("SELECT stream = '%1', scale, port LIKE '%ttyB', problem IS "
+                                   "NULL FROM ormik.scales ORDER BY scale")
+                        .arg(streamA),
+                    QStringLiteral("plant")),
+        QStringLiteral("t|scaleA|f|t\nf|scaleB|t|t"));
     QFile log(dir_.filePath(QStringLiteral("scaleB.log")));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString said = QString::fromUtf8(log.readAll());

@@ -16,8 +16,8 @@ using namespace ormik;
 
 namespace {
 
-StoredRecord Record(std::int64_t seq, bool chained = true) {
-  StoredRecord r;
+RecordAsStored Record(std::int64_t seq, bool chained = true) {
+  RecordAsStored r;
   r.seq = seq;
   r.at = {1765785600000 + seq * 1000, 10800};
   r.kind = "batch";
@@ -26,13 +26,13 @@ StoredRecord Record(std::int64_t seq, bool chained = true) {
   return r;
 }
 
-std::vector<StoredRecord> Records(std::int64_t from, std::int64_t to, bool chained = true) {
-  std::vector<StoredRecord> out;
+std::vector<RecordAsStored> Records(std::int64_t from, std::int64_t to, bool chained = true) {
+  std::vector<RecordAsStored> out;
   for (std::int64_t seq = from; seq <= to; ++seq) out.push_back(Record(seq, chained));
   return out;
 }
 
-bool Same(const StoredRecord& a, const StoredRecord& b) {
+bool Same(const RecordAsStored& a, const RecordAsStored& b) {
   return a.seq == b.seq && a.at.utcMs == b.at.utcMs && a.at.utcOffsetS == b.at.utcOffsetS &&
          a.kind == b.kind && a.fields == b.fields && a.hash == b.hash;
 }
@@ -41,7 +41,7 @@ bool Same(const StoredRecord& a, const StoredRecord& b) {
 // held already is compared and never overwritten.
 class FakeStore : public PlantStore {
  public:
-  std::map<std::int64_t, StoredRecord> rows;
+  std::map<std::int64_t, RecordAsStored> rows;
   std::vector<std::string> problems;  // what each Touch said
   std::vector<ScaleIdentity> touchedBy;
   std::vector<std::size_t> pages;        // sizes of the pages stored
@@ -56,32 +56,32 @@ class FakeStore : public PlantStore {
   bool Ready() override { return !Failing(); }
   void Drop() override { ++drops; }
   std::string error() const override { return "нет связи с db:5432: connection refused"; }
-  std::optional<StoredRecord> Head(const std::string& stream) override {
+  std::optional<RecordAsStored> Head(const std::string& stream) override {
     if (Failing() || stream != "s1") return std::nullopt;
-    return rows.empty() ? StoredRecord{} : rows.rbegin()->second;
+    return rows.empty() ? RecordAsStored{} : rows.rbegin()->second;
   }
   std::optional<PageOutcome> Insert(const std::string&, const ScaleIdentity&,
-                                    const std::vector<StoredRecord>& page) override {
+                                    const std::vector<RecordAsStored>& page) override {
     if (beforeInsert) std::exchange(beforeInsert, nullptr)();
     if (Failing()) return std::nullopt;
     PageOutcome outcome;
-    for (const StoredRecord& r : page) {
+    for (const RecordAsStored& r : page) {
       const auto held = rows.find(r.seq);
       const bool differs =
           held != rows.end() &&
           (r.hash || held->second.hash ? held->second.hash != r.hash : !Same(held->second, r));
       if (differs) return PageOutcome{r.seq, 0};
     }
-    for (const StoredRecord& r : page) outcome.added += rows.emplace(r.seq, r).second ? 1 : 0;
+    for (const RecordAsStored& r : page) outcome.added += rows.emplace(r.seq, r).second ? 1 : 0;
     pages.push_back(page.size());
     pageFirsts.push_back(page.front().seq);
     return outcome;
   }
   std::optional<std::int64_t> Audit(const std::string&, const std::string&,
-                                    const std::vector<StoredRecord>& records) override {
+                                    const std::vector<RecordAsStored>& records) override {
     if (Failing()) return std::nullopt;
     auditFirsts.push_back(records.front().seq);
-    for (const StoredRecord& r : records) {
+    for (const RecordAsStored& r : records) {
       const auto held = rows.find(r.seq);
       if (held != rows.end() && !Same(held->second, r)) return r.seq;
     }
@@ -106,7 +106,7 @@ class FakeStore : public PlantStore {
 
 class FakeJournal : public ReplicaJournal {
  public:
-  std::vector<StoredRecord> records;
+  std::vector<RecordAsStored> records;
   bool unreadable = false;
 
   std::optional<std::string> Stream() override {
@@ -117,10 +117,10 @@ class FakeJournal : public ReplicaJournal {
     if (unreadable) return std::nullopt;
     return records.empty() ? 0 : records.back().seq;
   }
-  std::optional<std::vector<StoredRecord>> After(std::int64_t seq, std::size_t max) override {
+  std::optional<std::vector<RecordAsStored>> After(std::int64_t seq, std::size_t max) override {
     if (unreadable) return std::nullopt;
-    std::vector<StoredRecord> out;
-    for (const StoredRecord& r : records) {
+    std::vector<RecordAsStored> out;
+    for (const RecordAsStored& r : records) {
       if (r.seq > seq && out.size() < max) out.push_back(r);
     }
     return out;
@@ -282,12 +282,38 @@ class TestPlantDbCore : public QObject {
     QCOMPARE(value("options"), QStringLiteral("-c statement_timeout=20000"));
     QCOMPARE(value("client_encoding"), QStringLiteral("UTF8"));
     QCOMPARE(value("password"), QStringLiteral("<none>"));
-    // The local machine: nothing crosses the network, no warning about plain passwords.
-    QVERIFY(!PlantDbIsLocal(*address));
-    QVERIFY(PlantDbIsLocal(*ParsePlantDbUrl("postgresql://o@127.0.0.1,[::1],localhost/p", error)));
-    QVERIFY(PlantDbIsLocal(*ParsePlantDbUrl("postgresql:///p", error)));
     QCOMPARE(QString::fromStdString(PlantDbPlace(*address)),
              QStringLiteral("db1:5432,db2:5432/plant"));
+  }
+
+  // Told once: a password that crossed the network readable by anyone on the way.
+  void aPlainPasswordToAnotherMachineIsWarnedAbout_data() {
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("password");
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("plain, another machine") << "db.plant" << true << false << true;
+    QTest::newRow("TLS") << "db.plant" << true << true << false;
+    QTest::newRow("no password asked") << "db.plant" << false << false << false;
+    QTest::newRow("loopback") << "127.0.0.1" << true << false << false;
+    QTest::newRow("localhost") << "localhost" << true << false << false;
+    QTest::newRow("IPv6 loopback") << "::1" << true << false << false;
+    QTest::newRow("local socket") << "/var/run/postgresql" << true << false << false;
+    QTest::newRow("127 as a name's start") << "127.example.com" << true << false << true;
+  }
+  void aPlainPasswordToAnotherMachineIsWarnedAbout() {
+    QFETCH(QString, host);
+    QFETCH(bool, password);
+    QFETCH(bool, tls);
+    QFETCH(bool, warned);
+    const std::string text = PlainPasswordWarning(host.toStdString(), password, tls);
+    QCOMPARE(!text.empty(), warned);
+    if (warned) {
+      QCOMPARE(QString::fromStdString(text),
+               QStringLiteral("База завода: пароль идёт к %1 открытым текстом (без TLS); для "
+                              "защиты задайте в адресе sslmode=verify-full")
+                   .arg(host));
+    }
   }
 
   void jsonbTakesWhatTheJournalWrote_data() {
@@ -401,7 +427,7 @@ class TestPlantDbCore : public QObject {
     QCOMPARE(run.store.pages, (std::vector<std::size_t>{100, 100, 34}));
     QCOMPARE(run.store.pageFirsts, (std::vector<std::int64_t>{1, 101, 201}));
     QCOMPARE(run.store.rows.size(), std::size_t{234});
-    for (const StoredRecord& r : run.journal.records) QVERIFY(Same(run.store.rows.at(r.seq), r));
+    for (const RecordAsStored& r : run.journal.records) QVERIFY(Same(run.store.rows.at(r.seq), r));
     QCOMPARE(run.replication.state().Lag(), std::int64_t{0});
     // Its row in ormik.scales names who sends the stream, and no problem.
     QVERIFY(!run.store.touchedBy.empty());
@@ -421,7 +447,7 @@ class TestPlantDbCore : public QObject {
   void resumesFromTheDatabasesHighestRecord() {
     Run run;
     run.journal.records = Records(1, 400);
-    for (const StoredRecord& r : Records(1, 300)) run.store.rows.emplace(r.seq, r);
+    for (const RecordAsStored& r : Records(1, 300)) run.store.rows.emplace(r.seq, r);
     run.PassUntil(60000, [&] { return run.phase() == ReplicationState::Phase::CaughtUp; });
     QCOMPARE(run.store.pageFirsts, std::vector<std::int64_t>{301});
     QCOMPARE(run.store.rows.size(), std::size_t{400});
@@ -444,11 +470,11 @@ class TestPlantDbCore : public QObject {
     Run run;
     const bool chained = kind != 2;
     run.journal.records = Records(1, 20, chained);
-    for (const StoredRecord& r : Records(1, kind == 1 ? 12 : 10, chained)) {
+    for (const RecordAsStored& r : Records(1, kind == 1 ? 12 : 10, chained)) {
       run.store.rows.emplace(r.seq, r);
     }
     if (kind == 1) run.journal.records.resize(10);
-    StoredRecord changed = run.store.rows.count(at) ? run.store.rows.at(at) : Record(at);
+    RecordAsStored changed = run.store.rows.count(at) ? run.store.rows.at(at) : Record(at);
     if (kind == 0) changed.hash = "recomputed";
     if (kind == 2 || kind == 4) changed.fields = "{\"net_kg\":99.5}";
     if (kind == 3) {
@@ -548,7 +574,7 @@ class TestPlantDbCore : public QObject {
   void whatTheDatabaseHeldIsWalkedAtAPace() {
     Run run;
     run.journal.records = Records(1, 180);
-    for (const StoredRecord& r : Records(1, 120)) run.store.rows.emplace(r.seq, r);
+    for (const RecordAsStored& r : Records(1, 120)) run.store.rows.emplace(r.seq, r);
     run.PassUntil(10000);
     QCOMPARE(run.store.auditFirsts, (std::vector<std::int64_t>{1, 51, 101}));
     const std::size_t touches = run.store.problems.size();

@@ -128,12 +128,12 @@ bool Write(const QString& path, std::vector<JournalRecord> records) {
   return written;
 }
 
-std::vector<StoredRecord> Stored(const QString& path) {
+std::vector<RecordAsStored> Stored(const QString& path) {
   JournalReader reader(path, "check");
-  return reader.storedAfter(0, 1000000).value_or(std::vector<StoredRecord>());
+  return reader.storedAfter(0, 1000000).value_or(std::vector<RecordAsStored>());
 }
 
-StoredRecord AsStored(const JournalRecord& r) {
+RecordAsStored AsStored(const JournalRecord& r) {
   return {r.seq, r.at, r.kind, FieldsToJson(r.fields), std::nullopt};
 }
 
@@ -150,20 +150,15 @@ class TestPlantDbPg : public QObject {
   QString Db() { return QStringLiteral("t%1").arg(++databases_); }
 
   // A role of the consoles with its password in the test's password file.
-  void MakeRole(const QString& role, const QString& extra = {}) {
-    bool ok = false;
-    server_.Sql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw-%1' %2").arg(role, extra),
-                QStringLiteral("postgres"), &ok);
-    QVERIFY(ok);
-    QFile file(QString::fromStdString(passFile_));
-    QVERIFY(file.open(QIODevice::Append));
-    file.write(QStringLiteral("127.0.0.1:%1:*:%2:pw-%2\n").arg(server_.port()).arg(role).toUtf8());
+  void MakeRole(const QString& role) {
+    QVERIFY(
+        server_.MakeRole(role, QStringLiteral("pw-") + role, QString::fromStdString(passFile_)));
   }
 
   PgPlantStore::Settings StoreFor(const QString& role, const QString& db, int timeoutMs = 10000,
-                                  const std::string& passFile = {}) {
+                                  const std::string& passFile = {}, const QString& query = {}) {
     std::string error;
-    const auto address = ParsePlantDbUrl(server_.Url(role, db).toStdString(), error);
+    const auto address = ParsePlantDbUrl(server_.Url(role, db, query).toStdString(), error);
     PgPlantStore::Settings settings;
     settings.place = PlantDbPlace(*address);
     settings.statementTimeoutMs = timeoutMs;
@@ -196,12 +191,7 @@ class TestPlantDbPg : public QObject {
   // The simple set-up: the schema's folder is the consoles' role's, which makes the rest.
   QString SimpleDatabase(const QString& role) {
     const QString db = Db();
-    [&] {
-      QVERIFY(server_.MakeDatabase(db));
-      bool ok = false;
-      server_.Sql(QStringLiteral("CREATE SCHEMA ormik AUTHORIZATION %1").arg(role), db, &ok);
-      QVERIFY(ok);
-    }();
+    if (!server_.MakeSimpleDatabase(db, role)) qWarning("no database %s", qPrintable(db));
     return db;
   }
 
@@ -212,10 +202,6 @@ class TestPlantDbPg : public QObject {
     QVERIFY(dir_.isValid());
     QVERIFY(server_.Start());
     passFile_ = dir_.filePath(QStringLiteral("pgpass")).toStdString();
-    QFile file(QString::fromStdString(passFile_));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     MakeRole(QStringLiteral("console"));
   }
 
@@ -288,8 +274,8 @@ class TestPlantDbPg : public QObject {
     QVERIFY(schema.open(QIODevice::ReadOnly));
     bool ok = false;
     QString error;
+    MakeRole(QStringLiteral("strict_console"));
     server_.Sql(QStringLiteral("CREATE ROLE ormik_owner NOLOGIN;"
-                               "CREATE ROLE strict_console LOGIN PASSWORD 'pw-strict_console';"
                                "REVOKE ALL ON DATABASE %1 FROM PUBLIC;"
                                "GRANT CONNECT ON DATABASE %1 TO strict_console;"
                                "CREATE SCHEMA ormik AUTHORIZATION ormik_owner;"
@@ -303,12 +289,6 @@ class TestPlantDbPg : public QObject {
                                    "GRANT SELECT ON ormik.meta TO strict_console;"),
                 db, &ok, &error);
     QVERIFY2(ok, qPrintable(error));
-    QFile file(QString::fromStdString(passFile_));
-    QVERIFY(file.open(QIODevice::Append));
-    file.write(QStringLiteral("127.0.0.1:%1:*:strict_console:pw-strict_console\n")
-                   .arg(server_.port())
-                   .toUtf8());
-    file.close();
 
     const QString journal = dir_.filePath(QStringLiteral("strict.sqlite"));
     QVERIFY(Write(journal, Shift(5)));
@@ -340,7 +320,7 @@ class TestPlantDbPg : public QObject {
     const QString db = SimpleDatabase(QStringLiteral("console"));
     const QString journal = dir_.filePath(QStringLiteral("bytes.sqlite"));
     QVERIFY(Write(journal, Shift(120)));
-    const std::vector<StoredRecord> mine = Stored(journal);
+    const std::vector<RecordAsStored> mine = Stored(journal);
     QVERIFY(mine.size() > 120);
     PgPlantStore store(StoreFor(QStringLiteral("console"), db));
     const ScaleIdentity who{"line2-scale1", "pc7", "/dev/ttyUSB0"};
@@ -362,7 +342,7 @@ class TestPlantDbPg : public QObject {
     for (std::size_t i = 0; i < mine.size(); ++i) {
       const QStringList f = lines[static_cast<int>(i)].split(QLatin1Char('|'));
       QCOMPARE(f.size(), 10);
-      const StoredRecord& r = mine[i];
+      const RecordAsStored& r = mine[i];
       QCOMPARE(f[0].toLongLong(), r.seq);
       QCOMPARE(f[1].toLongLong(), r.at.utcMs);
       QCOMPARE(f[2].toInt(), r.at.utcOffsetS);
@@ -482,7 +462,7 @@ class TestPlantDbPg : public QObject {
     const QString db = SimpleDatabase(QStringLiteral("console"));
     PgPlantStore store(StoreFor(QStringLiteral("console"), db));
     QVERIFY2(store.Ready(), store.error().c_str());
-    std::vector<StoredRecord> page;
+    std::vector<RecordAsStored> page;
     for (const JournalRecord& r : records) page.push_back(AsStored(r));
     const auto added = store.Insert("view-test", {"s", "h", "p"}, page);
     QVERIFY(added && added->added == static_cast<std::int64_t>(records.size()));
@@ -627,6 +607,62 @@ class TestPlantDbPg : public QObject {
              QStringLiteral("new-pc"));
   }
 
+  // TLS as the address asks: the server's certificate checked against the plant's CA, or
+  // refused when another CA signed it; plain when asked for.
+  void tlsAsTheAddressAsks_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("connects");
+    QTest::addColumn<bool>("tls");
+    QTest::newRow("verify-full, the plant's CA")
+        << "sslmode=verify-full&sslrootcert=CA/ca.crt" << true << true;
+    QTest::newRow("verify-full, another CA")
+        << "sslmode=verify-full&sslrootcert=CA/other.crt" << false << false;
+    QTest::newRow("require") << "sslmode=require" << true << true;
+    QTest::newRow("disable") << "sslmode=disable" << true << false;
+  }
+  void tlsAsTheAddressAsks() {
+    QFETCH(QString, query);
+    QFETCH(bool, connects);
+    QFETCH(bool, tls);
+    const QString d = dir_.path();
+    if (!QFile::exists(d + QStringLiteral("/server.crt"))) {
+      const QString openssl = test::FindTool(QStringLiteral("openssl"));
+      if (openssl.isEmpty()) QSKIP("openssl is not installed");
+      QFile san(d + QStringLiteral("/san.cnf"));
+      QVERIFY(san.open(QIODevice::WriteOnly));
+      san.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n");
+      san.close();
+      const QStringList key{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+      for (const char* ca : {"ca", "other"}) {
+        QVERIFY(test::Run(openssl, QStringList{"req", "-x509"} + key +
+                                       QStringList{"-keyout", d + "/" + ca + ".key", "-out",
+                                                   d + "/" + ca + ".crt", "-days", "2", "-subj",
+                                                   QStringLiteral("/CN=ormik %1 CA").arg(ca)}));
+      }
+      QVERIFY(test::Run(openssl, QStringList{"req"} + key +
+                                     QStringList{"-keyout", d + "/server.key", "-out",
+                                                 d + "/server.csr", "-subj", "/CN=localhost"}));
+      QVERIFY(test::Run(openssl, {"x509", "-req", "-in", d + "/server.csr", "-CA", d + "/ca.crt",
+                                  "-CAkey", d + "/ca.key", "-CAcreateserial", "-out",
+                                  d + "/server.crt", "-days", "2", "-extfile", d + "/san.cnf"}));
+      QVERIFY(server_.UseTls(true, d + "/server.crt", d + "/server.key"));
+    }
+    const QString db = SimpleDatabase(QStringLiteral("console"));
+    query.replace(QStringLiteral("CA/"), d + QStringLiteral("/"));
+    PgPlantStore store(StoreFor(QStringLiteral("console"), db, 10000, {}, query));
+    // The server reads its configuration again a moment after it is told to.
+    if (connects) {
+      QTRY_VERIFY_WITH_TIMEOUT(store.Ready() && store.connection().sslInUse() == tls, 5000);
+    } else {
+      QVERIFY(!store.Ready());
+      QVERIFY2(store.error().find("certificate verify failed") != std::string::npos,
+               store.error().c_str());
+    }
+  }
+  void cleanupTestCase() {
+    if (server_.running()) server_.UseTls(false);
+  }
+
   // A database that takes a statement and never answers: the statement gives up after its
   // time-out, and a replication thread waiting on it ends at once when the program does.
   void aHangingDatabaseHoldsNothingUp() {
@@ -665,7 +701,6 @@ class TestPlantDbPg : public QObject {
     ReplicationThread::Settings settings;
     settings.store = StoreFor(QStringLiteral("console"), db, 60000);
     settings.journalPath = journal;
-    settings.local = true;
     std::atomic<int> reports{0};
     auto thread = std::make_unique<ReplicationThread>(
         settings, [&reports](const ReplicationReport&) { ++reports; });

@@ -67,18 +67,9 @@ class TestPlantDbService : public QObject {
     if (!PostgresServer::Available(why)) QSKIP(qPrintable(why));
     QVERIFY(dir_.isValid());
     QVERIFY(server_.Start());
-    QVERIFY(server_.MakeDatabase(QStringLiteral("plant")));
-    bool ok = false;
-    server_.Sql(QStringLiteral("CREATE ROLE console LOGIN PASSWORD 'pw';"
-                               "CREATE SCHEMA ormik AUTHORIZATION console;"),
-                QStringLiteral("plant"), &ok);
-    QVERIFY(ok);
     credentials_ = dir_.filePath(QStringLiteral("pgpass"));
-    QFile file(credentials_);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("*:*:*:console:pw\n").toUtf8());
-    file.close();
-    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(server_.MakeRole(QStringLiteral("console"), QStringLiteral("pw"), credentials_));
+    QVERIFY(server_.MakeSimpleDatabase(QStringLiteral("plant"), QStringLiteral("console")));
     link_ = dir_.filePath(QStringLiteral("tty"));
     if (!sim_.Start(link_, {}, 10)) QSKIP("no pseudo-terminal here");
   }
@@ -89,10 +80,12 @@ class TestPlantDbService : public QObject {
       ormik::ConsoleApplication program(Options(QStringLiteral("diverge.sqlite")));
       program.Show();
       QVERIFY(program.plantDb() && program.plantDb()->replicating());
-      QTRY_COMPARE_WITH_TIMEOUT(PlantLine(program.window()),
-                                QStringLiteral("База завода: журнал передан (127.0.0.1:%1/plant)")
-                                    .arg(server_.port()),
-                                15000);
+      QTRY_VERIFY_WITH_TIMEOUT(
+          Sql(QStringLiteral("SELECT count(*) FROM ormik.records")).toInt() >= 2, 15000);
+      QTRY_COMPARE_WITH_TIMEOUT(
+          PlantLine(program.window()),
+          QStringLiteral("База завода: журнал передан (127.0.0.1:%1/plant)").arg(server_.port()),
+          15000);
       QVERIFY(ConsoleAlarms(program.alarms()).isEmpty());
     }
     // The database's last record made otherwise than the journal's.
@@ -129,7 +122,8 @@ class TestPlantDbService : public QObject {
     options.plantDbCredentials = open.toStdString();
     ormik::ConsoleApplication program(options);
     program.Show();
-    QTRY_VERIFY_WITH_TIMEOUT(PlantLine(program.window()).contains(QStringLiteral("chmod 600")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(PlantLine(program.window()).contains(QStringLiteral("chmod 600")),
+                             5000);
     QVERIFY(PlantLine(program.window()).contains(QStringLiteral("журнал в базу не передаётся")));
     QTRY_VERIFY_WITH_TIMEOUT(program.plantDb()->openNotice() != nullptr, 5000);
   }

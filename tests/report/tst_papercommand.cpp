@@ -78,6 +78,12 @@ class TstPaperCommand : public QObject {
           QStringLiteral("Хеш SHA-256"), QStringLiteral("Оператор:")}) {
       QVERIFY2(text.contains(words), qPrintable(words + QStringLiteral("\n") + text));
     }
+    // The software of the fixture's start (an older program's: no sums), and the event
+    // counter after the one Доза written before.
+    for (const QString& words : {QStringLiteral("ПО: 1.0, контрольная сумма не записана"),
+                                 QStringLiteral("Счётчик событий: 1")}) {
+      QVERIFY2(text.contains(words), qPrintable(words + QStringLiteral("\n") + text));
+    }
   }
 
   void anOrdersReport() {
@@ -107,6 +113,12 @@ class TstPaperCommand : public QObject {
           QStringLiteral("Не является документом для коммерческого учёта")}) {
       QVERIFY2(text.contains(words), qPrintable(words + QStringLiteral("\n") +
                                                 text.mid(text.indexOf(QStringLiteral("Итоги")))));
+    }
+    // The software of the fixture's start (an older program's: no sums), and the event
+    // counter after the one Доза written before.
+    for (const QString& words : {QStringLiteral("ПО: 1.0, контрольная сумма не записана"),
+                                 QStringLiteral("Счётчик событий: 1")}) {
+      QVERIFY2(text.contains(words), qPrintable(words + QStringLiteral("\n") + text));
     }
     // The day shift's alarms, long before the order, are not its.
     QVERIFY(!text.contains(QStringLiteral("ОШИБКА при ПРИЕМЕ")));

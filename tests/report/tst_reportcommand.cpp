@@ -84,6 +84,8 @@ class TstReportCommand : public QObject {
     QVERIFY(flat.contains(QStringLiteral("15.12.2026 16:10:00 Доза: 10.00 → 1200")));
     QVERIFY(flat.contains(QStringLiteral("15.12.2026 19:50:00 Команда «Стоп»")));
     QVERIFY(flat.contains(QStringLiteral("Не является документом для коммерческого учёта")));
+    QVERIFY(flat.contains(QStringLiteral("ПО: 1.0, контрольная сумма не записана")));
+    QVERIFY(flat.contains(QStringLiteral("Счётчик событий: 1")));
     QVERIFY(flat.contains(QStringLiteral("Страница 1 из 1")));
   }
 

@@ -126,6 +126,59 @@ class PostgresServer {
         QStringLiteral("postgres"), &ok);
     return ok;
   }
+  // A role that logs in with `password` (and `extra`, e.g. NOLOGIN's opposite rights), its
+  // line added to `passFile`, a password file in ~/.pgpass's form (made 0600 when missing).
+  bool MakeRole(const QString& role, const QString& password, const QString& passFile,
+                const QString& extra = {}) const {
+    bool ok = false;
+    Sql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' %3").arg(role, password, extra),
+        QStringLiteral("postgres"), &ok);
+    QFile file(passFile);
+    if (!ok || !file.open(QIODevice::Append)) return false;
+    file.write(QStringLiteral("127.0.0.1:%1:*:%2:%3\n").arg(port_).arg(role, password).toUtf8());
+    file.close();
+    return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+  // A database in the simple set-up: schema ormik belongs to `role`, whose console makes
+  // the rest.
+  bool MakeSimpleDatabase(const QString& name, const QString& role) const {
+    bool ok = false;
+    if (MakeDatabase(name)) {
+      Sql(QStringLiteral("CREATE SCHEMA ormik AUTHORIZATION %1").arg(role), name, &ok);
+    }
+    return ok;
+  }
+  // Serves TLS from now on with `certificate` and `key` (copied where the server's user reads
+  // them), or, `on` false, plain connections only again. Takes effect once the server has
+  // read its configuration again, a moment later.
+  bool UseTls(bool on, const QString& certificate = {}, const QString& key = {}) const {
+    bool ok = false;
+    if (!on) {
+      Sql(QStringLiteral("ALTER SYSTEM RESET ssl;\nSELECT pg_reload_conf();"),
+          QStringLiteral("postgres"), &ok);
+      return ok;
+    }
+    const QString cert = home() + QStringLiteral("/server.crt");
+    const QString keyCopy = home() + QStringLiteral("/server.key");
+    QFile::remove(cert);
+    QFile::remove(keyCopy);
+    if (!QFile::copy(certificate, cert) || !QFile::copy(key, keyCopy)) return false;
+    ::chmod(QFile::encodeName(keyCopy).constData(), 0600);
+    if (geteuid() == 0) {
+      const passwd* nobody = getpwnam("nobody");
+      for (const QString& file : {cert, keyCopy}) {
+        if (nobody == nullptr ||
+            ::chown(QFile::encodeName(file).constData(), nobody->pw_uid, nobody->pw_gid) != 0) {
+          return false;
+        }
+      }
+    }
+    Sql(QStringLiteral("ALTER SYSTEM SET ssl_cert_file = '%1';\nALTER SYSTEM SET ssl_key_file = "
+                       "'%2';\nALTER SYSTEM SET ssl = on;\nSELECT pg_reload_conf();")
+            .arg(cert, keyCopy),
+        QStringLiteral("postgres"), &ok);
+    return ok;
+  }
   // The folder the test may keep files in beside the server (readable by the server's user).
   QString folder() const { return dir_.path(); }
   QString log() const { return home() + QStringLiteral("/server.log"); }

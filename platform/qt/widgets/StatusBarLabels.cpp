@@ -8,7 +8,18 @@ void StatusBarLabels::SetPanelText(int index, const std::string& text) {
     SetLinkText(QString::fromStdString(text));
     return;
   }
-  panels_[std::size_t(index)]->setText(QString::fromStdString(text));
+  clockText_ = QString::fromStdString(text);
+  ShowPanel1();
+}
+
+void StatusBarLabels::SetClockNote(const QString& text) {
+  clockNote_ = text;
+  ShowPanel1();
+}
+
+void StatusBarLabels::ShowPanel1() {
+  panels_[1]->setText(clockNote_.isEmpty() ? clockText_
+                                           : clockText_ + QStringLiteral("    ") + clockNote_);
 }
 
 void StatusBarLabels::SetLinkNote(const std::string& text) {

@@ -12,19 +12,26 @@ namespace ormik {
 // push the note out of the panel's fixed width.
 class StatusBarLabels : public StatusBar {
  public:
-  StatusBarLabels(QLabel& panel0, QLabel& panel1) : panels_{&panel0, &panel1} {}
+  StatusBarLabels(QLabel& panel0, QLabel& panel1)
+      : panels_{&panel0, &panel1}, clockText_(panel1.text()) {}
 
   void SetPanelText(int index, const std::string& text) override;
   void SetLinkNote(const std::string& text) override;
   // The link's state in plain words, from the serial link.
   void SetLinkText(const QString& text);
+  // A note of the program's own after the clock in panel 1 (the person's rights); an empty
+  // text takes it away.
+  void SetClockNote(const QString& text);
 
  private:
   void ShowPanel0();
+  void ShowPanel1();
 
   std::array<QLabel*, 2> panels_;
   QString linkText_;
   QString linkNote_;
+  QString clockText_;
+  QString clockNote_;
 };
 
 }  // namespace ormik
