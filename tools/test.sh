@@ -2,10 +2,10 @@
 # Builds everything and runs the whole test suite. Installs missing packages first.
 #   1. the normal build and every test (build/);
 #   2. the Debian package built from build/ and checked (tools/package.sh);
-#   3. the console, link, program, journal, trend, view, report, sealing and plant database
-#      tests again with AddressSanitizer and UBSan (build-sanitize/), less those whose point
-#      is real time (label "realtime"): the sanitizers slow the program down, and those run
-#      once, in step 1;
+#   3. the console, link, program, journal, trend, view, report, sealing, plant database and
+#      plant overview tests again with AddressSanitizer and UBSan (build-sanitize/), less
+#      those whose point is real time (label "realtime"): the sanitizers slow the program
+#      down, and those run once, in step 1;
 #   4. a bounded libFuzzer run over the console on its fakes, sanitizers on (build-fuzz/).
 # Any failure, sanitizer report or fuzzer finding stops the run with a non-zero status.
 # ORMIK_FUZZ_SECONDS sets the length of the fuzz run (default 60).
