@@ -329,8 +329,12 @@ class TstPlantLive : public QObject {
     AlarmTallies alarms(request.fromMs, request.toMs, request.nowMs);
     const std::vector<std::string>& episodeKinds = EpisodeKinds();
     const std::vector<std::string>& operatorKinds = OperatorKinds();
-    for (const auto& [scale, path] : std::vector<std::pair<std::string, QString>>{
-             {"scaleA", journalA_}, {"scaleB", journalB_}}) {
+    const std::vector<std::pair<std::string, QString>> journals{{"scaleA", journalA_},
+                                                                {"scaleB", journalB_}};
+    for (const auto& journal : journals) {
+      // Named, not bound: the lambda below takes them (a binding it may not in C++17).
+      const std::string& scale = journal.first;
+      const QString& path = journal.second;
       JournalReader reader(path, "check");
       const std::string stream = reader.streamId().value_or("");
       JournalReader::Range all;
