@@ -102,9 +102,10 @@ run() {
 version=$(grep -oP 'project\(ormik_console VERSION \K[0-9.]+' CMakeLists.txt)
 check "ormik-console --version says $version" \
   test "$(run ormik-console --version | head -n 1)" = "ormik-console $version"
-# Its sums are those of the files installed: sha256sum agrees, the program and both modules.
+# Its sums are those of the files installed: sha256sum agrees, the program and its three
+# modules.
 check "ormik-console --version's sums check with sha256sum -c" bash -c \
-  'test "$(grep -c "  /" <<<"$1")" -eq 3 && sha256sum -c --strict --quiet <<<"$1"' \
+  'test "$(grep -c "  /" <<<"$1")" -eq 4 && sha256sum -c --strict --quiet <<<"$1"' \
   _ "$(run ormik-console --version | tail -n +3)"
 check "ormik-console --help" grep -q "ormik-console \[--port DEVICE\]" <<<"$(run ormik-console --help)"
 check "ormik-sim --help" grep -q "ormik-sim" <<<"$(run ormik-sim --help)"

@@ -90,8 +90,7 @@ class TstCommandLine : public QObject {
                                              "--plant-db-credentials", "/etc/ormik/pgpass"}
                               << kRun << def << 25;
     QTest::newRow("plant-db with a password")
-        << QStringList{"--plant-db", "postgresql://ormik:pw@db.plant/plant"} << kError << def
-        << 25;
+        << QStringList{"--plant-db", "postgresql://ormik:pw@db.plant/plant"} << kError << def << 25;
     QTest::newRow("plant-db of another kind")
         << QStringList{"--plant-db", "mysql://db.plant/plant"} << kError << def << 25;
 
@@ -487,20 +486,21 @@ class TstCommandLine : public QObject {
     QCOMPARE(run.exitCode, 0);
     const QString out = QString::fromUtf8(run.out);
     const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
-    QVERIFY2(lines.size() == 5, qPrintable(out));
+    QVERIFY2(lines.size() == 6, qPrintable(out));
     QVERIFY2(QRegularExpression(QStringLiteral("^ormik-console \\d+\\.\\d+\\.\\d+$"))
                  .match(lines[0])
                  .hasMatch(),
              qPrintable(out));
     // Then the sums of the program and its modules, as sha256sum has them.
     QProcess sha256sum;
-    sha256sum.start(QStringLiteral("sha256sum"),
-                    {QStringLiteral(ORMIK_CONSOLE_PATH), QStringLiteral(ORMIK_MQTT_MODULE_PATH),
-                     QStringLiteral(ORMIK_MODBUS_MODULE_PATH)});
+    sha256sum.start(
+        QStringLiteral("sha256sum"),
+        {QStringLiteral(ORMIK_CONSOLE_PATH), QStringLiteral(ORMIK_MQTT_MODULE_PATH),
+         QStringLiteral(ORMIK_MODBUS_MODULE_PATH), QStringLiteral(ORMIK_PLANTDB_MODULE_PATH)});
     QVERIFY(sha256sum.waitForFinished(30000));
     const QStringList sums =
         QString::fromUtf8(sha256sum.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(sums.size(), 3);
+    QCOMPARE(sums.size(), 4);
     QCOMPARE(lines.mid(2), sums);
     QCOMPARE(lines[1], lines[0].section(u' ', 1).prepend(QStringLiteral("ПО: ")) +
                            QStringLiteral(", контрольная сумма ") + sums[0].left(16));
