@@ -238,6 +238,8 @@ class TstPlantLive : public QObject {
                                 QStringLiteral("База завода: передано по запись №") +
                                     QString::fromStdString(GroupedText(double(lastSeq), 0)),
                                 15000);
+      // The console's retained status may come after the database's rows on a busy machine.
+      QTRY_COMPARE_WITH_TIMEOUT(tile->view().mqtt.health, Health::Good, 15000);
       const PlantTileView view = tile->view();
       QCOMPARE(view.db.health, Health::Good);
       QCOMPARE(view.mqtt.health, Health::Good);
