@@ -3,14 +3,15 @@
 #include <QCommandLineParser>
 #include <QDate>
 #include <QTime>
+#include <algorithm>
 #include <charconv>
-#include <string_view>
 
 #include "JournalChain.h"
 #include "ModbusEndpoint.h"
 #include "MqttUrl.h"
-#include "OptionTable.h"
+#include "OptionRows.h"
 #include "OrmikVersion.h"
+#include "PlantDbAddress.h"
 #include "SealProtocol.h"
 #include "SerialPort.h"
 
@@ -21,20 +22,10 @@ namespace {
 // A gap must end well inside the 100 ms tick for a reply to be taken before the next one.
 constexpr int kMaxFrameGapMs = 80;
 
-// Takes an option's value into the options. Returns what is wrong with the value, or
-// nothing when it was taken. A switch is applied only when it is on, with no value.
-using Apply = std::string (*)(ConsoleOptions& options, const std::string& value);
-
-// What an option says of itself in the usage, its lines separated by '\n'.
-using Describe = std::string (*)();
-
-struct OptionSpec {
-  const char* name;       // after "--"; also its key in the settings files
-  const char* valueName;  // nullptr for a switch
-  Apply apply;        // nullptr: the export's, the report's and the check's own, --help, --version
-  Describe describe;  // nullptr: told together with the option before it
-  const char* label = nullptr;  // in the usage, when not "--name VALUE"
-};
+// A row of the console's options (OptionRow): `apply` takes the option's value into the
+// options and returns what is wrong with it, or nothing when it was taken (nullptr: the
+// export's, the report's and the check's own, --help, --version).
+using OptionSpec = OptionRow<ConsoleOptions>;
 
 std::string Quoted(const std::string& value) {
   return "«" + value + "»";
@@ -89,7 +80,8 @@ std::string ApplyScaleName(ConsoleOptions& options, const std::string& value) {
   return {};
 }
 
-// --mqtt-name, --mqtt-ca, --mqtt-credentials: a name or a file name, not empty.
+// --mqtt-name, --mqtt-ca, --mqtt-credentials, --plant-db-credentials: a name or a file
+// name, not empty.
 template <std::string ConsoleOptions::*field>
 std::string ApplyMqttText(ConsoleOptions& options, const std::string& value) {
   if (value.empty()) return "требует значение, а не пустую строку";
@@ -113,6 +105,15 @@ std::string ApplyModbusClients(ConsoleOptions& options, const std::string& value
     return "принимает от 1 до " + std::to_string(kMaxModbusClients) + ", а не " + Quoted(value);
   }
   options.modbusClients = clients;
+  return {};
+}
+
+std::string ApplyPlantDb(ConsoleOptions& options, const std::string& value) {
+  std::string error;
+  if (!ParsePlantDbUrl(value, error)) {
+    return "принимает postgresql://роль@узел[:порт]/база[?sslmode=...]: " + error;
+  }
+  options.plantDb = value;
   return {};
 }
 
@@ -273,6 +274,19 @@ constexpr OptionSpec kOptions[] = {
            "0.0.0.0 для всех интерфейсов); карта регистров в README");
      }},
     {"modbus-clients", "N", ApplyModbusClients, DescribeModbusClients},
+    {"plant-db", "URL", ApplyPlantDb,
+     [] {
+       return std::string(
+           "передавать журнал в базу завода PostgreSQL, запись за записью:\n"
+           "postgresql://роль@узел[:порт]/база[?sslmode=verify-full]; пароль\n"
+           "в адресе не задают, он берётся из ~/.pgpass или --plant-db-credentials");
+     }},
+    {"plant-db-credentials", "FILE", ApplyMqttText<&ConsoleOptions::plantDbCredentials>,
+     [] {
+       return std::string(
+           "файл паролей базы завода в виде ~/.pgpass\n"
+           "(узел:порт:база:роль:пароль); доступен только владельцу (0600)");
+     }},
     {"sealer", "PATH", ApplySealer,
      [] {
        return "сокет службы печати журнала (по умолчанию\n" + std::string(kDefaultSealerSocket) +
@@ -308,21 +322,6 @@ bool Before(const CalendarDay& a, const CalendarDay& b) {
 bool Before(const CalendarMinute& a, const CalendarMinute& b) {
   if (Before(a.day, b.day) || Before(b.day, a.day)) return Before(a.day, b.day);
   return a.hour * 60 + a.minute < b.hour * 60 + b.minute;
-}
-
-const OptionSpec* FindOption(std::string_view name) {
-  for (const OptionSpec& option : kOptions) {
-    if (option.apply && name == option.name) return &option;
-  }
-  return nullptr;
-}
-
-// A settings value for a switch: "true" gives the switch, "false" leaves it out.
-std::string ApplySwitchSetting(const OptionSpec& option, ConsoleOptions& options,
-                               const std::string& value) {
-  if (value == "false") return {};
-  if (value != "true") return "принимает true или false, а не " + Quoted(value);
-  return option.apply(options, {});
 }
 
 }  // namespace
@@ -381,6 +380,7 @@ std::string ConsoleUsage() {
       "                [--mqtt URL [--mqtt-name NAME] [--mqtt-ca FILE]\n"
       "                 [--mqtt-credentials FILE]]\n"
       "                [--modbus [ADDRESS:]PORT [--modbus-clients N]] [--sealer PATH]\n"
+      "                [--plant-db URL [--plant-db-credentials FILE]]\n"
       "  ormik-console --export batches|alarms|actions|all --from ДЕНЬ --to ДЕНЬ\n"
       "                [--journal PATH | --port DEVICE] [--out FILE]\n"
       "  ormik-console --report --from \"ДЕНЬ ЧЧ:ММ\" --to \"ДЕНЬ ЧЧ:ММ\"\n"
@@ -392,15 +392,7 @@ std::string ConsoleUsage() {
       "                [--journal PATH | --port DEVICE]\n"
       "Консоль оператора контроллера весового дозирования ОРМИК.\n"
       "\n";
-  for (const OptionSpec& option : kOptions) {
-    if (!option.describe) continue;
-    const std::string label =
-        option.label ? option.label
-                     : std::string("--") + option.name +
-                           (option.valueName ? std::string(" ") + option.valueName : "");
-    usage += OptionHelp(label, option.describe(), kUsageLabelWidth);
-  }
-  return usage +
+  return usage + OptionsUsage(kOptions, kUsageLabelWidth) +
          "\n"
          "Настройки: любой параметр выше, кроме --help, --version и параметров выгрузки,\n"
          "отчётов, талона и проверки, можно задать в INI-файле ~/.config/ormik/ormik-console.conf\n"
@@ -424,23 +416,9 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   result.options.sealerPath = kDefaultSealerSocket;
 #endif
 
-  bool caFromFile = false;
-  for (const SettingEntry& setting : settings) {
-    const OptionSpec* option = FindOption(setting.key);
-    if (!option) {
-      result.warnings.push_back(setting.file + ": неизвестный ключ " + Quoted(setting.key) +
-                                " пропущен");
-      continue;
-    }
-    const std::string why = option->valueName
-                                ? option->apply(result.options, setting.value)
-                                : ApplySwitchSetting(*option, result.options, setting.value);
-    if (!why.empty()) {
-      result.warnings.push_back(setting.file + ": " + setting.key + " " + why + "; ключ пропущен");
-    } else if (setting.key == "mqtt-ca") {
-      caFromFile = true;
-    }
-  }
+  const std::vector<std::string> taken =
+      ApplySettingKeys(kOptions, settings, result.options, result.warnings);
+  const bool caFromFile = std::find(taken.begin(), taken.end(), "mqtt-ca") != taken.end();
 
   auto fail = [&result](const std::string& message) {
     result.outcome = CommandLineResult::Outcome::Error;
@@ -449,11 +427,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   };
 
   QCommandLineParser parser;
-  std::vector<OptionName> names;
-  for (const OptionSpec& entry : kOptions) {
-    names.push_back({entry.name, entry.valueName ? entry.valueName : ""});
-  }
-  if (const auto error = ParseOptions(parser, names, args)) return fail(*error);
+  if (const auto error = ParseOptions(parser, OptionNamesOf(kOptions), args)) return fail(*error);
   if (parser.isSet(QStringLiteral("help"))) {
     result.outcome = CommandLineResult::Outcome::Help;
     return result;
@@ -468,16 +442,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
                 " (порт задают как --port DEVICE)");
   }
 
-  for (const OptionSpec& entry : kOptions) {
-    const QString name = QString::fromLatin1(entry.name);
-    if (!entry.apply || !parser.isSet(name)) continue;
-    // Each occurrence is checked, in turn; the last one counts.
-    const QStringList values = entry.valueName ? parser.values(name) : QStringList{QString()};
-    for (const QString& value : values) {
-      if (const std::string why = entry.apply(result.options, value.toStdString()); !why.empty()) {
-        return fail(std::string("--") + entry.name + " " + why);
-      }
-    }
+  if (const auto refused = ApplyGivenOptions(kOptions, parser, result.options)) {
+    return fail(*refused);
   }
   // A journal named for this run keeps one, whatever the files say; --no-journal beside it
   // still wins.

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "SettingEntry.h"
+
 namespace ormik {
 
 // Clients the Modbus TCP server serves at once, unless the modbus-clients setting says.
@@ -33,6 +35,10 @@ struct ConsoleOptions {
   // The sealer's socket (empty: the journal is not sealed). The command line names the
   // installed sealer's unless told otherwise.
   std::string sealerPath = {};
+  // The plant database's address (empty: the journal is not replicated), and the password
+  // file in ~/.pgpass's form (empty: ~/.pgpass itself).
+  std::string plantDb = {};
+  std::string plantDbCredentials = {};
 };
 
 // A calendar day as given on the command line (YYYY-MM-DD, or DD.MM.YYYY as the window
@@ -85,13 +91,6 @@ struct VerifyOptions {
   std::vector<std::string> keys;
   // --seal-log: the sealer's log, whose seals of this journal must all still hold.
   std::string sealLog;
-};
-
-// One key of a settings file, with the file it came from (for messages).
-struct SettingEntry {
-  std::string file;
-  std::string key;
-  std::string value;
 };
 
 struct CommandLineResult {

@@ -11,7 +11,9 @@ namespace ormik {
 
 namespace {
 
-const QString kRelativePath = QStringLiteral("ormik/ormik-console.conf");
+QString RelativePath(const char* program) {
+  return QStringLiteral("ormik/%1.conf").arg(QString::fromLatin1(program));
+}
 
 // QSettings reads an unquoted value with commas as a list; the option wants the text.
 QString ValueText(const QVariant& value) {
@@ -23,23 +25,24 @@ QString ValueText(const QVariant& value) {
 
 }  // namespace
 
-QString UserSettingsPath() {
+QString UserSettingsPath(const char* program) {
   return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-      .filePath(kRelativePath);
+      .filePath(RelativePath(program));
 }
 
-QStringList SettingsPathsByPrecedence() {
+QStringList SettingsPathsByPrecedence(const char* program) {
   // Qt lists the user's folder first, then the system's in XDG order: most important first.
   QStringList paths;
   for (const QString& dir :
        QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
-    paths.prepend(QDir(dir).filePath(kRelativePath));
+    paths.prepend(QDir(dir).filePath(RelativePath(program)));
   return paths;
 }
 
-std::vector<SettingEntry> ReadSettingsFiles(std::vector<std::string>* problems) {
+std::vector<SettingEntry> ReadSettingsFiles(std::vector<std::string>* problems,
+                                            const char* program) {
   std::map<QString, SettingEntry> byKey;
-  for (const QString& path : SettingsPathsByPrecedence()) {
+  for (const QString& path : SettingsPathsByPrecedence(program)) {
     const QFileInfo info(path);
     if (!info.exists()) continue;
     if (!info.isReadable()) {

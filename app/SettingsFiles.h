@@ -9,20 +9,22 @@
 
 namespace ormik {
 
-// The console's settings files, INI format, "ormik/ormik-console.conf" in each XDG config
-// folder: the user's ($XDG_CONFIG_HOME, ~/.config) over the system-wide ones
-// ($XDG_CONFIG_DIRS, /etc/xdg; the first listed wins). On Windows the same names under
-// %LOCALAPPDATA% and %PROGRAMDATA%.
+// A program's settings files, INI format, "ormik/<program>.conf" in each XDG config folder
+// (ormik-console.conf for the console, ormik-plant.conf for the plant overview): the user's
+// ($XDG_CONFIG_HOME, ~/.config) over the system-wide ones ($XDG_CONFIG_DIRS, /etc/xdg; the
+// first listed wins). On Windows the same names under %LOCALAPPDATA% and %PROGRAMDATA%.
+inline constexpr char kConsoleSettings[] = "ormik-console";
 
 // The user's file, which the console writes; it need not exist.
-QString UserSettingsPath();
+QString UserSettingsPath(const char* program = kConsoleSettings);
 
 // The files that may supply settings, least important first.
-QStringList SettingsPathsByPrecedence();
+QStringList SettingsPathsByPrecedence(const char* program = kConsoleSettings);
 
 // Every key of the existing files, the more important file's value winning. A file that
 // cannot be read is reported in `problems` and skipped.
-std::vector<SettingEntry> ReadSettingsFiles(std::vector<std::string>* problems);
+std::vector<SettingEntry> ReadSettingsFiles(std::vector<std::string>* problems,
+                                            const char* program = kConsoleSettings);
 
 // Sets one key in the user's file, leaving its other keys as they are (the file is
 // rewritten: comments in it are not kept), readable by the user alone. False with `error`
