@@ -16,6 +16,7 @@
 #include "ConsoleApplication.h"
 #include "ConsoleProcess.h"
 #include "FolderDrop.h"
+#include "OrdersOnSim.h"
 #include "SimRig.h"
 #include "StoredJournal.h"
 
@@ -102,15 +103,14 @@ class TstOrdersOnSim : public QObject {
   Q_OBJECT
 
   QTemporaryDir dir_;
-  QString journal_;
-  QString orders_;
+  ormik::test::OrdersOnSim paths_;
+  const QString& journal_ = paths_.journal;
+  const QString& orders_ = paths_.orders;
 
  private slots:
   void init() {
     QVERIFY(dir_.isValid());
-    const QString name = QString::fromLatin1(QTest::currentTestFunction());
-    journal_ = dir_.filePath(name + ".sqlite");
-    orders_ = dir_.filePath(name + "-orders");
+    paths_.Init(dir_);
   }
 
   // Доза is written as the order starts, before anything doses; the over batch is listed
@@ -120,14 +120,8 @@ class TstOrdersOnSim : public QObject {
     if (!sim.Start(dir_.filePath("ttySIM1"), SimArgs(36), 10))
       QSKIP("the simulator could not make a pseudo-terminal");
     QVERIFY(DropOrder(orders_, kOrder));
-    ormik::ConsoleOptions options;
-    options.port = sim.link().toStdString();
-    options.frameGapMs = 25;
-    options.keepJournal = true;
-    options.journalPath = journal_.toStdString();
-    options.ordersDir = orders_.toStdString();
     {
-      ormik::ConsoleApplication program(options);
+      ormik::ConsoleApplication program(paths_.Options(sim));
       program.Show();
       QVERIFY(program.orders());
       QTRY_VERIFY_WITH_TIMEOUT(program.journal().runningOrder().has_value(), 20000);

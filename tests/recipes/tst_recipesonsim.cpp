@@ -18,6 +18,7 @@
 #include "ConsoleApplication.h"
 #include "ConsoleProcess.h"
 #include "FolderDrop.h"
+#include "OrdersOnSim.h"
 #include "SimRig.h"
 #include "StoredJournal.h"
 
@@ -95,25 +96,15 @@ QList<StoredRecord> Of(const QString& journal, const char* kind) {
   return out;
 }
 
-
-ormik::ConsoleOptions Options(const SimRig& sim, const QString& journal, const QString& orders) {
-  ormik::ConsoleOptions options;
-  options.port = sim.link().toStdString();
-  options.frameGapMs = 25;
-  options.keepJournal = true;
-  options.journalPath = journal.toStdString();
-  options.ordersDir = orders.toStdString();
-  return options;
-}
-
 }  // namespace
 
 class TstRecipesOnSim : public QObject {
   Q_OBJECT
 
   QTemporaryDir dir_;
-  QString journal_;
-  QString orders_;
+  ormik::test::OrdersOnSim paths_;
+  const QString& journal_ = paths_.journal;
+  const QString& orders_ = paths_.orders;
 
   // Waits for the sequence to say that the component's Доза is written and confirmed.
   static bool WaitForPusk(ormik::ConsoleApplication& program) {
@@ -127,9 +118,7 @@ class TstRecipesOnSim : public QObject {
  private slots:
   void init() {
     QVERIFY(dir_.isValid());
-    const QString name = QString::fromLatin1(QTest::currentTestFunction());
-    journal_ = dir_.filePath(name + ".sqlite");
-    orders_ = dir_.filePath(name + "-orders");
+    paths_.Init(dir_);
   }
 
   // Each Доза once, between the batches, never while dosing; B comes out under tolerance
@@ -141,7 +130,7 @@ class TstRecipesOnSim : public QObject {
       QSKIP("the simulator could not make a pseudo-terminal");
     QVERIFY(DropRecipeAndOrder(orders_));
     {
-      ormik::ConsoleApplication program(Options(sim, journal_, orders_));
+      ormik::ConsoleApplication program(paths_.Options(sim));
       program.Show();
       QVERIFY(program.orders());
       const auto batches = [&program] {
@@ -216,7 +205,7 @@ class TstRecipesOnSim : public QObject {
     if (!sim.Start(dir_.filePath("ttySIM2"), SimArgs(), 10))
       QSKIP("the simulator could not make a pseudo-terminal");
     QVERIFY(DropRecipeAndOrder(orders_));
-    ormik::ConsoleApplication program(Options(sim, journal_, orders_));
+    ormik::ConsoleApplication program(paths_.Options(sim));
     program.Show();
     QVERIFY(WaitForPusk(program));
     sim.Do("readonly on");
