@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QTime>
 #include <charconv>
+#include <map>
 #include <string_view>
 
 #include "JournalChain.h"
@@ -146,7 +147,8 @@ std::string DescribeModbusClients() {
 
 // Every option the console takes, in the order the usage tells them; the parser is built
 // from this table. Those with `apply` configure a run: their name is their settings key as
-// well.
+// well, and they are the scale's setup, which roles may keep from the person at the console
+// (ParseCommandLine). Those without belong to the window-less commands, or only tell.
 constexpr OptionSpec kOptions[] = {
     {"port", "DEVICE", ApplyPort, DescribePort},
     {"frame-gap", "MS", ApplyFrameGap, DescribeFrameGap},
@@ -325,6 +327,13 @@ std::string ApplySwitchSetting(const OptionSpec& option, ConsoleOptions& options
   return option.apply(options, {});
 }
 
+// "a, b, c"
+std::string Listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
 }  // namespace
 
 bool ParseCalendarDay(const std::string& text, CalendarDay& day) {
@@ -407,6 +416,11 @@ std::string ConsoleUsage() {
          "под его именем (port=/dev/ttyUSB0, frame-gap=40, no-journal=true); общие для системы\n"
          "значения берутся из ormik/ormik-console.conf в папках настроек XDG (/etc/xdg).\n"
          "Командная строка главнее файлов на время своего запуска.\n"
+         "Где роли настроены (/etc/ormik/roles.conf), эти параметры, настройку весов, меняет\n"
+         "только Администратор: у остальных консоль берёт их лишь из " +
+         std::string(kSystemSettingsFile) +
+         "\n"
+         "и с ними в командной строке не запускается. Выгрузка, отчёты, талон, проверка — всем.\n"
          "\n"
          "Обмен по линии выводится в stderr при\n"
          "  QT_LOGGING_RULES=\"ormik.serial.trace.debug=true\"\n"
@@ -414,8 +428,21 @@ std::string ConsoleUsage() {
          "Собственные настройки Qt берутся из окружения, например QT_QPA_PLATFORM=offscreen.\n";
 }
 
+std::vector<SetupOption> ConsoleSetupOptions() {
+  std::vector<SetupOption> setup;
+  for (const OptionSpec& option : kOptions) {
+    if (option.apply) setup.push_back({option.name, option.valueName == nullptr});
+  }
+  return setup;
+}
+
+bool TunesTheSetup(const std::string& variable) {
+  return variable.rfind("ORMIK_", 0) == 0 || variable.rfind("PG", 0) == 0;
+}
+
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
-                                   const std::vector<SettingEntry>& settings) {
+                                   const std::vector<SettingEntry>& settings,
+                                   std::optional<Role> setupRoleMissing) {
   CommandLineResult result;
   result.options.port = DefaultPortName();
   result.options.frameGapMs = kDefaultFrameGapMs;
@@ -425,8 +452,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
 #endif
 
   bool caFromFile = false;
+  std::map<std::string, std::vector<std::string>> leftOut;  // the user's keys of the setup
   for (const SettingEntry& setting : settings) {
     const OptionSpec* option = FindOption(setting.key);
+    if (option && setupRoleMissing && !setting.systemWide) {
+      leftOut[setting.file].push_back(setting.key);
+      continue;
+    }
     if (!option) {
       result.warnings.push_back(setting.file + ": неизвестный ключ " + Quoted(setting.key) +
                                 " пропущен");
@@ -440,6 +472,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     } else if (setting.key == "mqtt-ca") {
       caFromFile = true;
     }
+  }
+  for (const auto& [file, keys] : leftOut) {
+    result.warnings.push_back(
+        file + ": " + RoleRefusalText(*setupRoleMissing) + ": ключи " + Listed(keys) +
+        " пропущены, настройку весов консоль берёт только из " + kSystemSettingsFile);
   }
 
   auto fail = [&result](const std::string& message) {
@@ -466,6 +503,25 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     return fail("лишний аргумент " +
                 Quoted(UrlWithoutSecrets(parser.positionalArguments().first().toStdString())) +
                 " (порт задают как --port DEVICE)");
+  }
+  const bool exporting = parser.isSet(QStringLiteral("export"));
+  const bool reporting = parser.isSet(QStringLiteral("report"));
+  const bool verifying = parser.isSet(QStringLiteral("verify-journal"));
+  const bool ticketing = parser.isSet(QStringLiteral("ticket"));
+  const bool orderReporting = parser.isSet(QStringLiteral("report-order"));
+  // The running console's setup, refused by name before any value is looked at.
+  if (setupRoleMissing && !(exporting || reporting || verifying || ticketing || orderReporting)) {
+    std::vector<std::string> given;
+    for (const OptionSpec& entry : kOptions) {
+      if (entry.apply && parser.isSet(QString::fromLatin1(entry.name))) {
+        given.push_back(std::string("--") + entry.name);
+      }
+    }
+    if (!given.empty()) {
+      return fail(RoleRefusalText(*setupRoleMissing) + ": настройку весов (" + Listed(given) +
+                  ") меняет только " + MeaningOf(*setupRoleMissing).name +
+                  "; без этих параметров консоль работает по " + kSystemSettingsFile);
+    }
   }
 
   for (const OptionSpec& entry : kOptions) {
@@ -498,8 +554,6 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     }
   }
 
-  const bool exporting = parser.isSet(QStringLiteral("export"));
-  const bool reporting = parser.isSet(QStringLiteral("report"));
   const bool fromGiven = parser.isSet(QStringLiteral("from"));
   const bool toGiven = parser.isSet(QStringLiteral("to"));
   const bool outGiven = parser.isSet(QStringLiteral("out"));
@@ -519,7 +573,6 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     }
   }
   if (exporting && reporting) return fail("--export и --report вместе не задают");
-  const bool verifying = parser.isSet(QStringLiteral("verify-journal"));
   if (parser.isSet(QStringLiteral("head"))) {
     if (!verifying) return fail("--head задают с --verify-journal");
     const std::string head = parser.value(QStringLiteral("head")).toStdString();
@@ -546,8 +599,6 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     if (result.verifyOptions.sealLog.empty())
       return fail("--seal-log требует имя файла, а не пустую строку");
   }
-  const bool ticketing = parser.isSet(QStringLiteral("ticket"));
-  const bool orderReporting = parser.isSet(QStringLiteral("report-order"));
   const bool pdfGiven = parser.isSet(QStringLiteral("pdf"));
   if (ticketing || orderReporting) {
     const std::string name = ticketing ? "--ticket" : "--report-order";
