@@ -96,6 +96,8 @@ class TstSetupProgram : public QObject {
       QVERIFY2(err.startsWith("ormik-console: Нужна роль «Администратор»: настройку весов "
                               "(--port, --journal) меняет только Администратор"),
                qPrintable(err));
+      QCOMPARE(err.split('\n', Qt::SkipEmptyParts).size(), 2);
+      QVERIFY(err.endsWith("\nПодробнее: ormik-console --help\n"));
       QVERIFY2(!err.contains("ttyFromArgs failed"), qPrintable(err));
       QCOMPARE(JournalsIn("journals"), QStringList{});
       QCOMPARE(JournalsIn("home/.local/share/ormik-console"), QStringList{});
