@@ -33,8 +33,9 @@ void AlarmBoard::ConsoleNotice(const std::string& text, DateTime at) {
 }
 
 void AlarmBoard::AddConsoleEntry(const std::string& text, DateTime at, AlarmState state,
-                                 bool notice) {
+                                 bool notice, const std::string& source) {
   AlarmEntry entry;
+  entry.source = source;
   entry.episode = ++lastEpisode_;
   entry.console = true;
   entry.notice = notice;
@@ -47,10 +48,11 @@ void AlarmBoard::AddConsoleEntry(const std::string& text, DateTime at, AlarmStat
   Changed();
 }
 
-void AlarmBoard::ConsoleFault(const std::string& text, DateTime at) {
+void AlarmBoard::ConsoleFault(const std::string& source, const std::string& text, DateTime at) {
   // The console's own fault standing now, if any; one that is over keeps its row apart.
-  auto it = std::find_if(entries_.begin(), entries_.end(), [](const AlarmEntry& e) {
-    return e.console && e.state != AlarmState::ClearedUnacknowledged;
+  auto it = std::find_if(entries_.begin(), entries_.end(), [&source](const AlarmEntry& e) {
+    return e.console && !e.notice && e.source == source &&
+           e.state != AlarmState::ClearedUnacknowledged;
   });
   const bool standing = it != entries_.end();
   if (text.empty()) {
@@ -70,7 +72,7 @@ void AlarmBoard::ConsoleFault(const std::string& text, DateTime at) {
     Changed();
     return;
   }
-  AddConsoleEntry(text, at, AlarmState::Unacknowledged, false);
+  AddConsoleEntry(text, at, AlarmState::Unacknowledged, false, source);
 }
 
 std::vector<AlarmAcknowledgement> AlarmBoard::AcknowledgeAll() {

@@ -30,6 +30,7 @@ struct AlarmEntry {
   AlarmState state = AlarmState::Unacknowledged;
   bool console = false;  // the console's own fault (its journal), not a controller's code
   bool notice = false;   // the console's own notice (a batch out of tolerance)
+  std::string source;    // which of the console's own faults ("" the journal's)
 };
 
 // What one acknowledgement took off the operator's hands.
@@ -56,7 +57,10 @@ class AlarmBoard : public ConsoleEvents {
   // The console's own fault (its journal cannot be written) stands with `text`, listed
   // beside the controller's alarms at once, or is over (`text` empty): then it stays
   // listed as cleared until acknowledged. It neither sounds nor ends a controller's episode.
-  void ConsoleFault(const std::string& text, DateTime at);
+  void ConsoleFault(const std::string& text, DateTime at) { ConsoleFault({}, text, at); }
+  // The same for another of the console's own faults, each `source` ("plant-db") with a row
+  // of its own, apart from the journal's ("").
+  void ConsoleFault(const std::string& source, const std::string& text, DateTime at);
   // An event of the console's own that is over as it happens (a batch out of tolerance):
   // an episode of its own, listed as cleared until acknowledged, announced by one short
   // beep of the notice bell. The controller's silence does not mute it: it is news.
@@ -80,7 +84,8 @@ class AlarmBoard : public ConsoleEvents {
   AlarmEntry* Standing();
   void EndStanding(DateTime at);
   // A new row of the console's own, newest first.
-  void AddConsoleEntry(const std::string& text, DateTime at, AlarmState state, bool notice);
+  void AddConsoleEntry(const std::string& text, DateTime at, AlarmState state, bool notice,
+                       const std::string& source = {});
   void Changed();
 
   AlarmEpisodeCutter cutter_;        // where the console's events begin and end episodes

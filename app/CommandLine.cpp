@@ -12,6 +12,7 @@
 #include "MqttUrl.h"
 #include "OptionTable.h"
 #include "OrmikVersion.h"
+#include "PlantDbAddress.h"
 #include "SealProtocol.h"
 #include "SerialPort.h"
 
@@ -90,7 +91,8 @@ std::string ApplyScaleName(ConsoleOptions& options, const std::string& value) {
   return {};
 }
 
-// --mqtt-name, --mqtt-ca, --mqtt-credentials: a name or a file name, not empty.
+// --mqtt-name, --mqtt-ca, --mqtt-credentials, --plant-db-credentials: a name or a file
+// name, not empty.
 template <std::string ConsoleOptions::*field>
 std::string ApplyMqttText(ConsoleOptions& options, const std::string& value) {
   if (value.empty()) return "требует значение, а не пустую строку";
@@ -114,6 +116,15 @@ std::string ApplyModbusClients(ConsoleOptions& options, const std::string& value
     return "принимает от 1 до " + std::to_string(kMaxModbusClients) + ", а не " + Quoted(value);
   }
   options.modbusClients = clients;
+  return {};
+}
+
+std::string ApplyPlantDb(ConsoleOptions& options, const std::string& value) {
+  std::string error;
+  if (!ParsePlantDbUrl(value, error)) {
+    return "принимает postgresql://роль@узел[:порт]/база[?sslmode=...]: " + error;
+  }
+  options.plantDb = value;
   return {};
 }
 
@@ -275,6 +286,19 @@ constexpr OptionSpec kOptions[] = {
            "0.0.0.0 для всех интерфейсов); карта регистров в README");
      }},
     {"modbus-clients", "N", ApplyModbusClients, DescribeModbusClients},
+    {"plant-db", "URL", ApplyPlantDb,
+     [] {
+       return std::string(
+           "передавать журнал в базу завода PostgreSQL, запись за записью:\n"
+           "postgresql://роль@узел[:порт]/база[?sslmode=verify-full]; пароль\n"
+           "в адресе не задают, он берётся из ~/.pgpass или --plant-db-credentials");
+     }},
+    {"plant-db-credentials", "FILE", ApplyMqttText<&ConsoleOptions::plantDbCredentials>,
+     [] {
+       return std::string(
+           "файл паролей базы завода в виде ~/.pgpass\n"
+           "(узел:порт:база:роль:пароль); доступен только владельцу (0600)");
+     }},
     {"sealer", "PATH", ApplySealer,
      [] {
        return "сокет службы печати журнала (по умолчанию\n" + std::string(kDefaultSealerSocket) +
@@ -390,6 +414,7 @@ std::string ConsoleUsage() {
       "                [--mqtt URL [--mqtt-name NAME] [--mqtt-ca FILE]\n"
       "                 [--mqtt-credentials FILE]]\n"
       "                [--modbus [ADDRESS:]PORT [--modbus-clients N]] [--sealer PATH]\n"
+      "                [--plant-db URL [--plant-db-credentials FILE]]\n"
       "  ormik-console --export batches|alarms|actions|all --from ДЕНЬ --to ДЕНЬ\n"
       "                [--journal PATH | --port DEVICE] [--out FILE]\n"
       "  ormik-console --report --from \"ДЕНЬ ЧЧ:ММ\" --to \"ДЕНЬ ЧЧ:ММ\"\n"

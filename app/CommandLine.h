@@ -36,6 +36,10 @@ struct ConsoleOptions {
   // The sealer's socket (empty: the journal is not sealed). The command line names the
   // installed sealer's unless told otherwise.
   std::string sealerPath = {};
+  // The plant database's address (empty: the journal is not replicated), and the password
+  // file in ~/.pgpass's form (empty: ~/.pgpass itself).
+  std::string plantDb = {};
+  std::string plantDbCredentials = {};
 };
 
 // A calendar day as given on the command line (YYYY-MM-DD, or DD.MM.YYYY as the window

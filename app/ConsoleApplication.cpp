@@ -55,6 +55,10 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options, RoleGrant 
     modbus_ = std::make_unique<ModbusService>(options, program_, link_, journal_);
     if (ConsoleEvents* events = modbus_->events()) program_.AddObserver(*events);
   }
+  if (!options.plantDb.empty()) {
+    plantDb_ = std::make_unique<PlantDbService>(options, program_.window(), program_.alarms(),
+                                                link_, journal_);
+  }
   // The operator's panel under the form, beside the side area: the console's state, the
   // link's, and the running order's.
   panel_ = new OperatorPanel;

@@ -10,6 +10,7 @@
 #include "ModbusService.h"
 #include "NetworkService.h"
 #include "OrdersService.h"
+#include "PlantDbService.h"
 #include "QtSerialLink.h"
 #include "RoleGuard.h"
 #include "SoftwareService.h"
@@ -46,6 +47,8 @@ class ConsoleApplication {
   NetworkService* network() { return network_.get(); }
   // Null without --modbus.
   ModbusService* modbus() { return modbus_.get(); }
+  // Null without --plant-db.
+  PlantDbService* plantDb() { return plantDb_.get(); }
   // Null when no journal is kept: an order lives in the journal's records.
   OrdersService* orders() { return orders_.get(); }
   OperatorPanel& panel() { return *panel_; }
@@ -64,6 +67,7 @@ class ConsoleApplication {
   JournalViews views_;  // taken down before the program, which reports nothing meanwhile
   std::unique_ptr<NetworkService> network_;  // likewise
   std::unique_ptr<ModbusService> modbus_;    // likewise
+  std::unique_ptr<PlantDbService> plantDb_;  // likewise
   std::unique_ptr<OrdersService> orders_;    // likewise
   OperatorPanel* panel_ = nullptr;           // a child of the window
   QMetaObject::Connection lastWindowClosed_;

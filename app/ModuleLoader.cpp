@@ -22,7 +22,8 @@ QMap<QString, QString>& Opened() {
 
 std::vector<ModuleFile> KnownModules() {
   return {{"mqtt_sha256", QStringLiteral(ORMIK_MQTT_MODULE_FILE)},
-          {"modbus_sha256", QLatin1String(kModbusModuleFile)}};
+          {"modbus_sha256", QLatin1String(kModbusModuleFile)},
+          {"plantdb_sha256", QStringLiteral(ORMIK_PLANTDB_MODULE_FILE)}};
 }
 
 QStringList ModuleFolders() {

@@ -21,8 +21,9 @@ struct JournalField {
 // One record of the plant's work. Kinds and their fields (keys in this order); an operator
 // action ends with who did it: user (the desktop login), full_name (empty when the system
 // has none) and, for the program's start and stop, host:
-//   program_start    version, port, journal, sha256, mqtt_sha256, modbus_sha256, user,
-//                    full_name, host             (the SHA-256 of the program and of each
+//   program_start    version, port, journal, sha256, mqtt_sha256, modbus_sha256,
+//                    plantdb_sha256, user, full_name, host
+//                                                   (the SHA-256 of the program and of each
 //                                                    module it can open, hexadecimal, null
 //                                                    for a module not found; absent in
 //                                                    records made before they were kept)
@@ -105,7 +106,8 @@ struct JournalField {
 //                                                    signature in hex; the key change when
 //                                                    the key's epoch began: seal/SealRecord.h)
 //   software_changed version_before, version, sha256_before, sha256, mqtt_sha256_before,
-//                    mqtt_sha256, modbus_sha256_before, modbus_sha256, user, full_name
+//                    mqtt_sha256, modbus_sha256_before, modbus_sha256, plantdb_sha256_before,
+//                    plantdb_sha256, user, full_name
 //                                                    (after a program_start whose software
 //                                                    differs from the journal's last start)
 // A record that changes how the scale weighs or doses (param_write, command zero_total,

@@ -16,13 +16,14 @@ namespace ormik {
 
 // The files, by the key of their sum in the records.
 struct SoftwarePart {
-  const char* key;    // "sha256": the program itself; "mqtt_sha256", "modbus_sha256": modules
+  const char* key;    // "sha256": the program itself; "mqtt_sha256", ...: its modules
   const char* title;  // as a person reads it
 };
 inline constexpr SoftwarePart kSoftwareParts[] = {
     {"sha256", "программа"},
     {"mqtt_sha256", "модуль MQTT"},
     {"modbus_sha256", "модуль Modbus TCP"},
+    {"plantdb_sha256", "модуль базы завода"},
 };
 
 // The digits of a sum a paper and a short line show.

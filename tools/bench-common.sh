@@ -95,6 +95,19 @@ bench_start_sim() {
   bench_wait_for "$work/$name.tty"
 }
 
+# Simulators on the links $work/tty-NAME.tty, one per NAME, each dosing quick batches with an
+# alarm reply every 2 s: the same work for the consoles a cost benchmark compares.
+bench_dosing_sims() {
+  local side
+  for side in "$@"; do
+    mkfifo "$work/feed-$side"
+    (echo start; while sleep 2; do echo "alarm-once 3"; done) >"$work/feed-$side" &
+    bench_track $!
+    bench_start_sim "tty-$side" --in "$work/feed-$side" --log /dev/null --dose 4 --residual 0.5 \
+      --fill-rate 10 --empty-rate 20 --settle-ms 200
+  done
+}
+
 # A TCP port free on 127.0.0.1 just now.
 bench_free_port() {
   /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'

@@ -7,7 +7,7 @@ ormik_packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
   qt6-serialbus-dev
-  libqt6sql6-sqlite libsqlite3-dev libmosquitto-dev libssl-dev
+  libqt6sql6-sqlite libsqlite3-dev libmosquitto-dev libssl-dev libpq-dev
   fonts-dejavu-core qt6-translations-l10n
 )
 
@@ -25,10 +25,13 @@ ormik_measure_packages=(
 # Tests only: the plant network's broker, which its tests start themselves, its
 # command-line clients and openssl for the TLS test's certificates; pdftotext and pdftoppm
 # to read the shift report's PDF back; a Modbus TCP client (pymodbus, which needs
-# serial-asyncio to import, and mbpoll) to read the register map as a SCADA system would.
+# serial-asyncio to import, and mbpoll) to read the register map as a SCADA system would;
+# PostgreSQL's server programs (initdb, pg_ctl) and psql for the plant database's tests,
+# which make and start servers of their own.
 ormik_test_packages=(
   mosquitto mosquitto-clients openssl poppler-utils
   python3-pymodbus python3-serial-asyncio mbpoll
+  postgresql
 )
 
 # Building the Debian package (tools/package.sh only): dpkg-shlibdeps in dpkg-dev computes
@@ -48,6 +51,12 @@ ormik_install_missing() {
   echo "Installing missing packages: ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  # Debian's postgresql would make a cluster of the system's and start it (or fail to, on a
+  # machine without systemd); the tests make their own servers: none is made.
+  if [[ " ${missing[*]} " == *" postgresql "* ]] && [ ! -e /etc/postgresql-common/createcluster.d/ormik.conf ]; then
+    $sudo mkdir -p /etc/postgresql-common/createcluster.d
+    echo "create_main_cluster = false" | $sudo tee /etc/postgresql-common/createcluster.d/ormik.conf >/dev/null
+  fi
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -28,14 +28,7 @@ mosquitto_sub -h 127.0.0.1 -p "$port" -q 1 -F '%U %t %p' -t 'ormik/bench/#' >"$w
 bench_track $!
 
 # The same work for both: start dosing, an alarm reply every 2 s.
-feed() { echo start; while sleep 2; do echo "alarm-once 3"; done; }
-for side in on off; do
-  mkfifo "$work/feed-$side"
-  feed >"$work/feed-$side" &
-  bench_track $!
-  bench_start_sim "tty-$side" --in "$work/feed-$side" --log /dev/null --dose 4 --residual 0.5 \
-    --fill-rate 10 --empty-rate 20 --settle-ms 200
-done
+bench_dosing_sims on off
 
 export QT_QPA_PLATFORM=offscreen
 "$console_bin" --port "$work/tty-on.tty" --journal "$work/on.sqlite" \

@@ -48,6 +48,8 @@ expected=(
   ./usr/share/doc/ormik-console/docs/window-side-area.png
   ./usr/lib/ormik-console/libormik-mqtt.so
   ./usr/lib/ormik-console/libormik-modbus.so
+  ./usr/lib/ormik-console/libormik-plantdb.so
+  ./usr/share/doc/ormik-console/docs/plant-db.sql
   ./etc/ormik/roles.conf
 )
 for size in 16 32 48 64 128 256; do
@@ -62,6 +64,7 @@ echo "  Depends: $depends"
 check "dependencies computed from the libraries" grep -q "libqt6serialport6" <<<"$depends"
 check "depends on Qt's platform plugins" grep -q "qt6-qpa-plugins" <<<"$depends"
 check "depends on the SQLite driver that keeps the journal" grep -q "libqt6sql6-sqlite" <<<"$depends"
+check "depends on libpq, which the plant database's module links" grep -q "libpq5" <<<"$depends"
 
 # The journals' folder: made by the package's script, group ormik, setgid, no one else.
 control=$(mktemp -d)
@@ -97,9 +100,10 @@ run() {
 version=$(grep -oP 'project\(ormik_console VERSION \K[0-9.]+' CMakeLists.txt)
 check "ormik-console --version says $version" \
   test "$(run ormik-console --version | head -n 1)" = "ormik-console $version"
-# Its sums are those of the files installed: sha256sum agrees, the program and both modules.
+# Its sums are those of the files installed: sha256sum agrees, the program and its three
+# modules.
 check "ormik-console --version's sums check with sha256sum -c" bash -c \
-  'test "$(grep -c "  /" <<<"$1")" -eq 3 && sha256sum -c --strict --quiet <<<"$1"' \
+  'test "$(grep -c "  /" <<<"$1")" -eq 4 && sha256sum -c --strict --quiet <<<"$1"' \
   _ "$(run ormik-console --version | tail -n +3)"
 check "ormik-console --help" grep -q "ormik-console \[--port DEVICE\]" <<<"$(run ormik-console --help)"
 check "ormik-sim --help" grep -q "ormik-sim" <<<"$(run ormik-sim --help)"

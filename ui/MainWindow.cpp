@@ -386,6 +386,11 @@ void MainWindow::setModbusStatus(const QString& text) {
   updatePanel0ToolTip();
 }
 
+void MainWindow::setPlantDbStatus(const QString& text) {
+  plantDbStatus_ = text;
+  updatePanel0ToolTip();
+}
+
 void MainWindow::setRolesStatus(const QString& text, const QString& detail) {
   adapters_->StatusBar.SetClockNote(text);
   controls_->StatusPanel1->setToolTip(detail);
@@ -405,7 +410,8 @@ void MainWindow::updatePanel0ToolTip() {
   const QString choosing = portChoiceRefusal_.isEmpty()
                                ? kChoosePortTip
                                : QStringLiteral("Выбор порта: %1").arg(portChoiceRefusal_);
-  QStringList lines{linkHint_, journalStatus_, networkStatus_, modbusStatus_, choosing};
+  QStringList lines{linkHint_,     journalStatus_, networkStatus_,
+                    modbusStatus_, plantDbStatus_, choosing};
   lines.removeAll(QString());
   controls_->StatusPanel0->setToolTip(lines.join(u'\n'));
 }

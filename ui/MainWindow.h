@@ -38,6 +38,8 @@ class MainWindow : public QMainWindow {
   void setNetworkStatus(const QString& text);
   // The Modbus TCP server's state, a line of its own in status panel 0's tooltip.
   void setModbusStatus(const QString& text);
+  // Replication into the plant database: its state and lag, a line of its own there too.
+  void setPlantDbStatus(const QString& text);
   // The person's rights after the clock in status panel 1, `detail` in its tooltip.
   void setRolesStatus(const QString& text, const QString& detail);
   // Choosing the port is refused (`refusal` says why; empty: it is not): panel 0 then
@@ -70,6 +72,7 @@ class MainWindow : public QMainWindow {
   QString journalStatus_;
   QString networkStatus_;
   QString modbusStatus_;
+  QString plantDbStatus_;
   QString portChoiceRefusal_;
   std::unique_ptr<Controls> controls_;
   std::unique_ptr<Adapters> adapters_;

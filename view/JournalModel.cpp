@@ -110,10 +110,12 @@ void JournalModel::reload() {
       toMsExcl_ != 0 ? source_->firstSeqFrom(toMsExcl_) : std::optional<std::int64_t>(0);
   if (!last || !lastStart || !minSeq || !maxSeq) {  // not there yet, or not readable
     exhausted_ = true;
+    loaded_ = false;
     oldestRead_ = newestRead_ = 0;
     endResetModel();
     return;
   }
+  loaded_ = true;
   lastProgramStart_ = *lastStart;
   minSeq_ = *minSeq;
   maxSeqExcl_ = *maxSeq;
@@ -291,7 +293,9 @@ int JournalModel::fetchNewer() {
 }
 
 void JournalModel::refresh() {
-  if (!source_->isOpen()) {
+  // Read whole once the file is there: another tab's reading may have opened the source
+  // they share, and this tab still says there was no journal.
+  if (!loaded_) {
     reload();
     return;
   }

@@ -122,6 +122,7 @@ class JournalModel : public QAbstractTableModel {
   qint64 oldestRead_ = 0;  // the next page starts below this
   qint64 newestRead_ = 0;  // newer pages start above this
   bool exhausted_ = false;
+  bool loaded_ = false;  // the last reload found the file and read where it stands
   bool following_ = true;
   bool topDropped_ = false;   // rows above the top row were dropped
   bool newerUnread_ = false;  // records were stored while the view was elsewhere

@@ -233,6 +233,38 @@ std::optional<std::vector<JournalRecord>> JournalReader::after(
   return read(range);
 }
 
+std::optional<std::vector<RecordAsStored>> JournalReader::storedAfter(std::int64_t afterSeq,
+                                                                      int limit) {
+  if (!open()) return std::nullopt;
+  QSqlQuery query(connection_.database());
+  query.setForwardOnly(true);
+  if (!query.prepare(Columns(shape_) + QStringLiteral("WHERE seq > ? ORDER BY seq LIMIT ?"))) {
+    fail(query.lastError().text());
+    return std::nullopt;
+  }
+  query.addBindValue(QVariant::fromValue<qlonglong>(afterSeq));
+  query.addBindValue(limit);
+  if (!query.exec()) {
+    fail(query.lastError().text());
+    return std::nullopt;
+  }
+  std::vector<RecordAsStored> records;
+  while (query.next()) {
+    RecordAsStored r;
+    r.seq = query.value(0).toLongLong();
+    r.at = {query.value(1).toLongLong(), query.value(2).toInt()};
+    r.kind = query.value(3).toString().toStdString();
+    r.fields = query.value(4).toString().toStdString();
+    if (!query.value(5).isNull()) r.hash = query.value(5).toString().toStdString();
+    records.push_back(std::move(r));
+  }
+  if (query.lastError().isValid()) {
+    fail(query.lastError().text());
+    return std::nullopt;
+  }
+  return records;
+}
+
 std::optional<std::int64_t> JournalReader::firstSeqFrom(std::int64_t fromMs) {
   if (!open()) return std::nullopt;
   QSqlQuery query(connection_.database());

@@ -12,6 +12,7 @@
 #include "JournalFormat.h"
 #include "JournalRecord.h"
 #include "JournalSchema.h"
+#include "RecordAsStored.h"
 #include "RecordFilter.h"
 #include "TrendSample.h"
 
@@ -66,6 +67,9 @@ class JournalReader {
   std::optional<std::vector<JournalRecord>> after(const std::vector<std::string>& kinds,
                                                   std::int64_t afterSeq, int limit,
                                                   const RecordFilter& filter = {});
+  // Up to `limit` records with seq > afterSeq, oldest first, as the file stores them: the
+  // fields' text byte for byte, so that a copy keeps the hash chain checkable.
+  std::optional<std::vector<RecordAsStored>> storedAfter(std::int64_t afterSeq, int limit);
   // The first seq at or after `fromMs` (one past the last record when none is).
   std::optional<std::int64_t> firstSeqFrom(std::int64_t fromMs);
   // The last seq in the file (0 when it holds none), and the last of one kind.

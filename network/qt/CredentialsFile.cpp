@@ -5,24 +5,30 @@
 
 namespace ormik {
 
-std::optional<MqttCredentials> ReadCredentialsFile(const QString& path, std::string& error) {
+std::optional<std::string> CredentialsFileProblem(const QString& path) {
   const QFileInfo info(path);
   const std::string name = path.toStdString();
-  if (!info.exists()) {
-    error = "нет файла учётных данных " + name;
-    return std::nullopt;
-  }
+  if (!info.exists()) return "нет файла учётных данных " + name;
 #ifdef Q_OS_UNIX
   // Windows reports NTFS rights only roughly here: the file's ACL is the operator's care.
   constexpr auto kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
                            QFileDevice::WriteOther | QFileDevice::ExeOther;
   if (info.permissions() & kOthers) {
-    error = "файл учётных данных " + name +
-            " доступен другим пользователям, не используется (chmod 600 " + name + ")";
-    return std::nullopt;
+    return "файл учётных данных " + name +
+           " доступен другим пользователям, не используется (chmod 600 " + name + ")";
   }
 #endif
+  if (!info.isReadable()) return "файл учётных данных " + name + " не читается";
+  return std::nullopt;
+}
+
+std::optional<MqttCredentials> ReadCredentialsFile(const QString& path, std::string& error) {
+  if (const auto problem = CredentialsFileProblem(path)) {
+    error = *problem;
+    return std::nullopt;
+  }
+  const std::string name = path.toStdString();
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     error = "файл учётных данных " + name + " не читается";

@@ -11,7 +11,9 @@ namespace ormik::test {
 
 // Plays `script` into `board`, its first step at `start`: "r8" the console raises alarm 8
 // (its text "Авария 8"), "ok" a reply is accepted, "ack" the operator acknowledges, "j2"
-// the journal cannot be written (its text "journal 2"), "jok" it can again, "n" an event of
+// the journal cannot be written (its text "journal 2"), "jok" it can again, "p1" the plant
+// database's replication stopped (source "plant-db", its text "plant 1"), "pok" no longer,
+// "n" an event of
 // the console's own that is over as it happens (its text "notice"). Returns what
 // the acknowledgements acknowledged, in order.
 inline std::vector<AlarmAcknowledgement> PlayAlarmScript(AlarmBoard& board, const QString& script,
@@ -27,6 +29,12 @@ inline std::vector<AlarmAcknowledgement> PlayAlarmScript(AlarmBoard& board, cons
     }
     if (step == QLatin1String("n")) {
       board.ConsoleNotice("notice", at);
+      continue;
+    }
+    if (step.startsWith(QLatin1Char('p'))) {
+      board.ConsoleFault(
+          "plant-db",
+          step == QLatin1String("pok") ? std::string() : "plant " + step.mid(1).toStdString(), at);
       continue;
     }
     if (step.startsWith(QLatin1Char('j'))) {

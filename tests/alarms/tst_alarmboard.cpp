@@ -13,7 +13,8 @@ constexpr DateTime kSecond = 1.0 / 86400.0;
 
 // Plays a script (AlarmScript.h) and writes the list as "code:state@second the episode
 // began", states U (unacknowledged), A (acknowledged), C (cleared, unacknowledged), with "!"
-// when the standing episode's beeps are silenced; the journal's row has the code "J".
+// when the standing episode's beeps are silenced; the journal's row has the code "J", the
+// plant database's "P".
 QString Play(AlarmBoard& board, const QString& script, QStringList* acknowledged = nullptr) {
   for (const AlarmAcknowledgement& a : ormik::test::PlayAlarmScript(board, script, kDay)) {
     if (acknowledged)
@@ -26,8 +27,9 @@ QString Play(AlarmBoard& board, const QString& script, QStringList* acknowledged
     const char state = e.state == AlarmState::Unacknowledged ? 'U'
                        : e.state == AlarmState::Acknowledged ? 'A'
                                                              : 'C';
+    const QString console = e.source == "plant-db" ? QStringLiteral("P") : QStringLiteral("J");
     rows << QStringLiteral("%1:%2@%3")
-                .arg(e.console ? QStringLiteral("J") : QString::number(e.code))
+                .arg(e.console ? console : QString::number(e.code))
                 .arg(QLatin1Char(state))
                 .arg(qRound((e.since - kDay) / kSecond));
   }
@@ -145,6 +147,20 @@ class TstAlarmBoard : public QObject {
     QTest::newRow("a notice is not the journal fault, nor ends it") << "j1 n jok"
                                                                     << "J:C@1 J:C@0"
                                                                     << "";
+    // Another of the console's own faults (the plant database's divergence) has a row of its
+    // own: neither ends the other.
+    QTest::newRow("the plant database's fault beside the journal's") << "j1 p1"
+                                                                     << "P:U@1 J:U@0"
+                                                                     << "";
+    QTest::newRow("the journal over leaves the plant database's") << "j1 p1 jok"
+                                                                  << "P:U@1 J:C@0"
+                                                                  << "";
+    QTest::newRow("the plant database's over leaves the journal's") << "j1 p1 pok"
+                                                                    << "P:C@1 J:U@0"
+                                                                    << "";
+    QTest::newRow("the plant database's told again: one row") << "p1 p2 ack"
+                                                              << "P:A@0"
+                                                              << "J";
     QTest::newRow("a notice leaves the standing alarm and its silence") << "r8 ack n"
                                                                         << "J:C@2 8:A@0!"
                                                                         << "8";

@@ -85,6 +85,15 @@ class TstCommandLine : public QObject {
     QTest::newRow("bad broker") << QStringList{"--mqtt", "http://plant.local"} << kError << def
                                 << 25;
 
+    // The plant database.
+    QTest::newRow("plant-db") << QStringList{"--plant-db", "postgresql://ormik@db.plant/plant",
+                                             "--plant-db-credentials", "/etc/ormik/pgpass"}
+                              << kRun << def << 25;
+    QTest::newRow("plant-db with a password")
+        << QStringList{"--plant-db", "postgresql://ormik:pw@db.plant/plant"} << kError << def << 25;
+    QTest::newRow("plant-db of another kind")
+        << QStringList{"--plant-db", "mysql://db.plant/plant"} << kError << def << 25;
+
     // --export.
     const QStringList days{"--from", "2025-12-01", "--to", "2025-12-31"};
     for (const char* kind : {"batches", "alarms", "actions", "all"}) {
@@ -309,6 +318,25 @@ class TstCommandLine : public QObject {
              CommandLineResult::Outcome::Error);
   }
 
+  // A password in the plant database's address is refused wherever it is written, and no
+  // message repeats it; the password file's key is taken.
+  void aPlantDbPasswordIsNeverTakenNorRepeated() {
+    auto parsed = ormik::ParseCommandLine(
+        {}, {{"a.conf", "plant-db", "postgresql://ormik:Secret-9@db.plant/plant"},
+             {"a.conf", "plant-db-credentials", "/etc/ormik/pgpass"}});
+    QCOMPARE(parsed.outcome, CommandLineResult::Outcome::Run);
+    QVERIFY(parsed.options.plantDb.empty());
+    QCOMPARE(parsed.options.plantDbCredentials, std::string("/etc/ormik/pgpass"));
+    QCOMPARE(parsed.warnings.size(), std::size_t{1});
+    QVERIFY(parsed.warnings[0].find("Secret-9") == std::string::npos);
+    QVERIFY2(QString::fromStdString(parsed.warnings[0]).contains(QStringLiteral("~/.pgpass")),
+             parsed.warnings[0].c_str());
+    parsed = ormik::ParseCommandLine(
+        {"--plant-db", "postgresql://ormik@db.plant/plant?password=Secret-9"});
+    QCOMPARE(parsed.outcome, CommandLineResult::Outcome::Error);
+    QVERIFY(parsed.message.find("Secret-9") == std::string::npos);
+  }
+
   // What the executable prints: `outHas` on standard output, `errHas` on standard error.
   // An error comes first and alone, with one line saying where the usage is.
   // How many Modbus clients are served at once: the option, or its settings key.
@@ -458,20 +486,21 @@ class TstCommandLine : public QObject {
     QCOMPARE(run.exitCode, 0);
     const QString out = QString::fromUtf8(run.out);
     const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
-    QVERIFY2(lines.size() == 5, qPrintable(out));
+    QVERIFY2(lines.size() == 6, qPrintable(out));
     QVERIFY2(QRegularExpression(QStringLiteral("^ormik-console \\d+\\.\\d+\\.\\d+$"))
                  .match(lines[0])
                  .hasMatch(),
              qPrintable(out));
     // Then the sums of the program and its modules, as sha256sum has them.
     QProcess sha256sum;
-    sha256sum.start(QStringLiteral("sha256sum"),
-                    {QStringLiteral(ORMIK_CONSOLE_PATH), QStringLiteral(ORMIK_MQTT_MODULE_PATH),
-                     QStringLiteral(ORMIK_MODBUS_MODULE_PATH)});
+    sha256sum.start(
+        QStringLiteral("sha256sum"),
+        {QStringLiteral(ORMIK_CONSOLE_PATH), QStringLiteral(ORMIK_MQTT_MODULE_PATH),
+         QStringLiteral(ORMIK_MODBUS_MODULE_PATH), QStringLiteral(ORMIK_PLANTDB_MODULE_PATH)});
     QVERIFY(sha256sum.waitForFinished(30000));
     const QStringList sums =
         QString::fromUtf8(sha256sum.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(sums.size(), 3);
+    QCOMPARE(sums.size(), 4);
     QCOMPARE(lines.mid(2), sums);
     QCOMPARE(lines[1], lines[0].section(u' ', 1).prepend(QStringLiteral("ПО: ")) +
                            QStringLiteral(", контрольная сумма ") + sums[0].left(16));

@@ -17,18 +17,10 @@
 #include <csignal>
 #include <vector>
 
+#include "ServerTools.h"
 #include "SimRig.h"
 
 namespace ormik::test {
-
-inline QString FindTool(const QString& name) {
-  QString path = QStandardPaths::findExecutable(name);
-  if (path.isEmpty()) {
-    path = QStandardPaths::findExecutable(name,
-                                          {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-  }
-  return path;
-}
 
 // True when `tools` are all installed; otherwise `why` says which is missing.
 inline bool HaveTools(const QStringList& tools, QString& why) {
@@ -40,25 +32,6 @@ inline bool HaveTools(const QStringList& tools, QString& why) {
     }
   }
   return true;
-}
-
-inline int FreePort() {
-  QTcpServer server;
-  if (!server.listen(QHostAddress::LocalHost, 0)) return 0;
-  return server.serverPort();
-}
-
-inline bool PortOpen(int port) {
-  QTcpSocket socket;
-  socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
-  return socket.waitForConnected(200);
-}
-
-inline bool Run(const QString& program, const QStringList& args, const QString& dir = {}) {
-  QProcess p;
-  p.setWorkingDirectory(dir);
-  p.start(program, args);
-  return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 class Broker {

@@ -105,9 +105,10 @@ class TstSoftware : public QObject {
     JournalRecord record;
     record.kind = kind::kSoftwareChanged;
     record.fields = *fields;
-    QCOMPARE(Keys(record), QStringList({"version_before", "version", "sha256_before", "sha256",
-                                        "mqtt_sha256_before", "mqtt_sha256", "modbus_sha256_before",
-                                        "modbus_sha256"}));
+    QCOMPARE(Keys(record),
+             QStringList({"version_before", "version", "sha256_before", "sha256",
+                          "mqtt_sha256_before", "mqtt_sha256", "modbus_sha256_before",
+                          "modbus_sha256", "plantdb_sha256_before", "plantdb_sha256"}));
     QCOMPARE(QString::fromStdString(SoftwareChangeText(record)), text);
   }
 
@@ -119,9 +120,10 @@ class TstSoftware : public QObject {
              QString::fromStdString(kA + "  /usr/bin/ormik-console\n" + kB +
                                     "  /usr/lib/ormik-console/libormik-mqtt.so\n"));
     const std::vector<JournalField> fields = s.Fields();
-    QCOMPARE(int(fields.size()), 3);
+    QCOMPARE(int(fields.size()), 4);
     QCOMPARE(std::get<std::string>(fields[1].value), kB);
     QVERIFY(std::holds_alternative<std::monostate>(fields[2].value));  // not found: null
+    QVERIFY(std::holds_alternative<std::monostate>(fields[3].value));  // not known: null
     QCOMPARE(QString::fromStdString(SoftwareLine("1.0.0", "")),
              QStringLiteral("ПО: 1.0.0, контрольная сумма не записана"));
   }
@@ -144,8 +146,9 @@ class TstSoftware : public QObject {
     QCOMPARE(int(sink.records.size()), 1);
     stamp.Known(Identity());
     QCOMPARE(int(sink.records.size()), 3);
-    QCOMPARE(Keys(sink.records[1]), QStringList({"version", "port", "journal", "sha256",
-                                                 "mqtt_sha256", "modbus_sha256", "user"}));
+    QCOMPARE(Keys(sink.records[1]),
+             QStringList({"version", "port", "journal", "sha256", "mqtt_sha256", "modbus_sha256",
+                          "plantdb_sha256", "user"}));
     QCOMPARE(sink.records[1].Text("sha256"), kA);
     QCOMPARE(QString::fromStdString(sink.records[2].kind), QStringLiteral("link"));
     // A later start (a port switch) is stamped as it passes.

@@ -18,10 +18,10 @@ struct MappedRun {
   QByteArray mapped;
 };
 
-// Runs the console with `args` on the simulator, without a journal, and reads its maps once
-// it has polled three times. The modules are loaded while the program is put together,
+// Runs the console with `args` on the simulator, without a journal (or with one of its own
+// when `journal`), and reads its maps once it has polled three times. The modules are loaded while the program is put together,
 // before its first poll: a module it would ever load is mapped by then.
-inline MappedRun MappedOncePolling(const QStringList& args) {
+inline MappedRun MappedOncePolling(const QStringList& args, bool journal = false) {
   MappedRun run;
   if (!QFile::exists(QStringLiteral("/proc/self/maps"))) {
     run.skipped = QStringLiteral("no /proc to read maps from");
@@ -39,7 +39,10 @@ inline MappedRun MappedOncePolling(const QStringList& args) {
   }
   ConsoleProcess console;
   console.Env(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-  if (!console.Start(QStringList{"--port", sim.link(), "--no-journal"} + args)) {
+  const QStringList keeping =
+      journal ? QStringList{"--journal", dir.filePath(QStringLiteral("journal.sqlite"))}
+              : QStringList{"--no-journal"};
+  if (!console.Start(QStringList{"--port", sim.link()} + keeping + args)) {
     run.failed = QStringLiteral("the console did not start");
   } else if (!QTest::qWaitFor([&sim] { return sim.Requests() >= 3; }, 15000)) {
     run.failed = QStringLiteral("the console did not poll");

@@ -334,6 +334,37 @@ class TstJournalFilter : public QObject {
     kinds.setCurrentIndex(kinds.findText(QStringLiteral("Запись параметра")));
     QCOMPARE(panel.model(Tab::Actions).rowCount(), 1);
   }
+
+  // A new journal's first commit: the tabs with nothing to show say there are no records
+  // yet, not that there is no journal, although the tab whose turn came first opened the
+  // reader they share.
+  void aNewJournalsFirstCommitLeavesNoTabSayingThereIsNone() {
+    const QString later = dir_.filePath(QStringLiteral("first-commit.sqlite"));
+    JournalPanel panel(std::make_shared<JournalReader>(later));
+    panel.resize(900, 600);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    const QString none = QStringLiteral("Журнала пока нет: записей нет");
+    for (const Tab tab : {Tab::Batches, Tab::Alarms, Tab::Actions}) {
+      QCOMPARE(panel.emptyNote(tab).text(), none);
+    }
+    {
+      JournalStore store(later, QStringLiteral("first commit"));
+      QVERIFY(store.Open().ok);
+      JournalRecord start;
+      start.at = {QDateTime::currentMSecsSinceEpoch(), 0};
+      start.kind = kind::kProgramStart;
+      std::vector<JournalRecord> records{start};
+      JournalFault fault;
+      QVERIFY2(store.Append(records, fault), qPrintable(fault.detail));
+    }
+    panel.refresh();
+    QCOMPARE(panel.model(Tab::Actions).rowCount(), 1);
+    QVERIFY(panel.emptyNote(Tab::Actions).isHidden());
+    for (const Tab tab : {Tab::Batches, Tab::Alarms}) {
+      QCOMPARE(panel.emptyNote(tab).text(), QStringLiteral("Записей пока нет"));
+    }
+  }
 };
 
 QTEST_MAIN(TstJournalFilter)

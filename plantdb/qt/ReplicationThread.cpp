@@ -1,0 +1,212 @@
+#include "ReplicationThread.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "JournalReplicaSource.h"
+#include "ReplicationStatus.h"
+
+namespace ormik {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcPlantDb, "ormik.plantdb", QtInfoMsg)
+
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Replication yields the processor to the GUI thread, whose tick must keep its time.
+void LowerThisThreadsPriority() {
+#ifdef __linux__
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+}
+
+// A journal that cannot be read is told only when it lasts: at a start the writer's thread is
+// still making or opening it.
+constexpr std::int64_t kTellJournalWaitMs = 5000;
+
+}  // namespace
+
+struct ReplicationThread::Shared {
+  Settings settings;
+  Listener listener;
+  int wakeRead = -1;
+  int wakeWrite = -1;
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool stopping = false;
+  bool committed = false;
+  bool moved = false;
+  bool finished = false;
+  QString movedPath;
+  std::string movedPort;
+
+  ~Shared() {
+    if (wakeRead >= 0) ::close(wakeRead);
+    if (wakeWrite >= 0) ::close(wakeWrite);
+  }
+};
+
+ReplicationThread::ReplicationThread(Settings settings, Listener listener)
+    : shared_(std::make_shared<Shared>()) {
+  shared_->settings = std::move(settings);
+  shared_->listener = std::move(listener);
+  int fds[2] = {-1, -1};
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    shared_->wakeRead = fds[0];
+    shared_->wakeWrite = fds[1];
+  }
+}
+
+ReplicationThread::~ReplicationThread() {
+  if (!started_) return;
+  std::unique_lock<std::mutex> lock(shared_->mutex);
+  shared_->stopping = true;
+  shared_->changed.notify_all();
+  // Ends a wait for the database at once.
+  if (shared_->wakeWrite >= 0) (void)!::write(shared_->wakeWrite, "x", 1);
+  const bool ended = shared_->changed.wait_for(lock, std::chrono::milliseconds(kStopWaitMs),
+                                               [this] { return shared_->finished; });
+  lock.unlock();
+  if (ended) {
+    thread_.join();
+  } else {
+    // A call that does not return (a name lookup that hangs) must not hang the program's
+    // exit: the thread keeps what it shares and ends with the process.
+    qCWarning(lcPlantDb) << "replication still busy at exit";
+    thread_.detach();
+  }
+}
+
+void ReplicationThread::Start() {
+  if (started_) return;
+  started_ = true;
+  thread_ = std::thread(&ReplicationThread::Run, shared_);
+}
+
+void ReplicationThread::Committed() {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  shared_->committed = true;
+  shared_->changed.notify_all();
+}
+
+void ReplicationThread::Moved(const QString& journalPath, const std::string& port) {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  shared_->moved = true;
+  shared_->movedPath = journalPath;
+  shared_->movedPort = port;
+  shared_->changed.notify_all();
+}
+
+void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
+  LowerThisThreadsPriority();
+  const Settings& settings = shared->settings;
+  JournalReplication::Settings replicationSettings = settings.replication;
+  QString path = settings.journalPath;
+  {
+    PgPlantStore store(settings.store, shared->wakeRead);
+    std::unique_ptr<JournalReplicaSource> source;
+    std::unique_ptr<JournalReplication> replication;
+    std::string lastStatus;
+    std::string lastLogged;
+    std::optional<std::string> lastProblem;
+    std::set<std::string> told;  // each fault is worth a box once
+    bool warned = false;
+    std::optional<std::int64_t> unreadableSince;
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    while (!shared->stopping) {
+      if (shared->moved) {
+        shared->moved = false;
+        path = shared->movedPath;
+        replicationSettings.identity.port = shared->movedPort;
+        replication.reset();
+        source.reset();
+        unreadableSince.reset();
+      }
+      shared->committed = false;
+      lock.unlock();
+      if (!replication) {
+        source = std::make_unique<JournalReplicaSource>(path);
+        replication = std::make_unique<JournalReplication>(store, *source, replicationSettings);
+      }
+      const std::int64_t next = replication->Pass(SteadyMs());
+      lock.lock();
+      if (shared->stopping) break;  // a wait cut short by the stop is no fault to tell
+      lock.unlock();
+      const ReplicationState& state = replication->state();
+      if (state.phase != ReplicationState::Phase::JournalUnreadable) {
+        unreadableSince.reset();
+      } else if (!unreadableSince) {
+        unreadableSince = SteadyMs();
+      }
+      const bool quiet = unreadableSince && SteadyMs() - *unreadableSince < kTellJournalWaitMs;
+      ReplicationReport report;
+      report.status =
+          ReplicationStatusText(state, settings.store.place, QDateTime::currentMSecsSinceEpoch());
+      const bool fault = state.phase == ReplicationState::Phase::Retrying ||
+                         state.phase == ReplicationState::Phase::JournalUnreadable;
+      report.notice = fault && told.insert(state.error).second;
+      const std::string problem = state.phase == ReplicationState::Phase::Diverged
+                                      ? DivergenceText(state.divergedAt)
+                                      : std::string();
+      if (problem != lastProblem) {
+        report.problem = problem;
+        lastProblem = problem;
+      }
+      if (!quiet && (report.status != lastStatus || report.problem)) {
+        lastStatus = report.status;
+        // The trace tells each change of state, not each change of the lag.
+        const std::string stateKey = std::to_string(static_cast<int>(state.phase)) + state.error;
+        if (stateKey != lastLogged) {
+          lastLogged = stateKey;
+          qCInfo(lcPlantDb).noquote() << QString::fromStdString(report.status);
+        }
+        shared->listener(report);
+      }
+      if (!warned && store.connection().connected()) {
+        warned = true;
+        const PgConnection& connection = store.connection();
+        const std::string warning = PlainPasswordWarning(
+            connection.host(), connection.usedPassword(), connection.sslInUse());
+        if (!warning.empty()) {
+          qCWarning(lcPlantDb).noquote() << QString::fromStdString(warning);
+          shared->listener(ReplicationReport{warning, true, std::nullopt});
+          lastStatus.clear();  // the state's line again after the warning's
+        }
+      }
+      lock.lock();
+      const auto until = [&] {
+        return std::chrono::steady_clock::time_point(std::chrono::milliseconds(next));
+      };
+      shared->changed.wait_until(
+          lock, until(), [&] { return shared->stopping || shared->moved || shared->committed; });
+      // A commit's records go a little later, together with those that follow it.
+      if (shared->committed && !shared->stopping && !shared->moved) {
+        const auto gathered =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(settings.gatherMs);
+        shared->changed.wait_until(lock, std::min(gathered, until()),
+                                   [&] { return shared->stopping || shared->moved; });
+      }
+    }
+  }
+  std::lock_guard<std::mutex> lock(shared->mutex);
+  shared->finished = true;
+  shared->changed.notify_all();
+}
+
+}  // namespace ormik
