@@ -47,6 +47,11 @@ const std::map<std::string, Sample>& Samples() {
       {"modbus-clients",
        {"4", [](const ConsoleOptions& o) { return std::to_string(o.modbusClients); }}},
       {"sealer", {"/tmp/nothing", [](const ConsoleOptions& o) { return o.sealerPath; }}},
+      {"plant-db",
+       {"postgresql://ormik_console@db.example/plant",
+        [](const ConsoleOptions& o) { return o.plantDb; }}},
+      {"plant-db-credentials",
+       {"/home/ivanov/pgpass", [](const ConsoleOptions& o) { return o.plantDbCredentials; }}},
   };
   return samples;
 }
