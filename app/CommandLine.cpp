@@ -3,14 +3,14 @@
 #include <QCommandLineParser>
 #include <QDate>
 #include <QTime>
+#include <algorithm>
 #include <charconv>
 #include <map>
-#include <string_view>
 
 #include "JournalChain.h"
 #include "ModbusEndpoint.h"
 #include "MqttUrl.h"
-#include "OptionTable.h"
+#include "OptionRows.h"
 #include "OrmikVersion.h"
 #include "PlantDbAddress.h"
 #include "SealProtocol.h"
@@ -23,20 +23,10 @@ namespace {
 // A gap must end well inside the 100 ms tick for a reply to be taken before the next one.
 constexpr int kMaxFrameGapMs = 80;
 
-// Takes an option's value into the options. Returns what is wrong with the value, or
-// nothing when it was taken. A switch is applied only when it is on, with no value.
-using Apply = std::string (*)(ConsoleOptions& options, const std::string& value);
-
-// What an option says of itself in the usage, its lines separated by '\n'.
-using Describe = std::string (*)();
-
-struct OptionSpec {
-  const char* name;       // after "--"; also its key in the settings files
-  const char* valueName;  // nullptr for a switch
-  Apply apply;        // nullptr: the export's, the report's and the check's own, --help, --version
-  Describe describe;  // nullptr: told together with the option before it
-  const char* label = nullptr;  // in the usage, when not "--name VALUE"
-};
+// A row of the console's options (OptionRow): `apply` takes the option's value into the
+// options and returns what is wrong with it, or nothing when it was taken (nullptr: the
+// export's, the report's and the check's own, --help, --version).
+using OptionSpec = OptionRow<ConsoleOptions>;
 
 std::string Quoted(const std::string& value) {
   return "«" + value + "»";
@@ -336,19 +326,12 @@ bool Before(const CalendarMinute& a, const CalendarMinute& b) {
   return a.hour * 60 + a.minute < b.hour * 60 + b.minute;
 }
 
-const OptionSpec* FindOption(std::string_view name) {
+// Whether `key` is an option of the running console's setup.
+bool IsSetupKey(const std::string& key) {
   for (const OptionSpec& option : kOptions) {
-    if (option.apply && name == option.name) return &option;
+    if (option.apply && key == option.name) return true;
   }
-  return nullptr;
-}
-
-// A settings value for a switch: "true" gives the switch, "false" leaves it out.
-std::string ApplySwitchSetting(const OptionSpec& option, ConsoleOptions& options,
-                               const std::string& value) {
-  if (value == "false") return {};
-  if (value != "true") return "принимает true или false, а не " + Quoted(value);
-  return option.apply(options, {});
+  return false;
 }
 
 // "a, b, c"
@@ -426,15 +409,7 @@ std::string ConsoleUsage() {
       "                [--journal PATH | --port DEVICE]\n"
       "Консоль оператора контроллера весового дозирования ОРМИК.\n"
       "\n";
-  for (const OptionSpec& option : kOptions) {
-    if (!option.describe) continue;
-    const std::string label =
-        option.label ? option.label
-                     : std::string("--") + option.name +
-                           (option.valueName ? std::string(" ") + option.valueName : "");
-    usage += OptionHelp(label, option.describe(), kUsageLabelWidth);
-  }
-  return usage +
+  return usage + OptionsUsage(kOptions, kUsageLabelWidth) +
          "\n"
          "Настройки: любой параметр выше, кроме --help, --version и параметров выгрузки,\n"
          "отчётов, талона и проверки, можно задать в INI-файле ~/.config/ormik/ormik-console.conf\n"
@@ -476,28 +451,19 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   result.options.sealerPath = kDefaultSealerSocket;
 #endif
 
-  bool caFromFile = false;
-  std::map<std::string, std::vector<std::string>> leftOut;  // the user's keys of the setup
+  // The user's own keys of the setup are left out where the person may not change it.
+  std::vector<SettingEntry> allowed;
+  std::map<std::string, std::vector<std::string>> leftOut;
   for (const SettingEntry& setting : settings) {
-    const OptionSpec* option = FindOption(setting.key);
-    if (option && setupRoleMissing && !setting.systemWide) {
+    if (setupRoleMissing && !setting.systemWide && IsSetupKey(setting.key)) {
       leftOut[setting.file].push_back(setting.key);
-      continue;
-    }
-    if (!option) {
-      result.warnings.push_back(setting.file + ": неизвестный ключ " + Quoted(setting.key) +
-                                " пропущен");
-      continue;
-    }
-    const std::string why = option->valueName
-                                ? option->apply(result.options, setting.value)
-                                : ApplySwitchSetting(*option, result.options, setting.value);
-    if (!why.empty()) {
-      result.warnings.push_back(setting.file + ": " + setting.key + " " + why + "; ключ пропущен");
-    } else if (setting.key == "mqtt-ca") {
-      caFromFile = true;
+    } else {
+      allowed.push_back(setting);
     }
   }
+  const std::vector<std::string> taken =
+      ApplySettingKeys(kOptions, allowed, result.options, result.warnings);
+  const bool caFromFile = std::find(taken.begin(), taken.end(), "mqtt-ca") != taken.end();
   for (const auto& [file, keys] : leftOut) {
     result.warnings.push_back(
         file + ": " + RoleRefusalText(*setupRoleMissing) + ": ключи " + Listed(keys) +
@@ -511,11 +477,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   };
 
   QCommandLineParser parser;
-  std::vector<OptionName> names;
-  for (const OptionSpec& entry : kOptions) {
-    names.push_back({entry.name, entry.valueName ? entry.valueName : ""});
-  }
-  if (const auto error = ParseOptions(parser, names, args)) return fail(*error);
+  if (const auto error = ParseOptions(parser, OptionNamesOf(kOptions), args)) return fail(*error);
   if (parser.isSet(QStringLiteral("help"))) {
     result.outcome = CommandLineResult::Outcome::Help;
     return result;
@@ -549,16 +511,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     }
   }
 
-  for (const OptionSpec& entry : kOptions) {
-    const QString name = QString::fromLatin1(entry.name);
-    if (!entry.apply || !parser.isSet(name)) continue;
-    // Each occurrence is checked, in turn; the last one counts.
-    const QStringList values = entry.valueName ? parser.values(name) : QStringList{QString()};
-    for (const QString& value : values) {
-      if (const std::string why = entry.apply(result.options, value.toStdString()); !why.empty()) {
-        return fail(std::string("--") + entry.name + " " + why);
-      }
-    }
+  if (const auto refused = ApplyGivenOptions(kOptions, parser, result.options)) {
+    return fail(*refused);
   }
   // A journal named for this run keeps one, whatever the files say; --no-journal beside it
   // still wins.

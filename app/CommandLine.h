@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RoleVocabulary.h"
+#include "SettingEntry.h"
 
 namespace ormik {
 
@@ -92,15 +93,6 @@ struct VerifyOptions {
   std::vector<std::string> keys;
   // --seal-log: the sealer's log, whose seals of this journal must all still hold.
   std::string sealLog;
-};
-
-// One key of a settings file, with the file it came from (for messages) and whether that is
-// a system-wide file rather than the user's own.
-struct SettingEntry {
-  std::string file;
-  std::string key;
-  std::string value;
-  bool systemWide = false;
 };
 
 // Where roles are set up, the one system-wide settings file of the running console's setup

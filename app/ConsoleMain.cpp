@@ -1,12 +1,12 @@
 #include "ConsoleMain.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QProcessEnvironment>
 #include <cstdio>
 
 #include "ConsoleApplication.h"
 #include "ExportCommand.h"
+#include "IgnoredSettings.h"
 #include "LongWorkPool.h"
 #include "OrderReportCommand.h"
 #include "QtTranslations.h"
@@ -90,9 +90,7 @@ int ConsoleMain(int argc, char* argv[], const ConsoleSite& site) {
     return RunOrderReport(parsed.options, parsed.orderReportOptions);
   }
   warnings.insert(warnings.end(), parsed.warnings.begin(), parsed.warnings.end());
-  std::string warningText;
-  for (const std::string& w : warnings) warningText += w + '\n';
-  std::fputs(warningText.c_str(), stderr);
+  const IgnoredSettings ignored(warnings);
 
   QApplication app(argc, argv);
   QString noTranslation;
@@ -102,16 +100,7 @@ int ConsoleMain(int argc, char* argv[], const ConsoleSite& site) {
   ConsoleApplication program(parsed.options, site.roles);
   const QuitOnTerminationSignals quitOnSignals;
   program.Show();
-  // Started from a desktop icon, nobody reads stderr: a bad setting is shown, and the
-  // console runs on meanwhile with that key's default.
-  if (!warnings.empty()) {
-    auto* box = new QMessageBox(
-        QMessageBox::Warning, program.window().windowTitle(),
-        QStringLiteral("Настройки не приняты:\n") + QString::fromStdString(warningText),
-        QMessageBox::Ok, &program.window());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-  }
+  ignored.ShowOver(program.window());
   const int code = app.exec();
   // Long work still reading the journal (a totals line, an export) ends before the
   // program's statics and its SQL driver go: a read cut off then would crash the exit.

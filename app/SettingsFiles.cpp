@@ -11,7 +11,9 @@ namespace ormik {
 
 namespace {
 
-const QString kRelativePath = QStringLiteral("ormik/ormik-console.conf");
+QString RelativePath(const char* program) {
+  return QStringLiteral("ormik/%1.conf").arg(QString::fromLatin1(program));
+}
 
 // QSettings reads an unquoted value with commas as a list; the option wants the text.
 QString ValueText(const QVariant& value) {
@@ -23,24 +25,25 @@ QString ValueText(const QVariant& value) {
 
 }  // namespace
 
-QString UserSettingsPath() {
+QString UserSettingsPath(const char* program) {
   return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-      .filePath(kRelativePath);
+      .filePath(RelativePath(program));
 }
 
-QStringList SettingsPathsByPrecedence() {
+QStringList SettingsPathsByPrecedence(const char* program) {
   // Qt lists the user's folder first, then the system's in XDG order: most important first.
   QStringList paths;
   for (const QString& dir :
        QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
-    paths.prepend(QDir(dir).filePath(kRelativePath));
+    paths.prepend(QDir(dir).filePath(RelativePath(program)));
   return paths;
 }
 
-std::vector<SettingEntry> ReadSettingsFiles(std::vector<std::string>* problems) {
+std::vector<SettingEntry> ReadSettingsFiles(std::vector<std::string>* problems,
+                                            const char* program) {
   std::map<QString, SettingEntry> byKey;
-  const QString user = UserSettingsPath();
-  for (const QString& path : SettingsPathsByPrecedence()) {
+  const QString user = UserSettingsPath(program);
+  for (const QString& path : SettingsPathsByPrecedence(program)) {
     if (!QFileInfo::exists(path)) continue;
     for (SettingEntry& entry : ReadSettingsFile(path, path.toStdString(), path != user, problems))
       byKey[QString::fromStdString(entry.key)] = std::move(entry);

@@ -9,21 +9,23 @@
 
 namespace ormik {
 
-// The console's settings files, INI format, "ormik/ormik-console.conf" in each XDG config
-// folder: the user's ($XDG_CONFIG_HOME, ~/.config) over the system-wide ones
-// ($XDG_CONFIG_DIRS, /etc/xdg; the first listed wins). On Windows the same names under
-// %LOCALAPPDATA% and %PROGRAMDATA%.
+// A program's settings files, INI format, "ormik/<program>.conf" in each XDG config folder
+// (ormik-console.conf for the console, ormik-plant.conf for the plant overview): the user's
+// ($XDG_CONFIG_HOME, ~/.config) over the system-wide ones ($XDG_CONFIG_DIRS, /etc/xdg; the
+// first listed wins). On Windows the same names under %LOCALAPPDATA% and %PROGRAMDATA%.
+inline constexpr char kConsoleSettings[] = "ormik-console";
 
 // The user's file, which the console writes; it need not exist.
-QString UserSettingsPath();
+QString UserSettingsPath(const char* program = kConsoleSettings);
 
 // The files that may supply settings, least important first.
-QStringList SettingsPathsByPrecedence();
+QStringList SettingsPathsByPrecedence(const char* program = kConsoleSettings);
 
 // Every key of the existing files, the more important file's value winning, each marked
 // whether it comes from a system-wide file. A file that cannot be read is reported in
 // `problems` and skipped.
-std::vector<SettingEntry> ReadSettingsFiles(std::vector<std::string>* problems);
+std::vector<SettingEntry> ReadSettingsFiles(std::vector<std::string>* problems,
+                                            const char* program = kConsoleSettings);
 
 // The keys of the one INI file at `path`, told as `name` in their entries and in `problems`
 // (which says when it cannot be read: no keys then).

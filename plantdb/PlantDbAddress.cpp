@@ -311,4 +311,15 @@ PlantDbParameters PlantDbConnectionParameters(const PlantDbAddress& address,
   return out;
 }
 
+std::string PlantDbConnectError(const std::string& place, const std::string& why) {
+  if (why.find("no password supplied") != std::string::npos) {
+    return "база " + place +
+           " просит пароль, а его нет ни в ~/.pgpass, ни в файле plant-db-credentials";
+  }
+  if (why.find("password authentication failed") != std::string::npos) {
+    return "база " + place + " не приняла пароль: " + why;
+  }
+  return "нет связи с " + place + ": " + why;
+}
+
 }  // namespace ormik

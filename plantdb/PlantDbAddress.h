@@ -51,6 +51,9 @@ PlantDbParameters PlantDbConnectionParameters(const PlantDbAddress& address,
                                               const std::string& applicationName,
                                               int statementTimeoutMs);
 
+// Why a connection to `place` failed, in words for the operator, from libpq's message.
+std::string PlantDbConnectError(const std::string& place, const std::string& why);
+
 // The seconds libpq waits to connect when the address gives no connect_timeout.
 inline constexpr int kPlantDbConnectTimeoutS = 10;
 

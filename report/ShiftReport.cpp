@@ -122,23 +122,17 @@ void AddOperator(std::vector<std::string>& operators, const std::string& who) {
 
 }  // namespace
 
-ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int64_t fromMs,
-                             std::int64_t toMs, std::int64_t nowMs) {
-  ShiftReport report;
-  report.fromMs = fromMs;
-  report.toMs = toMs;
-  const auto inPeriod = [&](std::int64_t ms) { return ms >= fromMs && ms < toMs; };
+std::vector<AlarmGroup> SumAlarmEpisodes(const std::vector<AlarmEpisode>& episodes,
+                                         std::int64_t fromMs, std::int64_t toMs,
+                                         std::int64_t nowMs) {
   // The part of [begin, end) inside the period, in seconds.
   const auto overlapS = [&](std::int64_t begin, std::int64_t end) {
     const std::int64_t from = std::max(begin, fromMs);
     const std::int64_t to = std::min(end, toMs);
     return to > from ? static_cast<double>(to - from) / 1000.0 : 0.0;
   };
-
-  std::vector<BatchSums> doses;
-  BatchSums total;
   std::map<int, AlarmGroup> alarms;
-  for (const AlarmEpisode& e : PairAlarmEpisodes(records)) {
+  for (const AlarmEpisode& e : episodes) {
     const std::int64_t begin = e.begin.utcMs;
     // Standing: it lasts until the report is made.
     const std::int64_t end = e.end ? e.end->utcMs : nowMs;
@@ -150,6 +144,21 @@ ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int
     if (e.state != EpisodeState::Ended) ++g.unfinished;
     g.durationS += overlapS(begin, end);
   }
+  std::vector<AlarmGroup> groups;
+  groups.reserve(alarms.size());
+  for (const auto& [code, group] : alarms) groups.push_back(group);
+  return groups;
+}
+
+ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int64_t fromMs,
+                             std::int64_t toMs, std::int64_t nowMs) {
+  ShiftReport report;
+  report.fromMs = fromMs;
+  report.toMs = toMs;
+  const auto inPeriod = [&](std::int64_t ms) { return ms >= fromMs && ms < toMs; };
+
+  std::vector<BatchSums> doses;
+  BatchSums total;
   // The run that was on when the period began: its user worked the period too.
   const JournalRecord* runBefore = nullptr;
   std::vector<std::string> operators;
@@ -188,8 +197,8 @@ ShiftReport BuildShiftReport(const std::vector<JournalRecord>& records, std::int
   FindGaps(records, report, nowMs);
   for (const BatchSums& s : doses) report.doses.push_back(s.Finish());
   report.total = total.Finish();
-  for (const auto& [code, group] : alarms) {
-    report.alarms.push_back(group);
+  report.alarms = SumAlarmEpisodes(PairAlarmEpisodes(records), fromMs, toMs, nowMs);
+  for (const AlarmGroup& group : report.alarms) {
     report.alarmDurationS += group.durationS;
     report.alarmEpisodes += group.episodes;
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AlarmEpisodes.h"
 #include "JournalFormat.h"
 #include "JournalRecord.h"
 #include "PaperLines.h"
@@ -44,6 +45,17 @@ struct AlarmGroup {
   double durationS = 0.0;       // within the period only
   std::int64_t unfinished = 0;  // episodes without a recorded end, counted up to the period's end
 };
+
+// How far around a period an episode's records are looked for: an episode is recorded when
+// it ends, which may be long after it began.
+inline constexpr std::int64_t kEpisodeReachMs = 7LL * 24 * 3600 * 1000;
+
+// The episodes' time within [fromMs, toMs), by code in code order: an episode counts in the
+// period it overlaps, with only its part inside the period; one never ended lasted until
+// the program's next start (it was cut short) or, when there is none, stands at `nowMs`.
+std::vector<AlarmGroup> SumAlarmEpisodes(const std::vector<AlarmEpisode>& episodes,
+                                         std::int64_t fromMs, std::int64_t toMs,
+                                         std::int64_t nowMs);
 
 struct ActionLine {
   WallTime at;

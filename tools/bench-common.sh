@@ -132,3 +132,78 @@ cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{ns += $1} END {printf "%d\n",
 cpu_ticks() { awk '{print $14, $15}' "/proc/$1/stat"; }
 peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
+
+# A PostgreSQL server of the script's own in $work/pg, on 127.0.0.1 at a free port, its
+# superuser postgres trusted there, stopped on exit (run as root, it runs as nobody: initdb
+# refuses root). Extra server options (-c name=value) follow. Sets pg_port, pg_bin and
+# pg_as_server (the prefix that runs a program as the server's user), and psql_super (the
+# superuser's psql, arguments after it).
+bench_start_postgres() {
+  pg_bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+  pg_as_server=()
+  if [ "$(id -u)" -eq 0 ]; then
+    chmod 711 "$work"
+    pg_as_server=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+  fi
+  mkdir -p "$work/pg"
+  [ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$work/pg"
+  chmod 700 "$work/pg"
+  pg_port=$(bench_free_port)
+  "${pg_as_server[@]}" "$pg_bin/initdb" -D "$work/pg/data" -U postgres -A trust -E UTF8 --locale=C \
+    >"$work/initdb.log"
+  "${pg_as_server[@]}" "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/server.log" -w -o \
+    "-c listen_addresses=127.0.0.1 -c port=$pg_port -c unix_socket_directories=$work/pg $*" \
+    start >/dev/null
+  bench_postgres_started=1
+  psql_super=(psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$pg_port" -U postgres)
+}
+
+# Stops the server bench_start_postgres started, if it did.
+bench_stop_postgres() {
+  [ -n "${bench_postgres_started:-}" ] || return 0
+  "${pg_as_server[@]}" "$pg_bin/pg_ctl" -D "$work/pg/data" -m fast -w stop >/dev/null
+}
+
+# bench_alternate RUNS "COMMAND A" "COMMAND B": runs the two whole commands in turn, A B A B
+# ..., RUNS times each after one warm-up pair, each timed by /usr/bin/time; prints a row per
+# pair (CPU seconds, user + system, of A and of B, and A / B), then the medians of each
+# side's CPU, wall time and peak memory and of the ratio taken pair by pair. A command that
+# fails stops the script. The commands are split as the shell splits words.
+bench_alternate() {
+  local runs=$1 a=$2 b=$3 pair side
+  local -a cpu_a=() cpu_b=() ratios=() wall_a=() wall_b=() mem_a=() mem_b=()
+  bench_time_one() {  # one run into $work/alternate.one: "cpu wall peak_mib"
+    if ! /usr/bin/time -f "%U %S %e %M" -o "$work/alternate.time" $1 >/dev/null \
+      2>>"$work/alternate.log"; then
+      echo "failed: $1" >&2
+      tail -n 20 "$work/alternate.log" >&2
+      exit 1
+    fi
+    awk 'END {printf "%.3f %.3f %.1f\n", $1 + $2, $3, $4 / 1024}' "$work/alternate.time" \
+      >"$work/alternate.one"
+  }
+  bench_median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {
+    printf "%.3f\n", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+  bench_time_one "$a"
+  bench_time_one "$b"
+  echo "| pair | A CPU s | B CPU s | A / B |"
+  echo "|---|---|---|---|"
+  for pair in $(seq "$runs"); do
+    bench_time_one "$a"
+    read -r ca wa ma <"$work/alternate.one"
+    bench_time_one "$b"
+    read -r cb wb mb <"$work/alternate.one"
+    cpu_a+=("$ca") cpu_b+=("$cb") wall_a+=("$wa") wall_b+=("$wb") mem_a+=("$ma") mem_b+=("$mb")
+    ratios+=("$(awk -v a="$ca" -v b="$cb" 'BEGIN {printf "%.3f", (b > 0 ? a / b : 0)}')")
+    echo "| $pair | $ca | $cb | ${ratios[-1]} |"
+  done
+  echo
+  echo "A = $a"
+  echo "B = $b"
+  echo "medians of $runs pairs, A B A B after a warm-up pair, whole processes:"
+  echo "  CPU s:        A $(bench_median "${cpu_a[@]}"), B $(bench_median "${cpu_b[@]}")"
+  echo "  wall s:       A $(bench_median "${wall_a[@]}"), B $(bench_median "${wall_b[@]}")"
+  echo "  peak MiB:     A $(bench_median "${mem_a[@]}"), B $(bench_median "${mem_b[@]}")"
+  echo "  CPU A / B:    $(bench_median "${ratios[@]}") (pairs $(printf '%s\n' "${ratios[@]}" |
+    sort -n | head -1) to $(printf '%s\n' "${ratios[@]}" | sort -n | tail -1))"
+}

@@ -4,8 +4,9 @@
 # the "order" runs an autostart order of 12 kg batches runs the whole time (each batch
 # stamped, judged and counted, the order's state shown on the panel of a maximised window on
 # a 1280 x 1024 screen), in the "none" runs
-# the folder is empty. farm-bench runs them in turn, A B A B, and takes the CPU ratio pair
-# by pair; the figure is the whole run's CPU, console and simulator together.
+# the folder is empty. They run in turn, A B A B, each timed by /usr/bin/time, and the CPU
+# ratio is taken pair by pair; the figure is the whole run's CPU, console and simulator
+# together.
 #
 #   bash tools/bench-orders.sh [--seconds N] [--runs N] [--out DIR]   (defaults: 20, 6, out/bench-orders)
 #
@@ -20,6 +21,8 @@ bench_build ormik-console ormik-sim
 bench_out
 
 run="bash $root/tools/bench-orders-run.sh"
-farm-bench -n "$runs" --timeout $(((runs + 1) * 2 * (seconds + 6) + 60)) \
-  --vs "$run none $console_bin $sim_bin $seconds" \
-  -- $run order "$console_bin" "$sim_bin" "$seconds" | tee "$out/report.txt"
+{
+  echo "What a running order costs ($(date -u +%Y-%m-%d), $(nproc) cores): A an order running, B none"
+  bench_alternate "$runs" "$run order $console_bin $sim_bin $seconds" \
+    "$run none $console_bin $sim_bin $seconds"
+} | tee "$out/report.txt"

@@ -11,7 +11,7 @@ ormik_install_missing "${ormik_package_packages[@]}"
 
 build=${ORMIK_BUILD_DIR:-build}
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j 2 --target ormik-console ormik-sim ormik-sealer ormik_icons >/dev/null
+cmake --build "$build" -j 2 --target ormik-console ormik-sim ormik-sealer ormik-plant ormik_icons >/dev/null
 
 rm -rf "$build/package/deb"
 if ! (cd "$build" && cpack -G DEB -B "$PWD/package/deb") >"$build/package/cpack.log" 2>&1; then
@@ -39,9 +39,11 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 expected=(
   ./usr/bin/ormik-console
   ./usr/bin/ormik-sim
+  ./usr/bin/ormik-plant
   ./usr/bin/ormik-sealer
   ./usr/lib/systemd/system/ormik-sealer.service
   ./usr/share/applications/ormik-console.desktop
+  ./usr/share/applications/ormik-plant.desktop
   ./usr/share/doc/ormik-console/README.md
   ./usr/share/doc/ormik-console/docs/ARCHITECTURE.md
   ./usr/share/doc/ormik-console/docs/journal.md
@@ -107,6 +109,15 @@ check "ormik-console --version's sums check with sha256sum -c" bash -c \
   _ "$(run ormik-console --version | tail -n +3)"
 check "ormik-console --help" grep -q "ormik-console \[--port DEVICE\]" <<<"$(run ormik-console --help)"
 check "ormik-sim --help" grep -q "ormik-sim" <<<"$(run ormik-sim --help)"
+check "ormik-plant --version says $version" \
+  test "$(run ormik-plant --version)" = "ormik-plant $version"
+check "ormik-plant --help" grep -q "ormik-plant --report --from" <<<"$(run ormik-plant --help)"
+# A report needs the plant database: without one it is a usage error (2), and no file.
+plant_report_refused() {
+  run ormik-plant --report --from 2026-12-01 --to 2026-12-01 --pdf "$unpacked/r.pdf" >/dev/null 2>&1
+  [ $? -eq 2 ] && [ ! -e "$unpacked/r.pdf" ]
+}
+check "ormik-plant --report without a database is a usage error" plant_report_refused
 check "ormik-sealer --version says $version" \
   test "$(run ormik-sealer --version)" = "ormik-sealer $version"
 # The service: its own user, its socket's and key's folders from systemd, and a unit that
@@ -131,9 +142,13 @@ check "roles.conf has the defaults, commented" bash -c \
    ! grep -qvE "^(#.*)?$" "$1"' _ "$unpacked/etc/ormik/roles.conf"
 check "the desktop entry starts ormik-console" \
   grep -qx "Exec=ormik-console" "$unpacked/usr/share/applications/ormik-console.desktop"
+check "the plant's desktop entry starts ormik-plant" \
+  grep -qx "Exec=ormik-plant" "$unpacked/usr/share/applications/ormik-plant.desktop"
 if command -v desktop-file-validate >/dev/null; then
-  check "the desktop entry is valid" \
-    desktop-file-validate "$unpacked/usr/share/applications/ormik-console.desktop"
+  for entry in ormik-console ormik-plant; do
+    check "the desktop entry $entry is valid" \
+      desktop-file-validate "$unpacked/usr/share/applications/$entry.desktop"
+  done
 fi
 
 echo "package: $passed passed, $failed failed"

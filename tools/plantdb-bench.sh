@@ -23,24 +23,10 @@ ormik_install_missing "${ormik_test_packages[@]}"
 bench_build ormik-console ormik-sim ormik-plantdb ormik_plant_ingest_bench
 bench_out
 
-# The server, as its own user when this runs as root (initdb refuses root).
-pg_bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
-as_server=()
-if [ "$(id -u)" -eq 0 ]; then
-  chmod 711 "$work"
-  as_server=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
-fi
-mkdir -p "$work/pg"
-[ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$work/pg"
-chmod 700 "$work/pg"
-port=$(bench_free_port)
-"${as_server[@]}" "$pg_bin/initdb" -D "$work/pg/data" -U postgres -A trust -E UTF8 --locale=C \
-  >"$work/initdb.log"
-"${as_server[@]}" "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/server.log" -w -o \
-  "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$work/pg -c max_connections=200" \
-  start >/dev/null
-bench_on_exit() { "${as_server[@]}" "$pg_bin/pg_ctl" -D "$work/pg/data" -m fast -w stop >/dev/null; }
-psql -X -q -h 127.0.0.1 -p "$port" -U postgres -c "CREATE DATABASE plant" postgres
+bench_start_postgres -c max_connections=200
+bench_on_exit() { bench_stop_postgres; }
+port=$pg_port
+"${psql_super[@]}" -c "CREATE DATABASE plant" postgres
 url="postgresql://postgres@127.0.0.1:$port/plant"
 
 echo "== ingest: $consoles consoles at once =="

@@ -2,10 +2,10 @@
 # Builds everything and runs the whole test suite. Installs missing packages first.
 #   1. the normal build and every test (build/);
 #   2. the Debian package built from build/ and checked (tools/package.sh);
-#   3. the console, link, program, journal, trend, view, report, sealing and plant database
-#      tests again with AddressSanitizer and UBSan (build-sanitize/), less those whose point
-#      is real time (label "realtime"): the sanitizers slow the program down, and those run
-#      once, in step 1;
+#   3. the console, link, program, journal, trend, view, report, sealing, plant database and
+#      plant overview tests again with AddressSanitizer and UBSan (build-sanitize/), less
+#      those whose point is real time (label "realtime"): the sanitizers slow the program
+#      down, and those run once, in step 1;
 #   4. a bounded libFuzzer run over the console on its fakes, sanitizers on (build-fuzz/).
 # Any failure, sanitizer report or fuzzer finding stops the run with a non-zero status.
 # ORMIK_FUZZ_SECONDS sets the length of the fuzz run (default 60).
@@ -64,7 +64,7 @@ export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DORMIK_ADDRESS_SANITIZE=ON -DORMIK_UB_SANITIZE=ON
 cmake --build build-sanitize -j "$jobs"
-for dir in console platform e2e app journal trend alarms view report network modbus orders seal roles software plantdb; do
+for dir in console platform e2e app journal trend alarms view report network modbus orders seal roles software plantdb plant; do
   [ -f "build-sanitize/tests/$dir/CTestTestfile.cmake" ] || continue
   run_ctest "sanitize-$dir" --test-dir "build-sanitize/tests/$dir" -LE realtime -j "$jobs"
 done

@@ -107,6 +107,7 @@ void MqttClient::connectTo(const QString& address) {
   mosquitto_connect_callback_set(mosq_, &MqttClient::OnConnect);
   mosquitto_disconnect_callback_set(mosq_, &MqttClient::OnDisconnect);
   mosquitto_publish_callback_set(mosq_, &MqttClient::OnPublish);
+  mosquitto_message_callback_set(mosq_, &MqttClient::OnMessage);
   mosquitto_log_callback_set(mosq_, &MqttClient::OnLog);
   // The owner keeps its own window of unacknowledged messages.
   mosquitto_max_inflight_messages_set(mosq_, 0);
@@ -187,7 +188,19 @@ void MqttClient::afterLoopCall(int rc) {
   const int generation = generation_;
   if (justConnected_) {
     justConnected_ = false;
+    // A clean session forgets subscriptions: each connection asks for them again.
+    for (const auto& [filter, qos] : settings_.subscriptions) {
+      const int rc = mosquitto_subscribe(mosq_, nullptr, filter.c_str(), qos);
+      qCDebug(lcNetwork) << "subscribe" << filter.c_str() << "rc" << rc;
+    }
     emit connected();
+    if (generation_ != generation || mosq_ == nullptr) return;
+  }
+  std::vector<Received> received;
+  received.swap(received_);
+  for (const Received& message : received) {
+    if (generation_ != generation || !connected_) break;
+    emit messageReceived(message.topic, message.payload, message.retained);
   }
   std::vector<int> acknowledged;
   acknowledged.swap(acknowledged_);
@@ -223,6 +236,21 @@ void MqttClient::OnDisconnect(mosquitto*, void* self, int) {
 
 void MqttClient::OnPublish(mosquitto*, void* self, int mid) {
   static_cast<MqttClient*>(self)->acknowledged_.push_back(mid);
+}
+
+void MqttClient::OnMessage(mosquitto*, void* self, const mosquitto_message* message) {
+  auto* client = static_cast<MqttClient*>(self);
+  if (message == nullptr || message->topic == nullptr || message->payloadlen < 0) return;
+  const int bound = client->settings_.maxPayloadBytes;
+  if (bound > 0 && message->payloadlen > bound) {
+    qCDebug(lcNetwork) << "dropped a message of" << message->payloadlen << "bytes on"
+                       << message->topic;
+    return;
+  }
+  client->received_.push_back(
+      {QString::fromUtf8(message->topic),
+       QByteArray(static_cast<const char*>(message->payload), message->payloadlen),
+       message->retain});
 }
 
 void MqttClient::OnLog(mosquitto*, void* self, int level, const char* text) {
@@ -312,6 +340,7 @@ void MqttClient::dropClient() {
   lost_ = false;
   justConnected_ = false;
   acknowledged_.clear();
+  received_.clear();
   connackRc_ = 0;
 }
 

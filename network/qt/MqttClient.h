@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MqttUrl.h"
@@ -14,6 +15,7 @@
 #include "ReconnectBackoff.h"
 
 struct mosquitto;
+struct mosquitto_message;
 
 namespace ormik {
 
@@ -23,7 +25,8 @@ namespace ormik {
 // has something to write) and its housekeeping (keep-alive pings) runs on a timer. No thread
 // of its own. A lost or refused connection is tried again after a back-off of up to 30 s;
 // each attempt starts with a fresh client, so nothing from the last connection is resent
-// behind the owner's back. Lives on the GUI thread.
+// behind the owner's back; the topics subscribed to are asked for again on every connection
+// (retained messages then come again). Lives on the GUI thread.
 class MqttClient : public QObject {
   Q_OBJECT
 
@@ -37,6 +40,10 @@ class MqttClient : public QObject {
     int keepAliveS = 30;
     std::string willTopic;  // retained, QoS 1, sent by the broker if the console vanishes
     std::string willPayload;
+    // Topic filters subscribed to on every connection, with their QoS.
+    std::vector<std::pair<std::string, int>> subscriptions;
+    // Messages longer than this are dropped as they arrive, unread (0: no bound).
+    int maxPayloadBytes = 0;
   };
 
   explicit MqttClient(Settings settings, QObject* parent = nullptr);
@@ -59,6 +66,9 @@ class MqttClient : public QObject {
   void connected();
   void disconnected();
   void acknowledged(int mid);
+  // A message on a topic subscribed to (told after `connected`, once libmosquitto's call
+  // has returned).
+  void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
   // The status text changed; `notice` when a new kind of fault began (not for a
   // count-down or a reconnect).
   void statusChanged(const QString& text, bool notice);
@@ -67,6 +77,7 @@ class MqttClient : public QObject {
   static void OnConnect(mosquitto* mosq, void* self, int rc);
   static void OnDisconnect(mosquitto* mosq, void* self, int rc);
   static void OnPublish(mosquitto* mosq, void* self, int mid);
+  static void OnMessage(mosquitto* mosq, void* self, const mosquitto_message* message);
   static void OnLog(mosquitto* mosq, void* self, int level, const char* text);
 
   void lookUp();
@@ -101,6 +112,12 @@ class MqttClient : public QObject {
   bool lost_ = false;
   bool justConnected_ = false;
   std::vector<int> acknowledged_;
+  struct Received {
+    QString topic;
+    QByteArray payload;
+    bool retained = false;
+  };
+  std::vector<Received> received_;
   int connackRc_ = 0;
   std::string lastTlsError_;
   PublisherStatus status_;

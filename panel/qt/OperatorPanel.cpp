@@ -9,6 +9,7 @@
 #include "DoseBar.h"
 #include "FittedLabel.h"
 #include "LayoutFont.h"
+#include "PanelColours.h"
 
 namespace ormik {
 
@@ -26,42 +27,8 @@ constexpr int kBarHeight = 36;
 constexpr int kBarTextWidth = 230;
 constexpr int kMargin = 10;
 
-// The form's colours: navy for a value, grey for one not confirmed (as the form's panels).
-const QColor kNavy(0, 0, 128);
-const QColor kGrey(128, 128, 128);
-const QColor kWhite(255, 255, 255);
-const QColor kInTolerance(0, 120, 0);
-const QColor kOutOfTolerance(200, 0, 0);
-
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
-}
-
-// Only a change of colour repaints: the weight's refresh comes ten times a second.
-void Paint(QWidget* widget, const QColor& background, const QColor& text) {
-  QPalette p = widget->palette();
-  if (p.color(QPalette::Window) == background && p.color(QPalette::WindowText) == text) return;
-  p.setColor(QPalette::Window, background);
-  p.setColor(QPalette::WindowText, text);
-  widget->setPalette(p);
-}
-
-// The state word's colours: the form's aqua while dosing, red for an alarm.
-void PaintState(QWidget* label, ScaleWord word) {
-  switch (word) {
-    case ScaleWord::Idle:
-      Paint(label, QColor(192, 192, 192), kNavy);
-      break;
-    case ScaleWord::Dosing:
-      Paint(label, QColor(0, 255, 255), kNavy);
-      break;
-    case ScaleWord::Alarm:
-      Paint(label, QColor(220, 0, 0), kWhite);
-      break;
-    case ScaleWord::NoLink:
-      Paint(label, QColor(96, 96, 96), kWhite);
-      break;
-  }
 }
 
 }  // namespace
@@ -69,7 +36,7 @@ void PaintState(QWidget* label, ScaleWord word) {
 OperatorPanel::OperatorPanel(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("OperatorPanel"));
   setAutoFillBackground(true);
-  Paint(this, kWhite, kNavy);
+  PaintPanelColours(this, kPanelWhite, kPanelNavy);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
@@ -82,7 +49,7 @@ OperatorPanel::OperatorPanel(QWidget* parent) : QWidget(parent) {
   column->addWidget(state_);
   alarm_ = text(kAlarmPx, true, Qt::AlignCenter);
   alarm_->setObjectName(QStringLiteral("PanelAlarm"));
-  Paint(alarm_, kWhite, QColor(200, 0, 0));
+  PaintPanelColours(alarm_, kPanelWhite, QColor(200, 0, 0));
   column->addWidget(alarm_);
 
   auto* weightRow = new QHBoxLayout;
@@ -203,7 +170,7 @@ void OperatorPanel::refresh() {
   view_ = PanelViewOf(scale_, running_, lastBatch_);
 
   state_->setFullText(Q(view_.stateText));
-  PaintState(state_, view_.word);
+  PaintScaleWord(state_, view_.word);
   alarm_->setFullText(Q(view_.alarmText));
 
   showWeight();
@@ -219,14 +186,17 @@ void OperatorPanel::refresh() {
   lastBatchValue_->setFullText(Q(view_.lastBatchText));
   verdict_->setFullText(Q(view_.verdictText));
   const bool in = view_.verdict && *view_.verdict == BatchVerdict::In;
-  Paint(verdict_, kWhite, !view_.verdict ? kNavy : in ? kInTolerance : kOutOfTolerance);
+  PaintPanelColours(verdict_, kPanelWhite,
+                    !view_.verdict ? kPanelNavy
+                    : in           ? kPanelInTolerance
+                                   : kPanelOutOfTolerance);
 }
 
 // A weight is never shortened: a text wider than its place is drawn smaller instead.
 void OperatorPanel::showWeight() {
   const QString text = Q(view_.weightText);
-  Paint(weight_, kWhite, view_.weightGrey ? kGrey : kNavy);
-  Paint(unit_, kWhite, view_.weightGrey ? kGrey : kNavy);
+  PaintPanelColours(weight_, kPanelWhite, view_.weightGrey ? kPanelGrey : kPanelNavy);
+  PaintPanelColours(unit_, kPanelWhite, view_.weightGrey ? kPanelGrey : kPanelNavy);
   QFont font = layoutFont(kWeightPx, true);
   const int room = weight_->contentsRect().width();
   const int wide = QFontMetrics(font).horizontalAdvance(text);

@@ -91,15 +91,7 @@ bool PgPlantStore::Ready() {
   schemaChecked_ = false;
   if (!connection_.connected() &&
       !connection_.Connect(settings_.parameters, settings_.connectTimeoutMs)) {
-    const std::string& why = connection_.error();
-    if (why.find("no password supplied") != std::string::npos) {
-      error_ = "база " + settings_.place +
-               " просит пароль, а его нет ни в ~/.pgpass, ни в файле plant-db-credentials";
-    } else if (why.find("password authentication failed") != std::string::npos) {
-      error_ = "база " + settings_.place + " не приняла пароль: " + why;
-    } else {
-      error_ = "нет связи с " + settings_.place + ": " + why;
-    }
+    error_ = PlantDbConnectError(settings_.place, connection_.error());
     return false;
   }
   return MakeSchema();

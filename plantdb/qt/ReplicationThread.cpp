@@ -1,6 +1,5 @@
 #include "ReplicationThread.h"
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "DbWorker.h"
 #include "JournalReplicaSource.h"
 #include "ReplicationStatus.h"
 
@@ -41,55 +41,26 @@ constexpr std::int64_t kTellJournalWaitMs = 5000;
 
 }  // namespace
 
-struct ReplicationThread::Shared {
+struct ReplicationThread::Shared : DbWorkerLink {
   Settings settings;
   Listener listener;
-  int wakeRead = -1;
-  int wakeWrite = -1;
-
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool stopping = false;
   bool committed = false;
   bool moved = false;
-  bool finished = false;
   QString movedPath;
   std::string movedPort;
-
-  ~Shared() {
-    if (wakeRead >= 0) ::close(wakeRead);
-    if (wakeWrite >= 0) ::close(wakeWrite);
-  }
 };
 
 ReplicationThread::ReplicationThread(Settings settings, Listener listener)
     : shared_(std::make_shared<Shared>()) {
   shared_->settings = std::move(settings);
   shared_->listener = std::move(listener);
-  int fds[2] = {-1, -1};
-  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    shared_->wakeRead = fds[0];
-    shared_->wakeWrite = fds[1];
-  }
 }
 
 ReplicationThread::~ReplicationThread() {
   if (!started_) return;
-  std::unique_lock<std::mutex> lock(shared_->mutex);
-  shared_->stopping = true;
-  shared_->changed.notify_all();
-  // Ends a wait for the database at once.
-  if (shared_->wakeWrite >= 0) (void)!::write(shared_->wakeWrite, "x", 1);
-  const bool ended = shared_->changed.wait_for(lock, std::chrono::milliseconds(kStopWaitMs),
-                                               [this] { return shared_->finished; });
-  lock.unlock();
-  if (ended) {
-    thread_.join();
-  } else {
-    // A call that does not return (a name lookup that hangs) must not hang the program's
-    // exit: the thread keeps what it shares and ends with the process.
+  // A call that does not return (a name lookup that hangs) is left to the end of the process.
+  if (!EndDbWorker(thread_, *shared_, kStopWaitMs)) {
     qCWarning(lcPlantDb) << "replication still busy at exit";
-    thread_.detach();
   }
 }
 
@@ -119,7 +90,7 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
   JournalReplication::Settings replicationSettings = settings.replication;
   QString path = settings.journalPath;
   {
-    PgPlantStore store(settings.store, shared->wakeRead);
+    PgPlantStore store(settings.store, shared->wakeFd());
     std::unique_ptr<JournalReplicaSource> source;
     std::unique_ptr<JournalReplication> replication;
     std::string lastStatus;
@@ -204,9 +175,7 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
       }
     }
   }
-  std::lock_guard<std::mutex> lock(shared->mutex);
-  shared->finished = true;
-  shared->changed.notify_all();
+  shared->Finished();
 }
 
 }  // namespace ormik

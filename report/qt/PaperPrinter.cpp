@@ -1,10 +1,12 @@
 #include "PaperPrinter.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
 #include <vector>
@@ -203,6 +205,13 @@ void PaintFooter(QPainter& painter, const PageSetup& setup, int page, int pages)
 
 const QMarginsF kMarginsMm(15, 15, 15, 12);
 
+// A4 at 300 dots an inch, the papers' margins.
+void SetUpPdfWriter(QPdfWriter& writer) {
+  writer.setResolution(300);
+  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, kMarginsMm,
+                                   QPageLayout::Millimeter));
+}
+
 }  // namespace
 
 bool PrintPaper(const PaperLines& paper, QPagedPaintDevice& device) {
@@ -238,9 +247,7 @@ bool WritePaperPdf(const PaperLines& paper, const QString& path, QString* error)
     return false;
   }
   QPdfWriter writer(&file);
-  writer.setResolution(300);
-  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, kMarginsMm,
-                                   QPageLayout::Millimeter));
+  SetUpPdfWriter(writer);
   writer.setTitle(QString::fromStdString(paper.title));
   writer.setCreator(QStringLiteral("ormik-console"));
   if (!PrintPaper(paper, writer)) {
@@ -252,6 +259,31 @@ bool WritePaperPdf(const PaperLines& paper, const QString& path, QString* error)
     return false;
   }
   return true;
+}
+
+QStringList PaperOverflows(const PaperLines& paper) {
+  QBuffer nowhere;
+  nowhere.open(QIODevice::WriteOnly);
+  QPdfWriter writer(&nowhere);
+  SetUpPdfWriter(writer);
+  const PageSetup setup(writer);
+  QStringList overflows;
+  for (const PaperLine& line : paper.lines) {
+    if (line.columns == nullptr) continue;
+    const QFontMetricsF metrics(setup.FontOf(line.kind), &writer);
+    for (std::size_t c = 0; c < line.cells.size() && c < line.columns->size(); ++c) {
+      const double room = setup.CellRect(*line.columns, c, 0, 0).width();
+      const QString cell = Cell(line, c);
+      // Words break at spaces and line ends; a no-break space keeps a number whole.
+      for (const QString& word : cell.split(QRegularExpression(QStringLiteral("[ \\n]")))) {
+        if (metrics.horizontalAdvance(word) > room) {
+          overflows << cell;
+          break;
+        }
+      }
+    }
+  }
+  return overflows;
 }
 
 void SetUpPaperPrinter(QPrinter& printer) {

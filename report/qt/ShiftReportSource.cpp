@@ -10,13 +10,6 @@
 
 namespace ormik {
 
-namespace {
-
-// How far around the period an episode's records are looked for.
-constexpr qint64 kLongestEpisodeMs = 7LL * 24 * 3600 * 1000;
-
-}  // namespace
-
 std::optional<ShiftReport> LoadShiftReport(JournalReader& journal, qint64 fromMs, qint64 toMs,
                                            qint64 nowMs) {
   JournalReader::Range period;
@@ -25,8 +18,8 @@ std::optional<ShiftReport> LoadShiftReport(JournalReader& journal, qint64 fromMs
   period.toMs = toMs;
   JournalReader::Range around;
   around.kinds = EpisodeKinds();
-  around.fromMs = fromMs - kLongestEpisodeMs;
-  around.toMs = toMs + kLongestEpisodeMs;
+  around.fromMs = fromMs - kEpisodeReachMs;
+  around.toMs = toMs + kEpisodeReachMs;
   auto inPeriod = journal.read(period);
   if (!inPeriod) return std::nullopt;
   auto episodes = journal.read(around);

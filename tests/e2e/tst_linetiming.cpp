@@ -116,7 +116,9 @@ class TstLineTiming : public QObject {
     rig_->Start();
     QTRY_COMPARE_WITH_TIMEOUT(peer_->requests.size(), std::size_t{1}, 3000);
     // Nothing is asked meanwhile: the second request's time, below, proves it.
-    QTRY_COMPARE_WITH_TIMEOUT(rig_->BannerText(), std::string("ОШИБКА при ПРИЕМЕ"), 5000);
+    // The banner comes 5 s after the request, plus a tick: the wait allows what the check
+    // of the repeat below allows.
+    QTRY_COMPARE_WITH_TIMEOUT(rig_->BannerText(), std::string("ОШИБКА при ПРИЕМЕ"), 8000);
     QTRY_COMPARE_WITH_TIMEOUT(peer_->requests.size(), std::size_t{2}, 3000);
     QCOMPARE(peer_->requests[1].bytes, std::string("T0M"));
     // Not before the 5 s are out; late ticks may add to them.

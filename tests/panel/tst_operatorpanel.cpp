@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "OffscreenScreen.h"
+
 #include "BevelPanel.h"
 #include "DoseBar.h"
 #include "FittedLabel.h"
@@ -27,12 +29,7 @@ using namespace ormik;
 namespace {
 
 QSize ScreenSize() {
-  const QByteArray asked = qgetenv("ORMIK_PANEL_SCREEN");
-  const QList<QByteArray> parts = asked.split('x');
-  if (parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0) {
-    return {parts[0].toInt(), parts[1].toInt()};
-  }
-  return {1280, 1024};
+  return ormik::test::AskedScreenSize("ORMIK_PANEL_SCREEN");
 }
 
 // Everything the form shows of one of its widgets, in window coordinates.
@@ -282,21 +279,7 @@ class TstOperatorPanel : public QObject {
 int main(int argc, char* argv[]) {
   // The screen asked for, unless the caller chose a platform of its own.
   QTemporaryDir configDir;
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (platform.isEmpty() || platform == "offscreen") {
-    const QSize size = ScreenSize();
-    const QString config = configDir.filePath(QStringLiteral("screen.json"));
-    QFile file(config);
-    if (file.open(QIODevice::WriteOnly)) {
-      file.write(QStringLiteral(R"({"screens":[{"name":"s","x":0,"y":0,"width":%1,"height":%2,)"
-                                R"("logicalDpi":96,"dpr":1}]})")
-                     .arg(size.width())
-                     .arg(size.height())
-                     .toUtf8());
-      file.close();
-      qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
-    }
-  }
+  ormik::test::UseOffscreenScreen(ScreenSize(), configDir);
   QApplication app(argc, argv);
   QStandardPaths::setTestModeEnabled(true);
   TstOperatorPanel test;
