@@ -5,6 +5,7 @@
 #include <QTime>
 #include <algorithm>
 #include <charconv>
+#include <map>
 
 #include "JournalChain.h"
 #include "ModbusEndpoint.h"
@@ -147,7 +148,8 @@ std::string DescribeModbusClients() {
 
 // Every option the console takes, in the order the usage tells them; the parser is built
 // from this table. Those with `apply` configure a run: their name is their settings key as
-// well.
+// well, and they are the scale's setup, which roles may keep from the person at the console
+// (ParseCommandLine). Those without belong to the window-less commands, or only tell.
 constexpr OptionSpec kOptions[] = {
     {"port", "DEVICE", ApplyPort, DescribePort},
     {"frame-gap", "MS", ApplyFrameGap, DescribeFrameGap},
@@ -324,6 +326,21 @@ bool Before(const CalendarMinute& a, const CalendarMinute& b) {
   return a.hour * 60 + a.minute < b.hour * 60 + b.minute;
 }
 
+// Whether `key` is an option of the running console's setup.
+bool IsSetupKey(const std::string& key) {
+  for (const OptionSpec& option : kOptions) {
+    if (option.apply && key == option.name) return true;
+  }
+  return false;
+}
+
+// "a, b, c"
+std::string Listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
 }  // namespace
 
 bool ParseCalendarDay(const std::string& text, CalendarDay& day) {
@@ -399,6 +416,11 @@ std::string ConsoleUsage() {
          "под его именем (port=/dev/ttyUSB0, frame-gap=40, no-journal=true); общие для системы\n"
          "значения берутся из ormik/ormik-console.conf в папках настроек XDG (/etc/xdg).\n"
          "Командная строка главнее файлов на время своего запуска.\n"
+         "Где роли настроены (/etc/ormik/roles.conf), эти параметры, настройку весов, меняет\n"
+         "только Администратор: у остальных консоль берёт их лишь из " +
+         std::string(kSystemSettingsFile) +
+         "\n"
+         "и с ними в командной строке не запускается. Выгрузка, отчёты, талон, проверка — всем.\n"
          "\n"
          "Обмен по линии выводится в stderr при\n"
          "  QT_LOGGING_RULES=\"ormik.serial.trace.debug=true\"\n"
@@ -406,8 +428,21 @@ std::string ConsoleUsage() {
          "Собственные настройки Qt берутся из окружения, например QT_QPA_PLATFORM=offscreen.\n";
 }
 
+std::vector<SetupOption> ConsoleSetupOptions() {
+  std::vector<SetupOption> setup;
+  for (const OptionSpec& option : kOptions) {
+    if (option.apply) setup.push_back({option.name, option.valueName == nullptr});
+  }
+  return setup;
+}
+
+bool TunesTheSetup(const std::string& variable) {
+  return variable.rfind("ORMIK_", 0) == 0 || variable.rfind("PG", 0) == 0;
+}
+
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
-                                   const std::vector<SettingEntry>& settings) {
+                                   const std::vector<SettingEntry>& settings,
+                                   std::optional<Role> setupRoleMissing) {
   CommandLineResult result;
   result.options.port = DefaultPortName();
   result.options.frameGapMs = kDefaultFrameGapMs;
@@ -416,9 +451,24 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
   result.options.sealerPath = kDefaultSealerSocket;
 #endif
 
+  // The user's own keys of the setup are left out where the person may not change it.
+  std::vector<SettingEntry> allowed;
+  std::map<std::string, std::vector<std::string>> leftOut;
+  for (const SettingEntry& setting : settings) {
+    if (setupRoleMissing && !setting.systemWide && IsSetupKey(setting.key)) {
+      leftOut[setting.file].push_back(setting.key);
+    } else {
+      allowed.push_back(setting);
+    }
+  }
   const std::vector<std::string> taken =
-      ApplySettingKeys(kOptions, settings, result.options, result.warnings);
+      ApplySettingKeys(kOptions, allowed, result.options, result.warnings);
   const bool caFromFile = std::find(taken.begin(), taken.end(), "mqtt-ca") != taken.end();
+  for (const auto& [file, keys] : leftOut) {
+    result.warnings.push_back(
+        file + ": " + RoleRefusalText(*setupRoleMissing) + ": ключи " + Listed(keys) +
+        " пропущены, настройку весов консоль берёт только из " + kSystemSettingsFile);
+  }
 
   auto fail = [&result](const std::string& message) {
     result.outcome = CommandLineResult::Outcome::Error;
@@ -440,6 +490,25 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     return fail("лишний аргумент " +
                 Quoted(UrlWithoutSecrets(parser.positionalArguments().first().toStdString())) +
                 " (порт задают как --port DEVICE)");
+  }
+  const bool exporting = parser.isSet(QStringLiteral("export"));
+  const bool reporting = parser.isSet(QStringLiteral("report"));
+  const bool verifying = parser.isSet(QStringLiteral("verify-journal"));
+  const bool ticketing = parser.isSet(QStringLiteral("ticket"));
+  const bool orderReporting = parser.isSet(QStringLiteral("report-order"));
+  // The running console's setup, refused by name before any value is looked at.
+  if (setupRoleMissing && !(exporting || reporting || verifying || ticketing || orderReporting)) {
+    std::vector<std::string> given;
+    for (const OptionSpec& entry : kOptions) {
+      if (entry.apply && parser.isSet(QString::fromLatin1(entry.name))) {
+        given.push_back(std::string("--") + entry.name);
+      }
+    }
+    if (!given.empty()) {
+      return fail(RoleRefusalText(*setupRoleMissing) + ": настройку весов (" + Listed(given) +
+                  ") меняет только " + MeaningOf(*setupRoleMissing).name +
+                  "; без этих параметров консоль работает по " + kSystemSettingsFile);
+    }
   }
 
   if (const auto refused = ApplyGivenOptions(kOptions, parser, result.options)) {
@@ -464,8 +533,6 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     }
   }
 
-  const bool exporting = parser.isSet(QStringLiteral("export"));
-  const bool reporting = parser.isSet(QStringLiteral("report"));
   const bool fromGiven = parser.isSet(QStringLiteral("from"));
   const bool toGiven = parser.isSet(QStringLiteral("to"));
   const bool outGiven = parser.isSet(QStringLiteral("out"));
@@ -485,7 +552,6 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     }
   }
   if (exporting && reporting) return fail("--export и --report вместе не задают");
-  const bool verifying = parser.isSet(QStringLiteral("verify-journal"));
   if (parser.isSet(QStringLiteral("head"))) {
     if (!verifying) return fail("--head задают с --verify-journal");
     const std::string head = parser.value(QStringLiteral("head")).toStdString();
@@ -512,8 +578,6 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
     if (result.verifyOptions.sealLog.empty())
       return fail("--seal-log требует имя файла, а не пустую строку");
   }
-  const bool ticketing = parser.isSet(QStringLiteral("ticket"));
-  const bool orderReporting = parser.isSet(QStringLiteral("report-order"));
   const bool pdfGiven = parser.isSet(QStringLiteral("pdf"));
   if (ticketing || orderReporting) {
     const std::string name = ticketing ? "--ticket" : "--report-order";

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "RoleVocabulary.h"
 #include "SettingEntry.h"
 
 namespace ormik {
@@ -93,6 +95,10 @@ struct VerifyOptions {
   std::string sealLog;
 };
 
+// Where roles are set up, the one system-wide settings file of the running console's setup
+// for everyone but an Администратор: root's, at its fixed place (XDG_CONFIG_DIRS ignored).
+inline constexpr char kSystemSettingsFile[] = "/etc/xdg/ormik/ormik-console.conf";
+
 struct CommandLineResult {
   enum class Outcome {
     Run,
@@ -132,8 +138,31 @@ std::string DefaultPortName();
 // command line would be; a bad one is ignored with a warning naming the file and the key,
 // while a bad argument is an error. An explicit --journal keeps a journal whatever the files
 // say; --mqtt-ca with a plain mqtt:// broker is an error (a warning when both come from files).
+//
+// Every option with a settings key is the running console's setup: the port, the line's
+// framing, where the records go, what is sealed, served or published. Where the person lacks
+// the role to change it (`setupRoleMissing`: where roles are set up, anyone but an
+// Администратор), the user's own file supplies none of it (a warning names its keys left
+// out) and such an option on the command line of the running console is an error naming it
+// and the role, before its value is looked at. The window-less commands (--export,
+// --report, --ticket, --report-order, --verify-journal), --help and --version, which only
+// read the journal and write a file the person names, keep all their options.
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args,
-                                   const std::vector<SettingEntry>& settings = {});
+                                   const std::vector<SettingEntry>& settings = {},
+                                   std::optional<Role> setupRoleMissing = std::nullopt);
+
+// The options of the running console's setup, each also a settings key, in the usage's order.
+struct SetupOption {
+  std::string name;
+  bool isSwitch = false;
+};
+std::vector<SetupOption> ConsoleSetupOptions();
+
+// Whether an environment variable would tune the running console's setup: the program's own
+// (ORMIK_..., for tests and commissioning, as the MQTT keep-alive) and PostgreSQL's client
+// library's (PG...: the plant database's host and address, TLS, password file). Where the
+// person may not change the setup, the program clears them before anything reads them.
+bool TunesTheSetup(const std::string& variable);
 std::string ConsoleUsage();
 // The one line after a usage error that tells where the usage is.
 std::string UsageHint();

@@ -15,7 +15,8 @@ PlantDbService::PlantDbService(const ConsoleOptions& options, MainWindow& window
   if (!journal.enabled()) {
     // Records go to the plant from the journal's file: without one there is nothing to send.
     PlantDbStatusChanged(
-        QStringLiteral("База завода: журнал не ведётся (--no-journal), передавать нечего"), true);
+        QStringLiteral("База завода: журнал не ведётся (--no-journal), передавать нечего"), true,
+        true);
     return;
   }
   QString tried;
@@ -25,7 +26,7 @@ PlantDbService::PlantDbService(const ConsoleOptions& options, MainWindow& window
     PlantDbStatusChanged(
         QStringLiteral("База завода: модуль не открывается, журнал в базу не передаётся (%1)")
             .arg(tried),
-        true);
+        true, true);
     return;
   }
   PlantReplicatorSettings settings;
@@ -51,8 +52,8 @@ PlantDbService::PlantDbService(const ConsoleOptions& options, MainWindow& window
 
 PlantDbService::~PlantDbService() = default;
 
-void PlantDbService::PlantDbStatusChanged(const QString& text, bool notice) {
-  window_.setPlantDbStatus(text);
+void PlantDbService::PlantDbStatusChanged(const QString& text, bool notice, bool behind) {
+  window_.setPlantDbStatus(text, behind);
   if (notice) notice_.ShowError(text.toStdString());
 }
 

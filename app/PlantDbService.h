@@ -37,7 +37,7 @@ class PlantDbService : public QObject, private PlantReplicatorObserver {
   static constexpr char kAlarmSource[] = "plant-db";
 
  private:
-  void PlantDbStatusChanged(const QString& text, bool notice) override;
+  void PlantDbStatusChanged(const QString& text, bool notice, bool behind) override;
   void PlantDbProblemChanged(const QString& text) override;
 
   MainWindow& window_;

@@ -42,25 +42,33 @@ QStringList SettingsPathsByPrecedence(const char* program) {
 std::vector<SettingEntry> ReadSettingsFiles(std::vector<std::string>* problems,
                                             const char* program) {
   std::map<QString, SettingEntry> byKey;
+  const QString user = UserSettingsPath(program);
   for (const QString& path : SettingsPathsByPrecedence(program)) {
-    const QFileInfo info(path);
-    if (!info.exists()) continue;
-    if (!info.isReadable()) {
-      if (problems) problems->push_back(path.toStdString() + ": не читается, пропущен");
-      continue;
-    }
-    QSettings file(path, QSettings::IniFormat);
-    if (file.status() != QSettings::NoError) {
-      if (problems) problems->push_back(path.toStdString() + ": не файл INI, пропущен");
-      continue;
-    }
-    for (const QString& key : file.allKeys()) {
-      byKey[key] = {path.toStdString(), key.toStdString(),
-                    ValueText(file.value(key)).toStdString()};
-    }
+    if (!QFileInfo::exists(path)) continue;
+    for (SettingEntry& entry : ReadSettingsFile(path, path.toStdString(), path != user, problems))
+      byKey[QString::fromStdString(entry.key)] = std::move(entry);
   }
   std::vector<SettingEntry> entries;
   for (auto& [key, entry] : byKey) entries.push_back(std::move(entry));
+  return entries;
+}
+
+std::vector<SettingEntry> ReadSettingsFile(const QString& path, const std::string& name,
+                                           bool systemWide, std::vector<std::string>* problems) {
+  if (!QFileInfo(path).isReadable()) {
+    if (problems) problems->push_back(name + ": не читается, пропущен");
+    return {};
+  }
+  QSettings file(path, QSettings::IniFormat);
+  if (file.status() != QSettings::NoError) {
+    if (problems) problems->push_back(name + ": не файл INI, пропущен");
+    return {};
+  }
+  std::vector<SettingEntry> entries;
+  for (const QString& key : file.allKeys()) {
+    entries.push_back(
+        {name, key.toStdString(), ValueText(file.value(key)).toStdString(), systemWide});
+  }
   return entries;
 }
 

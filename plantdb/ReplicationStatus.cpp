@@ -36,11 +36,41 @@ std::string LagText(std::int64_t records, std::optional<std::int64_t> ageMs) {
   return text;
 }
 
+namespace {
+
+std::optional<std::int64_t> OldestUnsentAge(const ReplicationState& state, std::int64_t wallNowMs) {
+  if (!state.oldestUnsentUtcMs) return std::nullopt;
+  return wallNowMs - *state.oldestUnsentUtcMs;
+}
+
+// A second's gathering of a commit is no lag to tell.
+bool LagToTell(const ReplicationState& state, std::int64_t wallNowMs) {
+  const auto age = OldestUnsentAge(state, wallNowMs);
+  return state.Lag() > 0 && (!age || *age >= kLagToldFromMs);
+}
+
+}  // namespace
+
+bool ReplicationBehind(const ReplicationState& state, std::int64_t wallNowMs) {
+  using Phase = ReplicationState::Phase;
+  switch (state.phase) {
+    case Phase::Starting:
+    case Phase::CaughtUp:
+      return false;
+    case Phase::Sending:
+      return LagToTell(state, wallNowMs);
+    case Phase::JournalUnreadable:
+    case Phase::Retrying:
+    case Phase::Diverged:
+      return true;
+  }
+  return false;
+}
+
 std::string ReplicationStatusText(const ReplicationState& state, const std::string& place,
                                   std::int64_t wallNowMs) {
   using Phase = ReplicationState::Phase;
-  std::optional<std::int64_t> age;
-  if (state.oldestUnsentUtcMs) age = wallNowMs - *state.oldestUnsentUtcMs;
+  const std::optional<std::int64_t> age = OldestUnsentAge(state, wallNowMs);
   const std::int64_t lag = state.Lag();
   switch (state.phase) {
     case Phase::Starting:
@@ -53,7 +83,7 @@ std::string ReplicationStatusText(const ReplicationState& state, const std::stri
       return text;
     }
     case Phase::Sending:
-      if (lag > 0 && (!age || *age >= kLagToldFromMs)) return kPrefix + LagText(lag, age);
+      if (LagToTell(state, wallNowMs)) return kPrefix + LagText(lag, age);
       [[fallthrough]];
     case Phase::CaughtUp:
       return kPrefix + std::string("журнал передан (") + place + ")";

@@ -25,6 +25,11 @@ std::string LagText(std::int64_t records, std::optional<std::int64_t> ageMs);
 std::string ReplicationStatusText(const ReplicationState& state, const std::string& place,
                                   std::int64_t wallNowMs);
 
+// Whether that text tells the plant's copy falling behind (a lag worth telling, no
+// connection, an unreadable journal, a stopped stream): then the status bar shows it too,
+// not only the tooltip.
+bool ReplicationBehind(const ReplicationState& state, std::int64_t wallNowMs);
+
 // What the operator is told once when the password went to `host` (the server connected to)
 // on another machine without TLS, where anyone on the way can read it; empty when it did not
 // (TLS, no password asked for, the local socket or a host on this machine).

@@ -4,7 +4,6 @@ namespace ormik {
 
 namespace {
 
-constexpr std::uint32_t kWritableByOthers = 0022;
 constexpr std::size_t kLongestGroupName = 32;
 
 // Spaces, tabs and a Windows line end around a line or a part of it.
@@ -13,23 +12,6 @@ std::string Stripped(const std::string& text) {
   const auto first = text.find_first_not_of(blanks);
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-std::string Octal(std::uint32_t mode) {
-  std::string digits;
-  for (int shift = 9; shift >= 0; shift -= 3) {
-    digits += static_cast<char>('0' + ((mode >> shift) & 07));
-  }
-  return digits;
-}
-
-// Whose file it is and who else may write it; empty when only root may.
-std::string UnsafeOwnership(std::uint32_t owner, std::uint32_t mode, const std::string& what) {
-  if (owner != 0) return what + " принадлежит не root (uid " + std::to_string(owner) + ")";
-  if ((mode & kWritableByOthers) != 0) {
-    return what + " может изменить не только root (права " + Octal(mode & 07777) + ")";
-  }
-  return {};
 }
 
 // A group's name as the system's tools accept it: no spaces, no colon, not too long.
@@ -78,7 +60,7 @@ bool ParseRolesConfig(const std::string& text, RolesConfig& config, std::string&
   return true;
 }
 
-RolesFileVerdict JudgeRolesFile(const RolesFileFacts& facts) {
+RolesFileVerdict JudgeRolesFile(const RootFileFacts& facts) {
   RolesFileVerdict verdict;
   const std::string file = kRolesFilePath;
   const auto refuse = [&verdict, &file](const std::string& why) {
@@ -86,24 +68,8 @@ RolesFileVerdict JudgeRolesFile(const RolesFileFacts& facts) {
     verdict.reason = file + " не принят: " + why;
     return verdict;
   };
-  switch (facts.presence) {
-    case RolesFileFacts::Presence::Missing:
-      return verdict;
-    case RolesFileFacts::Presence::Unreadable:
-      return refuse("не читается (" + facts.readError + ")");
-    case RolesFileFacts::Presence::Present:
-      break;
-  }
-  if (!facts.regularFile) return refuse("не обычный файл");
-  if (const std::string unsafe = UnsafeOwnership(facts.ownerUid, facts.mode, "файл");
-      !unsafe.empty()) {
-    return refuse(unsafe);
-  }
-  if (const std::string unsafe =
-          UnsafeOwnership(facts.folderOwnerUid, facts.folderMode, "его папка");
-      !unsafe.empty()) {
-    return refuse(unsafe);
-  }
+  if (facts.presence == RootFileFacts::Presence::Missing) return verdict;
+  if (const std::string doubt = RootFileDoubt(facts); !doubt.empty()) return refuse(doubt);
   std::string error;
   if (!ParseRolesConfig(facts.text, verdict.config, error)) return refuse(error);
   verdict.state = RolesFileVerdict::State::Taken;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
+
+#include "RootFile.h"
 
 namespace ormik {
 
@@ -13,19 +14,6 @@ inline constexpr char kRolesFilePath[] = "/etc/ormik/roles.conf";
 struct RolesConfig {
   std::string mastersGroup = "ormik-masters";
   std::string adminsGroup = "ormik-admins";
-};
-
-// What the system says of the roles file and its folder.
-struct RolesFileFacts {
-  enum class Presence { Missing, Present, Unreadable };
-  Presence presence = Presence::Missing;
-  std::string readError;  // Unreadable: the system's words
-  bool regularFile = true;
-  std::uint32_t ownerUid = 0;
-  std::uint32_t mode = 0;  // the permission bits
-  std::uint32_t folderOwnerUid = 0;
-  std::uint32_t folderMode = 0;
-  std::string text;  // Present: the file's content
 };
 
 struct RolesFileVerdict {
@@ -40,10 +28,10 @@ struct RolesFileVerdict {
 };
 
 // The file counts only when root owns it and its folder and nobody else may write either
-// (anyone who could would grant themselves a role). Its lines are "masters = GROUP",
-// "admins = GROUP", comments ("#") and blank lines; a key left out keeps its default. Any
-// other line refuses the whole file: a file misread must never widen a role.
-RolesFileVerdict JudgeRolesFile(const RolesFileFacts& facts);
+// (RootFileDoubt: anyone who could would grant themselves a role). Its lines are
+// "masters = GROUP", "admins = GROUP", comments ("#") and blank lines; a key left out keeps
+// its default. Any other line refuses the whole file: a file misread must never widen a role.
+RolesFileVerdict JudgeRolesFile(const RootFileFacts& facts);
 
 // The file's lines read, without the checks of owner and mode; false with `error` (the
 // line's number and what is wrong) for a line that is not understood.

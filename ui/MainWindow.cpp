@@ -386,14 +386,23 @@ void MainWindow::setModbusStatus(const QString& text) {
   updatePanel0ToolTip();
 }
 
-void MainWindow::setPlantDbStatus(const QString& text) {
+void MainWindow::setPlantDbStatus(const QString& text, bool behind) {
   plantDbStatus_ = text;
+  plantDbBehind_ = behind;
   updatePanel0ToolTip();
+  updateClockNote();
 }
 
 void MainWindow::setRolesStatus(const QString& text, const QString& detail) {
-  adapters_->StatusBar.SetClockNote(text);
+  rolesStatus_ = text;
+  updateClockNote();
   controls_->StatusPanel1->setToolTip(detail);
+}
+
+void MainWindow::updateClockNote() {
+  QStringList notes{rolesStatus_, plantDbBehind_ ? plantDbStatus_ : QString()};
+  notes.removeAll(QString());
+  adapters_->StatusBar.SetClockNote(notes.join(QStringLiteral("    ")));
 }
 
 void MainWindow::setPortChoiceRefusal(const QString& refusal) {

@@ -38,8 +38,9 @@ class MainWindow : public QMainWindow {
   void setNetworkStatus(const QString& text);
   // The Modbus TCP server's state, a line of its own in status panel 0's tooltip.
   void setModbusStatus(const QString& text);
-  // Replication into the plant database: its state and lag, a line of its own there too.
-  void setPlantDbStatus(const QString& text);
+  // Replication into the plant database: its state and lag, a line of its own there too;
+  // while the plant's copy falls `behind`, also after the clock in status panel 1.
+  void setPlantDbStatus(const QString& text, bool behind);
   // The person's rights after the clock in status panel 1, `detail` in its tooltip.
   void setRolesStatus(const QString& text, const QString& detail);
   // Choosing the port is refused (`refusal` says why; empty: it is not): panel 0 then
@@ -66,6 +67,7 @@ class MainWindow : public QMainWindow {
   void buildCommandFrame(QWidget* form);
   void buildParameterFrame(QWidget* form);
   void buildStatusBar();
+  void updateClockNote();
   void updatePanel0ToolTip();
 
   QString linkHint_;
@@ -73,6 +75,8 @@ class MainWindow : public QMainWindow {
   QString networkStatus_;
   QString modbusStatus_;
   QString plantDbStatus_;
+  bool plantDbBehind_ = false;
+  QString rolesStatus_;
   QString portChoiceRefusal_;
   std::unique_ptr<Controls> controls_;
   std::unique_ptr<Adapters> adapters_;

@@ -23,8 +23,9 @@ struct PlantReplicatorSettings {
 class PlantReplicatorObserver {
  public:
   virtual ~PlantReplicatorObserver() = default;
-  // The status line; `notice` when the operator should be told in a box.
-  virtual void PlantDbStatusChanged(const QString& text, bool notice) = 0;
+  // The status line; `notice` when the operator should be told in a box, `behind` when it
+  // tells the plant's copy falling behind (shown in the status bar itself then).
+  virtual void PlantDbStatusChanged(const QString& text, bool notice, bool behind) = 0;
   // A divergence of journal and database stops the stream ("расхождение журнала с базой
   // завода, запись №S"), or is no longer this console's (empty: after a port switch).
   virtual void PlantDbProblemChanged(const QString& text) = 0;
@@ -53,5 +54,5 @@ class PlantReplicatorFactory {
 }  // namespace ormik
 
 // The interface's name and version: a module built against another one is refused.
-#define ORMIK_PLANT_REPLICATOR_FACTORY_IID "ru.ormik.console.PlantReplicatorFactory/1"
+#define ORMIK_PLANT_REPLICATOR_FACTORY_IID "ru.ormik.console.PlantReplicatorFactory/2"
 Q_DECLARE_INTERFACE(ormik::PlantReplicatorFactory, ORMIK_PLANT_REPLICATOR_FACTORY_IID)

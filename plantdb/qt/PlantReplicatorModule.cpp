@@ -26,7 +26,7 @@ class ModuleReplicator : public PlantReplicator {
       if (const auto problem = CredentialsFileProblem(settings.credentialsPath)) {
         observer.PlantDbStatusChanged(QStringLiteral("База завода: %1: журнал в базу не передаётся")
                                           .arg(QString::fromStdString(*problem)),
-                                      true);
+                                      true, true);
         return;
       }
     }
@@ -41,7 +41,7 @@ class ModuleReplicator : public PlantReplicator {
     thread.journalPath = settings.journalPath;
     observer.PlantDbStatusChanged(QStringLiteral("База завода: подключение к %1")
                                       .arg(QString::fromStdString(thread.store.place)),
-                                  false);
+                                  false, false);
     // Answers cross to the application's thread and are dropped there once this is gone
     // (the pointer is only ever looked at on that thread).
     QPointer<QObject> context(context_.get());
@@ -54,7 +54,8 @@ class ModuleReplicator : public PlantReplicator {
                 if (context.isNull()) return;
                 if (report.problem)
                   target->PlantDbProblemChanged(QString::fromStdString(*report.problem));
-                target->PlantDbStatusChanged(QString::fromStdString(report.status), report.notice);
+                target->PlantDbStatusChanged(QString::fromStdString(report.status), report.notice,
+                                             report.behind);
               },
               Qt::QueuedConnection);
         });

@@ -94,6 +94,7 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
     std::unique_ptr<JournalReplicaSource> source;
     std::unique_ptr<JournalReplication> replication;
     std::string lastStatus;
+    bool lastBehind = false;
     std::string lastLogged;
     std::optional<std::string> lastProblem;
     std::set<std::string> told;  // each fault is worth a box once
@@ -127,8 +128,9 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
       }
       const bool quiet = unreadableSince && SteadyMs() - *unreadableSince < kTellJournalWaitMs;
       ReplicationReport report;
-      report.status =
-          ReplicationStatusText(state, settings.store.place, QDateTime::currentMSecsSinceEpoch());
+      const std::int64_t wallNowMs = QDateTime::currentMSecsSinceEpoch();
+      report.status = ReplicationStatusText(state, settings.store.place, wallNowMs);
+      report.behind = ReplicationBehind(state, wallNowMs);
       const bool fault = state.phase == ReplicationState::Phase::Retrying ||
                          state.phase == ReplicationState::Phase::JournalUnreadable;
       report.notice = fault && told.insert(state.error).second;
@@ -139,7 +141,9 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
         report.problem = problem;
         lastProblem = problem;
       }
-      if (!quiet && (report.status != lastStatus || report.problem)) {
+      if (!quiet &&
+          (report.status != lastStatus || report.behind != lastBehind || report.problem)) {
+        lastBehind = report.behind;
         lastStatus = report.status;
         // The trace tells each change of state, not each change of the lag.
         const std::string stateKey = std::to_string(static_cast<int>(state.phase)) + state.error;
@@ -156,7 +160,7 @@ void ReplicationThread::Run(std::shared_ptr<Shared> shared) {
             connection.host(), connection.usedPassword(), connection.sslInUse());
         if (!warning.empty()) {
           qCWarning(lcPlantDb).noquote() << QString::fromStdString(warning);
-          shared->listener(ReplicationReport{warning, true, std::nullopt});
+          shared->listener(ReplicationReport{warning, true, false, std::nullopt});
           lastStatus.clear();  // the state's line again after the warning's
         }
       }

@@ -18,6 +18,7 @@ namespace ormik {
 struct ReplicationReport {
   std::string status;
   bool notice = false;
+  bool behind = false;                 // the status tells the plant's copy falling behind
   std::optional<std::string> problem;  // told only when it changes
 };
 

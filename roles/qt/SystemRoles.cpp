@@ -34,7 +34,7 @@ bool ReadBounded(int fd, std::string& text) {
     if (got < 0) return false;
     if (got == 0) return true;
     text.append(buffer, static_cast<std::size_t>(got));
-    if (text.size() > kMaxRolesFileBytes) return false;
+    if (text.size() > kMaxRootFileBytes) return false;
   }
 }
 
@@ -50,34 +50,34 @@ std::string GroupName(gid_t gid) {
 
 }  // namespace
 
-RolesFileFacts ReadRolesFileFacts(const std::string& path) {
-  RolesFileFacts facts;
+RootFileFacts ReadRootFileFacts(const std::string& path) {
+  RootFileFacts facts;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
     if (error == ENOENT) return facts;
-    facts.presence = RolesFileFacts::Presence::Present;
+    facts.presence = RootFileFacts::Presence::Present;
     if (error == ELOOP) {
       facts.regularFile = false;  // a symbolic link: whoever made it chose what it says
     } else {
-      facts.presence = RolesFileFacts::Presence::Unreadable;
+      facts.presence = RootFileFacts::Presence::Unreadable;
       facts.readError = std::strerror(error);
     }
     return facts;
   }
-  facts.presence = RolesFileFacts::Presence::Present;
+  facts.presence = RootFileFacts::Presence::Present;
   struct stat file {};
   if (::fstat(fd, &file) != 0) {
-    facts.presence = RolesFileFacts::Presence::Unreadable;
+    facts.presence = RootFileFacts::Presence::Unreadable;
     facts.readError = std::strerror(errno);
   } else {
     facts.regularFile = S_ISREG(file.st_mode);
     facts.ownerUid = file.st_uid;
     facts.mode = file.st_mode & 07777;
     if (facts.regularFile && !ReadBounded(fd, facts.text)) {
-      facts.presence = RolesFileFacts::Presence::Unreadable;
-      facts.readError = facts.text.size() > kMaxRolesFileBytes
-                            ? "больше " + std::to_string(kMaxRolesFileBytes / 1024) + " КБ"
+      facts.presence = RootFileFacts::Presence::Unreadable;
+      facts.readError = facts.text.size() > kMaxRootFileBytes
+                            ? "больше " + std::to_string(kMaxRootFileBytes / 1024) + " КБ"
                             : std::string(std::strerror(errno));
       facts.text.clear();
     }
@@ -109,7 +109,7 @@ UserFacts CurrentUserFacts() {
 
 #else
 
-RolesFileFacts ReadRolesFileFacts(const std::string&) {
+RootFileFacts ReadRootFileFacts(const std::string&) {
   return {};
 }
 
@@ -120,7 +120,7 @@ UserFacts CurrentUserFacts() {
 #endif
 
 RoleGrant SystemRoleGrant() {
-  return RoleGrant::Of(JudgeRolesFile(ReadRolesFileFacts(kRolesFilePath)), CurrentUserFacts());
+  return RoleGrant::Of(JudgeRolesFile(ReadRootFileFacts(kRolesFilePath)), CurrentUserFacts());
 }
 
 }  // namespace ormik

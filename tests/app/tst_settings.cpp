@@ -5,8 +5,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "CommandLine.h"
 #include "SettingsFiles.h"
+#include "SettingsUnderRoles.h"
 
 using ormik::CommandLineResult;
 
@@ -23,6 +27,16 @@ void WriteFile(const QString& path, const QByteArray& text) {
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
   file.write(text);
+}
+
+// "file|key|value|system" for each entry, the test's folder left out of the file's name.
+QStringList Described(const std::vector<ormik::SettingEntry>& entries, const QString& dir) {
+  QStringList said;
+  for (const ormik::SettingEntry& e : entries) {
+    said << QString::fromStdString(e.file).remove(dir + '/') + '|' +
+                QString::fromStdString(e.key + '|' + e.value) + (e.systemWide ? "|system" : "|own");
+  }
+  return said;
 }
 
 QByteArray ReadFile(const QString& path) {
@@ -155,6 +169,84 @@ class TstSettings : public QObject {
     QCOMPARE(problems.size(), std::size_t{1});
     QVERIFY(QString::fromStdString(problems[0]).startsWith(userFile()));
     QCOMPARE(ormik::ParseCommandLine({}, settings).options.port, std::string("/dev/ttyS1"));
+  }
+
+  // Each key says whether a system-wide file gave it.
+  void entriesTellTheirFile() {
+    WriteFile(firstSystemFile(), "frame-gap=30\nport=/dev/ttyS1\n");
+    WriteFile(userFile(), "port=/dev/ttyUSB0\n");
+    QCOMPARE(Described(ormik::ReadSettingsFiles(nullptr), dir_.path()),
+             (QStringList{"sys1/ormik/ormik-console.conf|frame-gap|30|system",
+                          "home/ormik/ormik-console.conf|port|/dev/ttyUSB0|own"}));
+  }
+
+  // Where roles keep the setup from the person: the system's file at the place given, not
+  // XDG_CONFIG_DIRS, and only while root alone may have written it and its folder; the
+  // user's own keys come marked as theirs, for the command line to leave out and name.
+  void underRolesTheSystemsFileAlone() {
+    const QString system = dir_.filePath("etc/xdg/ormik/ormik-console.conf");
+    const QString folder = QFileInfo(system).absolutePath();
+    const auto place = [&](mode_t mode) {
+      WriteFile(system, "port=/dev/ttyUSB0\nmqtt=\"mqtt://a, b\"\n");
+      QCOMPARE(::chmod(QFile::encodeName(system).constData(), mode), 0);
+      QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    };
+    // A length of its own: QSettings takes a file it read before as unchanged while its size
+    // and time are, and the test before wrote one within the same millisecond.
+    WriteFile(userFile(), "port=/dev/ttyUSB19\n");
+    WriteFile(firstSystemFile(), "frame-gap=40\n");
+    const QString own = "home/ormik/ormik-console.conf|port|/dev/ttyUSB19|own";
+    std::vector<std::string> problems;
+    place(0644);
+    auto entries = ormik::ReadSettingsUnderRoles(system.toStdString(), &problems);
+    if (::geteuid() != 0) {
+      QCOMPARE(Described(entries, dir_.path()), QStringList{own});
+      QCOMPARE(problems.size(), std::size_t{1});
+      QVERIFY2(QString::fromStdString(problems[0])
+                   .startsWith(system + " не принят: файл "
+                                        "принадлежит не root"),
+               problems[0].c_str());
+      QSKIP("root's own file and its modes: needs root (CI runs as root)");
+    }
+    QVERIFY(problems.empty());
+    QCOMPARE(Described(entries, dir_.path()),
+             (QStringList{own, "etc/xdg/ormik/ormik-console.conf|mqtt|mqtt://a, b|system",
+                          "etc/xdg/ormik/ormik-console.conf|port|/dev/ttyUSB0|system"}));
+
+    const struct {
+      mode_t mode;
+      const char* why;
+    } refused[] = {{0664, "файл может изменить не только root (права 0664)"},
+                   {0646, "(права 0646)"}};
+    for (const auto& r : refused) {
+      problems.clear();
+      place(r.mode);
+      entries = ormik::ReadSettingsUnderRoles(system.toStdString(), &problems);
+      QCOMPARE(Described(entries, dir_.path()), QStringList{own});
+      QCOMPARE(problems.size(), std::size_t{1});
+      QVERIFY2(QString::fromStdString(problems[0]).contains(r.why), problems[0].c_str());
+      QVERIFY(QString::fromStdString(problems[0]).endsWith("весы работают по умолчаниям"));
+    }
+    place(0644);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0775), 0);
+    problems.clear();
+    QCOMPARE(Described(ormik::ReadSettingsUnderRoles(system.toStdString(), &problems), dir_.path()),
+             QStringList{own});
+    QVERIFY(QString::fromStdString(problems.at(0)).contains("его папка может изменить"));
+    // A symbolic link to root's own good file is not followed.
+    place(0644);
+    QVERIFY(QFile::rename(system, folder + "/real.conf"));
+    QVERIFY(QFile::link(folder + "/real.conf", system));
+    problems.clear();
+    QCOMPARE(Described(ormik::ReadSettingsUnderRoles(system.toStdString(), &problems), dir_.path()),
+             QStringList{own});
+    QVERIFY(QString::fromStdString(problems.at(0)).contains("не обычный файл"));
+    // No file: the defaults, nothing to say.
+    QVERIFY(QFile::remove(system));
+    problems.clear();
+    QCOMPARE(Described(ormik::ReadSettingsUnderRoles(system.toStdString(), &problems), dir_.path()),
+             QStringList{own});
+    QVERIFY(problems.empty());
   }
 
   void savingThePortWritesOnlyThatKeyToTheUserFile() {

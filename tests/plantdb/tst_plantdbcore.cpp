@@ -380,27 +380,31 @@ class TestPlantDbCore : public QObject {
     QTest::addColumn<qint64>("local");
     QTest::addColumn<qint64>("oldestAgeMs");  // -1: unknown
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("behind");  // told in the status bar itself
     using P = ReplicationState::Phase;
     QTest::newRow("starting") << int(P::Starting) << qint64(-1) << qint64(0) << qint64(-1)
-                              << "База завода: подключение к db:5432/plant";
+                              << "База завода: подключение к db:5432/plant" << false;
     QTest::newRow("caught up") << int(P::CaughtUp) << qint64(10) << qint64(10) << qint64(-1)
-                               << "База завода: журнал передан (db:5432/plant)";
+                               << "База завода: журнал передан (db:5432/plant)" << false;
     QTest::newRow("lagging") << int(P::Sending) << qint64(10) << qint64(1244) << qint64(180000)
-                             << QStringLiteral("База завода: отстаёт на 1\u00a0234 записи, 3 мин");
+                             << QStringLiteral("База завода: отстаёт на 1\u00a0234 записи, 3 мин")
+                             << true;
     // A second's gathering is no lag to tell.
     QTest::newRow("just committed") << int(P::Sending) << qint64(10) << qint64(12) << qint64(900)
-                                    << "База завода: журнал передан (db:5432/plant)";
+                                    << "База завода: журнал передан (db:5432/plant)" << false;
     QTest::newRow("down, lagging")
         << int(P::Retrying) << qint64(10) << qint64(15) << qint64(125000)
         << "База завода: нет связи с db:5432: refused, повтор через 8 с; отстаёт на 5 записей, "
-           "2 мин";
+           "2 мин"
+        << true;
     QTest::newRow("down, never reached")
         << int(P::Retrying) << qint64(-1) << qint64(15) << qint64(-1)
-        << "База завода: нет связи с db:5432: refused, повтор через 8 с";
+        << "База завода: нет связи с db:5432: refused, повтор через 8 с" << true;
     QTest::newRow("diverged")
         << int(P::Diverged) << qint64(16) << qint64(20) << qint64(-1)
         << "База завода: передача журнала остановлена: расхождение журнала с базой завода, "
-           "запись №17";
+           "запись №17"
+        << true;
   }
   void statusSaysWhereReplicationStands() {
     QFETCH(int, phase);
@@ -417,6 +421,7 @@ class TestPlantDbCore : public QObject {
     state.retryInMs = 7600;
     state.divergedAt = 17;
     QTEST(QString::fromStdString(ReplicationStatusText(state, "db:5432/plant", kNow)), "text");
+    QTEST(ReplicationBehind(state, kNow), "behind");
   }
 
   void everyRecordGoesOnceInPagesInOrder() {

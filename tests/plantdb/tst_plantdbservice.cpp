@@ -27,6 +27,12 @@ QString PlantLine(QMainWindow& window) {
   return {};
 }
 
+// Status panel 1: the clock, then the program's notes.
+QString Panel1(QMainWindow& window) {
+  const auto labels = window.statusBar()->findChildren<QLabel*>(QStringLiteral("StatusPanel1"));
+  return labels.isEmpty() ? QString() : labels.first()->text();
+}
+
 QStringList ConsoleAlarms(ormik::AlarmBoard& board) {
   QStringList texts;
   for (const ormik::AlarmEntry& e : board.entries()) {
@@ -87,6 +93,9 @@ class TestPlantDbService : public QObject {
           QStringLiteral("База завода: журнал передан (127.0.0.1:%1/plant)").arg(server_.port()),
           15000);
       QVERIFY(ConsoleAlarms(program.alarms()).isEmpty());
+      // A copy that keeps up is the tooltip's only.
+      QVERIFY2(!Panel1(program.window()).contains(QStringLiteral("База завода")),
+               qPrintable(Panel1(program.window())));
     }
     // The database's last record made otherwise than the journal's.
     const QString last = Sql(QStringLiteral("SELECT max(seq) FROM ormik.records"));
@@ -103,6 +112,11 @@ class TestPlantDbService : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(ConsoleAlarms(program.alarms()), QStringList{text}, 15000);
     QCOMPARE(PlantLine(program.window()),
              QStringLiteral("База завода: передача журнала остановлена: ") + text);
+    // A stopped copy is told in the status bar itself, after the clock.
+    QVERIFY2(
+        Panel1(program.window())
+            .endsWith(QStringLiteral("    База завода: передача журнала остановлена: ") + text),
+        qPrintable(Panel1(program.window())));
     QCOMPARE(Sql(QStringLiteral("SELECT max(seq) FROM ormik.records")), last);
     QCOMPARE(Sql(QStringLiteral("SELECT problem FROM ormik.scales")), text);
     // The console polls on: the controller's alarms stand beside it.

@@ -6,63 +6,17 @@
 
 #include "JournalRules.h"
 #include "RoleGrant.h"
+#include "RolePeople.h"
 #include "ScriptedController.h"
 #include "SystemRoles.h"
 
 using namespace ormik;
 using namespace ormik::testkit;
+using namespace ormik::test;
 using fakes::ConsoleRig;
 using fakes::FakeElement;
 
 namespace {
-
-// Who sits at the console, as the roles see them.
-enum class Who {
-  NoFile,          // no roles file
-  Operator,        // a file taken, in neither group
-  Master,          // in ormik-masters
-  Admin,           // in ormik-admins
-  MasterAndAdmin,  // in both
-  Root,
-  RefusedFile,      // a file not taken (wrong owner), in both groups
-  RootRefusedFile,  // the same, as root
-};
-constexpr int kWhoCount = 8;
-const char* const kWhoNames[kWhoCount] = {"no file",      "operator",          "master",
-                                          "admin",        "master+admin",      "root",
-                                          "refused file", "root, refused file"};
-
-RolesFileVerdict Taken() {
-  RolesFileVerdict file;
-  file.state = RolesFileVerdict::State::Taken;
-  return file;
-}
-
-RoleGrant GrantOf(Who who) {
-  RolesFileVerdict refused;
-  refused.state = RolesFileVerdict::State::Refused;
-  refused.reason = "/etc/ormik/roles.conf не принят: файл принадлежит не root (uid 1000)";
-  const std::vector<std::string> both{"users", "ormik-masters", "ormik-admins"};
-  switch (who) {
-    case Who::NoFile:
-      return RoleGrant::Of({}, {1000, both});
-    case Who::Operator:
-      return RoleGrant::Of(Taken(), {1000, {"users", "ormik", "dialout"}});
-    case Who::Master:
-      return RoleGrant::Of(Taken(), {1000, {"users", "ormik-masters"}});
-    case Who::Admin:
-      return RoleGrant::Of(Taken(), {1000, {"ormik-admins"}});
-    case Who::MasterAndAdmin:
-      return RoleGrant::Of(Taken(), {1000, both});
-    case Who::Root:
-      return RoleGrant::Of(Taken(), {0, {"root"}});
-    case Who::RefusedFile:
-      return RoleGrant::Of(refused, {1000, both});
-    case Who::RootRefusedFile:
-      break;
-  }
-  return RoleGrant::Of(refused, {0, {"root"}});
-}
 
 // Each action, and who may do it: one letter per Who, in its order (Y may, - may not).
 struct ActionRow {
@@ -127,7 +81,7 @@ struct WithRoles {
     QCOMPARE(::chmod(QFile::encodeName(folder()).constData(), folderMode), 0);
   }
   RolesFileVerdict Judge() const {
-    return JudgeRolesFile(ReadRolesFileFacts(QFile::encodeName(file()).toStdString()));
+    return JudgeRolesFile(ReadRootFileFacts(QFile::encodeName(file()).toStdString()));
   }
 };
 
@@ -195,7 +149,7 @@ class TestRoles : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("reason");  // part of it; for Taken: "masters|admins"
-    using P = RolesFileFacts::Presence;
+    using P = RootFileFacts::Presence;
     using S = RolesFileVerdict::State;
     const QString defaults = "# masters = ormik-masters\n# admins = ormik-admins\n";
     QTest::newRow("missing") << int(P::Missing) << true << 0u << 0u << 0u << 0u << ""
@@ -251,8 +205,8 @@ class TestRoles : public QObject {
     QFETCH(QString, text);
     QFETCH(int, state);
     QFETCH(QString, reason);
-    RolesFileFacts facts;
-    facts.presence = RolesFileFacts::Presence(presence);
+    RootFileFacts facts;
+    facts.presence = RootFileFacts::Presence(presence);
     facts.readError = "Permission denied";
     facts.regularFile = regular;
     facts.ownerUid = owner;
@@ -310,18 +264,18 @@ class TestRoles : public QObject {
 
   void missingFileOnDisk() {
     QTemporaryDir dir;
-    const RolesFileFacts facts =
-        ReadRolesFileFacts(QFile::encodeName(dir.path() + "/none/roles.conf").toStdString());
-    QCOMPARE(facts.presence, RolesFileFacts::Presence::Missing);
+    const RootFileFacts facts =
+        ReadRootFileFacts(QFile::encodeName(dir.path() + "/none/roles.conf").toStdString());
+    QCOMPARE(facts.presence, RootFileFacts::Presence::Missing);
     QCOMPARE(JudgeRolesFile(facts).state, RolesFileVerdict::State::Missing);
   }
 
   // A file larger than any roles file is not read at all.
   void oversizedFileOnDisk() {
     WithRoles roles;
-    roles.Write(QByteArray(int(kMaxRolesFileBytes) + 1, '#'), 0644);
-    const RolesFileFacts facts = ReadRolesFileFacts(QFile::encodeName(roles.file()).toStdString());
-    QCOMPARE(facts.presence, RolesFileFacts::Presence::Unreadable);
+    roles.Write(QByteArray(int(kMaxRootFileBytes) + 1, '#'), 0644);
+    const RootFileFacts facts = ReadRootFileFacts(QFile::encodeName(roles.file()).toStdString());
+    QCOMPARE(facts.presence, RootFileFacts::Presence::Unreadable);
     QVERIFY(facts.text.empty());
   }
 
