@@ -133,6 +133,7 @@ OrdersDialog::OrdersDialog(OrdersService& orders, QWidget* parent)
   connect(resume_, &QPushButton::clicked, this, [this] { decide(2); });
   connect(recipes_, &QPushButton::clicked, this, [this] {
     auto* dialog = new RecipesDialog(orders_.recipes(), this);
+    dialog->setRoles(roles_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
   });

@@ -15,6 +15,7 @@
 #include "DecimalText.h"
 #include "OrderTexts.h"
 #include "RecipesService.h"
+#include "RoleGuard.h"
 
 namespace ormik {
 
@@ -251,7 +252,21 @@ std::optional<OrderRecipe> RecipesDialog::typed(QString& error) const {
   return recipe;
 }
 
+void RecipesDialog::setRoles(const RoleGuard* roles) {
+  roles_ = roles;
+  if (!roles_) return;
+  roles_->ShowAvailability(Action::EditRecipe, *save_);
+  roles_->ShowAvailability(Action::EditRecipe, *delete_);
+}
+
+bool RecipesDialog::mayEdit(QPushButton* clicked) {
+  if (!roles_ || roles_->Permits(Action::EditRecipe, clicked)) return true;
+  answer_->setText(QString::fromStdString(RoleRefusalText(MeaningOf(Action::EditRecipe).role)));
+  return false;
+}
+
 void RecipesDialog::save() {
+  if (!mayEdit(save_)) return;
   QString error;
   const std::optional<OrderRecipe> recipe = typed(error);
   if (!recipe) {
@@ -263,6 +278,7 @@ void RecipesDialog::save() {
 }
 
 void RecipesDialog::remove() {
+  if (!mayEdit(delete_)) return;
   const std::string id = id_->text().trimmed().toStdString();
   if (id.empty() || !recipes_.Find(id)) {
     answer_->setText(QStringLiteral("Выберите рецепт в списке."));

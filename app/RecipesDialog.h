@@ -13,6 +13,8 @@ class QTableWidget;
 
 namespace ormik {
 
+class RoleGuard;
+
 class RecipesService;
 
 // "Рецепты": the recipes of the scale's folder, and one of them made or edited: its id, its
@@ -36,6 +38,10 @@ class RecipesDialog : public QDialog {
   QPushButton& deleteButton() { return *delete_; }
   QPushButton& addButton() { return *add_; }
 
+  // Saving and deleting a recipe need the role «Мастер»: without it their buttons look
+  // unavailable and a click is refused (said in the dialog and recorded).
+  void setRoles(const RoleGuard* roles);
+
   // Adds a component row with these texts (as typed: "35,5"); `inPercent` picks "%".
   void addComponent(const QString& name, const QString& dose, const QString& tolerance,
                     bool inPercent);
@@ -55,7 +61,11 @@ class RecipesDialog : public QDialog {
   // The recipe as the fields say it, or why it cannot be read (a number that is none).
   std::optional<OrderRecipe> typed(QString& error) const;
 
+  // Whether the person may edit recipes; when not, `clicked` says so and the answer line.
+  bool mayEdit(QPushButton* clicked);
+
   RecipesService& recipes_;
+  const RoleGuard* roles_ = nullptr;
   QTableWidget* list_;
   QLabel* rejected_;
   QLineEdit* id_;

@@ -21,6 +21,8 @@
 #include "OrdersService.h"
 #include "PeerProgram.h"
 #include "PortChooserDialog.h"
+#include "RecipesDialog.h"
+#include "RecipesService.h"
 #include "StoredJournal.h"
 #include "SystemOperatorIdentity.h"
 
@@ -174,6 +176,59 @@ class TstRolesWindow : public QObject {
       }
     }
     QCOMPARE(refused, QStringList({"order_close/master", "order_cancel/master"}));
+  }
+
+  // Recipes are a Мастер's to save and delete: an Оператор's click writes no file and is
+  // journaled as refused; a Мастер's saves it.
+  void recipesAreEditedByAMasterOnly_data() {
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<bool>("permitted");
+    QTest::newRow("operator") << QString() << false;
+    QTest::newRow("master") << QStringLiteral("ormik-masters") << true;
+  }
+  void recipesAreEditedByAMasterOnly() {
+    QFETCH(QString, group);
+    QFETCH(bool, permitted);
+    const QString name = QStringLiteral("recipes-%1").arg(QTest::currentDataTag());
+    ormik::ConsoleOptions options = Options(qPrintable(name + ".sqlite"));
+    const QString orders = dir_.filePath(name);
+    options.ordersDir = orders.toStdString();
+    const QString file = ormik::RecipesService::DirOf(orders) + QStringLiteral("/Р-1.json");
+    {
+      std::vector<std::string> groups;
+      if (!group.isEmpty()) groups.push_back(group.toStdString());
+      ormik::ConsoleApplication program(options, Grant(groups));
+      program.Show();
+      QTRY_VERIFY(program.journal().ordersReady());
+      ormik::RecipesDialog dialog(program.orders()->recipes());
+      dialog.setRoles(&program.roles());
+      dialog.show();
+      QCOMPARE(dialog.saveButton().toolTip().isEmpty(), permitted);
+      dialog.idEdit().setText(QStringLiteral("Р-1"));
+      dialog.nameEdit().setText(QStringLiteral("Бетон"));
+      dialog.addComponent(QStringLiteral("Цемент"), QStringLiteral("120"), QStringLiteral("0,5"),
+                          false);
+      dialog.saveButton().click();
+      if (permitted) {
+        QTRY_COMPARE(dialog.answerLine().text(), QStringLiteral("Рецепт сохранён."));
+      } else {
+        QCOMPARE(dialog.answerLine().text(), QStringLiteral("Нужна роль «Мастер»"));
+        dialog.deleteButton().click();
+        QCOMPARE(dialog.answerLine().text(), QStringLiteral("Нужна роль «Мастер»"));
+      }
+    }
+    QCOMPARE(QFileInfo::exists(file), permitted);
+    QStringList refused;
+    int edits = 0;
+    for (const auto& r : ormik::test::ReadJournal(QString::fromStdString(options.journalPath))) {
+      if (r.kind == "recipe_edit") ++edits;
+      if (r.kind == "refused") {
+        refused << r.fields.value("what").toString() + "/" + r.fields.value("role").toString();
+      }
+    }
+    QCOMPARE(edits, permitted ? 1 : 0);
+    QCOMPARE(refused,
+             permitted ? QStringList() : QStringList({"recipe_edit/master", "recipe_edit/master"}));
   }
 
   // This machine's own roles: without a roles file, as before roles existed.
