@@ -77,6 +77,7 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options, RoleGrant 
                      });
     // After the journal: the sequence acts on batches and writes the journal has taken.
     program_.AddObserver(orders_->runner());
+    program_.AddObserver(orders_->doseCheck());
     const auto showOrder = [this] {
       panel_->setOrder(orders_->running(), orders_->lastBatch(),
                        orders_->runner().stateText().toStdString());
