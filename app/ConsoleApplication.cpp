@@ -84,6 +84,8 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options, RoleGrant 
     };
     QObject::connect(orders_.get(), &OrdersService::changed, panel_, showOrder);
     showOrder();
+    ordersView_ =
+        std::make_unique<OrdersStatusView>(*orders_, program_.window(), program_.alarms());
     orders_->Start();
     AttachOrdersDialog(program_.window(), *orders_, &roles_);
   }

@@ -393,6 +393,11 @@ void MainWindow::setPlantDbStatus(const QString& text, bool behind) {
   updateClockNote();
 }
 
+void MainWindow::setOrdersStatus(const QString& text) {
+  ordersStatus_ = text;
+  updatePanel0ToolTip();
+}
+
 void MainWindow::setRolesStatus(const QString& text, const QString& detail) {
   rolesStatus_ = text;
   updateClockNote();
@@ -419,8 +424,8 @@ void MainWindow::updatePanel0ToolTip() {
   const QString choosing = portChoiceRefusal_.isEmpty()
                                ? kChoosePortTip
                                : QStringLiteral("Выбор порта: %1").arg(portChoiceRefusal_);
-  QStringList lines{linkHint_,     journalStatus_, networkStatus_,
-                    modbusStatus_, plantDbStatus_, choosing};
+  QStringList lines{linkHint_,      journalStatus_, networkStatus_, modbusStatus_,
+                    plantDbStatus_, ordersStatus_,  choosing};
   lines.removeAll(QString());
   controls_->StatusPanel0->setToolTip(lines.join(u'\n'));
 }
