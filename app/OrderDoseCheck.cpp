@@ -72,7 +72,7 @@ void OrderDoseCheck::Look() {
   }
 }
 
-void OrderDoseCheck::Answer(bool confirmed, const std::string& why) {
+void OrderDoseCheck::Answer(bool confirmed, std::string why) {
   watch_.reset();
   timer_.stop();
   const std::string reason = confirmed || !afterRestart_ ? why : "после перезапуска: " + why;

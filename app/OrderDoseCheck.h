@@ -50,7 +50,8 @@ class OrderDoseCheck : public QObject, public ConsoleEvents {
 
  private:
   void Look();
-  void Answer(bool confirmed, const std::string& reason);
+  // `why` by value: the watch it may come from ends here.
+  void Answer(bool confirmed, std::string why);
 
   JournalService& journal_;
   Console& console_;

@@ -15,6 +15,8 @@ namespace ormik {
 namespace {
 
 constexpr char kNone[] = "—";
+// An order's or a component's dose as it is written: in the Доза field's two places, or more.
+constexpr int kWrittenDosePlaces = 2;
 constexpr const char* kOrderLineNames[] = {"Продукт", "Партия продукта", "Партий", "Масса",
                                            "Вне допуска", "Доза"};
 
@@ -101,12 +103,11 @@ OperatorPanelView PanelViewOf(const OperatorPanelState& scale,
     const int kgPlaces = lastBatch ? lastBatch->places : places;
     if (running->recipe()) {
       view.orderTitle += " · рецепт «" + running->order().recipeId + "»";
-      // A component's dose as it was written: in the Доза field's two places, or more.
-      view.orderLines = RecipeLines(*running, kgPlaces, 2, recipeState);
+      view.orderLines = RecipeLines(*running, kgPlaces, kWrittenDosePlaces, recipeState);
       view.recipeAlert = !running->recipe()->halt.empty() || running->AwaitingDecision();
     } else {
       view.doseAlert = !doseHeld && running->startDose().state == StartDose::Unconfirmed;
-      view.orderLines = OrderLines(*running, kgPlaces, scale.dosePlaces(), view.doseAlert);
+      view.orderLines = OrderLines(*running, kgPlaces, kWrittenDosePlaces, view.doseAlert);
     }
     for (std::size_t i = 0; i < view.orderLines.size(); ++i) {
       if (view.orderLines[i].name == "Доза") view.doseLine = i;
