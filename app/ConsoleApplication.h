@@ -73,7 +73,7 @@ class ConsoleApplication {
   std::unique_ptr<PlantDbService> plantDb_;  // likewise
   std::unique_ptr<OrdersService> orders_;    // likewise
   std::unique_ptr<OrdersStatusView> ordersView_;
-  OperatorPanel* panel_ = nullptr;           // a child of the window
+  OperatorPanel* panel_ = nullptr;  // a child of the window
   QMetaObject::Connection lastWindowClosed_;
 };
 

@@ -49,8 +49,8 @@ void OrderDoseCheck::Report(const ConsoleEvent& event) {
   if (!watch_) return;
   watch_->Report(event);
   if (event.kind == ConsoleEventKind::CommandSent ||
-      event.kind == ConsoleEventKind::ParamWriteSent ||
-      event.kind == ConsoleEventKind::ParamRead || event.kind == ConsoleEventKind::AlarmRaised) {
+      event.kind == ConsoleEventKind::ParamWriteSent || event.kind == ConsoleEventKind::ParamRead ||
+      event.kind == ConsoleEventKind::AlarmRaised) {
     Look();
   }
 }

@@ -24,10 +24,11 @@ namespace ormik {
 // The scale's production orders: its orders folder watched, an order started by the operator
 // (or by itself, when its file asks for autostart and none runs) with Доза written first
 // when the controller does not hold the dose (that write watched until the controller
-// confirms it: OrderDoseCheck), each batch out of tolerance an alarm of the console's own, and an ended order's result written to done/ from the journal's stored
-// records once they are on disk. A recipe order copies its recipe from the recipes folder
-// when it starts, and its sequence (RecipeRunner) writes each component's Доза. What an
-// order is lives in the journal's records; this object only acts on them.
+// confirms it: OrderDoseCheck), each batch out of tolerance an alarm of the console's own,
+// and an ended order's result written to done/ from the journal's stored records once they
+// are on disk. A recipe order copies its recipe from the recipes folder when it starts, and
+// its sequence (RecipeRunner) writes each component's Доза. What an order is lives in the
+// journal's records; this object only acts on them.
 class OrdersService : public QObject, public OrderObserver {
   Q_OBJECT
 

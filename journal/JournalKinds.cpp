@@ -85,9 +85,8 @@ const std::vector<std::string>& ReportPeriodKinds() {
 
 const std::vector<std::string>& RunningOrderKinds() {
   static const std::vector<std::string> kinds{
-      kind::kOrderStart,  kind::kBatch,           kind::kOrderEnd,
-      kind::kOrderDose,   kind::kParamWrite,      kind::kRecipeContinue,
-      kind::kRecipeHalt,  kind::kRecipeResume};
+      kind::kOrderStart, kind::kBatch,          kind::kOrderEnd,   kind::kOrderDose,
+      kind::kParamWrite, kind::kRecipeContinue, kind::kRecipeHalt, kind::kRecipeResume};
   return kinds;
 }
 

@@ -96,12 +96,9 @@ std::optional<ProductionOrder> OrderFromStart(const JournalRecord& start) {
 
 std::vector<JournalField> OrderDoseFields(const ProductionOrder& order, int decimals,
                                           bool confirmed, const std::string& reason) {
-  return {{"order", order.id},
-          {"field", order.startDoseField.value_or(std::string())},
-          {"value", order.doseKg},
-          {"decimals", decimals},
-          {"confirmed", confirmed},
-          {"reason", reason}};
+  return {{"order", order.id},      {"field", order.startDoseField.value_or(std::string())},
+          {"value", order.doseKg},  {"decimals", decimals},
+          {"confirmed", confirmed}, {"reason", reason}};
 }
 
 std::vector<JournalField> OrderEndFields(const OrderProgress& progress, OrderEnd status) {

@@ -88,9 +88,9 @@ struct OrderResult {
 // operator (who started it), ended_by, total_kg (the kilograms dosed), in_tolerance,
 // out_of_tolerance, an order of one dose dose_confirmed (whether the controller confirmed
 // the Доза it started with: true, false with dose_unconfirmed saying why, null when the
-// journal does not say), stream and batches [{seq, at, net_kg, verdict, flags, hash}]. The order
-// file's own `batches` and `total_kg` (what was planned) are kept as batches_planned and
-// total_kg_planned, since the result names what was done with them. A recipe order has
+// journal does not say), stream and batches [{seq, at, net_kg, verdict, flags, hash}]. The
+// order file's own `batches` and `total_kg` (what was planned) are kept as batches_planned
+// and total_kg_planned, since the result names what was done with them. A recipe order has
 // recipe, recipe_name, scale and batches_planned (how many times the recipe) in place of
 // dose and tolerance, each batch its component_no, component and correction, and
 // components [{run, number, name, target_kg, tolerance_kg, actual_kg, deviation_kg,

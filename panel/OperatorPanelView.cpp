@@ -17,8 +17,8 @@ namespace {
 constexpr char kNone[] = "—";
 // An order's or a component's dose as it is written: in the Доза field's two places, or more.
 constexpr int kWrittenDosePlaces = 2;
-constexpr const char* kOrderLineNames[] = {"Продукт", "Партия продукта", "Партий", "Масса",
-                                           "Вне допуска", "Доза"};
+constexpr const char* kOrderLineNames[] = {"Продукт", "Партия продукта", "Партий",
+                                           "Масса",   "Вне допуска",     "Доза"};
 
 std::string KgDone(const OrderProgress& running, int kgPlaces) {
   return DecimalText(running.kgDone(), kgPlaces) + " из " +

@@ -192,9 +192,9 @@ void OperatorPanel::refresh() {
     const bool alert = used && ((view_.recipeAlert && i + 1 == view_.orderLines.size()) ||
                                 (dose && view_.doseAlert));
     PaintPanelColours(lineValues_[i], kPanelWhite,
-                      alert                     ? kPanelOutOfTolerance
-                      : dose && view_.doseGrey  ? kPanelGrey
-                                                : kPanelNavy);
+                      alert                    ? kPanelOutOfTolerance
+                      : dose && view_.doseGrey ? kPanelGrey
+                                               : kPanelNavy);
   }
   lastBatchValue_->setFullText(Q(view_.lastBatchText));
   verdict_->setFullText(Q(view_.verdictText));

@@ -494,12 +494,12 @@ class TstJournalMeaning : public QObject {
         << "Рецепт заказа «З-9» остановлен на компоненте 2 «Песок»: контроллер не принял Дозу";
     QTest::newRow("recipe_resume") << Rec(1, "recipe_resume", step)
                                    << "Рецепт заказа «З-9» возобновлён на компоненте 2 «Песок»";
-    QTest::newRow("recipe_edit")
-        << Rec(1, "recipe_edit",
-               {{"recipe", std::string("Р-300")},
-                {"action", std::string("changed")},
-                {"changes", std::string("компонент 2, доза: 35,5 кг → 36 кг")}})
-        << "Рецепт «Р-300» изменён: компонент 2, доза: 35,5 кг → 36 кг";
+    QTest::newRow("recipe_edit") << Rec(1, "recipe_edit",
+                                        {{"recipe", std::string("Р-300")},
+                                         {"action", std::string("changed")},
+                                         {"changes",
+                                          std::string("компонент 2, доза: 35,5 кг → 36 кг")}})
+                                 << "Рецепт «Р-300» изменён: компонент 2, доза: 35,5 кг → 36 кг";
     QTest::newRow("param_write of a recipe's correction")
         << Rec(1, "param_write",
                with({{"name", std::string("Доза")},

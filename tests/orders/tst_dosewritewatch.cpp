@@ -71,8 +71,8 @@ class TstDoseWriteWatch : public QObject {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("failure");
 
-    QTest::newRow("confirmed") << false << QStringList{"sent 01200", "read 12 12,00"}
-                               << "confirmed" << "";
+    QTest::newRow("confirmed") << false << QStringList{"sent 01200", "read 12 12,00"} << "confirmed"
+                               << "";
     QTest::newRow("a Пуск took its place")
         << false << QStringList{"start", "sent 01200", "read 12 12,00"} << "failed"
         << "запись Дозы не ушла: её место в очереди заняла команда «Пуск»";
@@ -92,21 +92,28 @@ class TstDoseWriteWatch : public QObject {
         << false << QStringList{"sent 01200", "alarm 8", "read 12 12,00"} << "failed"
         << "запись Дозы не подтверждена: авария 8 «ОШИБКА при ПРИЕМЕ»";
     QTest::newRow("an alarm before it went out is the line's, not the write's")
-        << false << QStringList{"alarm 8", "sent 01200", "read 12 12,00"} << "confirmed" << "";
+        << false << QStringList{"alarm 8", "sent 01200", "read 12 12,00"} << "confirmed"
+        << "";
     QTest::newRow("Доза read before it went out is no read-back")
         << false << QStringList{"read 4 4,00", "sent 01200", "read 12 12,00"} << "confirmed"
         << "";
     QTest::newRow("a Пуск after it went out changes nothing")
-        << false << QStringList{"sent 01200", "start", "read 12 12,00"} << "confirmed" << "";
+        << false << QStringList{"sent 01200", "start", "read 12 12,00"} << "confirmed"
+        << "";
     QTest::newRow("sent, not read back in time: waiting at the last moment")
-        << false << QStringList{"sent 01200", "ms 15999"} << "waiting" << "";
+        << false << QStringList{"sent 01200", "ms 15999"} << "waiting"
+        << "";
     QTest::newRow("sent, not read back in time")
-        << false << QStringList{"sent 01200", "ms 16000"} << "timed out" << "";
-    QTest::newRow("never sent in time") << false << QStringList{"ms 16000"} << "timed out" << "";
+        << false << QStringList{"sent 01200", "ms 16000"} << "timed out"
+        << "";
+    QTest::newRow("never sent in time") << false << QStringList{"ms 16000"} << "timed out"
+                                        << "";
     QTest::newRow("read back late, before it was asked")
-        << false << QStringList{"sent 01200", "read 12 12,00", "ms 30000"} << "confirmed" << "";
+        << false << QStringList{"sent 01200", "read 12 12,00", "ms 30000"} << "confirmed"
+        << "";
     QTest::newRow("after a restart: the controller holds it")
-        << true << QStringList{"read 12 12,00"} << "confirmed" << "";
+        << true << QStringList{"read 12 12,00"} << "confirmed"
+        << "";
     QTest::newRow("after a restart: the controller holds another")
         << true << QStringList{"start", "read 4 4,00"} << "failed"
         << "контроллер не принял Дозу 12,00 кг: прочитано 4,00 кг";

@@ -263,8 +263,10 @@ class TstOrderStamp : public QObject {
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("confirmed");  // the result's dose_confirmed
     QTest::addColumn<QString>("why");        // its dose_unconfirmed
-    QTest::newRow("Доза held the dose") << 0 << 0 << int(StartDose::Held) << "true" << "";
-    QTest::newRow("written and confirmed") << 1 << 1 << int(StartDose::Confirmed) << "true" << "";
+    QTest::newRow("Доза held the dose") << 0 << 0 << int(StartDose::Held) << "true"
+                                        << "";
+    QTest::newRow("written and confirmed") << 1 << 1 << int(StartDose::Confirmed) << "true"
+                                           << "";
     QTest::newRow("written, not confirmed")
         << 1 << -1 << int(StartDose::Unconfirmed) << "false"
         << "запись Дозы не ушла: её место в очереди заняла команда «Пуск»";
@@ -272,7 +274,8 @@ class TstOrderStamp : public QObject {
         << 1 << 0 << int(StartDose::Awaited) << "false"
         << "подтверждения до конца заказа не было";
     QTest::newRow("an order started before it was journaled")
-        << -1 << 0 << int(StartDose::Unknown) << "null" << "";
+        << -1 << 0 << int(StartDose::Unknown) << "null"
+        << "";
   }
   void theStartsDozaAnswerIsKept() {
     QFETCH(int, written);
@@ -315,9 +318,9 @@ class TstOrderStamp : public QObject {
         QJsonDocument::fromJson(QByteArray::fromStdString(OrderResultJson(*result))).object();
     QFETCH(QString, confirmed);
     const QJsonValue value = json.value("dose_confirmed");
-    QCOMPARE(value.isNull() ? QStringLiteral("null")
-                            : value.toBool() ? QStringLiteral("true")
-                                             : QStringLiteral("false"),
+    QCOMPARE(value.isNull()   ? QStringLiteral("null")
+             : value.toBool() ? QStringLiteral("true")
+                              : QStringLiteral("false"),
              confirmed);
     QFETCH(QString, why);
     QCOMPARE(json.value("dose_unconfirmed").toString(), why);

@@ -229,27 +229,29 @@ class TstOperatorPanelView : public QObject {
 
     QTest::newRow("by batches") << std::optional<std::int64_t>(3) << std::optional<double>()
                                 << QList<double>{12.02, 12.10} << -1 << "Заказ «З-17»"
-                                << QStringList{"Продукт: Цемент М500",
-                                               "Партия продукта: П-2026-041", "Партий: 2 из 3",
-                                               "Масса: 24,120 из 36,000 кг", "Вне допуска: 1",
-                                               "Доза: 12,00 кг ± 0,05 кг"};
+                                << QStringList{
+                                       "Продукт: Цемент М500", "Партия продукта: П-2026-041",
+                                       "Партий: 2 из 3",       "Масса: 24,120 из 36,000 кг",
+                                       "Вне допуска: 1",       "Доза: 12,00 кг ± 0,05 кг"};
     QTest::newRow("by kilograms") << std::optional<std::int64_t>() << std::optional<double>(50.0)
                                   << QList<double>{11.90} << -1 << "Заказ «З-17»"
                                   << QStringList{"Продукт: Цемент М500",
-                                                 "Партия продукта: П-2026-041", "Партий: 1",
-                                                 "Масса: 11,900 из 50,000 кг", "Вне допуска: 1",
-                                               "Доза: 12,00 кг ± 0,05 кг"};
+                                                 "Партия продукта: П-2026-041",
+                                                 "Партий: 1",
+                                                 "Масса: 11,900 из 50,000 кг",
+                                                 "Вне допуска: 1",
+                                                 "Доза: 12,00 кг ± 0,05 кг"};
     QTest::newRow("just started") << std::optional<std::int64_t>(10) << std::optional<double>()
                                   << QList<double>{} << -1 << "Заказ «З-17»"
-                                  << QStringList{"Продукт: Цемент М500",
-                                                 "Партия продукта: П-2026-041", "Партий: 0 из 10",
-                                                 "Масса: 0,000 из 120,000 кг", "Вне допуска: 0",
-                                               "Доза: 12,00 кг ± 0,05 кг"};
+                                  << QStringList{
+                                         "Продукт: Цемент М500", "Партия продукта: П-2026-041",
+                                         "Партий: 0 из 10",      "Масса: 0,000 из 120,000 кг",
+                                         "Вне допуска: 0",       "Доза: 12,00 кг ± 0,05 кг"};
     QTest::newRow("the batches' places, not the weight's")
         << std::optional<std::int64_t>(3) << std::optional<double>() << QList<double>{12.02, 12.10}
-        << 2 << "Заказ «З-17»"
-        << QStringList{"Продукт: Цемент М500", "Партия продукта: П-2026-041", "Партий: 2 из 3",
-                       "Масса: 24,12 из 36,00 кг", "Вне допуска: 1", "Доза: 12,00 кг ± 0,05 кг"};
+        << 2 << "Заказ «З-17»" << QStringList{"Продукт: Цемент М500", "Партия продукта: П-2026-041",
+                                              "Партий: 2 из 3",       "Масса: 24,12 из 36,00 кг",
+                                              "Вне допуска: 1",       "Доза: 12,00 кг ± 0,05 кг"};
   }
 
   void order() {
@@ -324,8 +326,8 @@ class TstOperatorPanelView : public QObject {
     const QString ok = QStringLiteral("12,00 кг ± 0,05 кг");
     QTest::newRow("written, not read back")
         << false << QStringList{"w 0 3"} << false << true << false << ok;
-    QTest::newRow("read back as the order's") << false << QStringList{"w 0 3", "dose 12 12,00"}
-                                              << false << false << false << ok;
+    QTest::newRow("read back as the order's")
+        << false << QStringList{"w 0 3", "dose 12 12,00"} << false << false << false << ok;
     QTest::newRow("the controller holds another")
         << false << QStringList{"w 0 3", "dose 4 4,00"} << false << true << false << ok;
     QTest::newRow("held, then the line lost")
@@ -352,10 +354,10 @@ class TstOperatorPanelView : public QObject {
     if (recipe) {
       order.recipeId = "R-1";
       order.batches = 1;
-      order.recipe = OrderRecipe{"R-1",
-                                 "Смесь",
-                                 {{"A", 120.0, {Tolerance::Unit::Kg, 0.5}},
-                                  {"B", 35.5, {Tolerance::Unit::Percent, 1.0}}}};
+      order.recipe = OrderRecipe{
+          "R-1",
+          "Смесь",
+          {{"A", 120.0, {Tolerance::Unit::Kg, 0.5}}, {"B", 35.5, {Tolerance::Unit::Percent, 1.0}}}};
     }
     std::optional<OrderProgress> running(order);
     if (recipe) {

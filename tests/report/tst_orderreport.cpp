@@ -215,8 +215,8 @@ class TstOrderReport : public QObject {
     QTest::newRow("an older start says nothing") << "-" << 0 << true << "";
     QTest::newRow("Доза held the dose")
         << "" << 0 << true << "Доза на контроллере: контроллер уже держал дозу заказа";
-    QTest::newRow("confirmed")
-        << "01200" << 1 << true << "Доза на контроллере: записана и подтверждена контроллером";
+    QTest::newRow("confirmed") << "01200" << 1 << true
+                               << "Доза на контроллере: записана и подтверждена контроллером";
     QTest::newRow("not confirmed")
         << "01200" << -1 << true
         << "Доза на контроллере: не подтверждена контроллером: запись Дозы не ушла: её место в "
@@ -233,8 +233,8 @@ class TstOrderReport : public QObject {
     QFETCH(bool, ended);
     JournalRecord start = OrderStartRecord(1, kOrderStart);
     if (field != QLatin1String("-")) {
-      start.fields.push_back({"dose_field", field.isEmpty() ? JournalValue()
-                                                            : JournalValue(field.toStdString())});
+      start.fields.push_back(
+          {"dose_field", field.isEmpty() ? JournalValue() : JournalValue(field.toStdString())});
     }
     std::vector<JournalRecord> records{start};
     if (answer != 0) {
