@@ -77,6 +77,7 @@ class MainWindow : public QMainWindow {
   QString plantDbStatus_;
   bool plantDbBehind_ = false;
   QString rolesStatus_;
+  QString rolesDetail_;
   QString portChoiceRefusal_;
   std::unique_ptr<Controls> controls_;
   std::unique_ptr<Adapters> adapters_;
