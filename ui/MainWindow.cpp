@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStatusBar>
+#include <functional>
 
 #include "BevelPanel.h"
 #include "EditElement.h"
@@ -105,9 +106,11 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QRect& geometry, cons
 // its parent to lay out again, and the status bar answers that by repainting itself whole,
 // both panels and the grip: with the clock's label straight in the bar, at every second.
 // In a holder without a layout the request ends there and only the label repaints.
+// `resized` runs after the panel took its new size.
 class PanelHolder : public QWidget {
  public:
-  PanelHolder(QWidget* panel, QWidget* parent) : QWidget(parent), panel_(panel) {
+  PanelHolder(QWidget* panel, QWidget* parent, std::function<void()> resized)
+      : QWidget(parent), panel_(panel), resized_(std::move(resized)) {
     panel_->setParent(this);
   }
 
@@ -115,10 +118,12 @@ class PanelHolder : public QWidget {
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
     panel_->setGeometry(rect());
+    if (resized_) resized_();
   }
 
  private:
   QWidget* panel_;
+  std::function<void()> resized_;
 };
 
 // The look of the command and parameter buttons, in the desktop's button colours.
@@ -325,7 +330,12 @@ void MainWindow::buildStatusBar() {
   connect(choosePort, &QShortcut::activated, this, &MainWindow::portChooserRequested);
   c.StatusPanel1 = makeStatusPanel("StatusPanel1", QStringLiteral("   00:00:00"));
   bar->addWidget(c.StatusPanel0);
-  bar->addWidget(new PanelHolder(c.StatusPanel1, bar), 1);
+  // The program's notes after the clock are fitted to the panel's width.
+  bar->addWidget(new PanelHolder(c.StatusPanel1, bar,
+                                 [this] {
+                                   if (adapters_) adapters_->StatusBar.Refit();
+                                 }),
+                 1);
 }
 
 WghtElements& MainWindow::elements() {
@@ -400,14 +410,19 @@ void MainWindow::setOrdersStatus(const QString& text) {
 
 void MainWindow::setRolesStatus(const QString& text, const QString& detail) {
   rolesStatus_ = text;
+  rolesDetail_ = detail;
   updateClockNote();
-  controls_->StatusPanel1->setToolTip(detail);
 }
 
 void MainWindow::updateClockNote() {
   QStringList notes{rolesStatus_, plantDbBehind_ ? plantDbStatus_ : QString()};
   notes.removeAll(QString());
   adapters_->StatusBar.SetClockNote(notes.join(QStringLiteral("    ")));
+  // The notes whole, however narrow the window, and where the rights come from.
+  QStringList tip = notes;
+  tip << rolesDetail_;
+  tip.removeAll(QString());
+  controls_->StatusPanel1->setToolTip(tip.join(u'\n'));
 }
 
 void MainWindow::setPortChoiceRefusal(const QString& refusal) {

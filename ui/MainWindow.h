@@ -80,6 +80,7 @@ class MainWindow : public QMainWindow {
   QString ordersStatus_;
   bool plantDbBehind_ = false;
   QString rolesStatus_;
+  QString rolesDetail_;
   QString portChoiceRefusal_;
   std::unique_ptr<Controls> controls_;
   std::unique_ptr<Adapters> adapters_;

@@ -27,10 +27,15 @@ QString PlantLine(QMainWindow& window) {
   return {};
 }
 
-// Status panel 1: the clock, then the program's notes.
+// Status panel 1: the clock, then the program's notes, which its tooltip holds whole when
+// the panel is too narrow for them.
 QString Panel1(QMainWindow& window) {
   const auto labels = window.statusBar()->findChildren<QLabel*>(QStringLiteral("StatusPanel1"));
   return labels.isEmpty() ? QString() : labels.first()->text();
+}
+QString Panel1Tip(QMainWindow& window) {
+  const auto labels = window.statusBar()->findChildren<QLabel*>(QStringLiteral("StatusPanel1"));
+  return labels.isEmpty() ? QString() : labels.first()->toolTip();
 }
 
 QStringList ConsoleAlarms(ormik::AlarmBoard& board) {
@@ -112,11 +117,13 @@ class TestPlantDbService : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(ConsoleAlarms(program.alarms()), QStringList{text}, 15000);
     QCOMPARE(PlantLine(program.window()),
              QStringLiteral("База завода: передача журнала остановлена: ") + text);
-    // A stopped copy is told in the status bar itself, after the clock.
-    QVERIFY2(
-        Panel1(program.window())
-            .endsWith(QStringLiteral("    База завода: передача журнала остановлена: ") + text),
-        qPrintable(Panel1(program.window())));
+    // A stopped copy is told in the status bar itself, after the clock and the rights (as
+    // much as the panel holds, the whole line in its tooltip).
+    QVERIFY2(Panel1(program.window()).contains(QStringLiteral("    База завода: передача")),
+             qPrintable(Panel1(program.window())));
+    QVERIFY2(Panel1Tip(program.window())
+                 .contains(QStringLiteral("База завода: передача журнала остановлена: ") + text),
+             qPrintable(Panel1Tip(program.window())));
     QCOMPARE(Sql(QStringLiteral("SELECT max(seq) FROM ormik.records")), last);
     QCOMPARE(Sql(QStringLiteral("SELECT problem FROM ormik.scales")), text);
     // The console polls on: the controller's alarms stand beside it.

@@ -75,6 +75,7 @@ class TestMainWindow : public QObject {
   void layoutAtStart();
   void bareLayoutHidesTheInformationLine();
   void statusBar();
+  void clockNotesEndInAnEllipsisWhereThePanelIsNarrow();
   void fontsShowCyrillic();
   void textsFitTheirControls_data();
   void textsFitTheirControls();
@@ -249,6 +250,36 @@ void TestMainWindow::statusBar() {
 
   rig.window.setLinkStatus(QStringLiteral("COM1 открыт"));
   QCOMPARE(panel0->text(), QStringLiteral("COM1 открыт"));
+}
+
+// The rights and the plant database's lag after the clock: whole in a wide window; in the
+// restored one ended by "…" inside the panel rather than cut at its edge, whole in the tooltip.
+void TestMainWindow::clockNotesEndInAnEllipsisWhereThePanelIsNarrow() {
+  WindowRig rig;
+  rig.window.showNormal();
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+  auto* panel1 = rig.widget<QLabel>(QStringLiteral("StatusPanel1"));
+  const QString rights = QStringLiteral("права не настроены");
+  const QString lag = QStringLiteral("База завода: отстаёт на 1 234 записи, 3 мин");
+  rig.window.setRolesStatus(rights, QStringLiteral("Файла ролей нет"));
+  rig.window.setPlantDbStatus(lag, true);
+  const auto fits = [panel1] {
+    return QFontMetrics(panel1->font()).horizontalAdvance(panel1->text()) <=
+           panel1->contentsRect().width();
+  };
+  QVERIFY2(panel1->text().startsWith(QStringLiteral("   00:00:00    права")),
+           qPrintable(panel1->text()));
+  QVERIFY2(panel1->text().endsWith(QChar(0x2026)), qPrintable(panel1->text()));
+  QVERIFY(fits());
+  QCOMPARE(panel1->toolTip(), rights + u'\n' + lag + QStringLiteral("\nФайла ролей нет"));
+
+  rig.window.resize(1600, rig.window.height());
+  QTRY_COMPARE(panel1->text(),
+               QStringLiteral("   00:00:00    ") + rights + QStringLiteral("    ") + lag);
+  QVERIFY(fits());
+  // Caught up: the lag leaves the bar, the rights stay.
+  rig.window.setPlantDbStatus(QStringLiteral("База завода: журнал передан (db:5432/plant)"), false);
+  QCOMPARE(panel1->text(), QStringLiteral("   00:00:00    ") + rights);
 }
 
 void TestMainWindow::fontsShowCyrillic() {

@@ -1,5 +1,8 @@
 #include "StatusBarLabels.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+
 namespace ormik {
 
 void StatusBarLabels::SetPanelText(int index, const std::string& text) {
@@ -18,8 +21,22 @@ void StatusBarLabels::SetClockNote(const QString& text) {
 }
 
 void StatusBarLabels::ShowPanel1() {
-  panels_[1]->setText(clockNote_.isEmpty() ? clockText_
-                                           : clockText_ + QStringLiteral("    ") + clockNote_);
+  QLabel& panel = *panels_[1];
+  if (clockNote_.isEmpty()) {
+    panel.setText(clockText_);
+    return;
+  }
+  const QString before = clockText_ + QStringLiteral("    ");
+  // A panel not on the screen has no width of its own yet: fitted once it is shown.
+  if (!panel.isVisible()) {
+    panel.setText(before + clockNote_);
+    return;
+  }
+  const QFontMetrics metrics(panel.font());
+  // The label's own frame and margins, and a pixel of the text's overhang.
+  const int room =
+      panel.contentsRect().width() - 2 * panel.margin() - 2 - metrics.horizontalAdvance(before);
+  panel.setText(before + metrics.elidedText(clockNote_, Qt::ElideRight, std::max(room, 0)));
 }
 
 void StatusBarLabels::SetLinkNote(const std::string& text) {

@@ -19,9 +19,13 @@ class StatusBarLabels : public StatusBar {
   void SetLinkNote(const std::string& text) override;
   // The link's state in plain words, from the serial link.
   void SetLinkText(const QString& text);
-  // A note of the program's own after the clock in panel 1 (the person's rights); an empty
-  // text takes it away.
+  // A note of the program's own after the clock in panel 1 (the person's rights, the plant
+  // database's lag); an empty text takes it away. A note longer than the panel leaves room
+  // for ends in "…" rather than being cut off at the panel's edge, its whole text in the
+  // panel's tooltip.
   void SetClockNote(const QString& text);
+  // Fits panel 1's note to the panel's width again (after the panel was resized).
+  void Refit() { ShowPanel1(); }
 
  private:
   void ShowPanel0();
