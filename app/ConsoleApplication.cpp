@@ -77,12 +77,15 @@ ConsoleApplication::ConsoleApplication(const ConsoleOptions& options, RoleGrant 
                      });
     // After the journal: the sequence acts on batches and writes the journal has taken.
     program_.AddObserver(orders_->runner());
+    program_.AddObserver(orders_->doseCheck());
     const auto showOrder = [this] {
       panel_->setOrder(orders_->running(), orders_->lastBatch(),
                        orders_->runner().stateText().toStdString());
     };
     QObject::connect(orders_.get(), &OrdersService::changed, panel_, showOrder);
     showOrder();
+    ordersView_ =
+        std::make_unique<OrdersStatusView>(*orders_, program_.window(), program_.alarms());
     orders_->Start();
     AttachOrdersDialog(program_.window(), *orders_, &roles_);
   }

@@ -10,6 +10,7 @@
 #include "ModbusService.h"
 #include "NetworkService.h"
 #include "OrdersService.h"
+#include "OrdersStatusView.h"
 #include "PlantDbService.h"
 #include "QtSerialLink.h"
 #include "RoleGuard.h"
@@ -51,6 +52,8 @@ class ConsoleApplication {
   PlantDbService* plantDb() { return plantDb_.get(); }
   // Null when no journal is kept: an order lives in the journal's records.
   OrdersService* orders() { return orders_.get(); }
+  // What the orders' and recipes' folders cannot do; null with no orders.
+  OrdersStatusView* ordersView() { return ordersView_.get(); }
   OperatorPanel& panel() { return *panel_; }
   // Who may do what: the gate of every action (RoleGuard::Permits).
   const RoleGuard& roles() const { return roles_; }
@@ -69,7 +72,8 @@ class ConsoleApplication {
   std::unique_ptr<ModbusService> modbus_;    // likewise
   std::unique_ptr<PlantDbService> plantDb_;  // likewise
   std::unique_ptr<OrdersService> orders_;    // likewise
-  OperatorPanel* panel_ = nullptr;           // a child of the window
+  std::unique_ptr<OrdersStatusView> ordersView_;
+  OperatorPanel* panel_ = nullptr;  // a child of the window
   QMetaObject::Connection lastWindowClosed_;
 };
 

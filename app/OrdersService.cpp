@@ -41,9 +41,9 @@ std::optional<OrderResult> ReadResult(const QString& path, const std::string& id
     if (!starts || starts->empty()) return std::nullopt;
     for (const JournalRecord& start : *starts) {
       if (start.Text("id") != id) continue;
-      const auto records =
-          reader.after({kind::kOrderStart, kind::kOrderEnd, kind::kBatch, kind::kRecipeContinue},
-                       start.seq - 1, int(kMaxOrderRecords));
+      const auto records = reader.after({kind::kOrderStart, kind::kOrderEnd, kind::kBatch,
+                                         kind::kOrderDose, kind::kRecipeContinue},
+                                        start.seq - 1, int(kMaxOrderRecords));
       if (!records) return std::nullopt;
       return OrderResultFrom(*records, id, stream.value_or(std::string()));
     }
@@ -62,7 +62,8 @@ OrdersService::OrdersService(QString dir, JournalService& journal, Console& cons
       alarms_(alarms),
       folder_(dir),
       recipes_(dir, journal),
-      runner_(journal, console, form, alarms) {
+      runner_(journal, console, form, alarms),
+      doseCheck_(journal, console, form, alarms) {
   journal_.SetOrderObserver(this);
   connect(&runner_, &RecipeRunner::changed, this, &OrdersService::changed);
   connect(&folder_, &OrderFolder::waitingChanged, this, [this] {
@@ -98,6 +99,7 @@ void OrdersService::Start() {
 void OrdersService::LinkChanged(bool up) {
   linkUp_ = up;
   runner_.LinkChanged(up);
+  doseCheck_.LinkChanged(up);
   if (up) TryAutostart();
 }
 
@@ -144,6 +146,11 @@ QString OrdersService::StartOrder(const QString& file) {
         return QStringLiteral("Заказ не начат: команда ещё не отправлена, повторите");
     }
   }
+  if (!order.IsRecipe()) {
+    // The journal keeps what was written, so that its answer is looked for after a restart.
+    order.startDoseField = plan.doseField;
+    doseCheck_.Written(order);
+  }
   journal_.OrderStarted(order, file.toStdString());
   return QString();
 }
@@ -168,6 +175,7 @@ void OrdersService::OrderStarted(const OrderProgress& progress) {
   lastBatch_.reset();
   folder_.Keep(progress.order().id, Q(progress.order().file));
   runner_.OrderChanged();
+  doseCheck_.OrderStarted(progress);
   emit changed();
 }
 
@@ -200,6 +208,7 @@ void OrdersService::OrderEnded(const OrderProgress& progress, OrderEnd) {
   // Its file stays kept by the folder until the result is written.
   ended_[progress.order().id] = Q(progress.order().file);
   runner_.OrderChanged();
+  doseCheck_.OrderEnded(progress.order().id);
   emit changed();
   TryAutostart();
 }

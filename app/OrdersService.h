@@ -11,6 +11,7 @@
 
 #include "AlarmBoard.h"
 #include "JournalService.h"
+#include "OrderDoseCheck.h"
 #include "OrderFolder.h"
 #include "OrderStamp.h"
 #include "OrderStart.h"
@@ -22,11 +23,12 @@ namespace ormik {
 
 // The scale's production orders: its orders folder watched, an order started by the operator
 // (or by itself, when its file asks for autostart and none runs) with Доза written first
-// when the controller does not hold the dose, each batch out of tolerance an alarm of the
-// console's own, and an ended order's result written to done/ from the journal's stored
-// records once they are on disk. A recipe order copies its recipe from the recipes folder
-// when it starts, and its sequence (RecipeRunner) writes each component's Доза. What an
-// order is lives in the journal's records; this object only acts on them.
+// when the controller does not hold the dose (that write watched until the controller
+// confirms it: OrderDoseCheck), each batch out of tolerance an alarm of the console's own,
+// and an ended order's result written to done/ from the journal's stored records once they
+// are on disk. A recipe order copies its recipe from the recipes folder when it starts, and
+// its sequence (RecipeRunner) writes each component's Доза. What an order is lives in the
+// journal's records; this object only acts on them.
 class OrdersService : public QObject, public OrderObserver {
   Q_OBJECT
 
@@ -48,6 +50,8 @@ class OrdersService : public QObject, public OrderObserver {
   // events go to it).
   RecipesService& recipes() { return recipes_; }
   RecipeRunner& runner() { return runner_; }
+  // The watch of a plain order's start Доза (the console's events go to it too).
+  OrderDoseCheck& doseCheck() { return doseCheck_; }
 
   // Starts the waiting order of inbox file `file`: empty when it started, else why not.
   QString StartOrder(const QString& file);
@@ -85,6 +89,7 @@ class OrdersService : public QObject, public OrderObserver {
   OrderFolder folder_;
   RecipesService recipes_;
   RecipeRunner runner_;
+  OrderDoseCheck doseCheck_;
   std::optional<OrderBatch> lastBatch_;
   bool linkUp_ = true;  // no fault told by the port (none is told while it stays open)
   // Ended orders whose results are still to be written: id → inbox file.

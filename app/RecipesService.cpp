@@ -18,6 +18,7 @@ constexpr char kNoJournal[] = "журнал не ведётся: правка р
 RecipesService::RecipesService(const QString& ordersDir, JournalService& journal, QObject* parent)
     : QObject(parent), journal_(journal), folder_(DirOf(ordersDir)) {
   connect(&folder_, &RecipeFolder::changed, this, &RecipesService::changed);
+  connect(&folder_, &RecipeFolder::problemChanged, this, &RecipesService::problemChanged);
 }
 
 QString RecipesService::DirOf(const QString& ordersDir) {

@@ -38,6 +38,8 @@ class RecipesService : public QObject {
 
  signals:
   void changed();
+  // What the recipes folder could not do, in Russian; empty when it works again.
+  void problemChanged(const QString& text);
 
  private:
   // Journals an edit that was made: `before` as the file held it, `after` as written.

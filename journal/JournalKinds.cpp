@@ -23,6 +23,7 @@ const std::vector<KindMeaning>& KnownKinds() {
       {kind::kChainStart, JournalTab::Actions, "Начало цепочки", false},
       {kind::kOrderStart, JournalTab::Actions, "Заказ начат", true},
       {kind::kOrderEnd, JournalTab::Actions, "Заказ окончен", true},
+      {kind::kOrderDose, JournalTab::Actions, "Доза заказа", false},
       {kind::kRecipeContinue, JournalTab::Actions, "Рецепт продолжен", true},
       {kind::kRecipeHalt, JournalTab::Actions, "Рецепт остановлен", false},
       {kind::kRecipeResume, JournalTab::Actions, "Рецепт возобновлён", true},
@@ -84,8 +85,8 @@ const std::vector<std::string>& ReportPeriodKinds() {
 
 const std::vector<std::string>& RunningOrderKinds() {
   static const std::vector<std::string> kinds{
-      kind::kOrderStart,     kind::kBatch,      kind::kOrderEnd,    kind::kParamWrite,
-      kind::kRecipeContinue, kind::kRecipeHalt, kind::kRecipeResume};
+      kind::kOrderStart, kind::kBatch,          kind::kOrderEnd,   kind::kOrderDose,
+      kind::kParamWrite, kind::kRecipeContinue, kind::kRecipeHalt, kind::kRecipeResume};
   return kinds;
 }
 

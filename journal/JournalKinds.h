@@ -26,6 +26,7 @@ inline constexpr char kAlarmAck[] = "alarm_ack";
 inline constexpr char kChainStart[] = "chain_start";
 inline constexpr char kOrderStart[] = "order_start";
 inline constexpr char kOrderEnd[] = "order_end";
+inline constexpr char kOrderDose[] = "order_dose";
 inline constexpr char kRecipeContinue[] = "recipe_continue";
 inline constexpr char kRecipeHalt[] = "recipe_halt";
 inline constexpr char kRecipeResume[] = "recipe_resume";
@@ -78,7 +79,8 @@ const std::vector<std::string>& ReportPeriodKinds();
 // starts (an episode not ended when its run ended stops there).
 const std::vector<std::string>& EpisodeKinds();
 // The kinds of record that move the running production order: its start and end, the
-// batches stamped with it, and a recipe order's Доза writes, decisions and halts.
+// batches stamped with it, whether its start's Доза was confirmed, and a recipe order's
+// Доза writes, decisions and halts.
 const std::vector<std::string>& RunningOrderKinds();
 // The records that end a run (where the console stopped running), for the report's gaps.
 const std::vector<std::string>& RunEndKinds();

@@ -92,16 +92,25 @@ struct JournalField {
 //                    stream                          kept before it; reason: migration;
 //                                                    stream: the journal's stream id)
 //   order_start      id, product, lot, dose_kg, batches, total_kg, tolerance_kg,
-//                    tolerance_pct, customer, note, autostart, file, user, full_name
-//                                                    (a production order started: its
+//                    tolerance_pct, customer, note, autostart, file, dose_field, user,
+//                    full_name                       (a production order started: its
 //                                                    file's fields, null where the file had
-//                                                    none; file: the inbox file's name)
+//                                                    none; file: the inbox file's name;
+//                                                    dose_field: the five digits its start
+//                                                    wrote as Доза, null when Доза held its
+//                                                    dose; absent in older records)
 //   order_end        id, status, batches, kg, in_tolerance, out_of_tolerance, user,
 //                    full_name                       (status: completed, closed, cancelled)
 //                    An order by a recipe has dose_kg, total_kg and the tolerances null,
 //                    batches (how many times), and after file: recipe, recipe_name, scale,
 //                    components (the recipe copied at the start: a JSON array of {name,
 //                    dose_kg, tolerance_kg or tolerance_pct})
+//   order_dose       order, field, value, decimals, confirmed, reason
+//                                                    (how the controller answered the Доза
+//                                                    an order of one dose started with:
+//                                                    confirmed, read back as written; else
+//                                                    reason: replaced in the queue, refused,
+//                                                    an alarm, no read-back in time)
 //   recipe_continue  order, recipe_run, component_no, component, kg, verdict, user,
 //                    full_name                       (the operator went on past a component
 //                                                    out of tolerance or unjudged)

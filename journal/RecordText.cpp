@@ -210,6 +210,17 @@ std::string RecordText(const JournalRecord& r) {
                    CountText(r.Integer("batches").value_or(1), "раз", "раза", "раз"),
                    Labelled("заказчик ", Field(r, "customer"))});
   }
+  if (k == kind::kOrderDose) {
+    // As the alarm of a write not confirmed says it (StartDoseAlarmText).
+    const auto value = r.Number("value");
+    const auto decimals = r.Integer("decimals");
+    const std::string dose = value && decimals
+                                 ? DecimalText(*value, static_cast<int>(*decimals)) + " кг"
+                                 : Field(r, "field");
+    const std::string what = "Доза " + dose + " заказа «" + Field(r, "order") + "» ";
+    return r.Flag("confirmed") ? what + "подтверждена контроллером"
+                               : what + "не подтверждена: " + Field(r, "reason");
+  }
   if (k == kind::kRecipeContinue) {
     return "Рецепт заказа «" + Field(r, "order") + "» продолжен после компонента " +
            Field(r, "component_no") + " «" + Field(r, "component") +

@@ -11,11 +11,14 @@ const std::vector<std::string>& OrderFollowKinds() {
 
 namespace {
 
-// A record stamped with the running order: a batch counts toward it; a recipe's Доза
-// write, decision or halt moves its sequence.
+// A record stamped with the running order: a batch counts toward it; the controller's
+// answer to its start's Доза is kept; a recipe's Доза write, decision or halt moves its
+// sequence.
 void FollowRunning(OrderProgress& running, const JournalRecord& record) {
   if (record.kind == kind::kBatch) {
     running.Count(BatchNetKg(record), BatchFlagged(record));
+  } else if (record.kind == kind::kOrderDose) {
+    running.StartDoseChecked(record.Flag("confirmed"), record.Text("reason"));
   } else if (const std::optional<RecipeDoseWrite> write = DoseWriteOf(record)) {
     running.DoseWritten(write->step, write->kg, write->correction);
   } else if (const std::optional<RecipeStep> step = StepOf(record)) {

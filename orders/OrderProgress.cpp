@@ -4,7 +4,8 @@
 
 namespace ormik {
 
-OrderProgress::OrderProgress(ProductionOrder order) : order_(std::move(order)) {
+OrderProgress::OrderProgress(ProductionOrder order)
+    : order_(std::move(order)), startDose_(StartDoseCheck::Of(order_)) {
   if (order_.IsRecipe() && ComponentCount(order_) > 0) recipe_.emplace();
 }
 

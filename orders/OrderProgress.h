@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "BatchVerdict.h"
 #include "ProductionOrder.h"
 #include "RecipeComponents.h"
+#include "StartDose.h"
 
 namespace ormik {
 
@@ -79,6 +81,13 @@ class OrderProgress {
   // "3 из 10"; "3" when the order is given in kilograms or by a recipe.
   std::string NumberText(std::int64_t number) const;
 
+  // Whether the controller confirmed the Доза a plain order started with (an order_dose
+  // record: StartDoseChecked).
+  const StartDoseCheck& startDose() const { return startDose_; }
+  void StartDoseChecked(bool confirmed, std::string reason) {
+    startDose_.Checked(confirmed, std::move(reason));
+  }
+
   // A recipe order's current component; none for an order of one dose.
   const std::optional<RecipeState>& recipe() const { return recipe_; }
   // The records of a recipe order's sequence. A Доза written for `step` (the current one:
@@ -115,6 +124,7 @@ class OrderProgress {
   std::int64_t inTolerance_ = 0;
   std::int64_t outOfTolerance_ = 0;
   std::optional<BatchVerdict> lastVerdict_;
+  StartDoseCheck startDose_;
   std::optional<RecipeState> recipe_;
 };
 

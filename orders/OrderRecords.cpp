@@ -48,7 +48,10 @@ std::vector<JournalField> OrderStartFields(const ProductionOrder& order, const s
           {"customer", order.customer},
           {"note", order.note},
           {"autostart", order.autostart},
-          {"file", file}};
+          {"file", file},
+          {"dose_field", order.startDoseField && !order.startDoseField->empty()
+                             ? JournalValue(*order.startDoseField)
+                             : JournalValue()}};
 }
 
 std::optional<ProductionOrder> OrderFromStart(const JournalRecord& start) {
@@ -86,7 +89,16 @@ std::optional<ProductionOrder> OrderFromStart(const JournalRecord& start) {
   order.doseKg = *dose;
   order.tolerance = toleranceKg ? Tolerance{Tolerance::Unit::Kg, *toleranceKg}
                                 : Tolerance{Tolerance::Unit::Percent, *tolerancePct};
+  // Older records do not say what the start wrote.
+  if (start.Find("dose_field")) order.startDoseField = start.Text("dose_field");
   return order;
+}
+
+std::vector<JournalField> OrderDoseFields(const ProductionOrder& order, int decimals,
+                                          bool confirmed, const std::string& reason) {
+  return {{"order", order.id},      {"field", order.startDoseField.value_or(std::string())},
+          {"value", order.doseKg},  {"decimals", decimals},
+          {"confirmed", confirmed}, {"reason", reason}};
 }
 
 std::vector<JournalField> OrderEndFields(const OrderProgress& progress, OrderEnd status) {
@@ -209,6 +221,7 @@ std::optional<OrderResult> OrderResultFrom(const std::vector<JournalRecord>& rec
       if (std::optional<ProductionOrder> order = OrderFromStart(record)) {
         result.emplace();
         result->order = std::move(*order);
+        result->startDose = StartDoseCheck::Of(result->order);
         result->started = LocalIsoText(record.at);
         result->startedBy = record.Text("user");
         result->stream = stream;
@@ -217,6 +230,8 @@ std::optional<OrderResult> OrderResultFrom(const std::vector<JournalRecord>& rec
       continue;
     } else if (record.kind == kind::kBatch && BatchOrderId(record) == id) {
       result->batches.push_back(OrderBatchFrom(record));
+    } else if (record.kind == kind::kOrderDose && RecordOrderId(record) == id) {
+      result->startDose.Checked(record.Flag("confirmed"), record.Text("reason"));
     } else if (record.kind == kind::kRecipeContinue && RecordOrderId(record) == id) {
       if (const std::optional<RecipeStep> step = StepOf(record)) result->continued.push_back(*step);
     } else if (record.kind == kind::kOrderEnd && record.Text("id") == id) {

@@ -12,11 +12,17 @@ namespace ormik {
 
 // What the journal keeps of orders, written and read back in one place.
 
-// An order's start: its file's fields (null where the file had none) and the file's name.
-// Who started it is added by whoever journals the action.
+// An order's start: its file's fields (null where the file had none), the file's name and
+// the Доза its start wrote (dose_field). Who started it is added by whoever journals the
+// action.
 std::vector<JournalField> OrderStartFields(const ProductionOrder& order, const std::string& file);
 // The order an order_start record started; nothing when the record is no whole order.
 std::optional<ProductionOrder> OrderFromStart(const JournalRecord& start);
+
+// How the controller answered the Доза a plain order's start wrote (its startDoseField, at
+// the field's `decimals`): confirmed, or not and why.
+std::vector<JournalField> OrderDoseFields(const ProductionOrder& order, int decimals,
+                                          bool confirmed, const std::string& reason);
 
 // An order's end with what it came to.
 std::vector<JournalField> OrderEndFields(const OrderProgress& progress, OrderEnd status);

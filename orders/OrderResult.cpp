@@ -184,6 +184,11 @@ std::string OrderResultJson(const OrderResult& result) {
   fields.push_back({"total_kg", result.KgDone()});
   fields.push_back({"in_tolerance", result.InTolerance()});
   fields.push_back({"out_of_tolerance", result.OutOfTolerance()});
+  if (!result.order.IsRecipe()) {
+    const std::optional<bool> confirmed = result.startDose.Confirmed();
+    fields.push_back({"dose_confirmed", confirmed ? JournalValue(*confirmed) : JournalValue()});
+    if (confirmed == false) fields.push_back({"dose_unconfirmed", result.startDose.Why()});
+  }
   fields.push_back({"stream", result.stream});
   std::string json = FieldsToJson(fields);
   json.pop_back();

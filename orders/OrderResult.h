@@ -8,6 +8,7 @@
 #include "BatchVerdict.h"
 #include "ProductionOrder.h"
 #include "RecipeComponents.h"
+#include "StartDose.h"
 
 namespace ormik {
 
@@ -71,6 +72,7 @@ struct OrderResult {
   std::string stream;  // the journal's stream id
   std::vector<OrderBatch> batches;
   std::vector<RecipeStep> continued;  // a recipe order's steps the operator went on past
+  StartDoseCheck startDose;           // a plain order's Доза at its start, as confirmed
 
   // The most places after the comma among its batches' nets: what the total is shown with.
   int KgPlaces() const;
@@ -84,9 +86,11 @@ struct OrderResult {
 
 // The result file's JSON: every field of the order file, then status, started, ended,
 // operator (who started it), ended_by, total_kg (the kilograms dosed), in_tolerance,
-// out_of_tolerance, stream and batches [{seq, at, net_kg, verdict, flags, hash}]. The order
-// file's own `batches` and `total_kg` (what was planned) are kept as batches_planned and
-// total_kg_planned, since the result names what was done with them. A recipe order has
+// out_of_tolerance, an order of one dose dose_confirmed (whether the controller confirmed
+// the Доза it started with: true, false with dose_unconfirmed saying why, null when the
+// journal does not say), stream and batches [{seq, at, net_kg, verdict, flags, hash}]. The
+// order file's own `batches` and `total_kg` (what was planned) are kept as batches_planned
+// and total_kg_planned, since the result names what was done with them. A recipe order has
 // recipe, recipe_name, scale and batches_planned (how many times the recipe) in place of
 // dose and tolerance, each batch its component_no, component and correction, and
 // components [{run, number, name, target_kg, tolerance_kg, actual_kg, deviation_kg,

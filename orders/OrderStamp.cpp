@@ -89,7 +89,8 @@ void OrderStamp::Take(JournalRecord& record, bool live) {
     }
     return;
   }
-  if (running_ && running_->recipe() && record.kind != kind::kBatch) {
+  if (running_ && record.kind != kind::kBatch &&
+      (running_->recipe() || record.kind == kind::kOrderDose)) {
     TakeSequence(record);
     return;
   }

@@ -22,7 +22,8 @@ class OrderObserver {
   virtual void OrderBatchCounted(const OrderProgress& progress, const OrderBatchCount& counted,
                                  const JournalRecord& batch) = 0;
   virtual void OrderEnded(const OrderProgress& progress, OrderEnd status) = 0;
-  // A recipe order's sequence moved: a Доза written for it, a decision, a halt.
+  // The order moved otherwise: the controller answered its start's Доза; a recipe order's
+  // sequence: a Доза written for it, a decision, a halt.
   virtual void OrderMoved(const OrderProgress& /*progress*/) {}
   // At a restart: the journal's last order had ended before, its result possibly not
   // written yet (a kill between the end and the result).
@@ -71,8 +72,8 @@ class OrderStamp : public JournalSink {
   };
 
   void Take(JournalRecord& record, bool live);
-  // A live record of the running order's sequence: stamped when it is the expected Доза
-  // write, passed on, and followed.
+  // A live record of a recipe order's sequence, or the answer to a plain order's start
+  // Доза: stamped when it is the expected Доза write, passed on, and followed.
   void TakeSequence(JournalRecord& record);
   JournalRecord EndRecord(OrderEnd status, const WallTime& at) const;
   void EndRunning(OrderEnd status, const WallTime& at);

@@ -17,6 +17,10 @@ int PlacesShowing(double value, int places) {
   return 3;
 }
 
+std::string DoseKgText(double kg, int places) {
+  return DecimalText(kg, PlacesShowing(kg, places)) + " кг";
+}
+
 namespace {
 
 std::string OutOfToleranceText(double kg, int kgPlaces, double doseKg, int dosePlaces,
@@ -39,6 +43,12 @@ std::string ComponentToleranceAlarmText(const std::string& stepText, double comp
                                         double toleranceKg) {
   return "Компонент " + stepText +
          OutOfToleranceText(componentKg, kgPlaces, doseKg, dosePlaces, toleranceKg);
+}
+
+std::string StartDoseAlarmText(const std::string& orderId, double doseKg, int dosePlaces,
+                               const std::string& reason) {
+  return "Доза " + DoseKgText(doseKg, dosePlaces) + " заказа «" + orderId +
+         "» не подтверждена: " + reason;
 }
 
 std::string RecipeHaltAlarmText(const std::string& stepText, const std::string& reason) {

@@ -49,6 +49,10 @@ struct ProductionOrder {
   bool autostart = false;  // started by itself when no order runs
   // The inbox file it came from (known once it is taken or started; not in the file).
   std::string file;
+  // The five digits its start wrote as Доза; empty when Доза already held its dose (or a
+  // recipe order, whose sequence writes each component's); none for an order started
+  // before the console journaled it. Known once started; not in the file.
+  std::optional<std::string> startDoseField;
   // A recipe order names its recipe in place of a dose and a tolerance, and the factor
   // every component's dose is multiplied by. The recipe itself is copied when the order
   // starts, so that a later edit never changes a running order: none while it waits.

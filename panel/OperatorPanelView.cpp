@@ -15,8 +15,10 @@ namespace ormik {
 namespace {
 
 constexpr char kNone[] = "—";
-constexpr const char* kOrderLineNames[] = {"Продукт", "Партия продукта", "Партий", "Масса",
-                                           "Вне допуска"};
+// An order's or a component's dose as it is written: in the Доза field's two places, or more.
+constexpr int kWrittenDosePlaces = 2;
+constexpr const char* kOrderLineNames[] = {"Продукт", "Партия продукта", "Партий",
+                                           "Масса",   "Вне допуска",     "Доза"};
 
 std::string KgDone(const OrderProgress& running, int kgPlaces) {
   return DecimalText(running.kgDone(), kgPlaces) + " из " +
@@ -49,13 +51,18 @@ std::vector<PanelLine> RecipeLines(const OrderProgress& running, int kgPlaces, i
           {"Рецепт", state.empty() ? kNone : state}};
 }
 
-std::vector<PanelLine> OrderLines(const OrderProgress& running, int kgPlaces) {
+std::vector<PanelLine> OrderLines(const OrderProgress& running, int kgPlaces, int dosePlaces,
+                                  bool doseAlert) {
   const ProductionOrder& order = running.order();
   std::vector<PanelLine> lines;
   const std::string values[] = {
-      order.product.empty() ? kNone : order.product, order.lot.empty() ? kNone : order.lot,
-      running.NumberText(running.batchesDone()),     KgDone(running, kgPlaces),
+      order.product.empty() ? kNone : order.product,
+      order.lot.empty() ? kNone : order.lot,
+      running.NumberText(running.batchesDone()),
+      KgDone(running, kgPlaces),
       std::to_string(running.outOfTolerance()),
+      DoseAndTolerance(order.doseKg, running.toleranceKg(), dosePlaces) +
+          (doseAlert ? ", не подтверждена" : ""),
   };
   for (std::size_t i = 0; i < std::size(values); ++i)
     lines.push_back({kOrderLineNames[i], values[i]});
@@ -88,15 +95,22 @@ OperatorPanelView PanelViewOf(const OperatorPanelState& scale,
 
   if (running) {
     view.orderTitle = "Заказ «" + running->order().id + "»";
+    // The dose shown is the controller's only once it has read it so.
+    const bool doseHeld = scale.weightConfirmed() && now.dose &&
+                          Micrograms(*now.dose) == Micrograms(running->doseKg());
+    view.doseGrey = !doseHeld;
     // The kilograms are a sum of batches' nets: in their places, as the journal's sum.
     const int kgPlaces = lastBatch ? lastBatch->places : places;
     if (running->recipe()) {
       view.orderTitle += " · рецепт «" + running->order().recipeId + "»";
-      // A component's dose as it was written: in the Доза field's two places, or more.
-      view.orderLines = RecipeLines(*running, kgPlaces, 2, recipeState);
+      view.orderLines = RecipeLines(*running, kgPlaces, kWrittenDosePlaces, recipeState);
       view.recipeAlert = !running->recipe()->halt.empty() || running->AwaitingDecision();
     } else {
-      view.orderLines = OrderLines(*running, kgPlaces);
+      view.doseAlert = !doseHeld && running->startDose().state == StartDose::Unconfirmed;
+      view.orderLines = OrderLines(*running, kgPlaces, kWrittenDosePlaces, view.doseAlert);
+    }
+    for (std::size_t i = 0; i < view.orderLines.size(); ++i) {
+      if (view.orderLines[i].name == "Доза") view.doseLine = i;
     }
   } else {
     // The same lines, empty: the panel's rows keep their places.

@@ -30,12 +30,19 @@ struct OperatorPanelView {
   double barFraction = 0.0;
   std::string barText;     // "Доза 12,00 кг"
   std::string orderTitle;  // "Заказ «З-17»", or "Заказ не идёт"
-  // Product, lot, batches, kilograms, out of tolerance: always these five, "—" when no
-  // order runs. A recipe order: product, lot, the component ("B: 2 из 3"), its Доза and
-  // tolerance, the next component, kilograms, and what the sequence does.
+  // Product, lot, batches, kilograms, out of tolerance, Доза and tolerance: always these
+  // six, "—" when no order runs. A recipe order: product, lot, the component ("B: 2 из 3"),
+  // its Доза and tolerance, the next component, kilograms, and what the sequence does.
   std::vector<PanelLine> orderLines;
   // The sequence waits for the operator or has stopped: its line is an alert.
   bool recipeAlert = false;
+  // The order's Доза line (its index in orderLines): grey while the controller's Доза as
+  // read is not the dose shown (written, not read back yet; refused; replaced in the
+  // queue; the line lost), red when the controller did not confirm the Доза a plain order
+  // started with and does not hold it.
+  std::optional<std::size_t> doseLine;
+  bool doseGrey = false;
+  bool doseAlert = false;
   // The last batch counted toward an order: "12,100 кг" and its verdict ("перевес", "—").
   std::string lastBatchText;
   std::string verdictText;

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "DayTime.h"
-#include "DecimalText.h"
 #include "OrderDose.h"
 #include "OrderTexts.h"
 
@@ -13,7 +12,7 @@ namespace ormik {
 namespace {
 
 std::string Kg(double kg, int places) {
-  return DecimalText(kg, PlacesShowing(kg, places)) + " кг";
+  return DoseKgText(kg, places);
 }
 
 std::string ComponentName(const OrderProgress& running, const RecipeStep& step) {
@@ -47,21 +46,27 @@ RecipeSequence::Decision RecipeSequence::Next(const std::optional<OrderProgress>
   }
   const RecipeState& r = *running->recipe();
   const int places = now.doseDecimals.value_or(2);
-  if (inFlight_ && inFlight_->confirmed) inFlight_.reset();
   if (inFlight_) {
     const Write& w = inFlight_->write;
-    if (!inFlight_->failure.empty()) {
-      decision.halt = std::move(inFlight_->failure);
-    } else if (now.ms - inFlight_->takenMs >= kConfirmMs) {
-      decision.halt = "Доза " + Kg(w.dose.kg, places) + " для " +
-                      ComponentName(*running, w.dose.step) + " не подтверждена контроллером за " +
-                      std::to_string(kConfirmMs / 1000) + " с";
-    } else {
-      return decision;
+    switch (inFlight_->watch.At(now.ms)) {
+      case DoseWriteWatch::State::Waiting:
+        return decision;
+      case DoseWriteWatch::State::Confirmed:
+        break;
+      case DoseWriteWatch::State::Failed:
+        decision.halt = inFlight_->watch.failure();
+        break;
+      case DoseWriteWatch::State::TimedOut:
+        decision.halt = "Доза " + Kg(w.dose.kg, places) + " для " +
+                        ComponentName(*running, w.dose.step) + " не подтверждена контроллером за " +
+                        std::to_string(kConfirmMs / 1000) + " с";
+        break;
     }
     inFlight_.reset();
-    requested_.reset();
-    return decision;
+    if (!decision.halt.empty()) {
+      requested_.reset();
+      return decision;
+    }
   }
   if (!r.halt.empty()) {
     requested_.reset();
@@ -96,10 +101,7 @@ RecipeSequence::Decision RecipeSequence::Next(const std::optional<OrderProgress>
 }
 
 void RecipeSequence::Taken(const Write& write, std::int64_t ms) {
-  InFlight taken;
-  taken.write = write;
-  taken.takenMs = ms;
-  inFlight_ = std::move(taken);
+  inFlight_ = InFlight{write, DoseWriteWatch(write.dose.kg, write.field, ms)};
   takenMs_ = ms;
   if (requested_ && requested_->field == write.field) requested_.reset();
 }
@@ -109,46 +111,7 @@ void RecipeSequence::Report(const ConsoleEvent& event) {
     startSeen_ = true;
   }
   if (event.kind == ConsoleEventKind::WeightRead && event.dosing) dosingMs_ = DayTimeMs(event.at);
-  if (!inFlight_ || inFlight_->confirmed || !inFlight_->failure.empty()) return;
-  InFlight& w = *inFlight_;
-  switch (event.kind) {
-    case ConsoleEventKind::CommandSent:
-      // The console queues one request: a command that went out first took the write's place.
-      if (!w.sent) {
-        const CommandMeaning& command = MeaningOf(event.command.value_or(Command::Start));
-        w.failure = std::string("запись Дозы не ушла: её место в очереди заняла команда «") +
-                    command.name + "»";
-      }
-      break;
-    case ConsoleEventKind::ParamWriteSent:
-      if (w.sent) break;
-      if (event.param == Param::Dose && event.text == w.write.field) {
-        w.sent = true;
-      } else {
-        const ParamMeaning& param = MeaningOf(event.param.value_or(Param::Dose));
-        w.failure =
-            std::string("запись Дозы не ушла: её место в очереди занял ввод «") + param.name + "»";
-      }
-      break;
-    case ConsoleEventKind::ParamRead:
-      if (!w.sent || event.param != Param::Dose) break;
-      if (event.number && SameKg(*event.number, w.write.dose.kg)) {
-        w.confirmed = true;
-      } else {
-        w.failure = "контроллер не принял Дозу " + Kg(w.write.dose.kg, 2) + ": прочитано " +
-                    (event.number ? Kg(*event.number, PlacesAfterComma(event.text))
-                                  : "«" + event.text + "»");
-      }
-      break;
-    case ConsoleEventKind::AlarmRaised:
-      if (w.sent) {
-        w.failure = "запись Дозы не подтверждена: авария " + std::to_string(event.code) +
-                    (event.text.empty() ? std::string() : " «" + event.text + "»");
-      }
-      break;
-    default:
-      break;
-  }
+  if (inFlight_) inFlight_->watch.Report(event);
 }
 
 RecipeSequence::Correction RecipeSequence::CorrectionFor(const OrderProgress& running,
@@ -193,7 +156,9 @@ std::string RecipeSequence::StateText(const OrderProgress& running, const Now& n
   const std::optional<RecipeState>& r = running.recipe();
   if (!r) return {};
   if (!r->halt.empty()) return "остановлен: " + r->halt;
-  if (inFlight_) return inFlight_->sent ? "Доза записана, ждёт подтверждения" : "запись Дозы";
+  if (inFlight_) {
+    return inFlight_->watch.sent() ? "Доза записана, ждёт подтверждения" : "запись Дозы";
+  }
   if (std::optional<Write> wanted = Wanted(running)) {
     if (!now.linkUp) return "Доза не записана: нет связи";
     if (now.dosing) return "ждёт конца дозирования, чтобы записать Дозу";

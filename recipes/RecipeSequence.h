@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ConsoleEvents.h"
+#include "DoseWriteWatch.h"
 #include "OrderProgress.h"
 
 namespace ormik {
@@ -15,7 +16,8 @@ namespace ormik {
 // way, from the console's events:
 //   - the next component's Доза only once the last one's batch is recorded (its component
 //     done) and the controller is not dosing;
-//   - a write counts when the controller's read-back of Доза shows it;
+//   - a write counts when the controller's read-back of Доза shows it (DoseWriteWatch, as
+//     a plain order's start write is watched);
 //   - a write that loses its place in the console's queue (another command or entry went
 //     out instead), is answered by an alarm or by no reply, or reads back another value,
 //     stops the sequence: a halt, never a component dosed with the old Доза. So does a Пуск
@@ -24,9 +26,8 @@ namespace ormik {
 // Pure: driven by events and by Next() with the console's state and clock.
 class RecipeSequence {
  public:
-  // How long a write may take from the console's taking it to its read-back: the line's
-  // own time-out is 5 s, and a read cycle may run before the write goes out.
-  static constexpr std::int64_t kConfirmMs = 15000;
+  // How long a write may take from the console's taking it to its read-back.
+  static constexpr std::int64_t kConfirmMs = DoseWriteWatch::kConfirmMs;
   // How long after dosing ends its batch is awaited before the sequence asks for Пуск
   // again (a Пуск stopped before any material came makes no batch).
   static constexpr std::int64_t kWeighingMs = 5000;
@@ -76,10 +77,7 @@ class RecipeSequence {
  private:
   struct InFlight {
     Write write;
-    std::int64_t takenMs = 0;
-    bool sent = false;
-    bool confirmed = false;
-    std::string failure;
+    DoseWriteWatch watch;
   };
 
   std::optional<Write> Wanted(const OrderProgress& running) const;

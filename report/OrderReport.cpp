@@ -64,6 +64,7 @@ std::optional<OrderReport> BuildOrderReport(const std::vector<JournalRecord>& re
   OrderReport report;
   report.order = std::move(*order);
   report.start = *start;
+  report.startDose = StartDoseCheck::Of(report.order);
   std::vector<RecipeStep> continued;
   for (const JournalRecord& r : records) {
     if (r.seq <= report.start.seq) continue;
@@ -73,6 +74,8 @@ std::optional<OrderReport> BuildOrderReport(const std::vector<JournalRecord>& re
     } else if (r.kind == kind::kOrderEnd && r.Text("id") == id) {
       report.end = r;
       break;
+    } else if (r.kind == kind::kOrderDose && RecordOrderId(r) == id) {
+      report.startDose.Checked(r.Flag("confirmed"), r.Text("reason"));
     } else if ((r.kind == kind::kRecipeContinue || r.kind == kind::kRecipeHalt ||
                 r.kind == kind::kRecipeResume) &&
                RecordOrderId(r) == id) {

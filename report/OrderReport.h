@@ -11,6 +11,7 @@
 #include "PaperLines.h"
 #include "PaperSoftware.h"
 #include "ProductionOrder.h"
+#include "StartDose.h"
 
 namespace ormik {
 
@@ -31,6 +32,9 @@ struct OrderReport {
   // its sequence's decisions and halts (recipe_continue, recipe_halt, recipe_resume).
   std::vector<ComponentResult> components;
   std::vector<JournalRecord> recipeEvents;
+  // An order of one dose: whether the controller confirmed the Доза it started with (its
+  // order_dose record).
+  StartDoseCheck startDose;
   std::string stream;  // the journal's stream id
   // Sums over the batches: all of them count toward the kilograms; the judged ones toward
   // in, under and over; the flagged ones (after a gap, unobserved) have no verdict.
@@ -53,7 +57,8 @@ struct OrderReport {
 };
 
 // Gathers order `id` from `records` (in sequence order): its last order_start, the batches
-// stamped with it after that (and a recipe order's decisions and halts), its order_end, and
+// stamped with it after that (the answer to its start's Доза, a recipe order's decisions and
+// halts), its order_end, and
 // the alarm episodes (EpisodeKinds records,
 // from a week before the start to a week after the end) that overlap it, up to `nowMs` for
 // one still running or an episode still standing. Nothing when the records hold no whole

@@ -66,6 +66,10 @@ void AddHeader(PaperLines& out, const OrderReport& report, const OrderReportHead
   out.Text("Лот: " + order.lot);
   out.Text("Заказчик: " + (order.customer.empty() ? std::string("не указан") : order.customer));
   out.Text("Доза: " + OrderDoseText(order) + ", допуск " + OrderToleranceText(order));
+  // Whether the controller held that Доза: a write it did not confirm is said here.
+  if (const std::string held = report.startDose.Text(report.end.has_value()); !held.empty()) {
+    out.Text("Доза на контроллере: " + held);
+  }
   out.Text("План: " + OrderPlanText(order));
   if (!order.note.empty()) out.Text("Примечание: " + order.note);
   out.Text("Начат: " + WhoAndWhen(report.start));

@@ -403,6 +403,11 @@ void MainWindow::setPlantDbStatus(const QString& text, bool behind) {
   updateClockNote();
 }
 
+void MainWindow::setOrdersStatus(const QString& text) {
+  ordersStatus_ = text;
+  updatePanel0ToolTip();
+}
+
 void MainWindow::setRolesStatus(const QString& text, const QString& detail) {
   rolesStatus_ = text;
   rolesDetail_ = detail;
@@ -434,8 +439,8 @@ void MainWindow::updatePanel0ToolTip() {
   const QString choosing = portChoiceRefusal_.isEmpty()
                                ? kChoosePortTip
                                : QStringLiteral("Выбор порта: %1").arg(portChoiceRefusal_);
-  QStringList lines{linkHint_,     journalStatus_, networkStatus_,
-                    modbusStatus_, plantDbStatus_, choosing};
+  QStringList lines{linkHint_,      journalStatus_, networkStatus_, modbusStatus_,
+                    plantDbStatus_, ordersStatus_,  choosing};
   lines.removeAll(QString());
   controls_->StatusPanel0->setToolTip(lines.join(u'\n'));
 }

@@ -41,6 +41,8 @@ class MainWindow : public QMainWindow {
   // Replication into the plant database: its state and lag, a line of its own there too;
   // while the plant's copy falls `behind`, also after the clock in status panel 1.
   void setPlantDbStatus(const QString& text, bool behind);
+  // What the orders' and recipes' folders cannot do, a line each there; empty when they work.
+  void setOrdersStatus(const QString& text);
   // The person's rights after the clock in status panel 1, `detail` in its tooltip.
   void setRolesStatus(const QString& text, const QString& detail);
   // Choosing the port is refused (`refusal` says why; empty: it is not): panel 0 then
@@ -75,6 +77,7 @@ class MainWindow : public QMainWindow {
   QString networkStatus_;
   QString modbusStatus_;
   QString plantDbStatus_;
+  QString ordersStatus_;
   bool plantDbBehind_ = false;
   QString rolesStatus_;
   QString rolesDetail_;

@@ -60,8 +60,8 @@ void OrderFolder::Look() {
   (void)QtConcurrent::run(&LongWorkPool(), [result, self] {
     std::vector<Finishing> left;
     for (Finishing& done : result->finishing) {
-      QString problem;
       const QDir doneDir(DoneDir(result->look.dir));
+      QString problem = QStringLiteral("не создаётся папка %1").arg(doneDir.path());
       const QString base = QString::fromStdString(done.id);
       if (QDir().mkpath(doneDir.path()) &&
           WriteWhole(doneDir.filePath(base + ".json"), done.json, problem) &&
@@ -108,6 +108,7 @@ void OrderFolder::Looked(const std::shared_ptr<LookResult>& result) {
     emit finished(id);
   }
   if (changed) emit waitingChanged();
+  seen.problems.removeDuplicates();  // a done/ not made is found by the write and the look
   const QString problem = seen.problems.join(QLatin1Char('\n'));
   if (problem != problem_) {
     problem_ = problem;

@@ -48,6 +48,13 @@ QByteArray OrderResultCsv(const OrderResult& result) {
     line({QStringLiteral("Доза, кг"), Q(DecimalText(order.doseKg, 3))});
     line({QStringLiteral("Допуск"), QStringLiteral("± ") + tolerance});
     line({QStringLiteral("План"), planned});
+    // Whether the controller confirmed the Доза the order started with, as the JSON's
+    // dose_confirmed says it.
+    if (const std::optional<bool> confirmed = result.startDose.Confirmed()) {
+      line({QStringLiteral("Доза подтверждена"),
+            *confirmed ? QStringLiteral("да") : QStringLiteral("нет"),
+            *confirmed ? QString() : Outside(result.startDose.Why())});
+    }
   }
   line({QStringLiteral("Статус"), Q(OrderStatusText(OrderEndName(result.status)))});
   line({QStringLiteral("Начат"), Q(IsoFieldText(result.started)), Outside(result.startedBy)});

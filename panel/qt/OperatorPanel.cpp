@@ -186,9 +186,15 @@ void OperatorPanel::refresh() {
     const bool used = i < view_.orderLines.size();
     lineNames_[i]->setFullText(used ? Q(view_.orderLines[i].name) : QString());
     lineValues_[i]->setFullText(used ? Q(view_.orderLines[i].value) : QString());
-    // A recipe that waits for the operator, or has stopped, says so in red.
-    const bool alert = used && view_.recipeAlert && i + 1 == view_.orderLines.size();
-    PaintPanelColours(lineValues_[i], kPanelWhite, alert ? kPanelOutOfTolerance : kPanelNavy);
+    // A recipe that waits for the operator, or has stopped, says so in red; so does a Доза
+    // the controller did not confirm. A Доза it does not hold (yet) is grey, as the form's.
+    const bool dose = used && view_.doseLine == i;
+    const bool alert = used && ((view_.recipeAlert && i + 1 == view_.orderLines.size()) ||
+                                (dose && view_.doseAlert));
+    PaintPanelColours(lineValues_[i], kPanelWhite,
+                      alert                    ? kPanelOutOfTolerance
+                      : dose && view_.doseGrey ? kPanelGrey
+                                               : kPanelNavy);
   }
   lastBatchValue_->setFullText(Q(view_.lastBatchText));
   verdict_->setFullText(Q(view_.verdictText));

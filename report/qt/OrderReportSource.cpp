@@ -45,10 +45,11 @@ std::optional<OrderReport> LoadOrderReport(JournalReader& journal, const std::st
     return std::nullopt;
   }
   std::vector<JournalRecord> records{*start};
-  // Its batches, a recipe's decisions and halts, and its end, up to the end.
+  // Its batches, the answer to its start's Доза, a recipe's decisions and halts, and its
+  // end, up to the end.
   JournalReader::Range after;
-  after.kinds = {kind::kBatch, kind::kOrderEnd, kind::kRecipeContinue, kind::kRecipeHalt,
-                 kind::kRecipeResume};
+  after.kinds = {kind::kBatch,          kind::kOrderEnd,   kind::kOrderDose,
+                 kind::kRecipeContinue, kind::kRecipeHalt, kind::kRecipeResume};
   after.afterSeq = start->seq;
   std::int64_t endMs = nowMs;
   if (!journal.forEach(after, [&](const JournalRecord& r) {

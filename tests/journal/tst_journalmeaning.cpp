@@ -108,6 +108,7 @@ class TstJournalMeaning : public QObject {
     row("chain_start", JournalTab::Actions, false);
     row("order_start", JournalTab::Actions, true);
     row("order_end", JournalTab::Actions, true);
+    row("order_dose", JournalTab::Actions, false);
     row("recipe_continue", JournalTab::Actions, true);
     row("recipe_halt", JournalTab::Actions, false);
     row("recipe_resume", JournalTab::Actions, true);
@@ -130,8 +131,8 @@ class TstJournalMeaning : public QObject {
   }
   void everyKnownKindIsInTheTable() {
     // The table above and the program agree on the set of kinds.
-    QCOMPARE(static_cast<int>(KnownKinds().size()), 25);
-    QCOMPARE(ToStrings(KindsOf(JournalTab::Actions)).size(), 22);
+    QCOMPARE(static_cast<int>(KnownKinds().size()), 26);
+    QCOMPARE(ToStrings(KindsOf(JournalTab::Actions)).size(), 23);
     QCOMPARE(ToStrings(EpisodeKinds()), (QStringList{"alarm_begin", "alarm", "program_start"}));
     QVERIFY(MeaningOf("no_such_kind") == nullptr);
     QCOMPARE(KindTitle("no_such_kind"), std::string("no_such_kind"));
@@ -443,6 +444,26 @@ class TstJournalMeaning : public QObject {
                 {"in_tolerance", std::int64_t{1}},
                 {"out_of_tolerance", std::int64_t{1}}})
         << "Заказ «З-17» закрыт досрочно: партий 2, 24,120 кг, в допуске 1, вне допуска 1";
+    QTest::newRow("order_dose confirmed")
+        << Rec(1, "order_dose",
+               {{"order", std::string("З-17")},
+                {"field", std::string("01200")},
+                {"value", 12.0},
+                {"decimals", std::int64_t{2}},
+                {"confirmed", true},
+                {"reason", std::string()}})
+        << "Доза 12,00 кг заказа «З-17» подтверждена контроллером";
+    QTest::newRow("order_dose not confirmed")
+        << Rec(1, "order_dose",
+               {{"order", std::string("З-17")},
+                {"field", std::string("01200")},
+                {"value", 12.0},
+                {"decimals", std::int64_t{2}},
+                {"confirmed", false},
+                {"reason",
+                 std::string("запись Дозы не ушла: её место в очереди заняла команда «Пуск»")}})
+        << "Доза 12,00 кг заказа «З-17» не подтверждена: запись Дозы не ушла: её место в очереди "
+           "заняла команда «Пуск»";
     // A recipe order's records say which component.
     const std::vector<JournalField> step = {{"order", std::string("З-9")},
                                             {"recipe_run", std::int64_t{1}},
@@ -473,12 +494,12 @@ class TstJournalMeaning : public QObject {
         << "Рецепт заказа «З-9» остановлен на компоненте 2 «Песок»: контроллер не принял Дозу";
     QTest::newRow("recipe_resume") << Rec(1, "recipe_resume", step)
                                    << "Рецепт заказа «З-9» возобновлён на компоненте 2 «Песок»";
-    QTest::newRow("recipe_edit")
-        << Rec(1, "recipe_edit",
-               {{"recipe", std::string("Р-300")},
-                {"action", std::string("changed")},
-                {"changes", std::string("компонент 2, доза: 35,5 кг → 36 кг")}})
-        << "Рецепт «Р-300» изменён: компонент 2, доза: 35,5 кг → 36 кг";
+    QTest::newRow("recipe_edit") << Rec(1, "recipe_edit",
+                                        {{"recipe", std::string("Р-300")},
+                                         {"action", std::string("changed")},
+                                         {"changes",
+                                          std::string("компонент 2, доза: 35,5 кг → 36 кг")}})
+                                 << "Рецепт «Р-300» изменён: компонент 2, доза: 35,5 кг → 36 кг";
     QTest::newRow("param_write of a recipe's correction")
         << Rec(1, "param_write",
                with({{"name", std::string("Доза")},

@@ -459,14 +459,16 @@ class TstJournalStore : public QObject {
     QCOMPARE(opened.orderRecords[1].Number("net_kg"), std::optional<double>(2.0));
   }
 
-  // A recipe order's sequence comes back with it: its Доза writes, decisions and halts, so
-  // that a restart neither writes a component's Доза again nor forgets a halt.
+  // A running order's records come back with it: the answer to its start's Доза, a recipe
+  // order's Доза writes, decisions and halts, so that a restart neither asks again nor
+  // writes a component's Доза again nor forgets a halt.
   void aRecipeOrdersSequenceComesBackAtAnOpen() {
     {
       JournalStore store(Path(), QStringLiteral("w"));
       QVERIFY(store.Open().ok);
       std::vector<JournalRecord> records{
           Record("order_start", 1000, {{"id", std::string("o1")}}),
+          Record("order_dose", 1050, {{"order", std::string("o1")}}),
           Record("param_write", 1100,
                  {{"param", std::string("dose")}, {"order", std::string("o1")}}),
           Record("link", 1150, {{"state", std::string("open")}}),
@@ -482,8 +484,8 @@ class TstJournalStore : public QObject {
     QVERIFY(opened.ok);
     QStringList kinds;
     for (const JournalRecord& r : opened.orderRecords) kinds << QString::fromStdString(r.kind);
-    QCOMPARE(kinds, (QStringList{"order_start", "param_write", "recipe_continue", "recipe_halt",
-                                 "recipe_resume"}));
+    QCOMPARE(kinds, (QStringList{"order_start", "order_dose", "param_write", "recipe_continue",
+                                 "recipe_halt", "recipe_resume"}));
   }
 
   void episodesLeftOpenSinceTheLastCleanStop() {

@@ -12,6 +12,7 @@
 
 #include "OrderFolder.h"
 #include "OrderResultCsv.h"
+#include "SmallDisk.h"
 
 using namespace ormik;
 
@@ -185,6 +186,62 @@ class TstOrderFolder : public QObject {
     QCOMPARE(WaitingFiles(later), QStringList{QStringLiteral("o4.json")});
   }
 
+  // A result that cannot be written is said (the orders' program shows it) and tried again
+  // at each look, and written once done/ can be written; the order's file waits meanwhile.
+  void aResultNotWrittenIsToldUntilItIsWritten_data() {
+    QTest::addColumn<bool>("readOnly");  // else a file where done/ should be
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a file where done/ should be") << false << "Заказы: не создаётся папка";
+    QTest::newRow("done/ on a read-only file system") << true << "Заказы: не записывается";
+  }
+  void aResultNotWrittenIsToldUntilItIsWritten() {
+    QFETCH(bool, readOnly);
+    const QString dir = dir_.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    OrderFolder folder(dir);
+    QSignalSpy problem(&folder, &OrderFolder::problemChanged);
+    QSignalSpy finished(&folder, &OrderFolder::finished);
+    folder.Start();
+    QTRY_VERIFY(QFileInfo::exists(DoneDir(dir)));
+    Drop(dir, QStringLiteral("o5.json"), OrderText(QStringLiteral("O-5")));
+    folder.LookNow();
+    QTRY_COMPARE(WaitingFiles(folder).size(), 1);
+    folder.Keep("O-5", QStringLiteral("o5.json"));
+
+    ormik::test::SmallDisk disk(DoneDir(dir));
+    if (readOnly) {
+      QString why;
+      if (!disk.Mount(64, &why)) QSKIP(qPrintable(why));
+      QVERIFY(disk.SetReadOnly(true));
+    } else {
+      QVERIFY(QDir(DoneDir(dir)).removeRecursively());
+      QFile blocker(DoneDir(dir));
+      QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    folder.Finish(QStringLiteral("o5.json"), "O-5", R"({"id":"O-5"})", "csv");
+    QTRY_COMPARE(problem.count(), 1);
+    QFETCH(QString, said);
+    const QString told = problem.at(0).at(0).toString();
+    QVERIFY2(told.startsWith(said) && told.contains(QStringLiteral("done")), qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("Заказы: \n")), qPrintable(told));
+    folder.LookNow();  // tried again, still in vain: nothing new to tell
+    QTest::qWait(200);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(problem.count(), 1);
+    QVERIFY(QFileInfo::exists(InboxDir(dir) + "/o5.json"));
+
+    if (readOnly) {
+      QVERIFY(disk.SetReadOnly(false));
+    } else {
+      QVERIFY(QFile::remove(DoneDir(dir)));
+    }
+    folder.LookNow();
+    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE(problem.count(), 2);
+    QCOMPARE(problem.at(1).at(0).toString(), QString());
+    QCOMPARE(Read(DoneDir(dir) + "/O-5.json"), QStringLiteral(R"({"id":"O-5"})"));
+    QVERIFY(!QFileInfo::exists(InboxDir(dir) + "/o5.json"));
+  }
+
   // The CSV as Russian Excel reads it; an order file's text cannot become a formula.
   void theResultAsCsv() {
     OrderResult result;
@@ -195,6 +252,8 @@ class TstOrderFolder : public QObject {
     result.order.batches = 2;
     result.order.tolerance = {Tolerance::Unit::Kg, 0.05};
     result.status = OrderEnd::Closed;
+    result.startDose.state = StartDose::Unconfirmed;
+    result.startDose.reason = "контроллер не принял Дозу 12,00 кг: прочитано 4,00 кг";
     result.started = "2026-12-16T08:00:00.000+03:00";
     result.ended = "2026-12-16T08:30:00.000+03:00";
     result.startedBy = "ivanov";
@@ -209,6 +268,8 @@ class TstOrderFolder : public QObject {
     QCOMPARE(lines[1], QStringLiteral("Продукт;\"'=HYPERLINK(\"\"http://x\"\";\"\"смесь\"\")\""));
     QCOMPARE(lines[2], QStringLiteral("Партия продукта;\"L;1\""));
     QVERIFY(lines.contains(QStringLiteral("Статус;закрыт досрочно")));
+    QVERIFY(lines.contains(QStringLiteral(
+        "Доза подтверждена;нет;контроллер не принял Дозу 12,00 кг: прочитано 4,00 кг")));
     QVERIFY(lines.contains(QStringLiteral("Начат;16.12.2026 08:00:00;ivanov")));
     QVERIFY(lines.contains(QStringLiteral("Итого, кг;36,52")));
     QVERIFY(lines.contains(QStringLiteral("В допуске;1")));

@@ -9,13 +9,18 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "ConsoleApplication.h"
 #include "ConsoleProcess.h"
 #include "FolderDrop.h"
+#include "OperatorPanel.h"
 #include "OrdersOnSim.h"
 #include "SimRig.h"
 #include "StoredJournal.h"
@@ -61,6 +66,32 @@ QStringList Kinds(const QString& journal) {
   QStringList kinds;
   for (const StoredRecord& r : ReadJournal(journal)) kinds << r.kind;
   return kinds;
+}
+
+QList<StoredRecord> Of(const QString& journal, const char* kind) {
+  QList<StoredRecord> out;
+  for (const StoredRecord& r : ReadJournal(journal)) {
+    if (r.kind == QLatin1String(kind)) out << r;
+  }
+  return out;
+}
+
+QStringList Notices(ormik::AlarmBoard& alarms) {
+  QStringList notices;
+  for (const ormik::AlarmEntry& e : alarms.entries()) {
+    if (e.notice) notices << QString::fromStdString(e.text);
+  }
+  return notices;
+}
+
+// Status panel 0's tooltip line that starts with `start`; empty when there is none.
+QString Panel0Line(QMainWindow& window, const QString& start) {
+  const auto labels = window.statusBar()->findChildren<QLabel*>(QStringLiteral("StatusPanel0"));
+  if (labels.isEmpty()) return {};
+  for (const QString& line : labels.first()->toolTip().split(u'\n')) {
+    if (line.startsWith(start)) return line;
+  }
+  return {};
 }
 
 QList<StoredRecord> BatchesOf(const QString& journal, const QString& order) {
@@ -152,6 +183,13 @@ class TstOrdersOnSim : public QObject {
     }
     CheckCompletedResult(orders_);
     QCOMPARE(sim.RequestLog().count("T0L"), 1);
+    // The start's Доза confirmed by the controller: said once, and no alarm (above).
+    const QList<StoredRecord> answers = Of(journal_, "order_dose");
+    QCOMPARE(answers.size(), 1);
+    QVERIFY(answers.front().fields.value("confirmed").toBool());
+    QCOMPARE(answers.front().fields.value("field").toString(), QStringLiteral("01200"));
+    QCOMPARE(ormik::test::ReadJsonFile(orders_ + "/done/O-1.json").value("dose_confirmed"),
+             QJsonValue(true));
 
     const auto records = ReadJournal(journal_);
     QStringList acks;
@@ -167,6 +205,122 @@ class TstOrdersOnSim : public QObject {
     QCOMPARE(batches.size(), 3);
     QCOMPARE(batches[2].fields.value("order_batch").toInt(), 3);
     QCOMPARE(batches[2].fields.value("lot").toString(), QStringLiteral("L-7"));
+  }
+
+  // The order's Доза written at its start is not what the controller doses with: a Пуск
+  // clicked at once takes the write's place in the console's queue, or the controller
+  // answers the write but keeps its old Доза. Пуск is not held back, and nothing goes on the
+  // wire that would not have; the operator is told by an alarm of the console's own, the
+  // panel shows the order's Доза red, and the journal and the result say so.
+  void aStartDozaNotConfirmedIsToldNotHidden_data() {
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("written");  // Доза writes on the wire
+    QTest::newRow("a Пуск takes its place")
+        << false << "запись Дозы не ушла: её место в очереди заняла команда «Пуск»" << 0;
+    QTest::newRow("the controller keeps its Доза")
+        << true << "контроллер не принял Дозу 12,00 кг: прочитано 4," << 1;
+  }
+  void aStartDozaNotConfirmedIsToldNotHidden() {
+    QFETCH(bool, readOnly);
+    QFETCH(QString, reason);
+    QFETCH(int, written);
+    SimRig sim;
+    const QString tty = dir_.filePath(readOnly ? "ttySIM3" : "ttySIM4");
+    if (!sim.Start(tty, SimArgs(12), 10)) QSKIP("the simulator could not make a pseudo-terminal");
+    if (readOnly) sim.Do("readonly on");
+    QVERIFY(DropOrder(orders_, R"({"id":"O-1","product":"Смесь","lot":"L-7","dose_kg":12,)"
+                               R"("batches":1,"tolerance_kg":0.05})"));
+    {
+      ormik::ConsoleApplication program(paths_.Options(sim));
+      program.Show();
+      QVERIFY(program.orders());
+      // Started once: the macro looks at its condition again after it held.
+      QString refusal = QStringLiteral("не начат");
+      QTRY_VERIFY2_WITH_TIMEOUT(
+          refusal.isEmpty() ||
+              (refusal = program.orders()->StartOrder(QStringLiteral("o-1.json"))).isEmpty(),
+          qPrintable(refusal), 20000);
+      if (!readOnly) program.console().WghtParamDesignedInPanelClick();  // at once
+
+      const QString alarm = QStringLiteral("Доза 12,00 кг заказа «O-1» не подтверждена: ") + reason;
+      QTRY_VERIFY2_WITH_TIMEOUT(Notices(program.alarms()).size() == 1 &&
+                                    Notices(program.alarms()).front().startsWith(alarm),
+                                qPrintable(Notices(program.alarms()).join('\n')), 20000);
+      QTRY_VERIFY_WITH_TIMEOUT(program.panel().view().doseAlert, 5000);
+      const ormik::OperatorPanelView& view = program.panel().view();
+      QCOMPARE(QString::fromStdString(view.orderLines[*view.doseLine].value),
+               QStringLiteral("12,00 кг ± 0,05 кг, не подтверждена"));
+      if (readOnly) sim.Do("start");  // Пуск, as the operator may: it is not refused
+      QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(orders_ + "/done/O-1.json"), 30000);
+      QCOMPARE(Notices(program.alarms()).size(), 1);
+    }
+    QCOMPARE(sim.RequestLog().count("T0L"), written);
+    const QList<StoredRecord> answers = Of(journal_, "order_dose");
+    QCOMPARE(answers.size(), 1);
+    QVERIFY(!answers.front().fields.value("confirmed").toBool());
+    QVERIFY2(answers.front().fields.value("reason").toString().startsWith(reason),
+             qPrintable(answers.front().fields.value("reason").toString()));
+    const QJsonObject result = ormik::test::ReadJsonFile(orders_ + "/done/O-1.json");
+    QCOMPARE(result.value("status").toString(), QStringLiteral("completed"));
+    QCOMPARE(result.value("dose_confirmed"), QJsonValue(false));
+    QVERIFY(result.value("dose_unconfirmed").toString().startsWith(reason));
+    QFile csv(orders_ + "/done/O-1.csv");
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(csv.readAll()).contains(QStringLiteral("Доза подтверждена;нет;")));
+  }
+
+  // A result that cannot be written to done/ (here a file stands where the folder should
+  // be) is shown while it cannot: a line of status panel 0's tooltip, a box once, an alarm of
+  // the console's own; once done/ can be written, the result is, and the alarm clears.
+  void aResultNotWrittenIsShownUntilItIs() {
+    SimRig sim;
+    if (!sim.Start(dir_.filePath("ttySIM5"), SimArgs(12), 10))
+      QSKIP("the simulator could not make a pseudo-terminal");
+    QVERIFY(DropOrder(orders_, R"({"id":"O-1","product":"Смесь","lot":"L-7","dose_kg":12,)"
+                               R"("batches":1,"tolerance_kg":0.05,"autostart":true})"));
+    ormik::ConsoleApplication program(paths_.Options(sim));
+    program.Show();
+    QVERIFY(program.ordersView());
+    QTRY_VERIFY_WITH_TIMEOUT(program.journal().runningOrder().has_value(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(Of(journal_, "order_dose").size() == 1, 20000);
+    QVERIFY(Panel0Line(program.window(), QStringLiteral("Заказы")).isEmpty());
+    const QString done = orders_ + "/done";
+    QVERIFY(QDir(done).removeRecursively());
+    QFile blocker(done);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    sim.Do("start");
+    const auto faults = [&program] {
+      QStringList texts;
+      for (const ormik::AlarmEntry& e : program.alarms().entries()) {
+        if (e.console && e.source == ormik::OrdersStatusView::kOrdersAlarmSource &&
+            e.state != ormik::AlarmState::ClearedUnacknowledged) {
+          texts << QString::fromStdString(e.text);
+        }
+      }
+      return texts;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!Panel0Line(program.window(), QStringLiteral("Заказы")).isEmpty(),
+                             30000);
+    const QString line = Panel0Line(program.window(), QStringLiteral("Заказы"));
+    QVERIFY2(line.startsWith(QStringLiteral("Заказы: не создаётся папка ")) &&
+                 line.contains(QStringLiteral("done")),
+             qPrintable(line));
+    QCOMPARE(faults(), QStringList{line});
+    QVERIFY(program.ordersView()->openBox());
+    QCOMPARE(program.ordersView()->openBox()->text(), line);
+    QVERIFY(!program.journal().runningOrder());  // ended; its result waits
+    QVERIFY(QFileInfo::exists(orders_ + "/inbox/o-1.json"));
+
+    QVERIFY(QFile::remove(done));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(done + "/O-1.json"), 20000);
+    QVERIFY(QFileInfo::exists(done + "/O-1.csv"));
+    QTRY_VERIFY(Panel0Line(program.window(), QStringLiteral("Заказы")).isEmpty());
+    QVERIFY(faults().isEmpty());
+    QCOMPARE(ormik::test::ReadJsonFile(done + "/O-1.json").value("status").toString(),
+             QStringLiteral("completed"));
   }
 
   // Killed after the order's first batch, the console reads the running order back from

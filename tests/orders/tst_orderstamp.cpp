@@ -2,6 +2,8 @@
 // order_end one; batches between are stamped, numbered and judged; the last planned batch is
 // followed by the order's end; after a restart the running order is taken up from the stored
 // records, and what came meanwhile is held, then stamped.
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include "JournalKinds.h"
@@ -251,6 +253,77 @@ class TstOrderStamp : public QObject {
     sink.records.pop_back();
     QVERIFY(!OrderResultFrom(sink.records, "o1", "s-1"));
     QVERIFY(!OrderResultFrom(sink.records, "o2", "s-1"));
+  }
+
+  // What a plain order's start wrote as Доза and how the controller answered: followed as it
+  // passes, the same when read back after a restart, and said in the result.
+  void theStartsDozaAnswerIsKept_data() {
+    QTest::addColumn<int>("written");  // 0: Доза held the dose; 1: "01200"; -1: an older start
+    QTest::addColumn<int>("answer");   // 0: none; 1: confirmed; -1: not confirmed
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("confirmed");  // the result's dose_confirmed
+    QTest::addColumn<QString>("why");        // its dose_unconfirmed
+    QTest::newRow("Доза held the dose") << 0 << 0 << int(StartDose::Held) << "true"
+                                        << "";
+    QTest::newRow("written and confirmed") << 1 << 1 << int(StartDose::Confirmed) << "true"
+                                           << "";
+    QTest::newRow("written, not confirmed")
+        << 1 << -1 << int(StartDose::Unconfirmed) << "false"
+        << "запись Дозы не ушла: её место в очереди заняла команда «Пуск»";
+    QTest::newRow("written, no answer before the end")
+        << 1 << 0 << int(StartDose::Awaited) << "false"
+        << "подтверждения до конца заказа не было";
+    QTest::newRow("an order started before it was journaled")
+        << -1 << 0 << int(StartDose::Unknown) << "null"
+        << "";
+  }
+  void theStartsDozaAnswerIsKept() {
+    QFETCH(int, written);
+    QFETCH(int, answer);
+    ProductionOrder order = Order("o1");
+    if (written >= 0) order.startDoseField = written ? "01200" : "";
+    JournalRecord start;
+    start.kind = kind::kOrderStart;
+    start.fields = OrderStartFields(order, "o1.json");
+    if (written < 0) start.fields.pop_back();  // older records have no dose_field
+    Recorded sink;
+    Told told;
+    Operator who;
+    OrderStamp stamp(sink, told, who);
+    stamp.Append(start);
+    if (answer != 0) {
+      JournalRecord dose;
+      dose.kind = kind::kOrderDose;
+      dose.fields = OrderDoseFields(
+          order, 2, answer > 0,
+          answer > 0 ? std::string()
+                     : "запись Дозы не ушла: её место в очереди заняла команда «Пуск»");
+      stamp.Append(dose);
+    }
+    QFETCH(int, state);
+    QCOMPARE(int(stamp.running()->startDose().state), state);
+    stamp.Append(Batch(12.0));
+
+    // Killed here: the stored records give the same answer back.
+    OrderStamp after(sink, told, who);
+    after.Hold();
+    after.Resume(sink.records);
+    QCOMPARE(int(after.running()->startDose().state), state);
+
+    stamp.Append(Batch(12.0));
+    stamp.Append(Batch(12.0));
+    const std::optional<OrderResult> result = OrderResultFrom(sink.records, "o1", "s-1");
+    QVERIFY(result);
+    const QJsonObject json =
+        QJsonDocument::fromJson(QByteArray::fromStdString(OrderResultJson(*result))).object();
+    QFETCH(QString, confirmed);
+    const QJsonValue value = json.value("dose_confirmed");
+    QCOMPARE(value.isNull()   ? QStringLiteral("null")
+             : value.toBool() ? QStringLiteral("true")
+                              : QStringLiteral("false"),
+             confirmed);
+    QFETCH(QString, why);
+    QCOMPARE(json.value("dose_unconfirmed").toString(), why);
   }
 
   // A journal that cannot be read back does not hold records without bound.

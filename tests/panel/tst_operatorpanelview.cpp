@@ -229,24 +229,29 @@ class TstOperatorPanelView : public QObject {
 
     QTest::newRow("by batches") << std::optional<std::int64_t>(3) << std::optional<double>()
                                 << QList<double>{12.02, 12.10} << -1 << "Заказ «З-17»"
-                                << QStringList{"Продукт: Цемент М500",
-                                               "Партия продукта: П-2026-041", "Партий: 2 из 3",
-                                               "Масса: 24,120 из 36,000 кг", "Вне допуска: 1"};
+                                << QStringList{
+                                       "Продукт: Цемент М500", "Партия продукта: П-2026-041",
+                                       "Партий: 2 из 3",       "Масса: 24,120 из 36,000 кг",
+                                       "Вне допуска: 1",       "Доза: 12,00 кг ± 0,05 кг"};
     QTest::newRow("by kilograms") << std::optional<std::int64_t>() << std::optional<double>(50.0)
                                   << QList<double>{11.90} << -1 << "Заказ «З-17»"
                                   << QStringList{"Продукт: Цемент М500",
-                                                 "Партия продукта: П-2026-041", "Партий: 1",
-                                                 "Масса: 11,900 из 50,000 кг", "Вне допуска: 1"};
+                                                 "Партия продукта: П-2026-041",
+                                                 "Партий: 1",
+                                                 "Масса: 11,900 из 50,000 кг",
+                                                 "Вне допуска: 1",
+                                                 "Доза: 12,00 кг ± 0,05 кг"};
     QTest::newRow("just started") << std::optional<std::int64_t>(10) << std::optional<double>()
                                   << QList<double>{} << -1 << "Заказ «З-17»"
-                                  << QStringList{"Продукт: Цемент М500",
-                                                 "Партия продукта: П-2026-041", "Партий: 0 из 10",
-                                                 "Масса: 0,000 из 120,000 кг", "Вне допуска: 0"};
+                                  << QStringList{
+                                         "Продукт: Цемент М500", "Партия продукта: П-2026-041",
+                                         "Партий: 0 из 10",      "Масса: 0,000 из 120,000 кг",
+                                         "Вне допуска: 0",       "Доза: 12,00 кг ± 0,05 кг"};
     QTest::newRow("the batches' places, not the weight's")
         << std::optional<std::int64_t>(3) << std::optional<double>() << QList<double>{12.02, 12.10}
-        << 2 << "Заказ «З-17»"
-        << QStringList{"Продукт: Цемент М500", "Партия продукта: П-2026-041", "Партий: 2 из 3",
-                       "Масса: 24,12 из 36,00 кг", "Вне допуска: 1"};
+        << 2 << "Заказ «З-17»" << QStringList{"Продукт: Цемент М500", "Партия продукта: П-2026-041",
+                                              "Партий: 2 из 3",       "Масса: 24,12 из 36,00 кг",
+                                              "Вне допуска: 1",       "Доза: 12,00 кг ± 0,05 кг"};
   }
 
   void order() {
@@ -308,12 +313,78 @@ class TstOperatorPanelView : public QObject {
                                                  "Следующий: нет, последний"}));
   }
 
+  // The order's Доза looks live only while the controller, as read, holds it: grey when it
+  // has not been read back, reads another or the line is lost; red, and said, when the
+  // Доза a plain order started with was not confirmed and the controller does not hold it.
+  void theOrdersDozaIsLiveOnlyWhileTheControllerHoldsIt_data() {
+    QTest::addColumn<bool>("recipe");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("unconfirmed");  // the order_dose record said so
+    QTest::addColumn<bool>("grey");
+    QTest::addColumn<bool>("alert");
+    QTest::addColumn<QString>("line");
+    const QString ok = QStringLiteral("12,00 кг ± 0,05 кг");
+    QTest::newRow("written, not read back")
+        << false << QStringList{"w 0 3"} << false << true << false << ok;
+    QTest::newRow("read back as the order's")
+        << false << QStringList{"w 0 3", "dose 12 12,00"} << false << false << false << ok;
+    QTest::newRow("the controller holds another")
+        << false << QStringList{"w 0 3", "dose 4 4,00"} << false << true << false << ok;
+    QTest::newRow("held, then the line lost")
+        << false << QStringList{"w 0 3", "dose 12 12,00", "timeout"} << false << true << false
+        << ok;
+    QTest::newRow("not confirmed: red and said")
+        << false << QStringList{"w 0 3", "dose 4 4,00"} << true << true << true
+        << ok + QStringLiteral(", не подтверждена");
+    QTest::newRow("not confirmed, then typed in by hand")
+        << false << QStringList{"w 0 3", "dose 12 12,00"} << true << false << false << ok;
+    QTest::newRow("a recipe's component, read back")
+        << true << QStringList{"w 0 3", "dose 35.5 35,50"} << false << false << false
+        << QStringLiteral("35,50 кг ± 0,355 кг");
+    QTest::newRow("a recipe's component, the last one's Доза still held")
+        << true << QStringList{"w 0 3", "dose 120 120,00"} << false << true << false
+        << QStringLiteral("35,50 кг ± 0,355 кг");
+  }
+  void theOrdersDozaIsLiveOnlyWhileTheControllerHoldsIt() {
+    QFETCH(bool, recipe);
+    QFETCH(QStringList, steps);
+    QFETCH(bool, unconfirmed);
+    ProductionOrder order = Order(3, std::nullopt);
+    order.startDoseField = "01200";
+    if (recipe) {
+      order.recipeId = "R-1";
+      order.batches = 1;
+      order.recipe = OrderRecipe{
+          "R-1",
+          "Смесь",
+          {{"A", 120.0, {Tolerance::Unit::Kg, 0.5}}, {"B", 35.5, {Tolerance::Unit::Percent, 1.0}}}};
+    }
+    std::optional<OrderProgress> running(order);
+    if (recipe) {
+      running->DoseWritten({1, 1}, 120.0, false);
+      running->Count(120.1, false);
+      running->DoseWritten({1, 2}, 35.5, false);
+    }
+    if (unconfirmed) running->StartDoseChecked(false, "запись Дозы не ушла");
+    OperatorPanelState state;
+    for (const QString& step : steps) Step(state, step);
+    const OperatorPanelView view = PanelViewOf(state, running, std::nullopt);
+    QVERIFY(view.doseLine);
+    QCOMPARE(QString::fromStdString(view.orderLines[*view.doseLine].name), QStringLiteral("Доза"));
+    QFETCH(QString, line);
+    QCOMPARE(QString::fromStdString(view.orderLines[*view.doseLine].value), line);
+    QFETCH(bool, grey);
+    QCOMPARE(view.doseGrey, grey);
+    QFETCH(bool, alert);
+    QCOMPARE(view.doseAlert, alert);
+  }
+
   void noOrderKeepsTheLinesEmpty() {
     OperatorPanelState state;
     const OperatorPanelView view = PanelViewOf(state, std::nullopt, std::nullopt);
     QCOMPARE(QString::fromStdString(view.orderTitle), QStringLiteral("Заказ не идёт"));
     QCOMPARE(Lines(view), (QStringList{"Продукт: —", "Партия продукта: —", "Партий: —", "Масса: —",
-                                       "Вне допуска: —"}));
+                                       "Вне допуска: —", "Доза: —"}));
     QCOMPARE(QString::fromStdString(view.lastBatchText), QStringLiteral("—"));
     QCOMPARE(QString::fromStdString(view.verdictText), QString());
   }

@@ -206,6 +206,60 @@ class TstOrderReport : public QObject {
     QCOMPARE(text.count(QStringLiteral(" из 3 | 15.12.2026")), 4);  // three rows, one out
   }
 
+  // Whether the controller held the Доза the order started with, under the order's Доза.
+  void theStartsDozaIsSaid_data() {
+    QTest::addColumn<QString>("field");  // its dose_field: "" null, "-" absent (older records)
+    QTest::addColumn<int>("answer");     // its order_dose: 0 none, 1 confirmed, -1 not
+    QTest::addColumn<bool>("ended");
+    QTest::addColumn<QString>("line");  // empty: no such line
+    QTest::newRow("an older start says nothing") << "-" << 0 << true << "";
+    QTest::newRow("Доза held the dose")
+        << "" << 0 << true << "Доза на контроллере: контроллер уже держал дозу заказа";
+    QTest::newRow("confirmed") << "01200" << 1 << true
+                               << "Доза на контроллере: записана и подтверждена контроллером";
+    QTest::newRow("not confirmed")
+        << "01200" << -1 << true
+        << "Доза на контроллере: не подтверждена контроллером: запись Дозы не ушла: её место в "
+           "очереди заняла команда «Пуск»";
+    QTest::newRow("awaited while it runs")
+        << "01200" << 0 << false << "Доза на контроллере: записана, ждёт подтверждения контроллера";
+    QTest::newRow("never answered before its end")
+        << "01200" << 0 << true
+        << "Доза на контроллере: записана, подтверждения до конца заказа не было";
+  }
+  void theStartsDozaIsSaid() {
+    QFETCH(QString, field);
+    QFETCH(int, answer);
+    QFETCH(bool, ended);
+    JournalRecord start = OrderStartRecord(1, kOrderStart);
+    if (field != QLatin1String("-")) {
+      start.fields.push_back(
+          {"dose_field", field.isEmpty() ? JournalValue() : JournalValue(field.toStdString())});
+    }
+    std::vector<JournalRecord> records{start};
+    if (answer != 0) {
+      records.push_back(
+          Record(2, kOrderStart + 1000, kind::kOrderDose,
+                 {{"order", std::string("З-17")},
+                  {"field", std::string("01200")},
+                  {"value", 12.0},
+                  {"decimals", std::int64_t{2}},
+                  {"confirmed", answer > 0},
+                  {"reason", answer > 0 ? std::string()
+                                        : std::string("запись Дозы не ушла: её место в очереди "
+                                                      "заняла команда «Пуск»")}}));
+    }
+    if (ended) records.push_back(OrderEndRecord(3, kOrderStart + kMinute, "closed", 0, 0, 0));
+    const QString text = Lines(records);
+    QFETCH(QString, line);
+    if (line.isEmpty()) {
+      QVERIFY2(!text.contains(QStringLiteral("Доза на контроллере")), qPrintable(text));
+    } else {
+      QVERIFY2(text.contains(QStringLiteral("Доза: 12,00 кг, допуск ± 0,05 кг\n") + line + "\n"),
+               qPrintable(text));
+    }
+  }
+
   // An order in kilograms: its plan and the numbers without "из".
   void anOrderInKilograms() {
     const QString text =

@@ -15,9 +15,12 @@ struct OrdersOnSim {
   QString journal;
   QString orders;
 
-  // Paths named after the test function now running.
+  // Paths named after the test function now running, and its row of data if it has one.
   void Init(const QTemporaryDir& dir) {
-    const QString name = QString::fromLatin1(QTest::currentTestFunction());
+    QString name = QString::fromLatin1(QTest::currentTestFunction());
+    if (const char* row = QTest::currentDataTag(); row && *row) {
+      name += QLatin1Char('-') + QString::fromUtf8(row).replace(QLatin1Char(' '), QLatin1Char('_'));
+    }
     journal = dir.filePath(name + ".sqlite");
     orders = dir.filePath(name + "-orders");
   }
