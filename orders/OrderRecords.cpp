@@ -194,6 +194,11 @@ bool BatchFlagged(const JournalRecord& batch) {
   return batch.Flag("after_gap") || batch.Flag("unobserved");
 }
 
+bool BatchOutOfTolerance(const JournalRecord& batch) {
+  const std::string verdict = batch.Text("verdict");
+  return verdict == verdict::kUnder || verdict == verdict::kOver;
+}
+
 OrderBatch OrderBatchFrom(const JournalRecord& batch) {
   OrderBatch listed;
   listed.seq = batch.seq;

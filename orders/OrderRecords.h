@@ -37,6 +37,8 @@ std::string BatchOrderId(const JournalRecord& batch);
 // A batch record's net and flags, for counting it toward its order.
 double BatchNetKg(const JournalRecord& batch);
 bool BatchFlagged(const JournalRecord& batch);
+// A stamped batch judged under or over its order's tolerance.
+bool BatchOutOfTolerance(const JournalRecord& batch);
 // The order a record names (a stamped batch, a recipe's Доза write or decision); empty for
 // none.
 std::string RecordOrderId(const JournalRecord& record);

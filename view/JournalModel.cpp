@@ -7,7 +7,9 @@
 #include <set>
 
 #include "BatchNumbers.h"
+#include "BatchTexts.h"
 #include "JournalFormat.h"
+#include "OrderRecords.h"
 #include "RecordText.h"
 
 namespace ormik {
@@ -368,7 +370,7 @@ int JournalModel::columnCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
   switch (tab_) {
     case JournalTab::Batches:
-      return 8;
+      return 14;
     case JournalTab::Alarms:
       return 8;
     case JournalTab::Actions:
@@ -379,10 +381,12 @@ int JournalModel::columnCount(const QModelIndex& parent) const {
 
 QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const QStringList batches = {QStringLiteral("Время"),     QStringLiteral("Нетто, кг"),
-                                      QStringLiteral("Сумма, кг"), QStringLiteral("Доза"),
-                                      QStringLiteral("Остаток"),   QStringLiteral("№ за сутки"),
-                                      QStringLiteral("№ записи"),  QStringLiteral("Отметки")};
+  static const QStringList batches = {
+      QStringLiteral("Время"),    QStringLiteral("Нетто, кг"),  QStringLiteral("Сумма, кг"),
+      QStringLiteral("Доза"),     QStringLiteral("Остаток"),    QStringLiteral("№ за сутки"),
+      QStringLiteral("№ записи"), QStringLiteral("Заказ"),      QStringLiteral("Продукт"),
+      QStringLiteral("Лот"),      QStringLiteral("№ в заказе"), QStringLiteral("Компонент"),
+      QStringLiteral("Вердикт"),  QStringLiteral("Отметки")};
   static const QStringList alarms = {QStringLiteral("Начало"),       QStringLiteral("Конец"),
                                      QStringLiteral("Код"),          QStringLiteral("Авария"),
                                      QStringLiteral("Длительность"), QStringLiteral("Повторов"),
@@ -414,6 +418,18 @@ QString JournalModel::cell(const JournalRow& row, int column) const {
           return QString::number(row.numberInDay);
         case 6:
           return QString::number(row.seq);
+        case 7:
+          return Q(BatchOrderId(row));
+        case 8:
+          return Shown(row, "product");
+        case 9:
+          return Shown(row, "lot");
+        case 10:
+          return Q(BatchNumberText(row));
+        case 11:
+          return Q(BatchComponentText(row, std::nullopt));
+        case 12:
+          return BatchOrderId(row).empty() ? QString() : Q(BatchVerdictWords(row));
         default:
           return Q(BatchFlagsText(row));
       }
@@ -474,6 +490,11 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
                                (isNumberColumn(index.column()) ? Qt::AlignRight : Qt::AlignLeft));
   }
   if (role == Qt::ForegroundRole && tab_ == JournalTab::Alarms && isOpenEpisode(index.row())) {
+    return QBrush(QColor(255, 0, 0));
+  }
+  // A batch out of its order's tolerance stands out as its alarm did.
+  if (role == Qt::ForegroundRole && tab_ == JournalTab::Batches && index.column() == 12 &&
+      BatchOutOfTolerance(row)) {
     return QBrush(QColor(255, 0, 0));
   }
   if (role == Qt::UserRole) return QVariant::fromValue<qlonglong>(row.seq);

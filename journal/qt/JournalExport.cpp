@@ -4,10 +4,12 @@
 
 #include "AlarmEpisodes.h"
 #include "BatchNumbers.h"
+#include "BatchTexts.h"
 #include "CsvText.h"
 #include "JournalFormat.h"
 #include "JournalKinds.h"
 #include "JournalReader.h"
+#include "OrderRecords.h"
 #include "RecordText.h"
 
 namespace ormik {
@@ -25,6 +27,11 @@ QString Q(const std::string& text) {
 // The local day the moment falls on where it was recorded, as a Julian day.
 std::int64_t LocalDay(const WallTime& at) {
   return RecordedLocalDay(at) + kJulianDayOf1970;
+}
+
+// A text that came in an order's file: a spreadsheet shows it and never runs it.
+QString Outside(const std::string& text) {
+  return InertCsvText(Q(text));
 }
 
 QString Number(const JournalRecord& r, const char* key, int decimals) {
@@ -101,7 +108,9 @@ bool ExportBatches(ExportRun& run) {
                 QStringLiteral("Время"), QStringLiteral("Нетто, кг"),
                 QStringLiteral("Сумма до, кг"), QStringLiteral("Сумма после, кг"),
                 QStringLiteral("Итог, т"), QStringLiteral("Доза, кг"),
-                QStringLiteral("Остаток, кг"), QStringLiteral("Отметка")});
+                QStringLiteral("Остаток, кг"), QStringLiteral("Отметка"), QStringLiteral("Заказ"),
+                QStringLiteral("Продукт"), QStringLiteral("Лот"), QStringLiteral("№ в заказе"),
+                QStringLiteral("Компонент"), QStringLiteral("Вердикт")});
   run.range.kinds = KindsOf(JournalTab::Batches);
   std::optional<DayNumbering> numbering;
   bool countFailed = false;
@@ -129,7 +138,10 @@ bool ExportBatches(ExportRun& run) {
                   Number(r, "sum_before_kg", places), Number(r, "sum_after_kg", places),
                   Number(r, "total_t", 3), dose.isEmpty() ? Q(r.Text("dose")).trimmed() : dose,
                   residual.isEmpty() ? Q(r.Text("residual")).trimmed() : residual,
-                  Q(BatchFlagsText(r))});
+                  Q(BatchFlagsText(r)), Outside(BatchOrderId(r)), Outside(r.Text("product")),
+                  Outside(r.Text("lot")), Q(BatchNumberText(r)),
+                  Outside(BatchComponentText(r, std::nullopt)),
+                  BatchOrderId(r).empty() ? QString() : Q(BatchVerdictWords(r))});
     ++run.rows;
     return true;
   });

@@ -99,7 +99,7 @@ class TstExportCommand : public QObject {
     const QByteArray bytes = file.readAll();
     QVERIFY2(bytes.startsWith("\xEF\xBB\xBF"), bytes.constData());
     const QString text = QString::fromUtf8(bytes);
-    QVERIFY2(text.endsWith(QStringLiteral("\r\n1;1;15.12.2025;08:00:05;4,250;;;;;;\r\n")),
+    QVERIFY2(text.endsWith(QStringLiteral("\r\n1;1;15.12.2025;08:00:05;4,250;;;;;;;;;;;;\r\n")),
              qPrintable(text));
 
     // A failed export leaves no file behind.

@@ -99,7 +99,7 @@ class TstJournalExport : public QObject {
     const QDate d16(2025, 12, 16);
     const QString batchHeader = QStringLiteral(
         "№;№ за сутки;Дата;Время;Нетто, кг;Сумма до, кг;Сумма после, кг;Итог, т;Доза, кг;"
-        "Остаток, кг;Отметка");
+        "Остаток, кг;Отметка;Заказ;Продукт;Лот;№ в заказе;Компонент;Вердикт");
     const QString alarmHeader = QStringLiteral(
         "№;Начало: дата;Начало: время;Конец: дата;Конец: время;Длительность, с;Код;Авария;"
         "Причина;Ответов с аварией;Завершена;Состояние");
@@ -108,7 +108,7 @@ class TstJournalExport : public QObject {
         << std::vector<JournalRecord>{Batch("2025-12-15 08:00:05.100", 4.25, 8.5, 12.75, 0.013)}
         << int(ExportKind::Batches) << d15 << d15
         << QStringList{batchHeader,
-                       "1;1;15.12.2025;08:00:05;4,250;8,500;12,750;0,013;4,000;0,500;"};
+                       "1;1;15.12.2025;08:00:05;4,250;8,500;12,750;0,013;4,000;0,500;;;;;;;"};
 
     // Kilograms with the places of the sum's reply; the total in tonnes and the parameters
     // keep theirs.
@@ -116,18 +116,20 @@ class TstJournalExport : public QObject {
         << std::vector<JournalRecord>{WithPlaces(
                Batch("2025-12-15 08:00:05.100", 12.1, 12.02, 24.12, 0.013), 2)}
         << int(ExportKind::Batches) << d15 << d15
-        << QStringList{batchHeader, "1;1;15.12.2025;08:00:05;12,10;12,02;24,12;0,013;4,000;0,500;"};
+        << QStringList{batchHeader,
+                       "1;1;15.12.2025;08:00:05;12,10;12,02;24,12;0,013;4,000;0,500;;;;;;;"};
     QTest::newRow("a batch of a controller with one place")
         << std::vector<JournalRecord>{WithPlaces(
                Batch("2025-12-15 08:00:05.100", 50.1, 700.3, 750.4, 0.013), 1)}
         << int(ExportKind::Batches) << d15 << d15
-        << QStringList{batchHeader, "1;1;15.12.2025;08:00:05;50,1;700,3;750,4;0,013;4,000;0,500;"};
+        << QStringList{batchHeader,
+                       "1;1;15.12.2025;08:00:05;50,1;700,3;750,4;0,013;4,000;0,500;;;;;;;"};
     QTest::newRow("a batch of a controller with three places")
         << std::vector<JournalRecord>{WithPlaces(
                Batch("2025-12-15 08:00:05.100", 2.75, 12.5, 15.25, 0.013), 3)}
         << int(ExportKind::Batches) << d15 << d15
         << QStringList{batchHeader,
-                       "1;1;15.12.2025;08:00:05;2,750;12,500;15,250;0,013;4,000;0,500;"};
+                       "1;1;15.12.2025;08:00:05;2,750;12,500;15,250;0,013;4,000;0,500;;;;;;;"};
 
     // Доза and Остаток with the places of the controller's own texts.
     JournalRecord twoPlaceParams = Batch("2025-12-15 08:00:05.100", 4.25, 8.5, 12.75, 0.013);
@@ -137,7 +139,8 @@ class TstJournalExport : public QObject {
     twoPlaceParams.Set("residual_kg", 1.5);
     QTest::newRow("parameters read with two and with one place")
         << std::vector<JournalRecord>{twoPlaceParams} << int(ExportKind::Batches) << d15 << d15
-        << QStringList{batchHeader, "1;1;15.12.2025;08:00:05;4,250;8,500;12,750;0,013;100,00;1,5;"};
+        << QStringList{batchHeader,
+                       "1;1;15.12.2025;08:00:05;4,250;8,500;12,750;0,013;100,00;1,5;;;;;;;"};
 
     QTest::newRow("both days inclusive, by the record's own local day")
         << std::vector<JournalRecord>{Batch("2025-12-14 23:59:59.999", 1, 0, 1, 0.001),
@@ -147,10 +150,11 @@ class TstJournalExport : public QObject {
                                       At("2025-12-16 01:30:00.000", "batch", {{"net_kg", 5.0}},
                                          5 * 3600)}
         << int(ExportKind::Batches) << d15 << d16
-        << QStringList{batchHeader, "2;1;15.12.2025;00:00:00;2,000;1,000;3,000;0,003;4,000;0,500;",
-                       "3;1;16.12.2025;23:59:59;3,000;3,000;6,000;0,006;4,000;0,500;после перерыва",
-                       // Numbered in the journal's order, as the tab numbers it.
-                       "5;1;16.12.2025;01:30:00;5,000;;;;;;"};
+        << QStringList{
+               batchHeader, "2;1;15.12.2025;00:00:00;2,000;1,000;3,000;0,003;4,000;0,500;;;;;;;",
+               "3;1;16.12.2025;23:59:59;3,000;3,000;6,000;0,006;4,000;0,500;после перерыва;;;;;;",
+               // Numbered in the journal's order, as the tab numbers it.
+               "5;1;16.12.2025;01:30:00;5,000;;;;;;;;;;;;"};
 
     // The journal's own numbers skip the other records; the day's numbers do not, and
     // count the day's batches before the days exported.
@@ -165,14 +169,48 @@ class TstJournalExport : public QObject {
         Batch("2025-12-16 00:07:00.000", 5, 10, 15, 0.015)};
     QTest::newRow("a batch's number in its day next to the journal's")
         << twoDays << int(ExportKind::Batches) << d15 << d16
-        << QStringList{batchHeader, "3;1;15.12.2025;08:00:00;2,000;1,000;3,000;0,003;4,000;0,500;",
-                       "5;2;15.12.2025;08:10:00;3,000;3,000;6,000;0,006;4,000;0,500;",
-                       "6;1;16.12.2025;00:05:00;4,000;6,000;10,000;0,010;4,000;0,500;",
-                       "8;2;16.12.2025;00:07:00;5,000;10,000;15,000;0,015;4,000;0,500;"};
+        << QStringList{batchHeader,
+                       "3;1;15.12.2025;08:00:00;2,000;1,000;3,000;0,003;4,000;0,500;;;;;;;",
+                       "5;2;15.12.2025;08:10:00;3,000;3,000;6,000;0,006;4,000;0,500;;;;;;;",
+                       "6;1;16.12.2025;00:05:00;4,000;6,000;10,000;0,010;4,000;0,500;;;;;;;",
+                       "8;2;16.12.2025;00:07:00;5,000;10,000;15,000;0,015;4,000;0,500;;;;;;;"};
     QTest::newRow("the second day alone: still its second batch is 2")
         << twoDays << int(ExportKind::Batches) << d16 << d16
-        << QStringList{batchHeader, "6;1;16.12.2025;00:05:00;4,000;6,000;10,000;0,010;4,000;0,500;",
-                       "8;2;16.12.2025;00:07:00;5,000;10,000;15,000;0,015;4,000;0,500;"};
+        << QStringList{batchHeader,
+                       "6;1;16.12.2025;00:05:00;4,000;6,000;10,000;0,010;4,000;0,500;;;;;;;",
+                       "8;2;16.12.2025;00:07:00;5,000;10,000;15,000;0,015;4,000;0,500;;;;;;;"};
+
+    // A batch made for an order says which, in what words the tab uses; the texts that came
+    // in the order's file never run as a formula.
+    JournalRecord stamped = Batch("2025-12-15 09:00:00.000", 12.1, 24.0, 36.1, 0.036);
+    stamped.Set("order", std::string("З-17"));
+    stamped.Set("product", std::string("=HYPERLINK(\"x\")"));
+    stamped.Set("lot", std::string("L-0103"));
+    stamped.Set("order_batch", std::int64_t{3});
+    stamped.Set("order_batches", std::int64_t{10});
+    stamped.Set("verdict", std::string("over"));
+    JournalRecord gapped = Batch("2025-12-15 09:01:00.000", 12.0, 36.1, 48.1, 0.048, true);
+    gapped.Set("order", std::string("З-17"));
+    gapped.Set("order_batch", std::int64_t{4});
+    gapped.Set("order_batches", std::int64_t{10});
+    JournalRecord component = Batch("2025-12-15 09:02:00.000", 0.5, 48.1, 48.6, 0.049);
+    component.Set("order", std::string("З-18"));
+    component.Set("order_batch", std::int64_t{5});
+    component.Set("recipe_run", std::int64_t{1});
+    component.Set("component_no", std::int64_t{2});
+    component.Set("component", std::string("B"));
+    component.Set("correction", true);
+    component.Set("verdict", std::string("in"));
+    QTest::newRow("batches of orders: the order, its product and lot, number and verdict")
+        << std::vector<JournalRecord>{stamped, gapped, component} << int(ExportKind::Batches) << d15
+        << d15
+        << QStringList{batchHeader,
+                       "1;1;15.12.2025;09:00:00;12,100;24,000;36,100;0,036;4,000;0,500;;З-17;"
+                       "\"'=HYPERLINK(\"\"x\"\")\";L-0103;3 из 10;;перевес",
+                       "2;2;15.12.2025;09:01:00;12,000;36,100;48,100;0,048;4,000;0,500;"
+                       "после перерыва;З-17;;;4 из 10;;нет: после перерыва",
+                       "3;3;15.12.2025;09:02:00;0,500;48,100;48,600;0,049;4,000;0,500;;З-18;;;5;"
+                       "B: 2, коррекция;в допуске"};
 
     QTest::newRow("quoted where a field holds ; quotes or a line break")
         << std::vector<JournalRecord>{At("2025-12-15 09:00:00.000", "link",

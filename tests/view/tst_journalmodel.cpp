@@ -1,5 +1,6 @@
 // The journal's tabs over a fixture journal: pages on demand, live rows, open episodes,
 // the date filter.
+#include <QBrush>
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
@@ -137,6 +138,67 @@ class TstJournalModel : public QObject {
     const auto ofDose = file->batchTotals(0, 0, byText);
     QVERIFY2(ofDose, qPrintable(file->error()));
     QCOMPARE(Q(BatchTotalsText(ofDose->count, ofDose->netKg, ofDose->places)), totalsOfDose);
+  }
+
+  // A batch made for an order shows the order, product, lot, its number and its verdict,
+  // red when out of tolerance; a batch of no order leaves those cells empty. A search finds
+  // an order's batches by its lot.
+  void batchesOfOrdersSayWhatTheyWereMadeFor() {
+    const QString path = dir_.filePath(QStringLiteral("orders.sqlite"));
+    JournalRecord over = Record(shift_.startMs + 60000, "batch",
+                                {{"net_kg", 12.1},
+                                 {"order", std::string("З-17")},
+                                 {"product", std::string("Цемент М500")},
+                                 {"lot", std::string("L-0103")},
+                                 {"order_batch", std::int64_t{2}},
+                                 {"order_batches", std::int64_t{3}},
+                                 {"verdict", std::string("over")}});
+    JournalRecord in = over;
+    in.at.utcMs += 60000;
+    in.Set("net_kg", 12.0);
+    in.Set("order_batch", std::int64_t{3});
+    in.Set("verdict", std::string("in"));
+    JournalRecord component = Record(shift_.startMs + 180000, "batch",
+                                     {{"net_kg", 35.5},
+                                      {"order", std::string("Р-1")},
+                                      {"product", std::string("Смесь")},
+                                      {"lot", std::string("L-7")},
+                                      {"order_batch", std::int64_t{1}},
+                                      {"recipe_run", std::int64_t{1}},
+                                      {"component_no", std::int64_t{2}},
+                                      {"component", std::string("B")},
+                                      {"verdict", std::string("under")}});
+    JournalRecord plain = Record(shift_.startMs + 240000, "batch", {{"net_kg", 5.0}});
+    QVERIFY(Append(path, {over, in, component, plain}));
+    JournalModel tab(Tab::Batches, std::make_shared<JournalReader>(path));
+    QCOMPARE(tab.rowCount(), 4);
+    QStringList header;
+    for (int column = 7; column < tab.columnCount(); ++column) {
+      header << tab.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    }
+    QCOMPARE(header, (QStringList{"Заказ", "Продукт", "Лот", "№ в заказе", "Компонент", "Вердикт",
+                                  "Отметки"}));
+    const auto row = [&tab](int r) {
+      QStringList cells;
+      for (int column = 7; column < 13; ++column) cells << Cell(tab, r, column);
+      return cells;
+    };
+    // Newest first.
+    QCOMPARE(row(0), (QStringList{"", "", "", "", "", ""}));
+    QCOMPARE(row(1), (QStringList{"Р-1", "Смесь", "L-7", "1", "B: 2", "недовес"}));
+    QCOMPARE(row(2), (QStringList{"З-17", "Цемент М500", "L-0103", "3 из 3", "", "в допуске"}));
+    QCOMPARE(row(3), (QStringList{"З-17", "Цемент М500", "L-0103", "2 из 3", "", "перевес"}));
+    const auto red = [&tab](int r) {
+      return tab.data(tab.index(r, 12), Qt::ForegroundRole).value<QBrush>().color() ==
+             QColor(255, 0, 0);
+    };
+    QVERIFY(red(1));
+    QVERIFY(!red(2));
+    QVERIFY(red(3));
+    TabFilter byLot;
+    byLot.text = "L-0103";
+    tab.setFilter(byLot);
+    QCOMPARE(tab.rowCount(), 2);
   }
 
   // The actions tab names who did each operator action; older records name nobody.

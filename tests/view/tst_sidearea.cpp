@@ -321,8 +321,9 @@ class TstSideArea : public QObject {
     QTRY_COMPARE(m.rowCount(), 2);
     QCOMPARE(m.data(m.index(0, 1)).toString(), QStringLiteral("12\u00a0345,678"));
     QCOMPARE(m.data(m.index(0, 2)).toString(), QStringLiteral("1\u00a0012\u00a0345,678"));
-    QCOMPARE(m.data(m.index(0, 7)).toString(), QStringLiteral("после перерыва"));
-    QCOMPARE(m.headerData(7, Qt::Horizontal).toString(), QStringLiteral("Отметки"));
+    QCOMPARE(m.data(m.index(0, m.columnCount() - 1)).toString(), QStringLiteral("после перерыва"));
+    QCOMPARE(m.headerData(m.columnCount() - 1, Qt::Horizontal).toString(),
+             QStringLiteral("Отметки"));
     QVERIFY(m.data(m.index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
     QVERIFY(m.data(m.index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft);
     const QFontMetrics metrics = batches.fontMetrics();
