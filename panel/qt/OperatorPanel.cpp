@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -26,6 +27,16 @@ constexpr int kLinePx = 22;
 constexpr int kBarHeight = 36;
 constexpr int kBarTextWidth = 230;
 constexpr int kMargin = 10;
+constexpr int kSpacing = 4;
+constexpr int kBarGap = 6;
+// How far the panel shrinks where a window manager's title bar and the desktop's own bars
+// leave less room under the form: at 0,7 the weight's digits still stand over 48 pixels.
+constexpr double kSmallestScale = 0.7;
+constexpr double kScaleStep = 0.05;
+
+int Scaled(int px, double scale) {
+  return std::max(1, static_cast<int>(px * scale + 0.5));
+}
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
@@ -38,14 +49,12 @@ OperatorPanel::OperatorPanel(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   PaintPanelColours(this, kPanelWhite, kPanelNavy);
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-  column->setSpacing(4);
+  column_ = new QVBoxLayout(this);
+  QVBoxLayout* column = column_;
 
-  state_ = text(kStatePx, true, Qt::AlignCenter);
+  state_ = text(kStatePx, true, Qt::AlignCenter, 6);
   state_->setObjectName(QStringLiteral("PanelState"));
   state_->setAutoFillBackground(true);
-  state_->setFixedHeight(state_->fontMetrics().height() + 8);
   column->addWidget(state_);
   alarm_ = text(kAlarmPx, true, Qt::AlignCenter);
   alarm_->setObjectName(QStringLiteral("PanelAlarm"));
@@ -55,16 +64,11 @@ OperatorPanel::OperatorPanel(QWidget* parent) : QWidget(parent) {
   auto* weightRow = new QHBoxLayout;
   weight_ = new QLabel(this);
   weight_->setObjectName(QStringLiteral("PanelWeight"));
-  weight_->setFont(layoutFont(kWeightPx, true));
   weight_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   weight_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  weight_->setFixedHeight(weight_->fontMetrics().height());
   unit_ = new QLabel(QStringLiteral("кг"), this);
   unit_->setObjectName(QStringLiteral("PanelUnit"));
-  unit_->setFont(layoutFont(kUnitPx, true));
   unit_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-  unit_->setFixedSize(unit_->fontMetrics().horizontalAdvance(unit_->text()) + 12,
-                      weight_->fontMetrics().height() - weight_->fontMetrics().descent());
   weightRow->addWidget(weight_, 1);
   weightRow->addWidget(unit_, 0, Qt::AlignBottom);
   column->addLayout(weightRow);
@@ -72,15 +76,14 @@ OperatorPanel::OperatorPanel(QWidget* parent) : QWidget(parent) {
   auto* barRow = new QHBoxLayout;
   bar_ = new DoseBar(this);
   bar_->setObjectName(QStringLiteral("PanelDoseBar"));
-  bar_->setFixedHeight(kBarHeight);
   barText_ = text(kLinePx, true, Qt::AlignRight | Qt::AlignVCenter);
   barText_->setObjectName(QStringLiteral("PanelDose"));
   barText_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  barText_->setFixedWidth(kBarTextWidth);
   barRow->addWidget(bar_, 1);
   barRow->addWidget(barText_);
   column->addLayout(barRow);
-  column->addSpacing(6);
+  barGap_ = new QSpacerItem(0, kBarGap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  column->addSpacerItem(barGap_);
 
   orderTitle_ = text(kTitlePx, true, Qt::AlignLeft | Qt::AlignVCenter);
   orderTitle_->setObjectName(QStringLiteral("PanelOrder"));
@@ -102,7 +105,8 @@ OperatorPanel::OperatorPanel(QWidget* parent) : QWidget(parent) {
   }
   lastBatchName_ = text(kLinePx, false, Qt::AlignLeft | Qt::AlignVCenter);
   lastBatchName_->setFullText(QStringLiteral("Последняя партия"));
-  auto* last = new QWidget(this);
+  last_ = new QWidget(this);
+  QWidget* last = last_;
   auto* lastRow = new QHBoxLayout(last);
   lastRow->setContentsMargins(0, 0, 0, 0);
   lastBatchValue_ = text(kLinePx, true, Qt::AlignLeft | Qt::AlignVCenter);
@@ -110,8 +114,41 @@ OperatorPanel::OperatorPanel(QWidget* parent) : QWidget(parent) {
   verdict_->setObjectName(QStringLiteral("PanelVerdict"));
   lastRow->addWidget(lastBatchValue_, 1);
   lastRow->addWidget(verdict_, 1);
-  last->setFixedHeight(lastBatchValue_->height());
   addRow(rows, lastBatchName_, last);
+  column->addStretch(1);
+
+  setScale(1.0);
+  refresh();
+}
+
+FittedLabel* OperatorPanel::text(int pixelSize, bool bold, Qt::Alignment alignment,
+                                 int extraHeight) {
+  auto* label = new FittedLabel(this);
+  label->setAlignment(alignment);
+  texts_.push_back({label, pixelSize, bold, extraHeight});
+  return label;
+}
+
+void OperatorPanel::setScale(double scale) {
+  sizeScale_ = scale;
+  const auto px = [scale](int base) { return Scaled(base, scale); };
+  column_->setContentsMargins(px(kMargin), px(kMargin), px(kMargin), px(kMargin));
+  column_->setSpacing(px(kSpacing));
+  for (const ScaledText& t : texts_) {
+    t.label->setFont(layoutFont(px(t.pixelSize), t.bold));
+    t.label->setFixedHeight(t.label->fontMetrics().height() + 2 + t.extraHeight);
+  }
+  const QFont weightFont = layoutFont(px(kWeightPx), true);
+  weight_->setFont(weightFont);
+  const QFontMetrics weightMetrics(weightFont);
+  weight_->setFixedHeight(weightMetrics.height());
+  unit_->setFont(layoutFont(px(kUnitPx), true));
+  unit_->setFixedSize(unit_->fontMetrics().horizontalAdvance(unit_->text()) + px(12),
+                      weightMetrics.height() - weightMetrics.descent());
+  bar_->setFixedHeight(px(kBarHeight));
+  barText_->setFixedWidth(px(kBarTextWidth));
+  barGap_->changeSize(0, px(kBarGap), QSizePolicy::Minimum, QSizePolicy::Fixed);
+  last_->setFixedHeight(lastBatchValue_->height());
   // The names' column as wide as its longest name.
   int nameWidth = lastBatchName_->fontMetrics().horizontalAdvance(lastBatchName_->fullText());
   for (const PanelLine& line : PanelViewOf(scale_, std::nullopt, std::nullopt).orderLines) {
@@ -119,17 +156,17 @@ OperatorPanel::OperatorPanel(QWidget* parent) : QWidget(parent) {
         std::max(nameWidth, lineNames_.front()->fontMetrics().horizontalAdvance(Q(line.name)));
   }
   orderGrid_->setColumnMinimumWidth(0, nameWidth + 2);
-  column->addStretch(1);
-
-  refresh();
+  orderGrid_->setHorizontalSpacing(px(12));
+  layout()->invalidate();
+  showWeight();
 }
 
-FittedLabel* OperatorPanel::text(int pixelSize, bool bold, Qt::Alignment alignment) {
-  auto* label = new FittedLabel(this);
-  label->setFont(layoutFont(pixelSize, bold));
-  label->setAlignment(alignment);
-  label->setFixedHeight(label->fontMetrics().height() + 2);
-  return label;
+bool OperatorPanel::fitHeight(int height) {
+  for (double scale = 1.0; scale >= kSmallestScale - 1e-9; scale -= kScaleStep) {
+    if (scale != sizeScale_) setScale(scale);
+    if (neededHeight() <= height) return true;
+  }
+  return false;
 }
 
 void OperatorPanel::resizeEvent(QResizeEvent* event) {
@@ -210,11 +247,12 @@ void OperatorPanel::showWeight() {
   const QString text = Q(view_.weightText);
   PaintPanelColours(weight_, kPanelWhite, view_.weightGrey ? kPanelGrey : kPanelNavy);
   PaintPanelColours(unit_, kPanelWhite, view_.weightGrey ? kPanelGrey : kPanelNavy);
-  QFont font = layoutFont(kWeightPx, true);
+  const int full = Scaled(kWeightPx, sizeScale_);
+  QFont font = layoutFont(full, true);
   const int room = weight_->contentsRect().width();
   const int wide = QFontMetrics(font).horizontalAdvance(text);
   if (room > 0 && wide > room) {
-    font.setPixelSize(std::max(kMinWeightPx, kWeightPx * room / wide));
+    font.setPixelSize(std::max(kMinWeightPx, full * room / wide));
   }
   if (font != weight_->font()) weight_->setFont(font);
   if (text != weight_->text()) weight_->setText(text);

@@ -11,6 +11,8 @@
 
 class QGridLayout;
 class QLabel;
+class QSpacerItem;
+class QVBoxLayout;
 
 namespace ormik {
 
@@ -41,8 +43,14 @@ class OperatorPanel : public QWidget, public ConsoleEvents {
 
   // What the panel shows now (after the refresh that follows a change).
   const OperatorPanelView& view() const { return view_; }
-  // The height under which the panel cannot show all it has.
+  // The height under which the panel cannot show all it has, at its present size.
   int neededHeight() const;
+  // Sizes the panel to show all it has within `height`: its full size where that fits,
+  // smaller in steps down to 0,7 of it where not (the weight's digits still over 48 pixels).
+  // False when even that does not fit.
+  bool fitHeight(int height);
+  // The panel's size against its full size: 1 where it has its room.
+  double sizeScale() const { return sizeScale_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -51,7 +59,16 @@ class OperatorPanel : public QWidget, public ConsoleEvents {
   void changed();
   void refresh();
   void showWeight();
-  FittedLabel* text(int pixelSize, bool bold, Qt::Alignment alignment);
+  FittedLabel* text(int pixelSize, bool bold, Qt::Alignment alignment, int extraHeight = 0);
+  void setScale(double scale);
+
+  // A text's size at the panel's full size, scaled with it.
+  struct ScaledText {
+    FittedLabel* label;
+    int pixelSize;
+    bool bold;
+    int extraHeight;
+  };
 
   OperatorPanelState scale_;
   std::optional<OrderProgress> running_;
@@ -59,6 +76,11 @@ class OperatorPanel : public QWidget, public ConsoleEvents {
   std::string recipeState_;
   OperatorPanelView view_;
   bool refreshPosted_ = false;
+  double sizeScale_ = 0.0;
+  std::vector<ScaledText> texts_;
+  QVBoxLayout* column_;
+  QSpacerItem* barGap_;
+  QWidget* last_;
 
   FittedLabel* state_;
   FittedLabel* alarm_;

@@ -27,8 +27,9 @@ bool OperatorPanelPlacement::eventFilter(QObject* watched, QEvent* event) {
 void OperatorPanelPlacement::place() {
   if (!viewport_ || !form_ || !panel_) return;
   const QRect under(0, form_->height(), form_->width(), viewport_->height() - form_->height());
-  // Shown whole or not at all: a panel cut off would show a part of the state.
-  shown_ = viewport_->width() >= form_->width() && under.height() >= panel_->neededHeight();
+  // Shown whole or not at all: a panel cut off would show a part of the state. Where a
+  // desktop's bars leave less room than a full screen, it is drawn smaller.
+  shown_ = viewport_->width() >= form_->width() && panel_->fitHeight(under.height());
   if (shown_) {
     panel_->setGeometry(under);
     panel_->show();

@@ -12,8 +12,8 @@ class OperatorPanel;
 
 // Puts the operator's panel under the form, as wide as the form, from the form's bottom
 // edge to the bottom of the form's scrolling area, when the window leaves it room enough
-// to show all it has (maximised on a screen of 1024 pixels or more); otherwise it is
-// hidden. Like the side area, it is a child of the scrolling area's viewport, so that the
+// to show all it has (maximised on a screen of 1024 pixels or more, drawn smaller where the
+// title bar and the desktop's bars take some of it); otherwise it is hidden. Like the side area, it is a child of the scrolling area's viewport, so that the
 // form's place and everything in it stay exactly as they were.
 class OperatorPanelPlacement : public QObject {
  public:

@@ -158,14 +158,39 @@ class TstOperatorPanel : public QObject {
     QCOMPARE(FormTable(window), before);
   }
 
+  // Maximised on the whole screen, and as a desktop leaves the window less: a title bar and
+  // the desktop's own bars above or below it. With less room the panel is drawn smaller,
+  // still whole and still read from across the room.
+  void thePanelFitsUnderTheFormBesideTheSideArea_data() {
+    QTest::addColumn<int>("taken");
+    QTest::newRow("the whole screen") << 0;
+    QTest::newRow("a title bar and a desktop bar") << 70;
+    QTest::newRow("a title bar and two desktop bars") << 110;
+  }
   void thePanelFitsUnderTheFormBesideTheSideArea() {
+    QFETCH(int, taken);
     MainWindow window;
     auto* side = new SideArea(dir_.filePath(QStringLiteral("journal.sqlite")), &window);
     new SideAreaPlacement(window, *side);
     auto* panel = new OperatorPanel;
     new OperatorPanelPlacement(window, *panel);
-    QVERIFY(ShowMaximised(window));
-    QTRY_VERIFY(panel->isVisible() && side->isVisible());
+    if (taken == 0) {
+      QVERIFY(ShowMaximised(window));
+    } else {
+      const QSize screen = ScreenSize();
+      window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window));
+      window.resize(screen.width(), screen.height() - taken);
+      QTRY_COMPARE(window.height(), screen.height() - taken);
+    }
+    // Once the window has its last size: the panel down to the status bar.
+    const auto bottom = [&] {
+      return QRect(panel->mapTo(&window, QPoint(0, 0)), panel->size()).bottom();
+    };
+    QTRY_VERIFY(panel->isVisible() && side->isVisible() &&
+                bottom() == window.centralWidget()->geometry().bottom());
+    // Its full size where the screen is the window's.
+    if (taken == 0) QTRY_COMPARE(panel->sizeScale(), 1.0);
     ShowMidOrder(*panel, "Цемент М500");
     QTRY_COMPARE(QString::fromStdString(panel->view().stateText), QStringLiteral("Дозирование"));
 
