@@ -31,6 +31,8 @@ namespace {
 
 // The last ended orders listed: enough for a shift, few enough to read at once.
 constexpr int kFinishedShown = 20;
+// The inbox files not taken shown under the list: the latest few.
+constexpr std::size_t kRejectedShown = 3;
 
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
@@ -112,6 +114,11 @@ OrdersDialog::OrdersDialog(OrdersService& orders, QWidget* parent)
   answer_ = new QLabel(this);
   answer_->setWordWrap(true);
   layout->addWidget(answer_);
+  rejected_ = new QLabel(this);
+  rejected_->setObjectName(QStringLiteral("OrdersRejected"));
+  rejected_->setWordWrap(true);
+  rejected_->setTextFormat(Qt::PlainText);
+  layout->addWidget(rejected_);
   layout->addWidget(new QLabel(QStringLiteral("Завершены:"), this));
   finished_ = new QTableWidget(0, 4, this);
   finished_->setHorizontalHeaderLabels({QStringLiteral("Заказ"), QStringLiteral("Продукт"),
@@ -253,6 +260,16 @@ void OrdersDialog::refresh() {
     if (waiting[std::size_t(row)].file == selected) waiting_->selectRow(row);
   }
   start_->setEnabled(waiting_->currentRow() >= 0 && !running);
+
+  const auto& refused = orders_.rejections();
+  QStringList lines;
+  for (std::size_t i = refused.size() > kRejectedShown ? refused.size() - kRejectedShown : 0;
+       i < refused.size(); ++i) {
+    lines << QStringLiteral("%1 — %2").arg(refused[i].first, refused[i].second);
+  }
+  rejected_->setText(lines.isEmpty() ? QString()
+                                     : QStringLiteral("Не приняты (перенесены в rejected/): ") +
+                                           lines.join(QStringLiteral("; ")));
 }
 
 void OrdersDialog::startSelected() {

@@ -57,6 +57,7 @@ class OrdersDialog : public QDialog {
   bool loadFinishedAgain_ = false;
   QLabel* running_;
   QLabel* answer_;
+  QLabel* rejected_;
   QPushButton* start_;
   QPushButton* close_;
   QPushButton* cancel_;

@@ -71,11 +71,22 @@ OrdersService::OrdersService(QString dir, JournalService& journal, Console& cons
     TryAutostart();
   });
   connect(&folder_, &OrderFolder::problemChanged, this, &OrdersService::problemChanged);
+  connect(&folder_, &OrderFolder::rejected, this, &OrdersService::Rejected);
   if (JournalWriter* writer = journal_.writer()) {
     connect(writer, &JournalWriter::committed, this, [this] {
       if (!ended_.empty()) WriteResults();
     });
   }
+}
+
+void OrdersService::Rejected(const QString& file, const QString& reason) {
+  // An order from the plant's system that never shows as waiting: the journal and the
+  // dialog say why, so that nobody waits for it.
+  journal_.ProgramRecord(kind::kOrderRejected,
+                         {{"file", file.toStdString()}, {"reason", reason.toStdString()}});
+  rejections_.push_back({file, reason});
+  if (rejections_.size() > kRejectionsKept) rejections_.erase(rejections_.begin());
+  emit changed();
 }
 
 OrdersService::~OrdersService() {

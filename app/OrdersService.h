@@ -44,6 +44,10 @@ class OrdersService : public QObject, public OrderObserver {
   // none since the program started or the order started.
   const std::optional<OrderBatch>& lastBatch() const { return lastBatch_; }
   const QString& dir() const { return folder_.dir(); }
+  // The inbox files rejected since the program started, the newest last (file, reason), at
+  // most kRejectionsKept.
+  static constexpr std::size_t kRejectionsKept = 20;
+  const std::vector<std::pair<QString, QString>>& rejections() const { return rejections_; }
   // The journal the orders are kept in (their reports read it).
   JournalService& journal() { return journal_; }
   // The recipes beside the orders, and the running recipe order's sequence (the console's
@@ -77,6 +81,7 @@ class OrdersService : public QObject, public OrderObserver {
   void OrderEndedBefore(const OrderProgress& progress) override;
   void OrderMoved(const OrderProgress& progress) override;
 
+  void Rejected(const QString& file, const QString& reason);
   OrderStartConditions Conditions() const;
   void TryAutostart();
   // Looks for the ended orders' records on disk and writes their results.
@@ -91,6 +96,7 @@ class OrdersService : public QObject, public OrderObserver {
   RecipeRunner runner_;
   OrderDoseCheck doseCheck_;
   std::optional<OrderBatch> lastBatch_;
+  std::vector<std::pair<QString, QString>> rejections_;
   bool linkUp_ = true;  // no fault told by the port (none is told while it stays open)
   // Ended orders whose results are still to be written: id → inbox file.
   std::map<std::string, QString> ended_;

@@ -24,6 +24,7 @@ const std::vector<KindMeaning>& KnownKinds() {
       {kind::kOrderStart, JournalTab::Actions, "Заказ начат", true},
       {kind::kOrderEnd, JournalTab::Actions, "Заказ окончен", true},
       {kind::kOrderDose, JournalTab::Actions, "Доза заказа", false},
+      {kind::kOrderRejected, JournalTab::Actions, "Заказ не принят", false},
       {kind::kRecipeContinue, JournalTab::Actions, "Рецепт продолжен", true},
       {kind::kRecipeHalt, JournalTab::Actions, "Рецепт остановлен", false},
       {kind::kRecipeResume, JournalTab::Actions, "Рецепт возобновлён", true},

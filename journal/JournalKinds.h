@@ -27,6 +27,7 @@ inline constexpr char kChainStart[] = "chain_start";
 inline constexpr char kOrderStart[] = "order_start";
 inline constexpr char kOrderEnd[] = "order_end";
 inline constexpr char kOrderDose[] = "order_dose";
+inline constexpr char kOrderRejected[] = "order_rejected";
 inline constexpr char kRecipeContinue[] = "recipe_continue";
 inline constexpr char kRecipeHalt[] = "recipe_halt";
 inline constexpr char kRecipeResume[] = "recipe_resume";

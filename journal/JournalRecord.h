@@ -105,6 +105,8 @@ struct JournalField {
 //                    batches (how many times), and after file: recipe, recipe_name, scale,
 //                    components (the recipe copied at the start: a JSON array of {name,
 //                    dose_kg, tolerance_kg or tolerance_pct})
+//   order_rejected   file, reason                    (an order file the inbox could not take,
+//                                                    moved to rejected/ with its reason)
 //   order_dose       order, field, value, decimals, confirmed, reason
 //                                                    (how the controller answered the Доза
 //                                                    an order of one dose started with:

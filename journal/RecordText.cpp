@@ -210,6 +210,10 @@ std::string RecordText(const JournalRecord& r) {
                    CountText(r.Integer("batches").value_or(1), "раз", "раза", "раз"),
                    Labelled("заказчик ", Field(r, "customer"))});
   }
+  if (k == kind::kOrderRejected) {
+    return "Файл заказа «" + Field(r, "file") + "» не принят: " + Field(r, "reason") +
+           "; перенесён в rejected/";
+  }
   if (k == kind::kOrderDose) {
     // As the alarm of a write not confirmed says it (StartDoseAlarmText).
     const auto value = r.Number("value");

@@ -109,6 +109,7 @@ class TstJournalMeaning : public QObject {
     row("order_start", JournalTab::Actions, true);
     row("order_end", JournalTab::Actions, true);
     row("order_dose", JournalTab::Actions, false);
+    row("order_rejected", JournalTab::Actions, false);
     row("recipe_continue", JournalTab::Actions, true);
     row("recipe_halt", JournalTab::Actions, false);
     row("recipe_resume", JournalTab::Actions, true);
@@ -131,8 +132,8 @@ class TstJournalMeaning : public QObject {
   }
   void everyKnownKindIsInTheTable() {
     // The table above and the program agree on the set of kinds.
-    QCOMPARE(static_cast<int>(KnownKinds().size()), 26);
-    QCOMPARE(ToStrings(KindsOf(JournalTab::Actions)).size(), 23);
+    QCOMPARE(static_cast<int>(KnownKinds().size()), 27);
+    QCOMPARE(ToStrings(KindsOf(JournalTab::Actions)).size(), 24);
     QCOMPARE(ToStrings(EpisodeKinds()), (QStringList{"alarm_begin", "alarm", "program_start"}));
     QVERIFY(MeaningOf("no_such_kind") == nullptr);
     QCOMPARE(KindTitle("no_such_kind"), std::string("no_such_kind"));
@@ -464,6 +465,11 @@ class TstJournalMeaning : public QObject {
                  std::string("запись Дозы не ушла: её место в очереди заняла команда «Пуск»")}})
         << "Доза 12,00 кг заказа «З-17» не подтверждена: запись Дозы не ушла: её место в очереди "
            "заняла команда «Пуск»";
+    QTest::newRow("order_rejected")
+        << Rec(1, "order_rejected",
+               {{"file", std::string("bad.json")},
+                {"reason", std::string("неизвестное поле «colour»")}})
+        << "Файл заказа «bad.json» не принят: неизвестное поле «colour»; перенесён в rejected/";
     // A recipe order's records say which component.
     const std::vector<JournalField> step = {{"order", std::string("З-9")},
                                             {"recipe_run", std::int64_t{1}},

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include "ConsoleApplication.h"
 #include "JournalStore.h"
@@ -107,6 +108,46 @@ class TstJournalProgram : public QObject {
     }
     QVERIFY(!Kinds(ReadJournal(journal_)).contains(QStringLiteral("order_start")));
     QVERIFY(QFileInfo::exists(orders + "/inbox/o.json"));
+  }
+
+  // An order file the inbox cannot take never shows as waiting: it is moved to rejected/,
+  // the journal says which and why, and so does the "Заказы" dialog, so that nobody waits
+  // for it.
+  void aRejectedOrderFileIsJournaledAndShown() {
+    const QString orders = dir_.filePath(QStringLiteral("rejecting"));
+    ormik::ConsoleOptions options = Options();
+    options.ordersDir = orders.toStdString();
+    {
+      ormik::ConsoleApplication program(options);
+      program.Show();
+      QVERIFY(program.orders());
+      QTRY_VERIFY(program.journal().ordersReady());
+      QTRY_VERIFY(QFileInfo::exists(orders + "/inbox"));
+      QFile order(orders + "/inbox/.bad.tmp");
+      QVERIFY(order.open(QIODevice::WriteOnly));
+      order.write(R"({"id":"O-2","product":"Смесь","lot":"L-1","dose_kg":-1,"batches":2,)"
+                  R"("tolerance_kg":0.05})");
+      order.close();
+      QVERIFY(QFile::rename(order.fileName(), orders + "/inbox/bad.json"));
+      ormik::OrdersDialog dialog(*program.orders());
+      auto* rejected = dialog.findChild<QLabel*>(QStringLiteral("OrdersRejected"));
+      QVERIFY(rejected);
+      QTRY_COMPARE_WITH_TIMEOUT(rejected->text(),
+                                QStringLiteral("Не приняты (перенесены в rejected/): bad.json — "
+                                               "поле «dose_kg» должно быть числом больше 0"),
+                                15000);
+      QCOMPARE(dialog.waitingTable().rowCount(), 0);
+      QVERIFY(QFileInfo::exists(orders + "/rejected/bad.json"));
+      QTRY_VERIFY(program.journal().writer()->lastCommittedSeq() >= 3);
+    }
+    const auto records = ReadJournal(journal_);
+    const auto found = std::find_if(records.begin(), records.end(), [](const auto& r) {
+      return r.kind == QStringLiteral("order_rejected");
+    });
+    QVERIFY(found != records.end());
+    QCOMPARE(found->fields.value(QStringLiteral("file")).toString(), QStringLiteral("bad.json"));
+    QCOMPARE(found->fields.value(QStringLiteral("reason")).toString(),
+             QStringLiteral("поле «dose_kg» должно быть числом больше 0"));
   }
 
   void recordsTheStartTheLinkAndTheCleanStop() {
