@@ -302,6 +302,9 @@ class TstOrdersOnSim : public QObject {
       }
       return texts;
     };
+    // The folder's looks may find done/ missing before the batch ends the order: the order
+    // ends first, then its result waits.
+    QTRY_VERIFY_WITH_TIMEOUT(!program.journal().runningOrder(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!Panel0Line(program.window(), QStringLiteral("Заказы")).isEmpty(),
                              30000);
     const QString line = Panel0Line(program.window(), QStringLiteral("Заказы"));
@@ -311,7 +314,6 @@ class TstOrdersOnSim : public QObject {
     QCOMPARE(faults(), QStringList{line});
     QVERIFY(program.ordersView()->openBox());
     QCOMPARE(program.ordersView()->openBox()->text(), line);
-    QVERIFY(!program.journal().runningOrder());  // ended; its result waits
     QVERIFY(QFileInfo::exists(orders_ + "/inbox/o-1.json"));
 
     QVERIFY(QFile::remove(done));
