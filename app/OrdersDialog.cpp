@@ -92,7 +92,7 @@ OrdersDialog::OrdersDialog(OrdersService& orders, QWidget* parent)
   layout->addWidget(new QLabel(QStringLiteral("Ожидают:"), this));
   waiting_ = new QTableWidget(0, 7, this);
   waiting_->setHorizontalHeaderLabels({QStringLiteral("Заказ"), QStringLiteral("Продукт"),
-                                       QStringLiteral("Партия"), QStringLiteral("Доза"),
+                                       QStringLiteral("Лот"), QStringLiteral("Доза"),
                                        QStringLiteral("Допуск"), QStringLiteral("План"),
                                        QStringLiteral("Заказчик")});
   waiting_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -122,7 +122,7 @@ OrdersDialog::OrdersDialog(OrdersService& orders, QWidget* parent)
   layout->addWidget(new QLabel(QStringLiteral("Завершены:"), this));
   finished_ = new QTableWidget(0, 4, this);
   finished_->setHorizontalHeaderLabels({QStringLiteral("Заказ"), QStringLiteral("Продукт"),
-                                        QStringLiteral("Партия"), QStringLiteral("Итог")});
+                                        QStringLiteral("Лот"), QStringLiteral("Итог")});
   finished_->setSelectionMode(QAbstractItemView::NoSelection);
   finished_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   finished_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -206,7 +206,7 @@ void OrdersDialog::refresh() {
     const RecipeState& r = **recipe;
     const std::optional<RecipeStep> next = running->NextStep();
     running_->setText(
-        QStringLiteral("Идёт заказ «%1» по рецепту «%2»: %3, партия %4. Компонент %5: доза %6 "
+        QStringLiteral("Идёт заказ «%1» по рецепту «%2»: %3, лот %4. Компонент %5: доза %6 "
                        "± %7, набрано %8. Следующий: %9. %10")
             .arg(Q(order.id), Q(order.recipeId), Q(order.product), Q(order.lot),
                  Q(ComponentStepText(order, r.step)), Kg(running->doseKg()),
@@ -218,7 +218,7 @@ void OrdersDialog::refresh() {
   } else if (running) {
     const ProductionOrder& order = running->order();
     running_->setText(
-        QStringLiteral("Идёт заказ «%1»: %2, партия %3, доза %4 %5. Сделано: %6, %7; вне "
+        QStringLiteral("Идёт заказ «%1»: %2, лот %3, доза %4 %5. Сделано: %6, %7; вне "
                        "допуска: %8.")
             .arg(Q(order.id), Q(order.product), Q(order.lot), Kg(order.doseKg),
                  ToleranceText(order),

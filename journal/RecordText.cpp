@@ -204,7 +204,7 @@ std::string RecordText(const JournalRecord& r) {
   if (k == kind::kOrderStart && !r.Text("recipe").empty()) {
     const std::string scale = Field(r, "scale");
     return "Заказ «" + Field(r, "id") + "» начат: " +
-           Joined({Field(r, "product"), Labelled("партия ", Field(r, "lot")),
+           Joined({Field(r, "product"), Labelled("лот ", Field(r, "lot")),
                    "рецепт «" + Field(r, "recipe_name") + "» (" + Field(r, "recipe") + ")",
                    scale == "1" ? std::string() : "масштаб " + scale,
                    CountText(r.Integer("batches").value_or(1), "раз", "раза", "раз"),
@@ -253,7 +253,7 @@ std::string RecordText(const JournalRecord& r) {
                                     ? CountText(*r.Integer("batches"), "партия", "партии", "партий")
                                     : Field(r, "total_kg") + " кг";
     return "Заказ «" + Field(r, "id") + "» начат: " +
-           Joined({Field(r, "product"), Labelled("партия ", Field(r, "lot")),
+           Joined({Field(r, "product"), Labelled("лот ", Field(r, "lot")),
                    "доза " + Field(r, "dose_kg") + " кг ± " + tolerance, planned,
                    Labelled("заказчик ", Field(r, "customer"))});
   }

@@ -422,7 +422,7 @@ class TstJournalMeaning : public QObject {
                 {"tolerance_kg", 0.05},
                 {"tolerance_pct", JournalValue{}},
                 {"customer", std::string("")}})
-        << "Заказ «З-17» начат: Смесь М200, партия L-1, доза 12 кг ± 0,05 кг, 3 партии";
+        << "Заказ «З-17» начат: Смесь М200, лот L-1, доза 12 кг ± 0,05 кг, 3 партии";
     QTest::newRow("order_start in kilograms")
         << Rec(1, "order_start",
                {{"id", std::string("З-18")},
@@ -434,7 +434,7 @@ class TstJournalMeaning : public QObject {
                 {"tolerance_kg", JournalValue{}},
                 {"tolerance_pct", 0.5},
                 {"customer", std::string("ООО «Бетон»")}})
-        << "Заказ «З-18» начат: Смесь, партия L-2, доза 12,5 кг ± 0,5 %, 100 кг, "
+        << "Заказ «З-18» начат: Смесь, лот L-2, доза 12,5 кг ± 0,5 %, 100 кг, "
            "заказчик ООО «Бетон»";
     QTest::newRow("order_end")
         << Rec(1, "order_end",
@@ -491,7 +491,7 @@ class TstJournalMeaning : public QObject {
                 {"recipe", std::string("Р-300")},
                 {"recipe_name", std::string("Бетон М300")},
                 {"scale", 1.5}})
-        << "Заказ «З-9» начат: Бетон, партия L-9, рецепт «Бетон М300» (Р-300), масштаб 1,5, 2 раза";
+        << "Заказ «З-9» начат: Бетон, лот L-9, рецепт «Бетон М300» (Р-300), масштаб 1,5, 2 раза";
     QTest::newRow("recipe_continue")
         << Rec(1, "recipe_continue", with({{"kg", 35.0}, {"verdict", std::string("under")}}))
         << "Рецепт заказа «З-9» продолжен после компонента 2 «Песок»: 35,000 кг, недовес";
