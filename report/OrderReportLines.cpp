@@ -180,15 +180,14 @@ void AddOutOfTolerance(PaperLines& out, const OrderReport& report) {
            recipe ? "От дозы компонента, кг" : "От Дозы, кг", "Вердикт"},
           columns);
   for (const JournalRecord& b : report.batches) {
-    const std::string verdict = b.Text("verdict");
-    if (verdict != verdict::kUnder && verdict != verdict::kOver) continue;
+    if (!BatchOutOfTolerance(b)) continue;
     const std::optional<double> deviation = BatchDeviationKg(b, report.order);
-    out.Add(
-        Kind::Row,
-        {BatchNumberText(b), recipe ? BatchComponentText(b, report.order) : DateTimeText(b.at),
-         Kg(BatchNetKg(b), KgPlaces(b)),
-         deviation ? SignedText(*deviation, KgPlaces(b)) : std::string("—"), VerdictText(verdict)},
-        columns);
+    out.Add(Kind::Row,
+            {BatchNumberText(b), recipe ? BatchComponentText(b, report.order) : DateTimeText(b.at),
+             Kg(BatchNetKg(b), KgPlaces(b)),
+             deviation ? SignedText(*deviation, KgPlaces(b)) : std::string("—"),
+             VerdictText(b.Text("verdict"))},
+            columns);
   }
   out.Add(Kind::Gap, {});
 }
