@@ -1,5 +1,7 @@
 #include "OrderRecords.h"
 
+#include <utility>
+
 #include "JournalFormat.h"
 #include "JournalKinds.h"
 #include "JournalTime.h"
@@ -99,6 +101,10 @@ std::vector<JournalField> OrderDoseFields(const ProductionOrder& order, int deci
   return {{"order", order.id},      {"field", order.startDoseField.value_or(std::string())},
           {"value", order.doseKg},  {"decimals", decimals},
           {"confirmed", confirmed}, {"reason", reason}};
+}
+
+OrderDoseAnswer OrderDoseAnswerOf(const JournalRecord& orderDose) {
+  return {orderDose.Flag("confirmed"), orderDose.Text("reason")};
 }
 
 std::vector<JournalField> OrderEndFields(const OrderProgress& progress, OrderEnd status) {
@@ -236,7 +242,8 @@ std::optional<OrderResult> OrderResultFrom(const std::vector<JournalRecord>& rec
     } else if (record.kind == kind::kBatch && BatchOrderId(record) == id) {
       result->batches.push_back(OrderBatchFrom(record));
     } else if (record.kind == kind::kOrderDose && RecordOrderId(record) == id) {
-      result->startDose.Checked(record.Flag("confirmed"), record.Text("reason"));
+      OrderDoseAnswer answer = OrderDoseAnswerOf(record);
+      result->startDose.Checked(answer.confirmed, std::move(answer.reason));
     } else if (record.kind == kind::kRecipeContinue && RecordOrderId(record) == id) {
       if (const std::optional<RecipeStep> step = StepOf(record)) result->continued.push_back(*step);
     } else if (record.kind == kind::kOrderEnd && record.Text("id") == id) {

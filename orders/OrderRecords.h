@@ -23,6 +23,12 @@ std::optional<ProductionOrder> OrderFromStart(const JournalRecord& start);
 // the field's `decimals`): confirmed, or not and why.
 std::vector<JournalField> OrderDoseFields(const ProductionOrder& order, int decimals,
                                           bool confirmed, const std::string& reason);
+// What an order_dose record says, read back: confirmed, or not and why.
+struct OrderDoseAnswer {
+  bool confirmed = false;
+  std::string reason;
+};
+OrderDoseAnswer OrderDoseAnswerOf(const JournalRecord& orderDose);
 
 // An order's end with what it came to.
 std::vector<JournalField> OrderEndFields(const OrderProgress& progress, OrderEnd status);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "JournalFormat.h"
 #include "JournalKinds.h"
@@ -75,7 +76,8 @@ std::optional<OrderReport> BuildOrderReport(const std::vector<JournalRecord>& re
       report.end = r;
       break;
     } else if (r.kind == kind::kOrderDose && RecordOrderId(r) == id) {
-      report.startDose.Checked(r.Flag("confirmed"), r.Text("reason"));
+      OrderDoseAnswer answer = OrderDoseAnswerOf(r);
+      report.startDose.Checked(answer.confirmed, std::move(answer.reason));
     } else if ((r.kind == kind::kRecipeContinue || r.kind == kind::kRecipeHalt ||
                 r.kind == kind::kRecipeResume) &&
                RecordOrderId(r) == id) {
