@@ -256,4 +256,10 @@ std::optional<OrderResult> OrderResultFrom(const std::vector<JournalRecord>& rec
   return std::nullopt;
 }
 
+const std::vector<std::string>& OrderResultKinds() {
+  static const std::vector<std::string> kinds{kind::kOrderStart, kind::kOrderEnd, kind::kBatch,
+                                              kind::kOrderDose, kind::kRecipeContinue};
+  return kinds;
+}
+
 }  // namespace ormik

@@ -67,5 +67,7 @@ OrderBatch OrderBatchFrom(const JournalRecord& batch);
 // of that id counts: an id is started once per scale.
 std::optional<OrderResult> OrderResultFrom(const std::vector<JournalRecord>& records,
                                            const std::string& id, const std::string& stream);
+// The kinds of record OrderResultFrom reads: what a reader of the journal fetches for it.
+const std::vector<std::string>& OrderResultKinds();
 
 }  // namespace ormik

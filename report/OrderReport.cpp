@@ -53,6 +53,13 @@ std::string OrderReport::Mismatch() const {
   return "Итоги записи об окончании заказа расходятся с партиями журнала: " + differs + ".";
 }
 
+const std::vector<std::string>& OrderReportKinds() {
+  static const std::vector<std::string> kinds{kind::kBatch,      kind::kOrderEnd,
+                                              kind::kOrderDose,  kind::kRecipeContinue,
+                                              kind::kRecipeHalt, kind::kRecipeResume};
+  return kinds;
+}
+
 std::optional<OrderReport> BuildOrderReport(const std::vector<JournalRecord>& records,
                                             const std::string& id, std::int64_t nowMs) {
   // The last start of the id counts, as for the order's result file.
