@@ -5,6 +5,7 @@
 #include "JournalFormat.h"
 #include "JournalKinds.h"
 #include "JournalTime.h"
+#include "OrderFollow.h"
 
 namespace ormik {
 
@@ -123,13 +124,13 @@ void StampBatch(JournalRecord& batch, const OrderProgress& progress,
   batch.Set("product", order.product);
   batch.Set("lot", order.lot);
   batch.Set("order_batch", counted.number);
-  batch.Set("order_batches", order.batches ? JournalValue(*order.batches) : JournalValue());
+  const std::optional<std::int64_t> planned = PlannedBatches(order);
+  batch.Set("order_batches", planned ? JournalValue(*planned) : JournalValue());
   batch.Set("verdict",
             counted.verdict ? JournalValue(VerdictName(*counted.verdict)) : JournalValue());
   if (!counted.step) return;
   const RecipeStep& step = *counted.step;
   const RecipeComponent* component = ComponentOf(order, step.component);
-  batch.Set("order_batches", JournalValue());
   batch.Set("recipe_run", step.run);
   batch.Set("component_no", step.component);
   batch.Set("component", component ? component->name : std::string());

@@ -159,8 +159,9 @@ void AddTotals(PaperLines& out, const OrderReport& report) {
   const ProductionOrder& order = report.order;
   out.Add(Kind::Section, {"Итоги"});
   // A recipe order plans kilograms, not batches: corrections are batches too.
+  const std::optional<std::int64_t> plannedBatches = PlannedBatches(order);
   out.Text("Партий: " + CountOf(report.batchCount) +
-           (order.batches && !order.IsRecipe() ? " из " + CountOf(*order.batches) : std::string()));
+           (plannedBatches ? " из " + CountOf(*plannedBatches) : std::string()));
   const std::string planned = order.IsRecipe()
                                   ? " из " + Kg(PlannedKg(order), report.kgPlaces) + " кг"
                               : order.totalKg ? " из " + OrderPlanText(order)
