@@ -206,6 +206,11 @@ bool BatchOutOfTolerance(const JournalRecord& batch) {
   return verdict == verdict::kUnder || verdict == verdict::kOver;
 }
 
+BatchComponentStamp BatchComponentStampOf(const JournalRecord& batch) {
+  return {batch.Number("component_kg"), batch.Number("component_dose_kg"),
+          batch.Number("component_tolerance_kg")};
+}
+
 OrderBatch OrderBatchFrom(const JournalRecord& batch) {
   OrderBatch listed;
   listed.seq = batch.seq;

@@ -45,6 +45,14 @@ double BatchNetKg(const JournalRecord& batch);
 bool BatchFlagged(const JournalRecord& batch);
 // A stamped batch judged under or over its order's tolerance.
 bool BatchOutOfTolerance(const JournalRecord& batch);
+// A recipe batch's component as its stamp keeps it: the component's kilograms with it, its
+// dose and its tolerance; each none where the record does not hold it.
+struct BatchComponentStamp {
+  std::optional<double> kg;
+  std::optional<double> doseKg;
+  std::optional<double> toleranceKg;
+};
+BatchComponentStamp BatchComponentStampOf(const JournalRecord& batch);
 // The order a record names (a stamped batch, a recipe's Доза write or decision); empty for
 // none.
 std::string RecordOrderId(const JournalRecord& record);

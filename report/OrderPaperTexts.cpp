@@ -39,10 +39,9 @@ std::string OrderPlanText(const ProductionOrder& order) {
 
 std::optional<double> BatchDeviationKg(const JournalRecord& batch, const ProductionOrder& order) {
   if (StepOf(batch)) {
-    const std::optional<double> kg = batch.Number("component_kg");
-    const std::optional<double> dose = batch.Number("component_dose_kg");
-    if (!kg || !dose) return std::nullopt;
-    return *kg - *dose;
+    const BatchComponentStamp component = BatchComponentStampOf(batch);
+    if (!component.kg || !component.doseKg) return std::nullopt;
+    return *component.kg - *component.doseKg;
   }
   return BatchNetKg(batch) - order.doseKg;
 }
