@@ -93,6 +93,19 @@ bool SealerState::Open(const std::string& dir, bool create, std::string& error) 
 }
 
 bool SealerState::Lock(std::string& error) {
+  // The folder's owner may delete or replace any file in it (the key, its log) whatever
+  // their modes: only the service's user, or root, may own it.
+  struct stat info {};
+  if (::fstat(dirFd_, &info) != 0) {
+    error = "папка состояния " + dir_ + ": " + Errno();
+    return false;
+  }
+  if (info.st_uid != ::geteuid() && info.st_uid != 0) {
+    error = "папка состояния " + dir_ + " принадлежит другому пользователю (uid " +
+            std::to_string(info.st_uid) + "): ключ в ней можно подменить; chown " +
+            std::to_string(::geteuid()) + " " + dir_;
+    return false;
+  }
   lockFd_ = ::openat(dirFd_, kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (lockFd_ < 0) {
     error = "замок папки " + dir_ + " не открывается: " + Errno();
