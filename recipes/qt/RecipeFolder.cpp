@@ -160,13 +160,15 @@ void RecipeFolder::Edit(const std::string& id, std::optional<OrderRecipe> recipe
         } else if (!QFile::remove(path)) {
           error = QStringLiteral("не удаляется %1").arg(path);
         }
+        // The written file's stamp is read here: a stat of a network folder can take long.
+        const QFileInfo info(path);
+        const FileStamp stamp{info.size(), info.lastModified()};
         QMetaObject::invokeMethod(
             qApp,
-            [self, id, recipe, before, error, done, path] {
+            [self, id, recipe, before, error, done, file = info.fileName(), stamp] {
               if (self && error.isEmpty()) {
                 if (recipe) {
-                  const QFileInfo info(path);
-                  self->known_[id] = {info.fileName(), {info.size(), info.lastModified()}, *recipe};
+                  self->known_[id] = {file, stamp, *recipe};
                 } else {
                   self->known_.erase(id);
                 }
