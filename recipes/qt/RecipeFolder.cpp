@@ -22,6 +22,9 @@ struct RecipeFolder::LookResult {
 
 namespace {
 
+// ".json" entries one look visits, whatever they are.
+constexpr int kMaxRecipeEntriesVisited = 4096;
+
 QString RejectedDirOf(const QString& dir) {
   return QDir(dir).filePath(QStringLiteral("rejected"));
 }
@@ -43,7 +46,10 @@ void LookAtRecipeFolder(RecipeFolderLook& look) {
   }
   std::map<std::string, KnownRecipe> now;
   QDirIterator files(look.dir, {QStringLiteral("*.json")}, QDir::Files | QDir::Hidden);
-  for (int taken = 0; files.hasNext() && taken < kMaxRecipeFiles;) {
+  // Entries passed over (links, hidden names) count too: a flood of them cannot hold a look.
+  for (int taken = 0, visited = 0;
+       files.hasNext() && taken < kMaxRecipeFiles && visited < kMaxRecipeEntriesVisited;
+       ++visited) {
     files.next();
     const QFileInfo info = files.fileInfo();
     // Only plain files named as ready (written under another name, then renamed): a link
