@@ -36,16 +36,7 @@ QString NumberText(double value) {
 
 // "35,5" or "35.5" as a number; none for anything else.
 std::optional<double> TypedNumber(const QString& text) {
-  std::string digits = text.trimmed().toStdString();
-  for (char& c : digits) {
-    if (c == '.') c = ',';
-  }
-  if (digits.empty()) return std::nullopt;
-  try {
-    return StrToFloat(digits);
-  } catch (const ConvertError&) {
-    return std::nullopt;
-  }
+  return ShownNumber(text.trimmed().toStdString());
 }
 
 }  // namespace
