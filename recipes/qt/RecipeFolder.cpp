@@ -163,6 +163,11 @@ void RecipeFolder::Edit(const std::string& id, std::optional<OrderRecipe> recipe
           }
         } else if (!QFileInfo::exists(path)) {
           error = QStringLiteral("рецепта «%1» нет в папке").arg(QString::fromStdString(id));
+        } else if (!before) {
+          // Its deletion could not be journaled with what it held; the folder's look
+          // moves such a file to rejected/ with its reason.
+          error = QStringLiteral("файл рецепта «%1» уже не читается как рецепт")
+                      .arg(QString::fromStdString(id));
         } else if (!QFile::remove(path)) {
           error = QStringLiteral("не удаляется %1").arg(path);
         }
