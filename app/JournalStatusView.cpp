@@ -26,8 +26,14 @@ JournalStatusView::JournalStatusView(JournalService& journal, MainWindow& window
     show();
   });
   connect(&journal, &JournalService::sealStatusChanged, this, [this] { show(); });
-  connect(&roomCheck_, &QFutureWatcher<std::optional<StorageRoom>>::finished, this,
-          [this] { onRoom(roomCheck_.result()); });
+  connect(&roomCheck_, &QFutureWatcher<std::optional<StorageRoom>>::finished, this, [this] {
+    // A look at the file left behind says nothing of the new one's disk: look again.
+    if (roomPath_ != path_) {
+      checkRoom();
+      return;
+    }
+    onRoom(roomCheck_.result());
+  });
   roomTimer_.setInterval(roomCheckMs);
   connect(&roomTimer_, &QTimer::timeout, this, &JournalStatusView::checkRoom);
   roomTimer_.start();
@@ -42,6 +48,7 @@ JournalStatusView::JournalStatusView(JournalService& journal, MainWindow& window
 
 void JournalStatusView::checkRoom() {
   if (roomCheck_.isRunning()) return;  // the disk is slow to answer: one look at a time
+  roomPath_ = path_;
   roomCheck_.setFuture(
       QtConcurrent::run(&LongWorkPool(), [path = path_] { return RoomOfJournal(path); }));
 }

@@ -59,6 +59,7 @@ class JournalStatusView : public QObject {
   Fault shownFault_ = Fault::None;
   QTimer roomTimer_;
   QFutureWatcher<std::optional<StorageRoom>> roomCheck_;
+  QString roomPath_;  // the journal the running look is about
 };
 
 }  // namespace ormik

@@ -328,16 +328,16 @@ void OrdersDialog::decide(int which) {
     answer_->setText(refusal.isEmpty() ? QStringLiteral("Рецепт продолжен: следующий компонент.")
                                        : QStringLiteral("Не продолжено: ") + refusal);
   } else if (which == 1) {
-    const std::optional<OrderProgress>& running = orders_.running();
-    const std::optional<double> lacking = running ? running->CorrectionKg() : std::nullopt;
-    if (lacking &&
-        !AskYesNo(this, QStringLiteral("Досыпать %1 того же компонента? Доза будет записана.")
-                            .arg(Kg(*lacking)))) {
+    // The question names the very kilograms that will be written (in the Доза field's places).
+    const RecipeRunner::CorrectionOffer offer = runner.OfferCorrection();
+    if (offer.kg &&
+        !AskYesNo(this,
+                  QStringLiteral("%1 того же компонента? Доза будет записана.").arg(offer.what))) {
       answer_->setText(QStringLiteral("Коррекция не заказана."));
       return;
     }
     QString what;
-    refusal = runner.Correct(&what);
+    refusal = runner.Correct(&what, offer.kg);
     answer_->setText(refusal.isEmpty() ? what + QStringLiteral(": Доза записывается, затем Пуск.")
                                        : QStringLiteral("Коррекции нет: ") + refusal);
   } else {

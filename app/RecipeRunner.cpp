@@ -1,5 +1,6 @@
 #include "RecipeRunner.h"
 
+#include "BatchVerdict.h"
 #include "ConsoleNow.h"
 #include "DecimalText.h"
 #include "JournalKinds.h"
@@ -16,6 +17,12 @@ QString Q(const std::string& text) {
 }
 
 constexpr char kNoRecipe[] = "заказ по рецепту не идёт";
+
+// "Досыпать 1,50 кг": the correction's kilograms in the Доза field's places.
+QString CorrectionText(const RecipeSequence::Write& write, const RecipeSequence::Now& now) {
+  return QStringLiteral("Досыпать ") + Q(DecimalText(write.dose.kg, now.doseDecimals.value_or(2))) +
+         QStringLiteral(" кг");
+}
 
 }  // namespace
 
@@ -114,16 +121,34 @@ QString RecipeRunner::Continue() {
   return {};
 }
 
-QString RecipeRunner::Correct(QString* what) {
+RecipeRunner::CorrectionOffer RecipeRunner::OfferCorrection() const {
+  CorrectionOffer offer;
+  const std::optional<OrderProgress>& running = journal_.runningOrder();
+  if (!running || !running->recipe()) {
+    offer.refusal = QString::fromUtf8(kNoRecipe);
+    return offer;
+  }
+  const RecipeSequence::Now now = Now();
+  const RecipeSequence::Correction correction = RecipeSequence::CorrectionFor(*running, now);
+  if (!correction.write) {
+    offer.refusal = Q(correction.refusal);
+    return offer;
+  }
+  offer.kg = correction.write->dose.kg;
+  offer.what = CorrectionText(*correction.write, now);
+  return offer;
+}
+
+QString RecipeRunner::Correct(QString* what, std::optional<double> confirmedKg) {
   const std::optional<OrderProgress>& running = journal_.runningOrder();
   if (!running || !running->recipe()) return QString::fromUtf8(kNoRecipe);
-  const RecipeSequence::Correction correction = RecipeSequence::CorrectionFor(*running, Now());
+  const RecipeSequence::Now now = Now();
+  const RecipeSequence::Correction correction = RecipeSequence::CorrectionFor(*running, now);
   if (!correction.write) return Q(correction.refusal);
-  if (what) {
-    const int places = Now().doseDecimals.value_or(2);
-    *what = QStringLiteral("Досыпать ") + Q(DecimalText(correction.write->dose.kg, places)) +
-            QStringLiteral(" кг");
+  if (confirmedKg && Micrograms(*confirmedKg) != Micrograms(correction.write->dose.kg)) {
+    return QStringLiteral("недостающее изменилось после подтверждения: нажмите «Досыпать» снова");
   }
+  if (what) *what = CorrectionText(*correction.write, now);
   sequence_.Request(*correction.write);
   PostStep();
   return {};

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <optional>
 
 #include "AlarmBoard.h"
 #include "ConsoleEvents.h"
@@ -39,9 +40,18 @@ class RecipeRunner : public QObject, public ConsoleEvents {
   // permission check belongs): empty when done, else why not, in Russian.
   // "Продолжить": go on past the current component's deviation.
   QString Continue();
+  // What "Досыпать" would write now, in the Доза field's places, for the operator to
+  // confirm: its kilograms and "Досыпать 1,50 кг", or why there is none.
+  struct CorrectionOffer {
+    std::optional<double> kg;
+    QString what;
+    QString refusal;
+  };
+  CorrectionOffer OfferCorrection() const;
   // "Досыпать": write what the current component lacks and dose it as a correction; `what`
-  // says what will be written ("Досыпать 1,50 кг").
-  QString Correct(QString* what = nullptr);
+  // says what will be written ("Досыпать 1,50 кг"). With `confirmedKg` (the offer the
+  // operator said yes to), refused when the write would now be another value.
+  QString Correct(QString* what = nullptr, std::optional<double> confirmedKg = std::nullopt);
   // "Повторить": resume a stopped sequence: its Доза goes again.
   QString Resume();
 

@@ -13,7 +13,7 @@
 
 #include "AskYesNo.h"
 #include "DecimalText.h"
-#include "OrderTexts.h"
+#include "RecipeEdit.h"
 #include "RecipesService.h"
 #include "RoleGuard.h"
 
@@ -31,21 +31,12 @@ QString Q(const std::string& text) {
 }
 
 QString NumberText(double value) {
-  return Q(DecimalText(value, PlacesShowing(value, 0)));
+  return Q(RecipeNumberText(value));
 }
 
 // "35,5" or "35.5" as a number; none for anything else.
 std::optional<double> TypedNumber(const QString& text) {
-  std::string digits = text.trimmed().toStdString();
-  for (char& c : digits) {
-    if (c == '.') c = ',';
-  }
-  if (digits.empty()) return std::nullopt;
-  try {
-    return StrToFloat(digits);
-  } catch (const ConvertError&) {
-    return std::nullopt;
-  }
+  return ShownNumber(text.trimmed().toStdString());
 }
 
 }  // namespace

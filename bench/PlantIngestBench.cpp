@@ -18,6 +18,7 @@
 #include "JournalChain.h"
 #include "JournalJson.h"
 #include "JournalReplication.h"
+#include "Percentile.h"
 #include "PgPlantStore.h"
 #include "PlantDbAddress.h"
 #include "StreamId.h"
@@ -117,13 +118,6 @@ class TimedStore : public PlantStore {
   PgPlantStore& store_;
 };
 
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const auto i = static_cast<std::size_t>(p / 100.0 * static_cast<double>(values.size() - 1));
-  return values[i];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,7 +188,8 @@ int main(int argc, char** argv) {
   std::printf(
       "%d consoles at once, %d records each, pages of %d: %.0f records in %.2f s, "
       "%.0f records/s; page commit p50 %.1f ms, p99 %.1f ms, max %.1f ms (%zu pages)%s\n",
-      consoles, records, page, total, seconds, total / seconds, Percentile(pageMs, 50),
-      Percentile(pageMs, 99), Percentile(pageMs, 100), pageMs.size(), failed > 0 ? " FAILED" : "");
+      consoles, records, page, total, seconds, total / seconds, Percentile(pageMs, 0.5),
+      Percentile(pageMs, 0.99), Percentile(pageMs, 1.0), pageMs.size(),
+      failed > 0 ? " FAILED" : "");
   return failed > 0 ? 1 : 0;
 }

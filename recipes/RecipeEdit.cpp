@@ -4,7 +4,6 @@
 
 #include "DecimalText.h"
 #include "JournalKinds.h"
-#include "OrderTexts.h"
 #include "RecipeFile.h"
 
 namespace ormik {
@@ -13,12 +12,8 @@ namespace {
 
 constexpr char kNone[] = "—";
 
-std::string Number(double value) {
-  return DecimalText(value, PlacesShowing(value, 0));
-}
-
 std::string ToleranceText(const Tolerance& t) {
-  return "± " + Number(t.value) + (t.unit == Tolerance::Unit::Kg ? " кг" : " %");
+  return "± " + RecipeNumberText(t.value) + (t.unit == Tolerance::Unit::Kg ? " кг" : " %");
 }
 
 std::string Whole(const RecipeComponent& c) {
@@ -32,8 +27,16 @@ void Differs(std::vector<std::string>& out, const std::string& what, const std::
 
 }  // namespace
 
+std::string RecipeNumberText(double value) {
+  std::string text = DecimalText(value, 6);
+  if (text.find(',') == std::string::npos) return text;
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.back() == ',') text.pop_back();
+  return text;
+}
+
 std::string ComponentDoseText(const RecipeComponent& component) {
-  return Number(component.doseKg) + " кг " + ToleranceText(component.tolerance);
+  return RecipeNumberText(component.doseKg) + " кг " + ToleranceText(component.tolerance);
 }
 
 std::vector<std::string> RecipeChanges(const std::optional<OrderRecipe>& before,
@@ -53,7 +56,8 @@ std::vector<std::string> RecipeChanges(const std::optional<OrderRecipe>& before,
     const RecipeComponent& b = before->components[i];
     const RecipeComponent& a = after->components[i];
     Differs(changes, what + ", название", "«" + b.name + "»", "«" + a.name + "»");
-    Differs(changes, what + ", доза", Number(b.doseKg) + " кг", Number(a.doseKg) + " кг");
+    Differs(changes, what + ", доза", RecipeNumberText(b.doseKg) + " кг",
+            RecipeNumberText(a.doseKg) + " кг");
     Differs(changes, what + ", допуск", ToleranceText(b.tolerance), ToleranceText(a.tolerance));
   }
   return changes;

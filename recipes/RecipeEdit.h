@@ -24,6 +24,10 @@ std::vector<std::string> RecipeChanges(const std::optional<OrderRecipe>& before,
 std::vector<JournalField> RecipeEditFields(const std::optional<OrderRecipe>& before,
                                            const std::optional<OrderRecipe>& after);
 
+// A recipe's dose or tolerance as a person reads and types it: to the microgram, as an order
+// doses it, with no trailing zeros ("35,5", "12,0004"), so that an edit of any place shows.
+std::string RecipeNumberText(double value);
+
 // A component's dose and tolerance as a person reads them: "4,25 кг ± 0,1 кг", "120 кг ± 1 %".
 std::string ComponentDoseText(const RecipeComponent& component);
 

@@ -51,6 +51,14 @@ bool ReadSmall(int fd, std::string& out) {
   return true;
 }
 
+// The one line of a small file the sealer wrote, without its line end; false when the file
+// does not open or is too large.
+bool ReadSmallLine(int fd, std::string& line) {
+  if (fd < 0 || !ReadSmall(fd, line)) return false;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return true;
+}
+
 }  // namespace
 
 std::int64_t UtcNowMs() {
@@ -93,6 +101,19 @@ bool SealerState::Open(const std::string& dir, bool create, std::string& error) 
 }
 
 bool SealerState::Lock(std::string& error) {
+  // The folder's owner may delete or replace any file in it (the key, its log) whatever
+  // their modes: only the service's user, or root, may own it.
+  struct stat info {};
+  if (::fstat(dirFd_, &info) != 0) {
+    error = "папка состояния " + dir_ + ": " + Errno();
+    return false;
+  }
+  if (info.st_uid != ::geteuid() && info.st_uid != 0) {
+    error = "папка состояния " + dir_ + " принадлежит другому пользователю (uid " +
+            std::to_string(info.st_uid) + "): ключ в ней можно подменить; chown " +
+            std::to_string(::geteuid()) + " " + dir_;
+    return false;
+  }
   lockFd_ = ::openat(dirFd_, kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (lockFd_ < 0) {
     error = "замок папки " + dir_ + " не открывается: " + Errno();
@@ -181,8 +202,7 @@ std::optional<SealerKey> SealerState::LoadKey(bool strict, std::string& error) {
 std::optional<SealKeyChange> SealerState::ReadKeyChange(const std::string& publicHex) {
   const OwnedFd fd(::openat(dirFd_, kKeyChangeFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   std::string text;
-  if (fd.get() < 0 || !ReadSmall(fd.get(), text)) return std::nullopt;
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (!ReadSmallLine(fd.get(), text)) return std::nullopt;
   std::string key;
   const auto read = ParseKeyChangeLine(text, key);
   // A change to another key is an older one's, or a rotation cut short.
@@ -225,11 +245,10 @@ std::optional<std::string> SealerState::PublicKey(std::string& error) {
   // A user who may not read the private key reads the public one the service wrote beside it.
   const OwnedFd fd(::openat(dirFd_, kPublicFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   std::string text;
-  if (fd.get() < 0 || !ReadSmall(fd.get(), text)) {
+  if (!ReadSmallLine(fd.get(), text)) {
     if (error.empty()) error = "в папке " + dir_ + " ключа нет: служба печати ещё не запускалась";
     return std::nullopt;
   }
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   if (!IsLowerHex(text, 64)) {
     error = "в файле " + Path(kPublicFile) + " не открытый ключ";
     return std::nullopt;

@@ -30,7 +30,8 @@ class SealerState {
   // Opens the folder (made when missing and `create`), refusing a link or one that others
   // may write.
   bool Open(const std::string& dir, bool create, std::string& error);
-  // Takes the folder's lock: false when a sealer runs with this folder.
+  // Takes the folder's lock: false when a sealer runs with this folder, or when the folder
+  // is neither this user's nor root's.
   bool Lock(std::string& error);
 
   // The key, made at the first start (`made` then true).

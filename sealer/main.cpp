@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -143,6 +146,11 @@ int RotateKey(const SealerOptions& options) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef __linux__
+  // Every mode but --help and --version reads the private key: no core file holds it in the
+  // clear, and no other process of this user may read it from this one's memory.
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+#endif
   const SealerOptions options = ParseSealerOptions(std::vector<std::string>(argv + 1, argv + argc));
   switch (options.mode) {
     case SealerOptions::Mode::Help:

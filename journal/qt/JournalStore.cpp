@@ -373,7 +373,15 @@ bool JournalStore::ResumeOrder(JournalOpened& opened) {
     opened.fault = FaultOf(query.lastError());
     return false;
   }
-  while (query.next()) opened.orderRecords.push_back(RecordOfRow(query));
+  // Nothing after the order's own end moves it: an order ended long ago costs its own
+  // records, not every batch and write since.
+  std::string orderId;
+  while (query.next()) {
+    opened.orderRecords.push_back(RecordOfRow(query));
+    const JournalRecord& record = opened.orderRecords.back();
+    if (record.kind == kind::kOrderStart) orderId = record.Text("id");
+    if (record.kind == kind::kOrderEnd && record.Text("id") == orderId) break;
+  }
   return true;
 }
 

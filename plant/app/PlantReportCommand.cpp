@@ -1,7 +1,6 @@
 #include "PlantReportCommand.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <cstdio>
 
 #include "PlantReportFiles.h"
@@ -27,16 +26,9 @@ int RunPlantReport(const PlantOptions& options, const PlantReportOptions& report
       PlantDbAccessOf(options.plantDb, QString::fromStdString(options.plantDbCredentials),
                       kStatementTimeoutMs, error);
   if (!access) return Failed(QStringLiteral("база завода: %1").arg(QString::fromStdString(error)));
-  PlantReportRequest request;
-  // Whole local days, both included.
-  request.fromMs =
-      QDate(report.from.year, report.from.month, report.from.day).startOfDay().toMSecsSinceEpoch();
-  request.toMs = QDate(report.to.year, report.to.month, report.to.day)
-                     .addDays(1)
-                     .startOfDay()
-                     .toMSecsSinceEpoch();
-  request.nowMs = QDateTime::currentMSecsSinceEpoch();
-  request.scales = report.scales;
+  const PlantReportRequest request =
+      PlantDaysRequest(QDate(report.from.year, report.from.month, report.from.day),
+                       QDate(report.to.year, report.to.month, report.to.day), report.scales);
   QString why;
   const std::optional<PlantReport> loaded = LoadPlantReport(*access, request, nullptr, &why);
   if (!loaded) return Failed(why);

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <limits>
 
 #include "JournalJson.h"
 #include "JournalTime.h"
@@ -26,6 +27,15 @@ std::optional<double> NumberOf(const QJsonObject& object, const char* key) {
   return value.toDouble();
 }
 
+// A whole number; nothing for a fraction, a text, or one past 64 bits, which a cast from
+// the double would make undefined.
+std::optional<std::int64_t> WholeOf(const QJsonObject& object, const char* key) {
+  constexpr qint64 kNotWhole = std::numeric_limits<qint64>::min();
+  const qint64 whole = object.value(QLatin1String(key)).toInteger(kNotWhole);
+  if (whole == kNotWhole) return std::nullopt;
+  return whole;
+}
+
 std::string TextOf(const QJsonObject& object, const char* key) {
   return object.value(QLatin1String(key)).toString().left(kLongestText).toStdString();
 }
@@ -36,14 +46,11 @@ std::optional<OrderSnapshot> OrderOf(const QJsonObject& order) {
   if (snapshot.id.empty()) return std::nullopt;
   snapshot.product = TextOf(order, "product");
   snapshot.lot = TextOf(order, "lot");
-  snapshot.batchesDone = static_cast<std::int64_t>(NumberOf(order, "batches_done").value_or(0));
-  if (const auto planned = NumberOf(order, "batches_planned")) {
-    snapshot.batchesPlanned = static_cast<std::int64_t>(*planned);
-  }
+  snapshot.batchesDone = WholeOf(order, "batches_done").value_or(0);
+  snapshot.batchesPlanned = WholeOf(order, "batches_planned");
   snapshot.kgDone = NumberOf(order, "kg_done").value_or(0.0);
   snapshot.kgPlanned = NumberOf(order, "kg_planned").value_or(0.0);
-  snapshot.outOfTolerance =
-      static_cast<std::int64_t>(NumberOf(order, "out_of_tolerance").value_or(0));
+  snapshot.outOfTolerance = WholeOf(order, "out_of_tolerance").value_or(0);
   return snapshot;
 }
 
@@ -125,8 +132,9 @@ std::optional<StateUpdate> ReadStatePayload(const QByteArray& payload) {
   const QJsonValue alarm = object->value(QLatin1String("alarm"));
   if (alarm.isObject()) {
     const QJsonObject a = alarm.toObject();
-    s.alarm =
-        ScaleState::Alarm{static_cast<int>(NumberOf(a, "code").value_or(0)), TextOf(a, "text")};
+    std::int64_t code = WholeOf(a, "code").value_or(0);
+    if (code < std::numeric_limits<int>::min() || code > std::numeric_limits<int>::max()) code = 0;
+    s.alarm = ScaleState::Alarm{static_cast<int>(code), TextOf(a, "text")};
   }
   const QJsonValue order = object->value(QLatin1String("order"));
   if (order.isObject()) update.order = OrderOf(order.toObject());
@@ -137,8 +145,8 @@ std::optional<StateUpdate> ReadStatePayload(const QByteArray& payload) {
 std::optional<EventUpdate> ReadEventPayload(const QByteArray& payload) {
   const std::optional<QJsonObject> object = ObjectOf(payload);
   if (!object) return std::nullopt;
-  const std::optional<double> seq = NumberOf(*object, "seq");
-  const std::optional<double> utcMs = NumberOf(*object, "utc_ms");
+  const std::optional<std::int64_t> seq = WholeOf(*object, "seq");
+  const std::optional<std::int64_t> utcMs = WholeOf(*object, "utc_ms");
   const std::optional<WallTime> at = ParseLocalIsoText(TextOf(*object, "at"));
   EventUpdate update;
   update.stream = TextOf(*object, "stream");
@@ -150,8 +158,8 @@ std::optional<EventUpdate> ReadEventPayload(const QByteArray& payload) {
   // unchanged.
   const std::optional<std::string> fields = TopLevelObjectText(payload, "fields");
   if (!fields || !FieldsFromJson(*fields, update.record.fields)) return std::nullopt;
-  update.record.seq = static_cast<std::int64_t>(*seq);
-  update.record.at = WallTime{static_cast<std::int64_t>(*utcMs), at->utcOffsetS};
+  update.record.seq = *seq;
+  update.record.at = WallTime{*utcMs, at->utcOffsetS};
   update.record.hash = TextOf(*object, "hash");
   return update;
 }

@@ -1,7 +1,6 @@
 #include "PlantReportDialog.h"
 
 #include <QDateEdit>
-#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -105,13 +104,9 @@ QString PlantReportDialog::problem() const {
 }
 
 PlantReportRequest PlantReportDialog::request() const {
-  PlantReportRequest request;
-  // Whole local days, both included.
-  request.fromMs = from_->date().startOfDay().toMSecsSinceEpoch();
-  request.toMs = to_->date().addDays(1).startOfDay().toMSecsSinceEpoch();
-  request.nowMs = QDateTime::currentMSecsSinceEpoch();
-  for (const QString& name : chosenScales()) request.scales.push_back(name.toStdString());
-  return request;
+  std::vector<std::string> scales;
+  for (const QString& name : chosenScales()) scales.push_back(name.toStdString());
+  return PlantDaysRequest(from_->date(), to_->date(), std::move(scales));
 }
 
 void PlantReportDialog::finish(const QString& status) {

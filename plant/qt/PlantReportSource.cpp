@@ -1,5 +1,6 @@
 #include "PlantReportSource.h"
 
+#include <QDateTime>
 #include <set>
 
 #include "JournalKinds.h"
@@ -70,6 +71,16 @@ struct StreamRow {
 };
 
 }  // namespace
+
+PlantReportRequest PlantDaysRequest(const QDate& from, const QDate& to,
+                                    std::vector<std::string> scales) {
+  PlantReportRequest request;
+  request.fromMs = from.startOfDay().toMSecsSinceEpoch();
+  request.toMs = to.addDays(1).startOfDay().toMSecsSinceEpoch();
+  request.nowMs = QDateTime::currentMSecsSinceEpoch();
+  request.scales = std::move(scales);
+  return request;
+}
 
 std::optional<PlantReport> LoadPlantReport(const PlantDbAccess& access,
                                            const PlantReportRequest& request,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,10 @@ struct PlantReportRequest {
   std::int64_t nowMs = 0;           // an alarm still standing lasts until then
   std::vector<std::string> scales;  // empty: every scale the database holds
 };
+
+// The request for the local days `from` to `to`, both included, as of now.
+PlantReportRequest PlantDaysRequest(const QDate& from, const QDate& to,
+                                    std::vector<std::string> scales);
 
 // Reads what the plant report of the request needs from the database, in one snapshot, and
 // sums it up (BuildPlantReport): the batches grouped and their kilograms summed by the

@@ -133,6 +133,14 @@ void ScaleJournalWindow::hideEvent(QHideEvent* event) {
 
 void ScaleJournalWindow::refresh() {
   if (stream_.empty()) return;
+  // No folder (the temporary one could not be made): a copy would land in the current one.
+  if (folder_.isEmpty()) {
+    status_->setText(
+        QStringLiteral("Журнал весов не загружается: не создаётся временная папка "
+                       "для его копии"));
+    emit copied(false);
+    return;
+  }
   if (watcher_) {
     again_ = true;
     return;

@@ -22,6 +22,9 @@ struct RecipeFolder::LookResult {
 
 namespace {
 
+// ".json" entries one look visits, whatever they are.
+constexpr int kMaxRecipeEntriesVisited = 4096;
+
 QString RejectedDirOf(const QString& dir) {
   return QDir(dir).filePath(QStringLiteral("rejected"));
 }
@@ -43,7 +46,10 @@ void LookAtRecipeFolder(RecipeFolderLook& look) {
   }
   std::map<std::string, KnownRecipe> now;
   QDirIterator files(look.dir, {QStringLiteral("*.json")}, QDir::Files | QDir::Hidden);
-  for (int taken = 0; files.hasNext() && taken < kMaxRecipeFiles;) {
+  // Entries passed over (links, hidden names) count too: a flood of them cannot hold a look.
+  for (int taken = 0, visited = 0;
+       files.hasNext() && taken < kMaxRecipeFiles && visited < kMaxRecipeEntriesVisited;
+       ++visited) {
     files.next();
     const QFileInfo info = files.fileInfo();
     // Only plain files named as ready (written under another name, then renamed): a link
@@ -157,16 +163,23 @@ void RecipeFolder::Edit(const std::string& id, std::optional<OrderRecipe> recipe
           }
         } else if (!QFileInfo::exists(path)) {
           error = QStringLiteral("рецепта «%1» нет в папке").arg(QString::fromStdString(id));
+        } else if (!before) {
+          // Its deletion could not be journaled with what it held; the folder's look
+          // moves such a file to rejected/ with its reason.
+          error = QStringLiteral("файл рецепта «%1» уже не читается как рецепт")
+                      .arg(QString::fromStdString(id));
         } else if (!QFile::remove(path)) {
           error = QStringLiteral("не удаляется %1").arg(path);
         }
+        // The written file's stamp is read here: a stat of a network folder can take long.
+        const QFileInfo info(path);
+        const FileStamp stamp{info.size(), info.lastModified()};
         QMetaObject::invokeMethod(
             qApp,
-            [self, id, recipe, before, error, done, path] {
+            [self, id, recipe, before, error, done, file = info.fileName(), stamp] {
               if (self && error.isEmpty()) {
                 if (recipe) {
-                  const QFileInfo info(path);
-                  self->known_[id] = {info.fileName(), {info.size(), info.lastModified()}, *recipe};
+                  self->known_[id] = {file, stamp, *recipe};
                 } else {
                   self->known_.erase(id);
                 }

@@ -20,7 +20,13 @@ std::string RefusalText(const std::string& code) {
   if (code == seal_error::kBusy) return "служба печати занята другими клиентами";
   if (code == seal_error::kRate) return "служба печати отказала: слишком частые печати";
   if (code == seal_error::kInternal) return "служба печати не может записать свой журнал печатей";
-  return "служба печати отказала (" + code + ")";
+  if (code == seal_error::kVersion) return "служба печати другой версии: протокол не совпадает";
+  if (code == seal_error::kMalformed || code == seal_error::kTooLong) {
+    return "служба печати не поняла запрос консоли";
+  }
+  if (code == seal_error::kTimeout) return "служба печати не дождалась запроса консоли";
+  // A code of a newer sealer: bounded to a short word by the protocol's reading.
+  return "служба печати отказала (код «" + code + "»)";
 }
 
 }  // namespace

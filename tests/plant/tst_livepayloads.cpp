@@ -114,6 +114,18 @@ class TstLivePayloads : public QObject {
         << 2
         << QByteArray(R"({"stream":"a","seq":0,"kind":"batch",)"
                       R"("at":"2026-12-15T08:00:05.100+03:00","utc_ms":1,"fields":{}})");
+    QTest::newRow("event seq past 64 bits")
+        << 2
+        << QByteArray(R"({"stream":"a","seq":1e300,"kind":"batch",)"
+                      R"("at":"2026-12-15T08:00:05.100+03:00","utc_ms":1,"fields":{}})");
+    QTest::newRow("event seq a fraction")
+        << 2
+        << QByteArray(R"({"stream":"a","seq":1.5,"kind":"batch",)"
+                      R"("at":"2026-12-15T08:00:05.100+03:00","utc_ms":1,"fields":{}})");
+    QTest::newRow("event utc_ms past 64 bits")
+        << 2
+        << QByteArray(R"({"stream":"a","seq":1,"kind":"batch",)"
+                      R"("at":"2026-12-15T08:00:05.100+03:00","utc_ms":-1e30,"fields":{}})");
     QTest::newRow("event bad time")
         << 2
         << QByteArray(R"({"stream":"a","seq":1,"kind":"batch","at":"вчера","utc_ms":1,)"

@@ -5,6 +5,7 @@
 // scale; an empty window says what is missing.
 #include <QApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -19,6 +20,7 @@
 #include "PlantClock.h"
 #include "PlantOverview.h"
 #include "PlantWindow.h"
+#include "ScaleJournalWindow.h"
 #include "ScaleTile.h"
 
 using namespace ormik;
@@ -226,6 +228,28 @@ class TstPlantWindow : public QObject {
     tile->setFocus();
     QTest::keyClick(tile, Qt::Key_Return);
     QCOMPARE(opened.size(), 2);
+  }
+
+  // Without a folder for the copy (the temporary one could not be made) nothing is copied
+  // into the current folder: the window says why.
+  void aJournalWithoutAFolderIsNotCopied() {
+    const QString here = QDir::currentPath();
+    QTemporaryDir cwd;
+    QVERIFY(cwd.isValid());
+    QVERIFY(QDir::setCurrent(cwd.path()));
+    const auto restore = qScopeGuard([here] { QDir::setCurrent(here); });
+    PlantDbAccess access;
+    access.place = "127.0.0.1:1/plant";
+    ScaleJournalWindow journal(QStringLiteral("line1-scale1"), access, QString());
+    QSignalSpy copied(&journal, &ScaleJournalWindow::copied);
+    DbStream stream;
+    stream.stream = "5f0c2e9a41b7c3d8e6f1a2b3c4d5e6f0";
+    journal.setStreams({stream});
+    QCOMPARE(copied.size(), 1);
+    QCOMPARE(copied.front().front().toBool(), false);
+    QVERIFY(!journal.copying());
+    QVERIFY(journal.statusLine().text().contains(QStringLiteral("временная папка")));
+    QVERIFY(QDir(cwd.path()).entryList(QDir::Files).isEmpty());
   }
 
   void anEmptyPlantSaysWhatIsMissing() {

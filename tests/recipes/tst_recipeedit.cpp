@@ -84,6 +84,18 @@ class TstRecipeEdit : public QObject {
     QCOMPARE(Changes(Recipe(), after), QStringList{"компонент 2: «Песок», 35,5 кг ± 1 % → —"});
     QVERIFY(Changes(Recipe(), Recipe()).isEmpty());
   }
+
+  // A change past the third place is a change all the same: written to the file, it must be
+  // journaled.
+  void aChangeInTheFourthPlaceIsNamed() {
+    OrderRecipe before = Recipe();
+    before.components[0].doseKg = 12.0004;
+    OrderRecipe after = before;
+    after.components[0].doseKg = 12.0001;
+    after.components[1].tolerance = {Tolerance::Unit::Percent, 1.00005};
+    QCOMPARE(Changes(before, after), (QStringList{"компонент 1, доза: 12,0004 кг → 12,0001 кг",
+                                                  "компонент 2, допуск: ± 1 % → ± 1,00005 %"}));
+  }
 };
 
 QTEST_APPLESS_MAIN(TstRecipeEdit)

@@ -114,6 +114,23 @@ class TstRecipeFolder : public QObject {
     QTRY_VERIFY(error.has_value());
     QVERIFY(error->contains(QStringLiteral("нет в папке")));
   }
+
+  // A file that no longer reads as a recipe is not deleted: the journal could not say what
+  // was deleted.
+  void aFileThatIsNoRecipeIsNotDeleted() {
+    const QString dir = dir_.filePath(QStringLiteral("c/recipes"));
+    QVERIFY(QDir().mkpath(dir));
+    QFile file(dir + "/Р-6.json");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"id":"Р-6","name":)");
+    file.close();
+    RecipeFolder folder(dir);  // not started: no look moves the file meanwhile
+    std::optional<QString> error;
+    folder.Delete("Р-6", [&](const QString& e, const std::optional<OrderRecipe>&) { error = e; });
+    QTRY_VERIFY(error.has_value());
+    QVERIFY(error->contains(QStringLiteral("не читается как рецепт")));
+    QVERIFY(QFileInfo::exists(dir + "/Р-6.json"));
+  }
 };
 
 QTEST_MAIN(TstRecipeFolder)

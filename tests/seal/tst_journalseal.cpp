@@ -8,6 +8,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 #include "ConsoleApplication.h"
 #include "JournalEdits.h"
@@ -125,6 +127,56 @@ QString JournalLine(ConsoleApplication& program) {
   }
   return {};
 }
+
+// A socket at `path` that answers every request with `reply`, as a sealer of another
+// version or one that found the request wrong would; it ends with the object.
+class AnsweringSocket {
+ public:
+  AnsweringSocket(const QString& path, QByteArray reply)
+      : path_(path.toLocal8Bit()), reply_(std::move(reply)) {
+    const QByteArray& name = path_;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()) + 1);
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listening_ = fd_ >= 0 &&
+                 ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                 ::listen(fd_, 4) == 0;
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~AnsweringSocket() {
+    stop_ = true;
+    thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+    ::unlink(path_.constData());
+  }
+  bool listening() const { return listening_; }
+
+ private:
+  void Serve() {
+    while (listening_ && !stop_) {
+      pollfd one{fd_, POLLIN, 0};
+      if (::poll(&one, 1, 50) <= 0) continue;
+      const int client = ::accept(fd_, nullptr, nullptr);
+      if (client < 0) continue;
+      ReadUntilLine(client);
+      SendAll(client, reply_);
+      ::close(client);
+    }
+  }
+  static void ReadUntilLine(int fd) {
+    char c = 0;
+    for (int i = 0; i < 1024 && ::recv(fd, &c, 1, 0) == 1 && c != '\n'; ++i) {
+    }
+  }
+
+  QByteArray path_;
+  QByteArray reply_;
+  int fd_ = -1;
+  bool listening_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 }  // namespace
 
@@ -420,6 +472,38 @@ class TstJournalSeal : public QObject {
     const JournalOpened opened = again.Open();
     QVERIFY(opened.ok);
     QVERIFY(!opened.uncleanEnd);
+  }
+
+  // A sealer that refuses the request is told to the operator in words, whatever code the
+  // wire names the refusal with.
+  void aRefusalIsToldInWords_data() {
+    QTest::addColumn<QByteArray>("code");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("version") << QByteArray("version")
+                             << QStringLiteral(
+                                    "служба печати другой версии: протокол не совпадает");
+    QTest::newRow("malformed") << QByteArray("malformed")
+                               << QStringLiteral("служба печати не поняла запрос консоли");
+    QTest::newRow("too-long") << QByteArray("too-long")
+                              << QStringLiteral("служба печати не поняла запрос консоли");
+    QTest::newRow("timeout") << QByteArray("timeout")
+                             << QStringLiteral("служба печати не дождалась запроса консоли");
+    QTest::newRow("a newer sealer's")
+        << QByteArray("key-expired")
+        << QStringLiteral("служба печати отказала (код «key-expired»)");
+  }
+  void aRefusalIsToldInWords() {
+    QFETCH(QByteArray, code);
+    QFETCH(QString, told);
+    const AnsweringSocket refusing(place_.socket, "ORMIK-SEAL/1 ERROR " + code + "\n");
+    QVERIFY(refusing.listening());
+    SealedJournal journal(journal_, place_.socket, "refused-" + QString::fromLatin1(code));
+    journal.Add(kind::kProgramStart);
+    QVERIFY(journal.Committed(1));
+    QTRY_VERIFY_WITH_TIMEOUT(journal.sealer->status().unsealedSince.has_value(), 10000);
+    QCOMPARE(QString::fromStdString(journal.sealer->status().problem), told);
+    journal.Close();
+    QVERIFY(Seals(journal_).empty());
   }
 
   // The program on a missing sealer: the journal's line in status panel 0's tooltip says

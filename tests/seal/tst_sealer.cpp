@@ -310,6 +310,25 @@ class TstSealer : public QObject {
     QCOMPARE(RunSealer({"--socket", "relative.sock"}).exitCode, 2);
   }
 
+  // A state folder of another user (neither the service's nor root's): its owner could
+  // delete or replace the key and the log, so the sealer neither serves nor rotates there.
+  void aStateFolderOfAnotherUserIsRefused() {
+    if (::geteuid() != 0) QSKIP("only root can give a folder to another user");
+    const QString state = Path("someones-state");
+    QVERIFY(QDir().mkpath(state));
+    QVERIFY(::chmod(state.toLocal8Bit().constData(), 0755) == 0);
+    QVERIFY(::chown(state.toLocal8Bit().constData(), 65534, 65534) == 0);
+    for (const QStringList& args : {QStringList{"--state", state, "--socket", place_.socket},
+                                    QStringList{"--rotate-key", "--state", state}}) {
+      const Ran refused = RunSealer(args);
+      QCOMPARE(refused.exitCode, 1);
+      QVERIFY2(refused.err.contains("принадлежит другому пользователю (uid 65534)"),
+               qPrintable(refused.err));
+    }
+    QVERIFY(!QFile::exists(state + "/seal-key.pem"));
+    QVERIFY(!QFile::exists(place_.socket));
+  }
+
   // A new key starts a new epoch: the old key signs the change, the seals after it carry
   // that change, the log records it, and --public-key prints the new key.
   void aRotatedKeyIsAnnouncedByTheOldOne() {
