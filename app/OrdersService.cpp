@@ -41,9 +41,7 @@ std::optional<OrderResult> ReadResult(const QString& path, const std::string& id
     if (!starts || starts->empty()) return std::nullopt;
     for (const JournalRecord& start : *starts) {
       if (start.Text("id") != id) continue;
-      const auto records = reader.after({kind::kOrderStart, kind::kOrderEnd, kind::kBatch,
-                                         kind::kOrderDose, kind::kRecipeContinue},
-                                        start.seq - 1, int(kMaxOrderRecords));
+      const auto records = reader.after(OrderResultKinds(), start.seq - 1, int(kMaxOrderRecords));
       if (!records) return std::nullopt;
       return OrderResultFrom(*records, id, stream.value_or(std::string()));
     }

@@ -1,5 +1,7 @@
 #include "OrderFollow.h"
 
+#include <utility>
+
 #include "JournalKinds.h"
 #include "OrderRecords.h"
 
@@ -18,7 +20,8 @@ void FollowRunning(OrderProgress& running, const JournalRecord& record) {
   if (record.kind == kind::kBatch) {
     running.Count(BatchNetKg(record), BatchFlagged(record));
   } else if (record.kind == kind::kOrderDose) {
-    running.StartDoseChecked(record.Flag("confirmed"), record.Text("reason"));
+    OrderDoseAnswer answer = OrderDoseAnswerOf(record);
+    running.StartDoseChecked(answer.confirmed, std::move(answer.reason));
   } else if (const std::optional<RecipeDoseWrite> write = DoseWriteOf(record)) {
     running.DoseWritten(write->step, write->kg, write->correction);
   } else if (const std::optional<RecipeStep> step = StepOf(record)) {

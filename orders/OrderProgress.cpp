@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "OrderFollow.h"
+
 namespace ormik {
 
 OrderProgress::OrderProgress(ProductionOrder order)
@@ -57,8 +59,9 @@ bool OrderProgress::Complete() const {
 }
 
 std::string OrderProgress::NumberText(std::int64_t number) const {
-  if (!order_.batches || order_.IsRecipe()) return std::to_string(number);
-  return std::to_string(number) + " из " + std::to_string(*order_.batches);
+  const std::optional<std::int64_t> planned = PlannedBatches(order_);
+  if (!planned) return std::to_string(number);
+  return std::to_string(number) + " из " + std::to_string(*planned);
 }
 
 void OrderProgress::DoseWritten(const RecipeStep& step, double kg, bool correction) {

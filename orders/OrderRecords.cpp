@@ -1,8 +1,11 @@
 #include "OrderRecords.h"
 
+#include <utility>
+
 #include "JournalFormat.h"
 #include "JournalKinds.h"
 #include "JournalTime.h"
+#include "OrderFollow.h"
 
 namespace ormik {
 
@@ -101,6 +104,10 @@ std::vector<JournalField> OrderDoseFields(const ProductionOrder& order, int deci
           {"confirmed", confirmed}, {"reason", reason}};
 }
 
+OrderDoseAnswer OrderDoseAnswerOf(const JournalRecord& orderDose) {
+  return {orderDose.Flag("confirmed"), orderDose.Text("reason")};
+}
+
 std::vector<JournalField> OrderEndFields(const OrderProgress& progress, OrderEnd status) {
   return {{"id", progress.order().id},
           {"status", OrderEndName(status)},
@@ -117,13 +124,13 @@ void StampBatch(JournalRecord& batch, const OrderProgress& progress,
   batch.Set("product", order.product);
   batch.Set("lot", order.lot);
   batch.Set("order_batch", counted.number);
-  batch.Set("order_batches", order.batches ? JournalValue(*order.batches) : JournalValue());
+  const std::optional<std::int64_t> planned = PlannedBatches(order);
+  batch.Set("order_batches", planned ? JournalValue(*planned) : JournalValue());
   batch.Set("verdict",
             counted.verdict ? JournalValue(VerdictName(*counted.verdict)) : JournalValue());
   if (!counted.step) return;
   const RecipeStep& step = *counted.step;
   const RecipeComponent* component = ComponentOf(order, step.component);
-  batch.Set("order_batches", JournalValue());
   batch.Set("recipe_run", step.run);
   batch.Set("component_no", step.component);
   batch.Set("component", component ? component->name : std::string());
@@ -199,6 +206,11 @@ bool BatchOutOfTolerance(const JournalRecord& batch) {
   return verdict == verdict::kUnder || verdict == verdict::kOver;
 }
 
+BatchComponentStamp BatchComponentStampOf(const JournalRecord& batch) {
+  return {batch.Number("component_kg"), batch.Number("component_dose_kg"),
+          batch.Number("component_tolerance_kg")};
+}
+
 OrderBatch OrderBatchFrom(const JournalRecord& batch) {
   OrderBatch listed;
   listed.seq = batch.seq;
@@ -236,7 +248,8 @@ std::optional<OrderResult> OrderResultFrom(const std::vector<JournalRecord>& rec
     } else if (record.kind == kind::kBatch && BatchOrderId(record) == id) {
       result->batches.push_back(OrderBatchFrom(record));
     } else if (record.kind == kind::kOrderDose && RecordOrderId(record) == id) {
-      result->startDose.Checked(record.Flag("confirmed"), record.Text("reason"));
+      OrderDoseAnswer answer = OrderDoseAnswerOf(record);
+      result->startDose.Checked(answer.confirmed, std::move(answer.reason));
     } else if (record.kind == kind::kRecipeContinue && RecordOrderId(record) == id) {
       if (const std::optional<RecipeStep> step = StepOf(record)) result->continued.push_back(*step);
     } else if (record.kind == kind::kOrderEnd && record.Text("id") == id) {
@@ -247,6 +260,12 @@ std::optional<OrderResult> OrderResultFrom(const std::vector<JournalRecord>& rec
     }
   }
   return std::nullopt;
+}
+
+const std::vector<std::string>& OrderResultKinds() {
+  static const std::vector<std::string> kinds{kind::kOrderStart, kind::kOrderEnd, kind::kBatch,
+                                              kind::kOrderDose, kind::kRecipeContinue};
+  return kinds;
 }
 
 }  // namespace ormik

@@ -23,6 +23,12 @@ std::optional<ProductionOrder> OrderFromStart(const JournalRecord& start);
 // the field's `decimals`): confirmed, or not and why.
 std::vector<JournalField> OrderDoseFields(const ProductionOrder& order, int decimals,
                                           bool confirmed, const std::string& reason);
+// What an order_dose record says, read back: confirmed, or not and why.
+struct OrderDoseAnswer {
+  bool confirmed = false;
+  std::string reason;
+};
+OrderDoseAnswer OrderDoseAnswerOf(const JournalRecord& orderDose);
 
 // An order's end with what it came to.
 std::vector<JournalField> OrderEndFields(const OrderProgress& progress, OrderEnd status);
@@ -39,6 +45,14 @@ double BatchNetKg(const JournalRecord& batch);
 bool BatchFlagged(const JournalRecord& batch);
 // A stamped batch judged under or over its order's tolerance.
 bool BatchOutOfTolerance(const JournalRecord& batch);
+// A recipe batch's component as its stamp keeps it: the component's kilograms with it, its
+// dose and its tolerance; each none where the record does not hold it.
+struct BatchComponentStamp {
+  std::optional<double> kg;
+  std::optional<double> doseKg;
+  std::optional<double> toleranceKg;
+};
+BatchComponentStamp BatchComponentStampOf(const JournalRecord& batch);
 // The order a record names (a stamped batch, a recipe's Доза write or decision); empty for
 // none.
 std::string RecordOrderId(const JournalRecord& record);
@@ -61,5 +75,7 @@ OrderBatch OrderBatchFrom(const JournalRecord& batch);
 // of that id counts: an id is started once per scale.
 std::optional<OrderResult> OrderResultFrom(const std::vector<JournalRecord>& records,
                                            const std::string& id, const std::string& stream);
+// The kinds of record OrderResultFrom reads: what a reader of the journal fetches for it.
+const std::vector<std::string>& OrderResultKinds();
 
 }  // namespace ormik

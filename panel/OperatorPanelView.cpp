@@ -27,9 +27,8 @@ std::string KgDone(const OrderProgress& running, int kgPlaces) {
 
 // "35,50 кг ± 0,20 кг" in the dose's places (`dosePlaces` at least).
 std::string DoseAndTolerance(double doseKg, double toleranceKg, int dosePlaces) {
-  const int places = PlacesShowing(doseKg, dosePlaces);
-  return DecimalText(doseKg, places) + " кг ± " +
-         DecimalText(toleranceKg, PlacesShowing(toleranceKg, places)) + " кг";
+  return DoseKgText(doseKg, dosePlaces) + " ± " +
+         DoseKgText(toleranceKg, PlacesShowing(doseKg, dosePlaces));
 }
 
 std::vector<PanelLine> RecipeLines(const OrderProgress& running, int kgPlaces, int dosePlaces,
@@ -39,8 +38,7 @@ std::vector<PanelLine> RecipeLines(const OrderProgress& running, int kgPlaces, i
   std::string next = "нет, последний";
   if (const std::optional<RecipeStep> step = running.NextStep()) {
     const double kg = ComponentTargetKg(order, step->component);
-    next = ComponentOf(order, step->component)->name + ": " +
-           DecimalText(kg, PlacesShowing(kg, dosePlaces)) + " кг";
+    next = ComponentOf(order, step->component)->name + ": " + DoseKgText(kg, dosePlaces);
   }
   return {{"Продукт", order.product.empty() ? kNone : order.product},
           {"Партия продукта", order.lot.empty() ? kNone : order.lot},

@@ -63,12 +63,11 @@ PaperLines BatchTicketLines(const BatchTicket& ticket) {
   row("Доза", DoseText(batch, order));
   if (!component.empty()) {
     // Judged as its component: its batches together against the component's dose.
-    const std::optional<double> dose = batch.Number("component_dose_kg");
-    const std::optional<double> tolerance = batch.Number("component_tolerance_kg");
-    const std::optional<double> kg = batch.Number("component_kg");
-    row("Доза компонента", dose ? PaperKgText(*dose) : "нет данных");
-    row("Набрано по компоненту", kg ? KgText(*kg, KgPlaces(batch)) + " кг" : "нет данных");
-    row("Допуск", tolerance ? "± " + PaperKgText(*tolerance) : "нет данных");
+    const BatchComponentStamp stamp = BatchComponentStampOf(batch);
+    row("Доза компонента", stamp.doseKg ? PaperKgText(*stamp.doseKg) : "нет данных");
+    row("Набрано по компоненту",
+        stamp.kg ? KgText(*stamp.kg, KgPlaces(batch)) + " кг" : "нет данных");
+    row("Допуск", stamp.toleranceKg ? "± " + PaperKgText(*stamp.toleranceKg) : "нет данных");
     row("Вердикт", BatchVerdictWords(batch));
   } else if (!orderId.empty()) {
     row("Допуск", order ? OrderToleranceText(*order) : "нет данных");

@@ -8,16 +8,8 @@
 
 namespace ormik {
 
-namespace {
-
-std::string KgShown(double kg, int leastPlaces) {
-  return DecimalText(kg, PlacesShowing(kg, leastPlaces)) + " кг";
-}
-
-}  // namespace
-
 std::string PaperKgText(double kg) {
-  return KgShown(kg, 2);
+  return DoseKgText(kg, 2);
 }
 
 std::string OrderDoseText(const ProductionOrder& order) {
@@ -26,15 +18,15 @@ std::string OrderDoseText(const ProductionOrder& order) {
     return "по рецепту «" + name + "» (" + order.recipeId + "), масштаб " +
            DecimalText(order.scale, PlacesShowing(order.scale, 0));
   }
-  return KgShown(order.doseKg, 2);
+  return DoseKgText(order.doseKg, 2);
 }
 
 std::string OrderToleranceText(const ProductionOrder& order) {
   if (order.IsRecipe()) return "по компонентам";
   const Tolerance& t = order.tolerance;
-  if (t.unit == Tolerance::Unit::Kg) return "± " + KgShown(t.value, 2);
+  if (t.unit == Tolerance::Unit::Kg) return "± " + DoseKgText(t.value, 2);
   return "± " + DecimalText(t.value, PlacesShowing(t.value, 1)) + " % (± " +
-         KgShown(t.KgAt(order.doseKg), 2) + ")";
+         DoseKgText(t.KgAt(order.doseKg), 2) + ")";
 }
 
 std::string OrderPlanText(const ProductionOrder& order) {
@@ -42,15 +34,14 @@ std::string OrderPlanText(const ProductionOrder& order) {
   if (order.batches) {
     return CountText(*order.batches, "партия", "партии", "партий");
   }
-  return KgShown(order.totalKg.value_or(0.0), 2);
+  return DoseKgText(order.totalKg.value_or(0.0), 2);
 }
 
 std::optional<double> BatchDeviationKg(const JournalRecord& batch, const ProductionOrder& order) {
   if (StepOf(batch)) {
-    const std::optional<double> kg = batch.Number("component_kg");
-    const std::optional<double> dose = batch.Number("component_dose_kg");
-    if (!kg || !dose) return std::nullopt;
-    return *kg - *dose;
+    const BatchComponentStamp component = BatchComponentStampOf(batch);
+    if (!component.kg || !component.doseKg) return std::nullopt;
+    return *component.kg - *component.doseKg;
   }
   return BatchNetKg(batch) - order.doseKg;
 }

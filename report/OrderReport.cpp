@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "JournalFormat.h"
 #include "JournalKinds.h"
@@ -52,6 +53,13 @@ std::string OrderReport::Mismatch() const {
   return "Итоги записи об окончании заказа расходятся с партиями журнала: " + differs + ".";
 }
 
+const std::vector<std::string>& OrderReportKinds() {
+  static const std::vector<std::string> kinds{kind::kBatch,      kind::kOrderEnd,
+                                              kind::kOrderDose,  kind::kRecipeContinue,
+                                              kind::kRecipeHalt, kind::kRecipeResume};
+  return kinds;
+}
+
 std::optional<OrderReport> BuildOrderReport(const std::vector<JournalRecord>& records,
                                             const std::string& id, std::int64_t nowMs) {
   // The last start of the id counts, as for the order's result file.
@@ -75,7 +83,8 @@ std::optional<OrderReport> BuildOrderReport(const std::vector<JournalRecord>& re
       report.end = r;
       break;
     } else if (r.kind == kind::kOrderDose && RecordOrderId(r) == id) {
-      report.startDose.Checked(r.Flag("confirmed"), r.Text("reason"));
+      OrderDoseAnswer answer = OrderDoseAnswerOf(r);
+      report.startDose.Checked(answer.confirmed, std::move(answer.reason));
     } else if ((r.kind == kind::kRecipeContinue || r.kind == kind::kRecipeHalt ||
                 r.kind == kind::kRecipeResume) &&
                RecordOrderId(r) == id) {

@@ -56,6 +56,11 @@ struct OrderReport {
   std::string Mismatch() const;
 };
 
+// The kinds of record BuildOrderReport reads after an order's start, besides the alarm
+// episodes: its batches, the answer to its start's Доза, a recipe's decisions and halts, and
+// its end.
+const std::vector<std::string>& OrderReportKinds();
+
 // Gathers order `id` from `records` (in sequence order): its last order_start, the batches
 // stamped with it after that (the answer to its start's Доза, a recipe order's decisions and
 // halts), its order_end, and

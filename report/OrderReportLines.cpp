@@ -83,9 +83,20 @@ void AddHeader(PaperLines& out, const OrderReport& report, const OrderReportHead
   out.Add(Kind::Gap, {});
 }
 
-std::string ComponentVerdictWords(const ComponentResult& c) {
+// `batches`: the report's, which the component's indices name.
+std::string ComponentVerdictWords(const ComponentResult& c,
+                                  const std::vector<JournalRecord>& batches) {
   if (c.batches.empty()) return "не дозирован";
-  std::string words = c.verdict ? VerdictText(VerdictName(*c.verdict)) : "нет: после перерыва";
+  std::string words;
+  if (c.verdict) {
+    words = VerdictText(VerdictName(*c.verdict));
+  } else {
+    // Unjudged for a flagged batch among its own: that batch's flag says why.
+    for (const std::size_t i : c.batches) {
+      if (words.empty() && i < batches.size()) words = BatchFlagsText(batches[i]);
+    }
+    words = words.empty() ? std::string("нет") : "нет: " + words;
+  }
   if (c.continued) words += ", продолжено";
   return words;
 }
@@ -100,13 +111,13 @@ void AddComponents(PaperLines& out, const OrderReport& report) {
   const bool runs = RecipeRuns(report.order) > 1;
   for (const ComponentResult& c : report.components) {
     const int places = c.batches.empty() ? report.kgPlaces : c.places;
-    out.Add(
-        Kind::Row,
-        {(runs ? std::to_string(c.step.run) + "." : std::string()) +
-             std::to_string(c.step.component),
-         c.name, Kg(c.targetKg, PlacesShowing(c.targetKg, 2)), Kg(c.actualKg, places),
-         c.batches.empty() ? "—" : SignedText(c.DeviationKg(), places), ComponentVerdictWords(c)},
-        &kComponentColumns);
+    out.Add(Kind::Row,
+            {(runs ? std::to_string(c.step.run) + "." : std::string()) +
+                 std::to_string(c.step.component),
+             c.name, Kg(c.targetKg, PlacesShowing(c.targetKg, 2)), Kg(c.actualKg, places),
+             c.batches.empty() ? "—" : SignedText(c.DeviationKg(), places),
+             ComponentVerdictWords(c, report.batches)},
+            &kComponentColumns);
   }
   out.Add(Kind::Gap, {});
 }
@@ -148,8 +159,9 @@ void AddTotals(PaperLines& out, const OrderReport& report) {
   const ProductionOrder& order = report.order;
   out.Add(Kind::Section, {"Итоги"});
   // A recipe order plans kilograms, not batches: corrections are batches too.
+  const std::optional<std::int64_t> plannedBatches = PlannedBatches(order);
   out.Text("Партий: " + CountOf(report.batchCount) +
-           (order.batches && !order.IsRecipe() ? " из " + CountOf(*order.batches) : std::string()));
+           (plannedBatches ? " из " + CountOf(*plannedBatches) : std::string()));
   const std::string planned = order.IsRecipe()
                                   ? " из " + Kg(PlannedKg(order), report.kgPlaces) + " кг"
                               : order.totalKg ? " из " + OrderPlanText(order)
@@ -180,15 +192,14 @@ void AddOutOfTolerance(PaperLines& out, const OrderReport& report) {
            recipe ? "От дозы компонента, кг" : "От Дозы, кг", "Вердикт"},
           columns);
   for (const JournalRecord& b : report.batches) {
-    const std::string verdict = b.Text("verdict");
-    if (verdict != verdict::kUnder && verdict != verdict::kOver) continue;
+    if (!BatchOutOfTolerance(b)) continue;
     const std::optional<double> deviation = BatchDeviationKg(b, report.order);
-    out.Add(
-        Kind::Row,
-        {BatchNumberText(b), recipe ? BatchComponentText(b, report.order) : DateTimeText(b.at),
-         Kg(BatchNetKg(b), KgPlaces(b)),
-         deviation ? SignedText(*deviation, KgPlaces(b)) : std::string("—"), VerdictText(verdict)},
-        columns);
+    out.Add(Kind::Row,
+            {BatchNumberText(b), recipe ? BatchComponentText(b, report.order) : DateTimeText(b.at),
+             Kg(BatchNetKg(b), KgPlaces(b)),
+             deviation ? SignedText(*deviation, KgPlaces(b)) : std::string("—"),
+             VerdictText(b.Text("verdict"))},
+            columns);
   }
   out.Add(Kind::Gap, {});
 }

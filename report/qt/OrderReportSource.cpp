@@ -45,11 +45,9 @@ std::optional<OrderReport> LoadOrderReport(JournalReader& journal, const std::st
     return std::nullopt;
   }
   std::vector<JournalRecord> records{*start};
-  // Its batches, the answer to its start's Доза, a recipe's decisions and halts, and its
-  // end, up to the end.
+  // What the report reads of the order, up to its end.
   JournalReader::Range after;
-  after.kinds = {kind::kBatch,          kind::kOrderEnd,   kind::kOrderDose,
-                 kind::kRecipeContinue, kind::kRecipeHalt, kind::kRecipeResume};
+  after.kinds = OrderReportKinds();
   after.afterSeq = start->seq;
   std::int64_t endMs = nowMs;
   if (!journal.forEach(after, [&](const JournalRecord& r) {

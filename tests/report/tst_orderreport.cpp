@@ -345,6 +345,34 @@ class TstOrderReport : public QObject {
     }
   }
 
+  // A component with a flagged batch has no verdict, and its row says why in that batch's
+  // own words.
+  void aRecipeComponentWithoutAVerdict_data() {
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("after a gap") << "after_gap"
+                                 << "нет: после перерыва";
+    QTest::newRow("unobserved") << "unobserved"
+                                << "нет: не наблюдалась";
+  }
+  void aRecipeComponentWithoutAVerdict() {
+    QFETCH(QString, flag);
+    QFETCH(QString, words);
+    test::OrderJournalKit kit;
+    kit.Start(test::TestRecipeOrder("З-9"));
+    kit.DoseWrite({1, 1}, 12.0);
+    kit.Batch(12.0, true);
+    JournalRecord& batch = kit.records.back();
+    batch.Set("after_gap", false);
+    batch.Set(flag.toStdString(), true);
+    kit.End(OrderEnd::Cancelled);
+    const std::optional<OrderReport> report = BuildOrderReport(kit.records, "З-9", kShiftEnd);
+    QVERIFY(report.has_value());
+    const QString text = Plain(OrderReportLines(*report, {"ОРМИК, ttyUSB0", "15.12.2026 21:00"}));
+    QVERIFY2(text.contains(QStringLiteral("1 | A | 12,00 | 12,000 | +0,000 | ") + words + "\n"),
+             qPrintable(text));
+  }
+
   void anUnknownOrderGivesNone() {
     QVERIFY(!BuildOrderReport({OrderStartRecord(1, kOrderStart)}, "З-18", kShiftEnd));
   }
