@@ -21,6 +21,10 @@ std::string BatchVerdictWords(const JournalRecord& batch) {
   return VerdictText(verdict);
 }
 
+std::string BatchVerdictCell(const JournalRecord& batch) {
+  return BatchOrderId(batch).empty() ? std::string() : BatchVerdictWords(batch);
+}
+
 std::string BatchComponentText(const JournalRecord& batch,
                                const std::optional<ProductionOrder>& order) {
   const std::optional<RecipeStep> step = StepOf(batch);

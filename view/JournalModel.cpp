@@ -16,6 +16,9 @@ namespace ormik {
 
 namespace {
 
+// The Партии tab's column of an order's verdict.
+constexpr int kVerdictColumn = 12;
+
 QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
@@ -428,8 +431,8 @@ QString JournalModel::cell(const JournalRow& row, int column) const {
           return Q(BatchNumberText(row));
         case 11:
           return Q(BatchComponentText(row, std::nullopt));
-        case 12:
-          return BatchOrderId(row).empty() ? QString() : Q(BatchVerdictWords(row));
+        case kVerdictColumn:
+          return Q(BatchVerdictCell(row));
         default:
           return Q(BatchFlagsText(row));
       }
@@ -493,8 +496,8 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const {
     return QBrush(QColor(255, 0, 0));
   }
   // A batch out of its order's tolerance stands out as its alarm did.
-  if (role == Qt::ForegroundRole && tab_ == JournalTab::Batches && index.column() == 12 &&
-      BatchOutOfTolerance(row)) {
+  if (role == Qt::ForegroundRole && tab_ == JournalTab::Batches &&
+      index.column() == kVerdictColumn && BatchOutOfTolerance(row)) {
     return QBrush(QColor(255, 0, 0));
   }
   if (role == Qt::UserRole) return QVariant::fromValue<qlonglong>(row.seq);

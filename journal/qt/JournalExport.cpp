@@ -140,8 +140,7 @@ bool ExportBatches(ExportRun& run) {
                   residual.isEmpty() ? Q(r.Text("residual")).trimmed() : residual,
                   Q(BatchFlagsText(r)), Outside(BatchOrderId(r)), Outside(r.Text("product")),
                   Outside(r.Text("lot")), Q(BatchNumberText(r)),
-                  Outside(BatchComponentText(r, std::nullopt)),
-                  BatchOrderId(r).empty() ? QString() : Q(BatchVerdictWords(r))});
+                  Outside(BatchComponentText(r, std::nullopt)), Q(BatchVerdictCell(r))});
     ++run.rows;
     return true;
   });
